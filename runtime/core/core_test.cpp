@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "runtime/core/routine.h"
+#include "runtime/core/routine_harness.h"
+#include "runtime/core/run_options.h"
+
+// ---- memory ----------------------------------------------------------------------------
+
+TEST(Memory, AccessRules) {
+  harness::reset();
+  emu_memory[0xFFFFFE] = 0x12;
+  emu_memory[0xFFFFFF] = 0x34;
+  emu_memory[0] = 0x99;  // must not be reached by an access at the top
+  EXPECT_EQ(read32(0xFFFFFE), 0x12340000u);
+
+  write8(0x100001, 0xAB);
+  write8(0x100002, 0xCD);
+  EXPECT_EQ(read16(0x100001), 0xABCDu);
+
+  write32(0xAB000010, 0x11223344);
+  EXPECT_EQ(emu_memory[0x10], 0x11);
+  EXPECT_EQ(emu_memory[0x13], 0x44);
+  EXPECT_EQ(read32(0x10), 0x11223344u);
+  EXPECT_EQ(read16(0xFF000011), 0x2233u);
+}
+
+TEST(Memory, BulkCopiesWrapAtTheTop) {
+  harness::reset();
+  const uint8_t data[4] = {1, 2, 3, 4};
+  mem_copy_in(0xFFFFFE, data, 4);
+  EXPECT_EQ(emu_memory[0xFFFFFF], 2);
+  EXPECT_EQ(emu_memory[0], 3);
+  EXPECT_EQ(emu_memory[0x1000000], 0);  // spare bytes untouched by bulk copies
+  uint8_t back[4] = {};
+  mem_copy_out(back, 0x01FFFFFE, 4);  // upper bits ignored
+  EXPECT_EQ(0, memcmp(back, data, 4));
+  mem_fill(0xFFFFFF, 0x55, 2);
+  EXPECT_EQ(emu_memory[0], 0x55);
+  mem_move(0x1000, 0xFFFFFE, 4);
+  EXPECT_EQ(read32(0x1000), 0x01555504u);
+  EXPECT_TRUE(mem_range_ok(0xFFFFF0, 0x10));
+  EXPECT_FALSE(mem_range_ok(0xFFFFF0, 0x11));
+  EXPECT_FALSE(mem_range_ok(0x1000000, 1));
+}
+
+TEST(CpuState, StatusRegister) {
+  cpu = CpuState{};
+  set_sr_word(0xFFFF);
+  EXPECT_EQ(cpu.sys_byte, 0xA7);
+  EXPECT_EQ(cpu.x + cpu.n + cpu.z + cpu.v + cpu.c, 5);
+  cpu.x = 1; cpu.n = 0; cpu.z = 1; cpu.v = 0; cpu.c = 1;
+  EXPECT_EQ(ccr_byte(), 0x15);
+}
+
+// ---- test routines -----------------------------------------------------------------------
+// A small program at made-up addresses of the translated range:
+//   outer (0x100100): calls middle, then D0 += 1000, RTS
+//   middle (0x100200): calls loop, then writes D0 to 0x2000, RTS
+//   loop (0x100300): D1 = 5; head: D0 += D1; DBRA-like count down D1; back-edge to head
+
+DECLARE_ROUTINE(test_outer, 0x100100);
+DECLARE_ROUTINE(test_middle, 0x100200);
+DECLARE_ROUTINE(test_loop, 0x100300);
+DECLARE_ROUTINE(test_cross_group, 0x104700);
+DECLARE_ROUTINE(test_leaf_far, 0x106F9E);  // a routine of no group
+
+ROUTINE(test_outer, 0x100100, 0x100110) {
+  BEGIN(test_outer)
+    COUNT(2);
+    cpu.d[0] = 0;
+    CALL(test_middle, 0x100104)
+    COUNT(2);
+    cpu.d[0] += 1000;
+    RTS();
+  END
+}
+REGISTER_ROUTINE(test_outer, 0x100104);
+
+ROUTINE(test_middle, 0x100200, 0x100210) {
+  BEGIN(test_middle)
+    COUNT(1);
+    CALL(test_loop, 0x100204)
+    COUNT(2);
+    write32(0x2000, cpu.d[0]);
+    RTS();
+  END
+}
+REGISTER_ROUTINE(test_middle, 0x100204);
+
+ROUTINE(test_loop, 0x100300, 0x100310) {
+  BEGIN(test_loop)
+    COUNT(1);
+    cpu.d[1] = 5;
+  LABEL(0x100302)
+    COUNT(2);
+    cpu.d[0] += cpu.d[1];
+    if (--cpu.d[1] != 0) BACK_EDGE(0x100302);
+    COUNT(1);
+    RTS();
+  END
+}
+REGISTER_ROUTINE(test_loop, 0x100302);
+
+// Calls from group 0x10467C.. into group 0x100052.. (checked) and into no group (not).
+ROUTINE(test_cross_group, 0x104700, 0x104710) {
+  BEGIN(test_cross_group)
+    COUNT(1);
+    CALL(test_leaf_far, 0x104704)
+    COUNT(1);
+    CALL(test_loop, 0x104708)
+    COUNT(1);
+    RTS();
+  END
+}
+REGISTER_ROUTINE(test_cross_group, 0x104704, 0x104708);
+
+ROUTINE(test_leaf_far, 0x106F9E, 0x106FA0) {
+  BEGIN(test_leaf_far)
+    COUNT(1);
+    RTS();
+  END
+}
+REGISTER_ROUTINE(test_leaf_far);
+
+// ---- yield and resume --------------------------------------------------------------------
+
+TEST(Routines, RunToCompletionWithoutDeadline) {
+  harness::reset();
+  EXPECT_EQ(harness::call(test_outer_start), 1015u);
+  EXPECT_EQ(read32(0x2000), 15u);
+  // outer 2+2, middle 1+2, loop 1 + 5*2 + 1
+  EXPECT_EQ(timebase.counter, 4 + 3 + 12);
+}
+
+TEST(Routines, YieldAtBackEdgePassesLoopHeadUpAndResumes) {
+  harness::reset();
+  // outer(2) + middle(1) + loop start(1) + first iteration(2) = 6: the deadline at 6 is
+  // reached at the first back-edge, not before.
+  timebase.deadline = 6;
+  int events = 0;
+  scheduler_hooks.sound_map_end_time = [] { return kNoTime; };
+  static int* counter_ptr;
+  counter_ptr = &events;
+  scheduler_hooks.field_tick = [] { ++*counter_ptr; };
+  timebase.next_field_time = 6;
+  timebase.next_sector_time = kNoTime / 2;
+  timebase.field_period = 1000000;
+
+  push_long(harness::kSentinel);
+  cpu.pc = test_outer_start;
+  cpu.d[0] = 0;
+  // One dispatch: outer runs, nested natively down to the loop, which yields.
+  ++loop_depth;
+  static volatile int never = 0;
+  run_loop_cycle(&never);
+  --loop_depth;
+  EXPECT_EQ(cpu.pc, 0x100302u);
+  EXPECT_EQ(timebase.counter, 6);
+  EXPECT_EQ(events, 1);  // the event step ran the field
+  EXPECT_EQ(timebase.event_flag, 0u);
+  // The return addresses of middle and outer are still on the emulated stack.
+  EXPECT_EQ(read32(cpu.a[7]), 0x100204u);
+  EXPECT_EQ(read32(cpu.a[7] + 4), 0x100104u);
+
+  ASSERT_TRUE(harness::run_until(harness::kSentinel));
+  EXPECT_EQ(cpu.d[0], 1015u);
+  EXPECT_EQ(read32(0x2000), 15u);
+  EXPECT_EQ(timebase.counter, 19);
+}
+
+TEST(Routines, RegistryIsConsistent) {
+  std::set<uint32_t> seen;
+  for (const RoutineInfo& r : routine_registry()) {
+    EXPECT_LT(r.start, r.end) << r.name;
+    for (uint32_t e : r.entries) {
+      EXPECT_TRUE(seen.insert(e).second) << "duplicate entry " << std::hex << e << " in " << r.name;
+      EXPECT_EQ(e & 1, 0u) << r.name;
+      EXPECT_TRUE(in_translated_range(e)) << r.name;
+      EXPECT_GE(e, r.start) << r.name;
+      EXPECT_LT(e, r.end) << r.name;
+    }
+  }
+  // Spans of different routines do not overlap unless they share code on purpose.
+  const auto& syms = symbol_records();
+  for (size_t i = 1; i < syms.size(); ++i) EXPECT_LE(syms[i - 1].address, syms[i].address);
+}
+
+TEST(RoutinesDeath, BadEntry) {
+  harness::reset();
+  EXPECT_EXIT(test_loop(0x100304), testing::ExitedWithCode(1), "bad entry 100304 into function 100300");
+}
+
+// ---- A5 check ---------------------------------------------------------------------------
+
+TEST(Routines, A5CheckOnlyBetweenGroups) {
+  static_assert(a5_check_needed(0x104700, 0x100300));
+  static_assert(!a5_check_needed(0x100100, 0x100300));
+  static_assert(!a5_check_needed(0x104700, 0x106F9E));
+  static_assert(!a5_check_needed(0xE0054, 0xE1000));
+  harness::reset();
+  expected_a5 = 0x8000;
+  cpu.a[5] = 0x8000;
+  harness::call(test_cross_group_start);
+  EXPECT_EQ(cpu.pc, harness::kSentinel);
+  // Inside a group a wrong A5 is not looked at.
+  cpu.a[5] = 0x1234;
+  harness::call(test_outer_start);
+  EXPECT_EQ(cpu.d[0], 1015u);
+}
+
+TEST(RoutinesDeath, A5ChangedAtCrossGroupCall) {
+  harness::reset();
+  expected_a5 = 0x8000;
+  cpu.a[5] = 0x8004;
+  // The unchecked call into no group goes through; the checked one stops at its call.
+  EXPECT_EXIT(harness::call(test_cross_group_start), testing::ExitedWithCode(1),
+              "A5 changed \\(00008004, expected 00008000\\) at 104704");
+}
+
+// ---- stubs and dispatch ------------------------------------------------------------------
+
+TEST(MainLoop, StubsOutsideTheRangeAreFollowed) {
+  harness::reset();
+  write16(0x3000, 0x4EF9);
+  write32(0x3002, test_loop_start);
+  EXPECT_EQ(harness::call(0x3000), 15u);
+  EXPECT_EQ(timebase.counter, 1 + 12);
+
+  harness::reset();
+  write16(0x3000, 0x4EF9);
+  write32(0x3002, 0x3100);
+  write16(0x3100, 0x4EF9);
+  write32(0x3102, test_loop_start);
+  EXPECT_EQ(harness::call(0x3000), 15u);
+  EXPECT_EQ(timebase.counter, 2 + 12);
+
+  uint32_t a = 0x3000;
+  EXPECT_EQ(resolve_entry(a), &test_loop);
+  EXPECT_EQ(a, test_loop_start);
+  a = 0x100306;  // an empty slot: address left as given
+  EXPECT_EQ(resolve_entry(a), nullptr);
+  EXPECT_EQ(a, 0x100306u);
+}
+
+TEST(MainLoopDeath, UnrecompiledAddresses) {
+  harness::reset();
+  cpu.pc = 0x100301;
+  static volatile int never = 0;
+  EXPECT_EXIT(run_loop_cycle(&never), testing::ExitedWithCode(1), "jump to unrecompiled code address 100301");
+  EXPECT_EXIT(call_m68k(0x100400), testing::ExitedWithCode(1), "call to unrecompiled code address 100400");
+}
+
+// ---- symbols ----------------------------------------------------------------------------
+
+TEST(Symbols, NearestAtOrBelow) {
+  const SymbolRecord list[] = {{0x1007F8, "check_for_key"}, {0x100900, "second"}, {0x11CB52, "last"}};
+  struct Case { uint32_t address; const char* name; } cases[] = {
+      {0x1007F7, "?"},          {0x1007F8, "check_for_key"}, {0x1008FF, "check_for_key"},
+      {0x100900, "second"},     {0x11CB52, "last"},          {0xFFFFFF, "last"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(symbol_lookup(list, 3, c.address), c.name) << std::hex << c.address;
+  const SymbolRecord tie[] = {{0x100000, "first"}, {0x100000, "later"}};
+  EXPECT_STREQ(symbol_lookup(tie, 2, 0x100010), "later");
+}

@@ -1,0 +1,106 @@
+#include "runtime/core/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/core/cpu_state.h"
+#include "runtime/core/entry_table.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/run_options.h"
+
+int32_t LogLevel = 1;
+RunOptions run_options;
+
+namespace {
+FILE* log_file = nullptr;
+constexpr size_t kLineBuffer = 1024;
+
+void write_line(const char* text) {
+  std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
+  if (log_file) {
+    std::fprintf(log_file, "%s\n", text);
+    std::fflush(log_file);
+  }
+}
+}  // namespace
+
+bool log_open(const std::string& path) {
+  log_close();
+  log_file = std::fopen(path.c_str(), "w");
+  return log_file != nullptr;
+}
+
+void log_close() {
+  if (log_file) std::fclose(log_file);
+  log_file = nullptr;
+}
+
+void log_line(int, const char* format, ...) {
+  char buffer[kLineBuffer];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  write_line(buffer);
+}
+
+std::string escape_text(const char* text, size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char ch = static_cast<unsigned char>(text[i]);
+    if (ch < 0x20 || ch >= 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+      out += hex;
+    } else {
+      out += char(ch);
+    }
+  }
+  return out;
+}
+
+std::string emu_name_raw(uint32_t address, size_t max) {
+  std::string s;
+  if (!emu_memory) return s;
+  for (size_t i = 0; i < max; ++i) {
+    char ch = char(read8(address + uint32_t(i)));
+    if (ch == 0 || ch == '\n' || ch == '\r' || ch == ' ') break;
+    s += ch;
+  }
+  return s;
+}
+
+std::string emu_name(uint32_t address, size_t max) { return escape_text(emu_name_raw(address, max)); }
+
+void fatal_error(const char* format, ...) {
+  char message[kLineBuffer];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+
+  log_line(0, "FATAL: %s", message);
+  log_line(0, "  pc=%06x d=%08x %08x %08x %08x %08x %08x %08x %08x", cpu.pc, cpu.d[0], cpu.d[1], cpu.d[2],
+           cpu.d[3], cpu.d[4], cpu.d[5], cpu.d[6], cpu.d[7]);
+  log_line(0, "  a=%08x %08x %08x %08x %08x %08x %08x %08x", cpu.a[0], cpu.a[1], cpu.a[2], cpu.a[3], cpu.a[4],
+           cpu.a[5], cpu.a[6], cpu.a[7]);
+  // Before start-up has allocated emulated memory there is no stack to show and nothing to dump.
+  if (emu_memory) {
+    for (uint32_t i = 0; i < 64; ++i) {
+      uint32_t w = read32(cpu.a[7] + 4 * i);
+      if (in_translated_range(w))
+        log_line(0, "  stack+%03x: %06x (%s)", 4 * i, w, symbol_for_address(w));
+    }
+    char path[600];
+    std::snprintf(path, sizeof path, "%s/ramdump.bin", run_options.save_folder.c_str());
+    if (FILE* dump = std::fopen(path, "wb")) {
+      std::fwrite(emu_memory, 1, kMemorySize, dump);
+      std::fclose(dump);
+    }
+  }
+  if (!run_options.headless) platform_fatal_box("Quarnel fatal error", message);
+  std::exit(1);
+}

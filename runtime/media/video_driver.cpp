@@ -1,0 +1,6 @@
+// Placeholder entry points until this driver lands.
+#include "runtime/cdrtos/drivers.h"
+#include "runtime/cdrtos/os_result.h"
+
+int ucm_getstat(uint32_t) { return E_UnkSvc; }
+int ucm_setstat(uint32_t) { return E_UnkSvc; }

@@ -1,0 +1,26 @@
+// The parts of a runtime snapshot that each owner captures, frees and restores itself.
+// Each owner defines its own record type; the save-state code only passes them around.
+#pragma once
+
+struct OsState;
+struct CdfmState;
+struct AudioState;
+struct VideoState;
+
+// Capture returns null when host memory runs out (nothing is kept then). Free accepts null.
+// Restore returns 0, or -1 on failure (null included).
+OsState* capture_os_state();
+void free_os_state(OsState* part);
+int restore_os_state(const OsState* part);
+
+CdfmState* capture_cdfm_state();
+void free_cdfm_state(CdfmState* part);
+int restore_cdfm_state(const CdfmState* part);
+
+AudioState* capture_audio_state();
+void free_audio_state(AudioState* part);
+int restore_audio_state(const AudioState* part);
+
+VideoState* capture_video_state();
+void free_video_state(VideoState* part);
+int restore_video_state(const VideoState* part);

@@ -117,6 +117,7 @@ int load_state_slot(int slot) {
 
 void next_state_slot() { slot_index = (slot_index + 1) % kSaveSlots; }
 int current_state_slot() { return slot_index; }
+bool state_slot_filled(int slot) { return slot >= 0 && slot < kSaveSlots && slots[slot]; }
 
 void clear_state_slots() {
   for (Snapshot*& s : slots) {

@@ -14,6 +14,8 @@ int save_state_slot(int slot);
 int load_state_slot(int slot);
 void next_state_slot();
 int current_state_slot();
+// True when the slot holds a snapshot (tells an empty slot from a failed load).
+bool state_slot_filled(int slot);
 // Frees every slot (tests).
 void clear_state_slots();
 

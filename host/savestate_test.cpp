@@ -1,0 +1,151 @@
+#include "host/savestate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/runahead.h"
+#include "runtime/core/routine.h"
+#include "runtime/core/routine_harness.h"
+#include "runtime/core/run_options.h"
+
+namespace {
+
+struct SaveStates : testing::Test {
+  void SetUp() override {
+    harness::reset();
+    clear_state_slots();
+    set_invincible(0);
+  }
+  void TearDown() override { clear_state_slots(); }
+};
+
+TEST_F(SaveStates, SaveThenLoadGivesBackTheSavedState) {
+  cpu.d[3] = 0x1234;
+  write32(0x4000, 0xCAFEF00D);
+  timebase.counter = 777;
+  set_invincible(1);
+  ASSERT_EQ(save_state_slot(0), 0);
+
+  cpu.d[3] = 0;
+  write32(0x4000, 0);
+  timebase.counter = 999;
+  set_invincible(0);
+  ASSERT_EQ(load_state_slot(0), 0);
+  EXPECT_EQ(cpu.d[3], 0x1234u);
+  EXPECT_EQ(read32(0x4000), 0xCAFEF00Du);
+  EXPECT_EQ(timebase.counter, 777);
+  EXPECT_EQ(get_invincible(), 1);
+  // The slot keeps its snapshot: it loads again.
+  write32(0x4000, 1);
+  ASSERT_EQ(load_state_slot(0), 0);
+  EXPECT_EQ(read32(0x4000), 0xCAFEF00Du);
+}
+
+TEST_F(SaveStates, SlotNumbersAndEmptySlots) {
+  cpu.d[0] = 5;
+  EXPECT_EQ(load_state_slot(3), -1);
+  EXPECT_EQ(cpu.d[0], 5u);
+  EXPECT_EQ(save_state_slot(-1), -1);
+  EXPECT_EQ(save_state_slot(10), -1);
+  EXPECT_EQ(load_state_slot(10), -1);
+  EXPECT_EQ(current_state_slot(), 0);
+  for (int i = 0; i < 11; ++i) next_state_slot();
+  EXPECT_EQ(current_state_slot(), 1);
+}
+
+TEST_F(SaveStates, SavingTwiceKeepsTheNewer) {
+  cpu.d[1] = 1;
+  ASSERT_EQ(save_state_slot(2), 0);
+  cpu.d[1] = 2;
+  ASSERT_EQ(save_state_slot(2), 0);
+  cpu.d[1] = 3;
+  ASSERT_EQ(load_state_slot(2), 0);
+  EXPECT_EQ(cpu.d[1], 2u);
+}
+
+// ---- run-ahead --------------------------------------------------------------------------
+
+uint32_t frame_pixels[768 * 240];
+
+// A field tick double: draws the counter into the frame, and inside a pass keeps the frame
+// and ends the pass as the real field tick does.
+void test_field_tick() {
+  frame_pixels[0] = uint32_t(timebase.counter);
+  if (in_runahead_pass()) {
+    capture_runahead_frame(frame_pixels, 768, 240);
+    runahead_stop_flag = 1;
+  }
+}
+
+DECLARE_ROUTINE(test_spin, 0x100500);
+ROUTINE(test_spin, 0x100500, 0x100504) {
+  BEGIN(test_spin)
+  LABEL(0x100502)
+    COUNT(1);
+    cpu.d[0] += 1;
+    write32(0x5000, cpu.d[0]);
+    BACK_EDGE(0x100502);
+  END
+}
+REGISTER_ROUTINE(test_spin, 0x100502);
+
+TEST_F(SaveStates, RunAheadPassLeavesTheStateAsItWasAndKeepsTheNextField) {
+  timer_init();
+  scheduler_hooks.field_tick = test_field_tick;
+  run_options.runahead = true;
+  cpu.pc = test_spin_start;
+  // Run until the first event step (the first sector at 53,333).
+  ++loop_depth;
+  static volatile int never = 0;
+  while (timebase.counter < 53333) run_loop_cycle(&never);
+  --loop_depth;
+  // That event step ran a pass: the live state is back at the sector, and the pass's frame
+  // is the field at 66,666.
+  EXPECT_EQ(timebase.counter, 53333);
+  EXPECT_EQ(read32(0x5000), 53333u);
+  EXPECT_EQ(in_runahead_pass(), 0);
+  EXPECT_EQ(runahead_frame.captured, 1);
+  EXPECT_EQ(runahead_frame.pixels[0], 66666u);
+  run_options.runahead = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveStates, RunAheadSnapshotRestoresEveryWrittenByte) {
+  for (uint32_t a = 0; a < 0x20000; a += 4) write32(a, a * 2654435761u);
+  std::vector<uint8_t> before(emu_memory, emu_memory + kMemorySize);
+  // Twice: the second pass starts from a shadow that is already in sync.
+  for (int round = 0; round < 2; ++round) {
+    Snapshot* s = take_runahead_snapshot();
+    ASSERT_NE(s, nullptr);
+    write8(0x0FFF, 1);
+    write16(0x1FFF, 0xFFFF);        // across a page edge
+    write32(0x2FFE, 0xFFFFFFFF);    // across a page edge
+    write32(0xFFFFFE, 0x12345678);  // into the spare bytes
+    const uint8_t junk[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    mem_copy_in(0xFFFFFB, junk, 10);  // wraps to 0
+    mem_fill(0x50000, 7, 0x3000);
+    mem_move(0x70000, 0x50000, 0x2000);
+    ASSERT_EQ(restore_snapshot(s), 0);
+    free_snapshot(s);
+    EXPECT_EQ(0, memcmp(before.data(), emu_memory, kMemorySize)) << "round " << round;
+  }
+  // A full restore in between leaves the shadow behind; the next pass must still be exact.
+  ASSERT_EQ(save_state_slot(0), 0);
+  write32(0x9000, 5);
+  ASSERT_EQ(load_state_slot(0), 0);
+  write32(0xA000, 6);
+  std::vector<uint8_t> now(emu_memory, emu_memory + kMemorySize);
+  Snapshot* s = take_runahead_snapshot();
+  write32(0xA000, 7);
+  write32(0x9000, 8);
+  ASSERT_EQ(restore_snapshot(s), 0);
+  free_snapshot(s);
+  EXPECT_EQ(0, memcmp(now.data(), emu_memory, kMemorySize));
+}
+
+}  // namespace

@@ -14,3 +14,9 @@ extern FreeBlock* free_list_head;
 FreeBlock* clone_free_list(const FreeBlock* head);
 // Releases the host nodes of a list.
 void release_free_list(FreeBlock* head);
+
+// Returns a zero-filled block of at least size bytes (rounded up to 16), or 0 when none is
+// free; granted, when given, receives the rounded size.
+uint32_t alloc_os_memory(uint32_t size, uint32_t* granted = nullptr);
+// Gives a block back.
+void free_os_memory(uint32_t address, uint32_t size);

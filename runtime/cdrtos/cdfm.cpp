@@ -1,6 +1,5 @@
 // The CD file manager's open files, Form 1 reads, its status calls and its snapshot part.
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "runtime/cdrtos/cdfm_state.h"
@@ -9,7 +8,6 @@
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
-#include "runtime/core/snapshot_parts.h"
 #include "runtime/core/time_base.h"
 
 OpenFile open_files[kOpenFileSlots];
@@ -116,26 +114,20 @@ int cdfm_setstat(int32_t slot, uint32_t code) {
   }
 }
 
-// ---- snapshot part --------------------------------------------------------------------------
+// ---- snapshot state -------------------------------------------------------------------------
+// The open-file table and the play state, one after the other. The DiscFile pointers stay
+// valid: the disc file table never changes after start-up.
 
-struct CdfmState {
-  OpenFile files[kOpenFileSlots];
-  PlayState play;
-};
+size_t cdfm_state_size() { return sizeof open_files + sizeof play_state; }
 
-CdfmState* capture_cdfm_state() {
-  CdfmState* part = new (std::nothrow) CdfmState;
-  if (!part) return nullptr;
-  std::memcpy(part->files, open_files, sizeof open_files);
-  part->play = play_state;
-  return part;
+void cdfm_save_state(void* out) {
+  uint8_t* p = static_cast<uint8_t*>(out);
+  std::memcpy(p, open_files, sizeof open_files);
+  std::memcpy(p + sizeof open_files, &play_state, sizeof play_state);
 }
 
-void free_cdfm_state(CdfmState* part) { delete part; }
-
-int restore_cdfm_state(const CdfmState* part) {
-  if (!part) return -1;
-  std::memcpy(open_files, part->files, sizeof open_files);
-  play_state = part->play;
-  return 0;
+void cdfm_load_state(const void* in) {
+  const uint8_t* p = static_cast<const uint8_t*>(in);
+  std::memcpy(open_files, p, sizeof open_files);
+  std::memcpy(&play_state, p + sizeof open_files, sizeof play_state);
 }

@@ -12,6 +12,9 @@
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/snapshot_parts.h"
 #include "runtime/core/time_base.h"
+#include "host/wave_out.h"
+#include "runtime/media/audio.h"
+#include "runtime/media/audio_state.h"
 
 // The fixture file "movie" (file number 1), one line per sector: channel, kind, flags.
 //   0 ch0 video | 1 ch3 audio ci 04 | 2 ch1 video | 3 ch2 data form 1 | 4 ch0 video eor
@@ -177,6 +180,8 @@ TEST_F(Cdfm, ChannelsAndKindsPickTheirLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.audio_mask);
     SetUp();
+    wave_use_device(nullptr);
+    audio_init();
     pcb(0xFFFFFFFF, 100, 0, c.audio_mask);
     pcl(0x11000, kVideoCil, 0, 0x20000, 8, 0);
     pcl(0x11100, kVideoCil, 1, 0x30000, 8, 0);
@@ -194,6 +199,12 @@ TEST_F(Cdfm, ChannelsAndKindsPickTheirLists) {
     EXPECT_EQ(read32(0x11200 + kPclCount), c.audio_count);
     EXPECT_EQ(read8(0x11200 + kPclCoding), c.audio_count ? 0x04u : 0u);
     EXPECT_EQ(read32(0x40000), c.audio_count ? marker(1, 3, kSmAudio | kSmForm2) : 0u);
+    // Mono 18,900 Hz: one sector's 4,032 frames are about 9,408 frames in the ring.
+    int32_t streamed = audio_ring.write - audio_ring.read;
+    if (c.audio_count)
+      EXPECT_EQ(streamed, 0);
+    else
+      EXPECT_NEAR(streamed, 9408, 2);
     TearDown();
   }
 }

@@ -16,17 +16,21 @@ file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/wt/lead/host/*.cpp")
 set(OLD_GLOB
   "/work/wt/lead/host/hotkeys.cpp"
   "/work/wt/lead/host/pending_lead.cpp"
-  "/work/wt/lead/host/pending_lead_wave.cpp"
   "/work/wt/lead/host/posix/platform_posix.cpp"
   "/work/wt/lead/host/posix/updater.cpp"
+  "/work/wt/lead/host/posix/wave_out.cpp"
   "/work/wt/lead/host/present_layout.cpp"
   "/work/wt/lead/host/present_layout_test.cpp"
   "/work/wt/lead/host/runahead.cpp"
   "/work/wt/lead/host/savestate.cpp"
   "/work/wt/lead/host/savestate_test.cpp"
+  "/work/wt/lead/host/wav_dump.cpp"
+  "/work/wt/lead/host/wave_out.cpp"
+  "/work/wt/lead/host/wave_out_test.cpp"
   "/work/wt/lead/host/win32/d3d11_presenter.cpp"
   "/work/wt/lead/host/win32/platform_win32.cpp"
   "/work/wt/lead/host/win32/updater.cpp"
+  "/work/wt/lead/host/win32/wave_out.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -55,6 +59,8 @@ set(OLD_GLOB
   "/work/wt/lead/runtime/core/interp.cpp"
   "/work/wt/lead/runtime/core/log.cpp"
   "/work/wt/lead/runtime/core/memory.cpp"
+  "/work/wt/lead/runtime/core/ops.cpp"
+  "/work/wt/lead/runtime/core/ops_test.cpp"
   "/work/wt/lead/runtime/core/routine_harness.cpp"
   "/work/wt/lead/runtime/core/time_base.cpp"
   "/work/wt/lead/runtime/media/audio_driver.cpp"

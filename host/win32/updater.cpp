@@ -26,25 +26,44 @@ void run_updater() {
   DWORD n = GetModuleFileNameW(nullptr, self, 1024);
   if (n == 0 || n >= 1024) return;
 
+  // PowerShell by its full path in the system folder, so that nothing in the program's or
+  // the current folder can stand in for it.
+  char system_dir[MAX_PATH];
+  UINT len = GetSystemDirectoryA(system_dir, MAX_PATH);
+  if (len == 0 || len >= MAX_PATH) return;
   char command[800];
-  std::snprintf(command, sizeof command,
-                "powershell.exe -NoProfile -NonInteractive -ExecutionPolicy Bypass -File \"%s\"", script);
+  int cn = std::snprintf(command, sizeof command,
+                         "\"%s\\WindowsPowerShell\\v1.0\\powershell.exe\" -NoProfile -NonInteractive "
+                         "-ExecutionPolicy Bypass -File \"%s\"",
+                         system_dir, script);
+  if (cn < 0 || size_t(cn) >= sizeof command) return;
+  char exe[MAX_PATH + 40];
+  std::snprintf(exe, sizeof exe, "%s\\WindowsPowerShell\\v1.0\\powershell.exe", system_dir);
   std::fputs("Checking for updates...\n", stderr);
+
+  // The script runs in a job, so that a time-out ends everything it started, not only PowerShell.
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      run_options.program_folder.c_str(), &si, &pi))
+  if (!CreateProcessA(exe, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                      run_options.program_folder.c_str(), &si, &pi)) {
+    if (job) CloseHandle(job);
     return;
+  }
+  if (job) AssignProcessToJobObject(job, pi.hProcess);
+  ResumeThread(pi.hThread);
   DWORD status = 1;
   if (WaitForSingleObject(pi.hProcess, kScriptTimeLimitMs) == WAIT_OBJECT_0) {
     GetExitCodeProcess(pi.hProcess, &status);
   } else {
+    if (job) TerminateJobObject(job, 1);
     TerminateProcess(pi.hProcess, 1);
     status = 1;
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  if (job) CloseHandle(job);
   if (status != 2) return;
 
   std::fputs("Update installed; restarting.\n", stderr);

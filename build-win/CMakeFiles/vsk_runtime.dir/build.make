@@ -204,11 +204,26 @@ CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.s"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/runtime/core/memory.cpp -o CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.s
 
+CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
+CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
+CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: /work/wt/lead/runtime/core/ops.cpp
+CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj -c /work/wt/lead/runtime/core/ops.cpp
+
+CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.i"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/runtime/core/ops.cpp > CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.i
+
+CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.s"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/runtime/core/ops.cpp -o CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.s
+
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: /work/wt/lead/runtime/core/time_base.cpp
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj -c /work/wt/lead/runtime/core/time_base.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.i: cmake_force
@@ -223,7 +238,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: CMakeFiles/vsk_ru
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: /work/wt/lead/runtime/media/audio_driver.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj -c /work/wt/lead/runtime/media/audio_driver.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.i: cmake_force
@@ -238,7 +253,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: CMakeFiles/
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: /work/wt/lead/runtime/media/pending_lead_audio.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj -c /work/wt/lead/runtime/media/pending_lead_audio.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.i: cmake_force
@@ -253,7 +268,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: CMakeFiles/
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: /work/wt/lead/runtime/media/pending_lead_video.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj -c /work/wt/lead/runtime/media/pending_lead_video.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.i: cmake_force
@@ -268,7 +283,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: CMakeFiles/vsk_
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: /work/wt/lead/runtime/media/pointer_driver.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj -c /work/wt/lead/runtime/media/pointer_driver.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.i: cmake_force
@@ -283,7 +298,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: CMakeFiles/vsk_ru
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/runtime/media/video_driver.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj -c /work/wt/lead/runtime/media/video_driver.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.i: cmake_force
@@ -298,7 +313,7 @@ CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: CMakeFiles/vsk_runtime.dir/flag
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: /work/wt/lead/host/hotkeys.cpp
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj -c /work/wt/lead/host/hotkeys.cpp
 
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.i: cmake_force
@@ -313,7 +328,7 @@ CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: CMakeFiles/vsk_runtime.dir
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: /work/wt/lead/host/pending_lead.cpp
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Building CXX object CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj -c /work/wt/lead/host/pending_lead.cpp
 
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.i: cmake_force
@@ -323,21 +338,6 @@ CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.i: cmake_force
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.s"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/host/pending_lead.cpp -o CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.s
-
-CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
-CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
-CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj: /work/wt/lead/host/pending_lead_wave.cpp
-CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Building CXX object CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj"
-	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj -c /work/wt/lead/host/pending_lead_wave.cpp
-
-CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.i: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.i"
-	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/host/pending_lead_wave.cpp > CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.i
-
-CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.s: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.s"
-	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/host/pending_lead_wave.cpp -o CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.s
 
 CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
 CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
@@ -384,11 +384,41 @@ CMakeFiles/vsk_runtime.dir/host/savestate.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/host/savestate.cpp.s"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/host/savestate.cpp -o CMakeFiles/vsk_runtime.dir/host/savestate.cpp.s
 
+CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
+CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
+CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: /work/wt/lead/host/wav_dump.cpp
+CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj -c /work/wt/lead/host/wav_dump.cpp
+
+CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.i"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/host/wav_dump.cpp > CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.i
+
+CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.s"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/host/wav_dump.cpp -o CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.s
+
+CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
+CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
+CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: /work/wt/lead/host/wave_out.cpp
+CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj -c /work/wt/lead/host/wave_out.cpp
+
+CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.i"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/host/wave_out.cpp > CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.i
+
+CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.s"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/host/wave_out.cpp -o CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.s
+
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: /work/wt/lead/host/win32/d3d11_presenter.cpp
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj -c /work/wt/lead/host/win32/d3d11_presenter.cpp
 
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.i: cmake_force
@@ -403,7 +433,7 @@ CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: CMakeFiles/vsk_run
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: /work/wt/lead/host/win32/platform_win32.cpp
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_25) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj -c /work/wt/lead/host/win32/platform_win32.cpp
 
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.i: cmake_force
@@ -418,7 +448,7 @@ CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: CMakeFiles/vsk_runtime.di
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: /work/wt/lead/host/win32/updater.cpp
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_26) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj -c /work/wt/lead/host/win32/updater.cpp
 
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.i: cmake_force
@@ -429,6 +459,21 @@ CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.s"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/host/win32/updater.cpp -o CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.s
 
+CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
+CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
+CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: /work/wt/lead/host/win32/wave_out.cpp
+CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_27) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj -c /work/wt/lead/host/win32/wave_out.cpp
+
+CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.i"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/host/win32/wave_out.cpp > CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.i
+
+CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.s"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/host/win32/wave_out.cpp -o CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.s
+
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/cdfm.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_lead_cdfm.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_lead_os.cpp.obj
@@ -438,6 +483,7 @@ vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj
+vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj
@@ -446,13 +492,15 @@ vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj
-vsk_runtime: CMakeFiles/vsk_runtime.dir/host/pending_lead_wave.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj
+vsk_runtime: CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj
+vsk_runtime: CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj
+vsk_runtime: CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/build.make
 .PHONY : vsk_runtime
 

@@ -9,6 +9,9 @@
 #include "host/platform.h"
 #include "host/updater.h"
 #include "host/window.h"
+#include "runtime/cdrtos/cdfm.h"
+#include "runtime/cdrtos/disc.h"
+#include "runtime/media/audio.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
@@ -54,8 +57,8 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
     fatal_error("%s", kNoDiscText);
   log_line(1, "disc image: %s", disc_image_path);
 
-  // 8. PENDING (disc reader): open the image and read its file table:
-  //      if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", disc_image_path);
+  // 8. Open the image and read its file table.
+  if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", disc_image_path);
 
   // 9. The emulated memory; 10. the entry table.
   if (!memory_alloc()) fatal_error("could not allocate the emulated memory");
@@ -67,20 +70,21 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   window_init();
 
   // 13. PENDING (video): video_init();
-  // 14. PENDING (audio): audio_init();  (opens the sound output at 44,100 Hz)
-  // 15. PENDING (CD file manager): cdfm_init();
+  // 14. Audio and the sound output at 44,100 Hz; 15. the CD file manager.
+  audio_init();
+  cdfm_init();
 
   // 16. The scheduler's periods and first due times.
   timer_init();
 
-  // 17-18. PENDING (disc reader, modules): load the main program module as process 1:
-  //      const DiscFile* main_file = disc_lookup("cdi_mirvo");
-  //      if (!main_file) fatal_error("program module '%s' not found on the disc (is this the right game?)",
-  //                                  "cdi_mirvo");
-  //      uint8_t* image; uint32_t size;
-  //      disc_read_file(main_file, &image, &size);
-  //      load_main_module(image, size);
-  //      std::free(image);
+  // 17-18. The main program module, read whole, placed at 0x100000 and run as process 1.
+  const DiscFile* main_file = disc_lookup("cdi_mirvo");
+  if (!main_file) fatal_error("program module '%s' not found on the disc (is this the right game?)", "cdi_mirvo");
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  if (disc_read_file(main_file, &image, &size) != 0) fatal_error("could not read program module '%s'", "cdi_mirvo");
+  // PENDING (modules): load_main_module(image, size);
+  std::free(image);
 
   // 19. The same absolute times again: no 68000 code has run yet.
   timer_init();

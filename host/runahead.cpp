@@ -9,7 +9,7 @@
 // off, keep that field's picture, go back and show the kept picture at once.
 void runahead_after_event_step() {
   if (!run_options.runahead || in_runahead_pass()) return;
-  Snapshot* s = take_snapshot();
+  Snapshot* s = take_runahead_snapshot();
   if (!s) {
     run_options.runahead = false;
     log_line(1, "run-ahead disabled: could not allocate a runtime snapshot");

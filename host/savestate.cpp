@@ -22,10 +22,14 @@ struct Snapshot {
   AudioState* audio;
   VideoState* video;
   int32_t invincible;
+  bool incremental;  // memory lives in the shared shadow copy
 };
 
 namespace {
 Snapshot* slots[kSaveSlots];
+// The run-ahead shadow of emulated memory: equal to it on every page not marked dirty.
+uint8_t* shadow;
+bool shadow_valid;
 int slot_index;
 int32_t runahead_pass;
 
@@ -39,12 +43,33 @@ void free_parts(Snapshot* s) {
 }
 }  // namespace
 
-Snapshot* take_snapshot() {
+namespace {
+// Brings the shadow up to date with memory and clears the dirty marks.
+bool sync_shadow() {
+  if (!shadow) {
+    shadow = static_cast<uint8_t*>(std::malloc(kMemorySize));
+    if (!shadow) return false;
+    shadow_valid = false;
+  }
+  if (!shadow_valid) {
+    std::memcpy(shadow, emu_memory, kMemorySize);
+    shadow_valid = true;
+  } else {
+    for (size_t p = 0; p < kPageCount; ++p)
+      if (mem_dirty[p]) std::memcpy(shadow + (p << kPageShift), emu_memory + (p << kPageShift), size_t(1) << kPageShift);
+  }
+  mem_clear_dirty();
+  return true;
+}
+
+Snapshot* take(bool incremental) {
+  if (!emu_memory) return nullptr;
   Snapshot* s = static_cast<Snapshot*>(std::calloc(1, sizeof(Snapshot)));
   if (!s) return nullptr;
-  s->memory = static_cast<uint8_t*>(std::malloc(kMemorySize));
+  s->incremental = incremental;
+  bool memory_ok = incremental ? sync_shadow() : (s->memory = static_cast<uint8_t*>(std::malloc(kMemorySize))) != nullptr;
   s->host_input = std::malloc(host_input_block_size() ? host_input_block_size() : 1);
-  if (!s->memory || !s->host_input || !emu_memory) {
+  if (!memory_ok || !s->host_input) {
     free_parts(s);
     std::free(s);
     return nullptr;
@@ -53,7 +78,7 @@ Snapshot* take_snapshot() {
   s->counter = timebase.counter;
   s->deadline = timebase.deadline;
   s->event_flag = timebase.event_flag;
-  std::memcpy(s->memory, emu_memory, kMemorySize);
+  if (!incremental) std::memcpy(s->memory, emu_memory, kMemorySize);
   save_host_input_block(s->host_input);
   s->invincible = get_invincible();
   s->os = capture_os_state();
@@ -67,6 +92,10 @@ Snapshot* take_snapshot() {
   }
   return s;
 }
+}  // namespace
+
+Snapshot* take_snapshot() { return take(false); }
+Snapshot* take_runahead_snapshot() { return take(true); }
 
 void free_snapshot(Snapshot* s) {
   if (!s) return;
@@ -75,8 +104,17 @@ void free_snapshot(Snapshot* s) {
 }
 
 int restore_snapshot(const Snapshot* s) {
-  if (!s || !emu_memory || !s->memory) return -1;
-  std::memcpy(emu_memory, s->memory, kMemorySize);
+  if (!s || !emu_memory) return -1;
+  if (s->incremental) {
+    if (!shadow || !shadow_valid) return -1;
+    for (size_t p = 0; p < kPageCount; ++p)
+      if (mem_dirty[p]) std::memcpy(emu_memory + (p << kPageShift), shadow + (p << kPageShift), size_t(1) << kPageShift);
+    mem_clear_dirty();
+  } else {
+    if (!s->memory) return -1;
+    std::memcpy(emu_memory, s->memory, kMemorySize);
+    mem_mark_all_dirty();  // the shadow no longer matches
+  }
   cpu = s->cpu;
   timebase.counter = s->counter;
   timebase.deadline = s->deadline;
@@ -117,6 +155,7 @@ int load_state_slot(int slot) {
 
 void next_state_slot() { slot_index = (slot_index + 1) % kSaveSlots; }
 int current_state_slot() { return slot_index; }
+bool state_slot_filled(int slot) { return slot >= 0 && slot < kSaveSlots && slots[slot]; }
 
 void clear_state_slots() {
   for (Snapshot*& s : slots) {

@@ -6,6 +6,10 @@
 struct Snapshot;
 
 Snapshot* take_snapshot();
+// The run-ahead form: instead of its own 16 MB copy it brings one shared shadow copy of memory
+// up to date (only the pages written since the last pass) and restores only the pages the
+// pass wrote. At most one such snapshot exists at a time.
+Snapshot* take_runahead_snapshot();
 void free_snapshot(Snapshot* snapshot);
 int restore_snapshot(const Snapshot* snapshot);
 
@@ -14,6 +18,8 @@ int save_state_slot(int slot);
 int load_state_slot(int slot);
 void next_state_slot();
 int current_state_slot();
+// True when the slot holds a snapshot (tells an empty slot from a failed load).
+bool state_slot_filled(int slot);
 // Frees every slot (tests).
 void clear_state_slots();
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "host/runahead.h"
 #include "runtime/core/routine.h"
 #include "runtime/core/routine_harness.h"
@@ -106,6 +109,43 @@ TEST_F(SaveStates, RunAheadPassLeavesTheStateAsItWasAndKeepsTheNextField) {
   EXPECT_EQ(runahead_frame.captured, 1);
   EXPECT_EQ(runahead_frame.pixels[0], 66666u);
   run_options.runahead = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveStates, RunAheadSnapshotRestoresEveryWrittenByte) {
+  for (uint32_t a = 0; a < 0x20000; a += 4) write32(a, a * 2654435761u);
+  std::vector<uint8_t> before(emu_memory, emu_memory + kMemorySize);
+  // Twice: the second pass starts from a shadow that is already in sync.
+  for (int round = 0; round < 2; ++round) {
+    Snapshot* s = take_runahead_snapshot();
+    ASSERT_NE(s, nullptr);
+    write8(0x0FFF, 1);
+    write16(0x1FFF, 0xFFFF);        // across a page edge
+    write32(0x2FFE, 0xFFFFFFFF);    // across a page edge
+    write32(0xFFFFFE, 0x12345678);  // into the spare bytes
+    const uint8_t junk[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    mem_copy_in(0xFFFFFB, junk, 10);  // wraps to 0
+    mem_fill(0x50000, 7, 0x3000);
+    mem_move(0x70000, 0x50000, 0x2000);
+    ASSERT_EQ(restore_snapshot(s), 0);
+    free_snapshot(s);
+    EXPECT_EQ(0, memcmp(before.data(), emu_memory, kMemorySize)) << "round " << round;
+  }
+  // A full restore in between leaves the shadow behind; the next pass must still be exact.
+  ASSERT_EQ(save_state_slot(0), 0);
+  write32(0x9000, 5);
+  ASSERT_EQ(load_state_slot(0), 0);
+  write32(0xA000, 6);
+  std::vector<uint8_t> now(emu_memory, emu_memory + kMemorySize);
+  Snapshot* s = take_runahead_snapshot();
+  write32(0xA000, 7);
+  write32(0x9000, 8);
+  ASSERT_EQ(restore_snapshot(s), 0);
+  free_snapshot(s);
+  EXPECT_EQ(0, memcmp(now.data(), emu_memory, kMemorySize));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
-int cdfm_getstat(uint32_t code);   // CD file manager (disc-file and CD device paths)
-int cdfm_setstat(uint32_t code);
+// CD file manager, for disc-file paths: `slot` is the path's open-file handle.
+int cdfm_getstat(int32_t slot, uint32_t code);
+int cdfm_setstat(int32_t slot, uint32_t code);
 int ucm_getstat(uint32_t code);    // video driver
 int ucm_setstat(uint32_t code);
 int ptr_getstat(uint32_t code);    // pointer driver

@@ -302,7 +302,7 @@ uint32_t path_getstat(uint32_t path, uint32_t pc) {
         cpu.d[1] = 0;
         return ok(pc);
       }
-      os_result(uint32_t(cdfm_getstat(code)));
+      os_result(uint32_t(cdfm_getstat(p->handle, code)));
       return pc;
     case kPathNvram: {
       FILE* f = p->host_file;
@@ -344,7 +344,7 @@ uint32_t sys_i_setstat(uint32_t pc) {
   uint32_t code = cpu.d[1] & 0xFFFF;
   int error = 0;
   switch (p->type) {
-    case kPathDiscFile: error = cdfm_setstat(code); break;
+    case kPathDiscFile: error = cdfm_setstat(p->handle, code); break;
     case kPathNvram:
       if (code != 0 && code != 2 && LogLevel >= 1) log_line(1, "SetStt %x on nvr path", code);
       break;

@@ -8,13 +8,19 @@
 CpuState cpu;
 uint32_t expected_a5;
 uint8_t* emu_memory;
+uint8_t mem_dirty[kPageCount + 1];
+
+void mem_mark_all_dirty() { std::memset(mem_dirty, 1, sizeof mem_dirty); }
+void mem_clear_dirty() { std::memset(mem_dirty, 0, sizeof mem_dirty); }
 
 bool memory_alloc() {
   if (emu_memory) {
     std::memset(emu_memory, 0, kMemoryBlockSize);
+    mem_mark_all_dirty();
     return true;
   }
   emu_memory = static_cast<uint8_t*>(std::calloc(kMemoryBlockSize, 1));
+  mem_mark_all_dirty();
   return emu_memory != nullptr;
 }
 
@@ -39,6 +45,7 @@ static void for_each_piece(uint32_t address, size_t count, F f) {
 
 void mem_copy_in(uint32_t address, const void* src, size_t count) {
   const uint8_t* s = static_cast<const uint8_t*>(src);
+  mem_mark_dirty(address, count);
   for_each_piece(address, count, [&](uint32_t at, size_t i, size_t n) { std::memcpy(emu_memory + at, s + i, n); });
 }
 
@@ -48,6 +55,7 @@ void mem_copy_out(void* dst, uint32_t address, size_t count) {
 }
 
 void mem_fill(uint32_t address, uint8_t value, size_t count) {
+  mem_mark_dirty(address, count);
   for_each_piece(address, count, [&](uint32_t at, size_t, size_t n) { std::memset(emu_memory + at, value, n); });
 }
 
@@ -55,6 +63,7 @@ void mem_move(uint32_t dst, uint32_t src, size_t count) {
   dst &= kAddressMask;
   src &= kAddressMask;
   if (uint64_t(dst) + count <= kMemorySize && uint64_t(src) + count <= kMemorySize) {
+    mem_mark_dirty(dst, count);
     std::memmove(emu_memory + dst, emu_memory + src, count);
     return;
   }

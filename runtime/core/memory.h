@@ -10,6 +10,26 @@ constexpr size_t kMemoryBlockSize = 0x1000010;   // plus 16 spare bytes for acce
 // Base of the block; null until start-up allocates it.
 extern uint8_t* emu_memory;
 
+// Pages written since the last mem_clear_dirty, so that a run-ahead snapshot copies only what
+// changed. Every write into the block, by the accessors or the bulk helpers, marks its pages;
+// code that writes through a raw pointer must call mem_mark_dirty itself.
+constexpr uint32_t kPageShift = 12;
+constexpr size_t kPageCount = kMemorySize >> kPageShift;
+extern uint8_t mem_dirty[kPageCount + 1];  // one more for accesses reaching the spare bytes
+inline void mem_mark_dirty(uint32_t address, size_t count) {
+  if (count == 0) return;
+  uint32_t first = (address & kAddressMask) >> kPageShift;
+  uint64_t last = (uint64_t(address & kAddressMask) + count - 1) >> kPageShift;
+  if (last >= kPageCount) {  // a bulk range that wraps to 0
+    for (uint32_t p = first; p < kPageCount; ++p) mem_dirty[p] = 1;
+    mem_mark_dirty(0, size_t(uint64_t(address & kAddressMask) + count - kMemorySize));
+    return;
+  }
+  for (uint64_t p = first; p <= last; ++p) mem_dirty[p] = 1;
+}
+void mem_mark_all_dirty();
+void mem_clear_dirty();
+
 // Allocates (or re-zeroes) the zero-filled block. Returns false when the host has no memory.
 bool memory_alloc();
 void memory_free();
@@ -25,13 +45,23 @@ inline uint32_t read32(uint32_t address) {
   const uint8_t* p = mem_ptr(address);
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
-inline void write8(uint32_t address, uint32_t value) { emu_memory[address & kAddressMask] = uint8_t(value); }
+inline void write8(uint32_t address, uint32_t value) {
+  const uint32_t m = address & kAddressMask;
+  mem_dirty[m >> kPageShift] = 1;
+  emu_memory[m] = uint8_t(value);
+}
 inline void write16(uint32_t address, uint32_t value) {
-  uint8_t* p = mem_ptr(address);
+  const uint32_t m = address & kAddressMask;
+  mem_dirty[m >> kPageShift] = 1;
+  mem_dirty[(m + 1) >> kPageShift] = 1;
+  uint8_t* p = emu_memory + m;
   p[0] = uint8_t(value >> 8); p[1] = uint8_t(value);
 }
 inline void write32(uint32_t address, uint32_t value) {
-  uint8_t* p = mem_ptr(address);
+  const uint32_t m = address & kAddressMask;
+  mem_dirty[m >> kPageShift] = 1;
+  mem_dirty[(m + 3) >> kPageShift] = 1;
+  uint8_t* p = emu_memory + m;
   p[0] = uint8_t(value >> 24); p[1] = uint8_t(value >> 16); p[2] = uint8_t(value >> 8); p[3] = uint8_t(value);
 }
 

@@ -1,0 +1,5 @@
+// The update script is a PowerShell script for the Windows build; the Linux build has no
+// update step.
+#include "host/updater.h"
+
+void run_updater() {}

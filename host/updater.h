@@ -1,0 +1,5 @@
+#pragma once
+// The optional update step before start-up: runs "Update-Portable.ps1" next to the program
+// through PowerShell and restarts the program when the script installed an update (exit
+// status 2). Returns when no restart happens.
+void run_updater();

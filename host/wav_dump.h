@@ -1,0 +1,27 @@
+// The "--wav" dump: a RIFF/WAVE PCM file of every frame sent to the sound output, with a
+// placeholder header that the exit hook fills in.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct WavDump {
+  FILE* file;               // null: no dump
+  uint64_t frames;          // frames written so far
+  int32_t hook_registered;  // the exit hook, registered with the first frames
+  int32_t full;             // the size limit was reached; nothing more is appended
+};
+extern WavDump wav_dump;
+
+// The most frames whose RIFF sizes (frames x 4 + 36) still fit in 32 bits.
+constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
+constexpr int kWavHeaderBytes = 44;
+
+// Creates the file (replacing one) with 44 zero bytes in place of the header; when it cannot
+// be created there is no dump and no message.
+void open_wav_dump(const char* name);
+// Appends interleaved 16-bit stereo frames to an open dump.
+void wav_dump_append(const int16_t* frames, int count);
+// The exit hook: writes the final header over the placeholder and closes the dump.
+void finish_wav_dump();
+// The 44-byte header for a given number of frames.
+void build_wav_header(uint8_t out[kWavHeaderBytes], uint32_t frames);

@@ -1,0 +1,79 @@
+#include "host/updater.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/core/run_options.h"
+
+namespace {
+constexpr DWORD kScriptTimeLimitMs = 180000;
+}
+
+void run_updater() {
+  char script[600];
+  std::snprintf(script, sizeof script, "%s\\Update-Portable.ps1", run_options.program_folder.c_str());
+  FILE* probe = std::fopen(script, "rb");
+  if (!probe) return;
+  std::fclose(probe);
+  // Set in any way, even empty: this instance is the restarted one.
+  char value[8];
+  SetLastError(0);
+  if (GetEnvironmentVariableA("VSK_UPDATED", value, sizeof value) > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND)
+    return;
+  wchar_t self[1024];
+  DWORD n = GetModuleFileNameW(nullptr, self, 1024);
+  if (n == 0 || n >= 1024) return;
+
+  // PowerShell by its full path in the system folder, so that nothing in the program's or
+  // the current folder can stand in for it.
+  char system_dir[MAX_PATH];
+  UINT len = GetSystemDirectoryA(system_dir, MAX_PATH);
+  if (len == 0 || len >= MAX_PATH) return;
+  char command[800];
+  int cn = std::snprintf(command, sizeof command,
+                         "\"%s\\WindowsPowerShell\\v1.0\\powershell.exe\" -NoProfile -NonInteractive "
+                         "-ExecutionPolicy Bypass -File \"%s\"",
+                         system_dir, script);
+  if (cn < 0 || size_t(cn) >= sizeof command) return;
+  char exe[MAX_PATH + 40];
+  std::snprintf(exe, sizeof exe, "%s\\WindowsPowerShell\\v1.0\\powershell.exe", system_dir);
+  std::fputs("Checking for updates...\n", stderr);
+
+  // The script runs in a job, so that a time-out ends everything it started, not only PowerShell.
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(exe, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
+                      run_options.program_folder.c_str(), &si, &pi)) {
+    if (job) CloseHandle(job);
+    return;
+  }
+  if (job) AssignProcessToJobObject(job, pi.hProcess);
+  ResumeThread(pi.hThread);
+  DWORD status = 1;
+  if (WaitForSingleObject(pi.hProcess, kScriptTimeLimitMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(pi.hProcess, &status);
+  } else {
+    if (job) TerminateJobObject(job, 1);
+    TerminateProcess(pi.hProcess, 1);
+    status = 1;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  if (job) CloseHandle(job);
+  if (status != 2) return;
+
+  std::fputs("Update installed; restarting.\n", stderr);
+  SetEnvironmentVariableA("VSK_UPDATED", "1");
+  STARTUPINFOW siw = {};
+  siw.cb = sizeof siw;
+  PROCESS_INFORMATION again = {};
+  if (!CreateProcessW(self, GetCommandLineW(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &siw, &again)) return;
+  WaitForSingleObject(again.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(again.hProcess, &code);
+  std::exit(int(code));
+}

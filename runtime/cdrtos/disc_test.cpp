@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/cdrtos/disc.h"
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(VSK_BINARY_DIR) + "/fixtures/" + name; }
+
+std::vector<uint8_t> slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The Form 1 pattern make_disc writes: byte k = k + 7 * (k / 2048) + seed.
+uint8_t pattern_byte(uint32_t k, uint32_t seed) { return uint8_t(k + 7 * (k / 2048) + seed); }
+
+std::string temp_image(const char* name, const std::vector<uint8_t>& bytes) {
+  auto dir = std::filesystem::temp_directory_path() / ("vsk_disc_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / name).string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+std::vector<std::string> table_names() {
+  std::vector<std::string> names;
+  for (int i = 0; i < disc_file_count; ++i) names.push_back(disc_files[i].name);
+  return names;
+}
+
+}  // namespace
+
+TEST(DiscReader, FileTableOfTheFixtureDisc) {
+  ASSERT_EQ(disc_open(fixture("fixture_disc.bin").c_str()), 0);
+  // Flat and depth first: the subdirectory's files come where the directory stands.
+  std::vector<std::string> expected = {"cdi_mirvo", "data5000", "four_k", "Empty", "MixedCase.Dat",
+                                       "abcdefghijklmnopqrstuvwxyz01234", "even", "odd", "short_su",
+                                       "inner", "deepest", "movie"};
+  EXPECT_EQ(table_names(), expected);
+
+  const DiscFile* f = disc_lookup("data5000");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->size, 5000u);
+  EXPECT_EQ(f->attributes, 0x0555);
+  // Even and odd name lengths put the system-use area at different offsets.
+  EXPECT_EQ(disc_lookup("even")->file_number, 7);
+  EXPECT_EQ(disc_lookup("even")->attributes, 0x0555);
+  EXPECT_EQ(disc_lookup("odd")->file_number, 9);
+  // A system-use area cut before its attributes: a file with attributes 0 and file number 0.
+  const DiscFile* cut = disc_lookup("short_su");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->attributes, 0);
+  EXPECT_EQ(cut->file_number, 0);
+  const DiscFile* rt = disc_lookup("movie");
+  EXPECT_EQ(rt->file_number, 1);
+  EXPECT_EQ(rt->size, 9u * 2048);
+  disc_close();
+}
+
+TEST(DiscReader, LookupIgnoresCaseAndKnowsOnlyFiles) {
+  ASSERT_EQ(disc_open(fixture("fixture_disc.bin").c_str()), 0);
+  EXPECT_EQ(disc_lookup("DATA5000"), disc_lookup("data5000"));
+  EXPECT_STREQ(disc_lookup("mixedcase.DAT")->name, "MixedCase.Dat");
+  EXPECT_NE(disc_lookup("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"), nullptr);
+  EXPECT_EQ(disc_lookup("abcdefghijklmnopqrstuvwxyz0123456789ABCD"), nullptr);  // only 31 are kept
+  EXPECT_EQ(disc_lookup("sub"), nullptr);
+  EXPECT_EQ(disc_lookup("data"), nullptr);
+  EXPECT_EQ(disc_lookup("data50000"), nullptr);
+  disc_close();
+}
+
+TEST(DiscReader, ReadsWholeFilesAndSectors) {
+  ASSERT_EQ(disc_open(fixture("fixture_disc.bin").c_str()), 0);
+  uint8_t* buf = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(disc_read_file(disc_lookup("data5000"), &buf, &size), 0);
+  EXPECT_EQ(size, 5000u);
+  int wrong = 0;
+  for (uint32_t k = 0; k < size; ++k) wrong += buf[k] != pattern_byte(k, 3);
+  EXPECT_EQ(wrong, 0);
+  std::free(buf);
+
+  ASSERT_EQ(disc_read_file(disc_lookup("cdi_mirvo"), &buf, &size), 0);
+  std::vector<uint8_t> module = slurp(fixture("hello_module.mod"));
+  ASSERT_EQ(size, module.size());
+  EXPECT_EQ(std::memcmp(buf, module.data(), size), 0);
+  std::free(buf);
+
+  buf = nullptr;
+  ASSERT_EQ(disc_read_file(disc_lookup("empty"), &buf, &size), 0);
+  EXPECT_EQ(size, 0u);
+  EXPECT_NE(buf, nullptr);
+  std::free(buf);
+
+  uint8_t raw[kRawSectorSize];
+  const DiscFile* rt = disc_lookup("movie");
+  disc_read_sector(rt->lsn + 5, raw);
+  EXPECT_EQ(raw[kSubFileNumber], 2);
+  EXPECT_EQ(raw[kSubSubmode], kSmVideo | kSmForm2 | kSmEndOfFile);
+  std::memset(raw, 0x55, sizeof raw);
+  disc_read_sector(100000, raw);  // beyond the end
+  EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
+  disc_close();
+}
+
+TEST(DiscReader, RefusesImagesThatAreNotCdi) {
+  struct Case {
+    const char* image;
+    const char* log;
+  } cases[] = {
+      {"bad_label_disc.bin", "not a CD-i disc"},
+      {"short_disc.bin", "too short for a disc label"},
+      {"no_such_image.bin", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(disc_open(fixture(c.image).c_str()), -1);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_EQ(disc_file_count, 0);
+    EXPECT_EQ(disc_lookup("a"), nullptr);
+  }
+}
+
+TEST(DiscReader, TruncatedImageListsWhatItHoldsAndReadsZerosBeyond) {
+  // Cut inside the subdirectory's sector: the root's files stand, the subdirectory's are gone.
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(fixture("truncated_disc.bin").c_str()), 0);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(disc_lookup("movie"), nullptr);
+  EXPECT_EQ(disc_lookup("inner"), nullptr);
+  EXPECT_NE(log.find("data5000 runs past the end of the image"), std::string::npos) << log;
+  uint8_t* buf = nullptr;
+  uint32_t size = 0;
+  ASSERT_EQ(disc_read_file(disc_lookup("data5000"), &buf, &size), 0);
+  EXPECT_EQ(size, 5000u);
+  EXPECT_EQ(std::count(buf, buf + 3 * 2048 + 1, 0), 3 * 2048 + 1);
+  std::free(buf);
+  disc_close();
+}
+
+TEST(DiscReader, TableHoldsSixtyFourFiles) {
+  ASSERT_EQ(disc_open(fixture("many_files_disc.bin").c_str()), 0);
+  EXPECT_EQ(disc_file_count, 64);
+  EXPECT_NE(disc_lookup("f63"), nullptr);
+  EXPECT_EQ(disc_lookup("f64"), nullptr);
+  disc_close();
+}
+
+TEST(DiscReader, DirectoryRecordsPointingBackAreWalkedOnce) {
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(fixture("loop_disc.bin").c_str()), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(table_names(), (std::vector<std::string>{"a", "b"}));
+  disc_close();
+}
+
+// Garbage in the root directory's sector (record lengths, name lengths, sector numbers and
+// sizes from the image) must never make the reader step outside its buffers.
+TEST(DiscReader, GarbageDirectorySectorsStayInBounds) {
+  std::vector<uint8_t> good = slurp(fixture("fixture_disc.bin"));
+  ASSERT_GT(good.size(), 20u * kRawSectorSize);
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<uint8_t> bad = good;
+    uint8_t* root = &bad[19 * kRawSectorSize + kUserDataOffset];
+    // Keep the self record (it gives the root's size); scramble from a random record on.
+    size_t from = 44 + rng() % 400;
+    for (size_t k = from; k < kForm1DataSize; ++k) root[k] = uint8_t(rng());
+    if (round % 2) root[from] = uint8_t(2048 - from > 255 ? 255 : 2048 - from + 1);
+    std::string path = temp_image("garbage.bin", bad);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(disc_open(path.c_str()), 0);
+    testing::internal::GetCapturedStderr();
+    for (int i = 0; i < disc_file_count; ++i) EXPECT_LT(std::strlen(disc_files[i].name), 32u);
+    disc_close();
+  }
+  std::filesystem::remove_all(std::filesystem::path(temp_image("x", {})).parent_path());
+}

@@ -1,0 +1,119 @@
+// The child process: F$Fork builds it, F$Wait runs it on a nested main loop, F$Exit ends
+// it (or, for process 1, the whole program).
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_result.h"
+#include "runtime/cdrtos/process.h"
+#include "runtime/core/entry_table.h"
+#include "runtime/core/log.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/time_base.h"
+
+namespace {
+constexpr int kChildSlot = 1;
+// How many F$Wait nested loops are running on the host stack now.
+int wait_loops;
+
+SavedMachine save_machine() { return {cpu, timebase.counter, timebase.deadline, timebase.event_flag}; }
+
+// Ends the wait: the counter and deadline stay as the child left them.
+uint32_t finish_wait() {
+  int32_t pid = fork_record.child_pid;
+  uint32_t status = fork_record.exit_status;
+  cpu = fork_record.parent.cpu;
+  timebase.event_flag = fork_record.parent.event_flag;
+  current_slot = fork_record.parent_slot;
+  std::memset(&process_table[kChildSlot], 0, sizeof(ProcessEntry));
+  fork_record.state = 0;
+  fork_record.stop_flag = 0;
+  log_line(1, "child pid %d exited (%u)", pid, status);
+  cpu.d[0] = uint32_t(pid);
+  cpu.d[1] = status;
+  os_ok();
+  cpu.pc = fork_record.parent_pc;
+  return fork_record.parent_pc;
+}
+}  // namespace
+
+uint32_t sys_f_fork(uint32_t pc) {
+  std::string name = emu_name_raw(cpu.a[0], 63);
+  ModuleEntry* module = find_module(name.c_str());
+  if (!module) module = load_module_file(name.c_str());
+  if (!module) {
+    log_line(1, "F$Fork '%s': module not found", escape_text(name).c_str());
+    os_fail(E_MNF);
+    return pc;
+  }
+  uint32_t entry = module->address + read32(module->address + 0x30);
+  if (!in_translated_range(entry & kAddressMask))
+    log_line(1, "F$Fork '%s': module at %06x is not recompiled, it will be interpreted", escape_text(name).c_str(),
+             module->address);
+  if (fork_record.state != 0) {
+    os_fail(E_PrcFul);
+    return pc;
+  }
+  SavedMachine caller = save_machine();
+  int32_t pid = next_pid++;
+  create_process(module->address, pid, cpu.a[1], cpu.d[2], cpu.d[1], cpu.d[3] & 0xFFFF);
+  fork_record.state = 1;
+  fork_record.child_pid = pid;
+  fork_record.child_module = module->address;
+  fork_record.child = save_machine();
+  cpu = caller.cpu;
+  timebase.counter = caller.counter;
+  timebase.deadline = caller.deadline;
+  timebase.event_flag = caller.event_flag;
+
+  std::memset(&process_table[kChildSlot], 0, sizeof(ProcessEntry));
+  process_table[kChildSlot].in_use = 1;
+  process_table[kChildSlot].pid = pid;
+
+  log_line(1, "F$Fork '%s' -> pid %d", escape_text(name).c_str(), pid);
+  cpu.d[0] = uint32_t(pid);
+  // Past the name: the first byte of 0x20 or below (bounded by the size of memory).
+  uint32_t a0 = cpu.a[0];
+  for (size_t i = 0; i < kMemorySize && read8(a0) > 0x20; ++i) ++a0;
+  cpu.a[0] = a0;
+  os_ok();
+  return pc;
+}
+
+uint32_t sys_f_wait(uint32_t pc) {
+  if (fork_record.state != 1) {
+    os_fail(E_NoChld);
+    return pc;
+  }
+  fork_record.parent = save_machine();
+  fork_record.parent_pc = pc;
+  fork_record.parent_slot = current_slot;
+  current_slot = kChildSlot;
+  fork_record.state = 2;
+  fork_record.stop_flag = 0;
+  // Time goes on from the parent's present.
+  cpu = fork_record.child.cpu;
+  timebase.event_flag = fork_record.child.event_flag;
+
+  log_line(1, "running child pid %d", fork_record.child_pid);
+  ++wait_loops;
+  run_loop(&fork_record.stop_flag);
+  --wait_loops;
+  return finish_wait();
+}
+
+uint32_t sys_f_exit(uint32_t pc) {
+  const ProcessEntry* p = current_process();
+  if (p && p->pid != 1) {
+    fork_record.exit_status = cpu.d[1] & 0xFFFF;
+    // A child restored from a snapshot runs without the F$Wait loop that started it: the
+    // wait then ends here, from the parent state kept in the fork record.
+    if (wait_loops == 0 && fork_record.state == 2) return finish_wait();
+    fork_record.stop_flag = 1;
+    return kChildExitPc;
+  }
+  log_line(1, "F$Exit(%u)", cpu.d[1]);
+  // The normal exit path, so exit handlers (such as the WAV dump's) run.
+  std::exit(int(cpu.d[1] & 0xFFFF));
+}

@@ -1,6 +1,7 @@
 // The CD file manager behind disc-file paths: open disc files with their byte positions,
 // Form 1 reads into emulated memory, and real-time play of interleaved channels.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kOpenFileSlots = 16;
@@ -21,3 +22,9 @@ uint32_t cdfm_tell(int32_t slot);
 uint32_t cdfm_file_size(int32_t slot);
 // The sector step of real-time play; the scheduler calls it every sector period.
 void play_next_sector();
+
+// Its snapshot state (the open-file table and the play state) as one block of host memory:
+// the size of the block, and copies of the live state out of and back into it.
+size_t cdfm_state_size();
+void cdfm_save_state(void* out);
+void cdfm_load_state(const void* in);

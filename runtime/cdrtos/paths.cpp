@@ -79,12 +79,6 @@ int64_t file_size(FILE* f) {
   return size;
 }
 
-// NVRAM name from a path name: lower-cased rest after "/nvr" (one '/' skipped).
-std::string nvram_name_of(const char* path_name) {
-  std::string l = lower(path_name);
-  return starts_with(l, "/nvr") ? rest_after(l, 4) : std::string();
-}
-
 uint32_t fail(uint32_t pc, uint32_t error) {
   os_fail(error);
   return pc;
@@ -358,68 +352,4 @@ uint32_t sys_i_setstat(uint32_t pc) {
   // Play and sound-map requests may have queued a signal the game expects straight away.
   if (p->type == kPathDiscFile || p->type == kPathAudio) return deliver_signal_at_once(pc);
   return pc;
-}
-
-void paths_capture(PathsImage* out) {
-  for (int i = 0; i < kPathSlots; ++i) {
-    const PathEntry& p = path_table[i];
-    PathImage& img = out->slots[i];
-    img = PathImage{};
-    img.entry = p;
-    img.entry.host_file = nullptr;
-    img.shared_with = -1;
-    if (p.type != kPathNvram || !p.host_file) continue;
-    img.has_file = 1;
-    img.position = std::ftell(p.host_file);
-    for (int j = 0; j < i; ++j)
-      if (path_table[j].type == kPathNvram && path_table[j].host_file == p.host_file) {
-        img.shared_with = j;
-        break;
-      }
-  }
-}
-
-int paths_restore(const PathsImage* in) {
-  if (!in) return -1;
-  // A host file still open for the same slot and name is kept; every other one is closed.
-  FILE* keep[kPathSlots] = {};
-  for (int i = 0; i < kPathSlots; ++i) {
-    const PathImage& img = in->slots[i];
-    const PathEntry& cur = path_table[i];
-    if (img.has_file && img.shared_with < 0 && cur.type == kPathNvram && cur.host_file &&
-        cur.mode == img.entry.mode && std::strcmp(cur.name, img.entry.name) == 0)
-      keep[i] = cur.host_file;
-  }
-  for (int i = 0; i < kPathSlots; ++i) {
-    FILE* f = path_table[i].type == kPathNvram ? path_table[i].host_file : nullptr;
-    if (!f) continue;
-    bool kept = false, closed_before = false;
-    for (int j = 0; j < kPathSlots; ++j) kept = kept || keep[j] == f;
-    for (int j = 0; j < i; ++j)
-      closed_before = closed_before || (path_table[j].type == kPathNvram && path_table[j].host_file == f);
-    if (!kept && !closed_before) std::fclose(f);
-  }
-  for (int i = 0; i < kPathSlots; ++i) {
-    const PathImage& img = in->slots[i];
-    PathEntry& p = path_table[i];
-    p = img.entry;
-    p.host_file = nullptr;
-    if (!img.has_file) continue;
-    if (img.shared_with >= 0) {
-      p.host_file = path_table[img.shared_with].host_file;
-      continue;
-    }
-    p.host_file = keep[i];
-    if (!p.host_file) {
-      // Reopened without emptying it: what the game wrote since stays written.
-      std::string host = nvram_host_path(nvram_name_of(p.name));
-      if (!host.empty()) p.host_file = std::fopen(host.c_str(), (p.mode & kModeWrite) ? "r+b" : "rb");
-      if (!p.host_file) {
-        if (LogLevel >= 1) log_line(1, "NVRAM file '%s' could not be reopened", shown(p.name).c_str());
-        continue;
-      }
-    }
-    std::fseek(p.host_file, long(img.position), SEEK_SET);
-  }
-  return 0;
 }

@@ -44,22 +44,6 @@ uint32_t nvram_free_bytes();
 // Rewrites the CSD device-description file "nvr_csd" (silently skipped when it cannot be).
 void write_csd_file();
 
-// The path table as a snapshot keeps it: NVRAM host files by their position, not their
-// contents, so loading a state never undoes what the game wrote to its files.
-struct PathImage {
-  PathEntry entry;      // host_file is not kept (null)
-  int32_t has_file;     // an NVRAM host file was open
-  int32_t shared_with;  // a lower slot whose host file this slot shares (I$Dup), else -1
-  int64_t position;
-};
-struct PathsImage {
-  PathImage slots[kPathSlots];
-};
-void paths_capture(PathsImage* out);
-// Puts the table back and reopens the NVRAM host files at their positions; 0, or -1 for a
-// null image. A file that cannot be reopened leaves its path as the bare NVRAM device.
-int paths_restore(const PathsImage* in);
-
 // The I$ calls, reached from the dispatcher.
 uint32_t sys_i_dup(uint32_t pc);
 uint32_t sys_i_open(uint32_t pc, bool create);

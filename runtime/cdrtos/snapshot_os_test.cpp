@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/paths.h"
+#include "runtime/cdrtos/process.h"
+#include "runtime/core/routine_harness.h"
+#include "runtime/core/run_options.h"
+#include "runtime/core/snapshot_parts.h"
+#include "runtime/core/time_base.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+FreeBlock* make_list(std::initializer_list<std::pair<uint32_t, uint32_t>> blocks) {
+  FreeBlock* head = nullptr;
+  FreeBlock** tail = &head;
+  for (auto [start, size] : blocks) {
+    *tail = static_cast<FreeBlock*>(std::malloc(sizeof(FreeBlock)));
+    **tail = {start, size, nullptr};
+    tail = &(*tail)->next;
+  }
+  return head;
+}
+
+std::string list_text(const FreeBlock* b) {
+  std::string s;
+  for (; b; b = b->next) s += std::to_string(b->start) + "+" + std::to_string(b->size) + " ";
+  return s;
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  FILE* f = std::fopen(p.string().c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+std::string read_file(const fs::path& p) {
+  std::string s;
+  FILE* f = std::fopen(p.string().c_str(), "rb");
+  for (int c; f && (c = std::fgetc(f)) != EOF;) s += char(c);
+  if (f) std::fclose(f);
+  return s;
+}
+
+class OsSnapshot : public ::testing::Test {
+ protected:
+  fs::path folder;
+  void SetUp() override {
+    harness::reset();
+    process_init();
+    timer_init();
+    folder = fs::path(::testing::TempDir()) / (std::string("os_snapshot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    run_options.save_folder = folder.string();
+    release_free_list(free_list_head);
+    free_list_head = nullptr;
+    std::memset(path_table, 0, sizeof path_table);
+    for (int i = 0; i < 3; ++i) path_table[i].type = kPathConsole;
+    std::memset(module_table, 0, sizeof module_table);
+    module_count = 0;
+  }
+  void TearDown() override {
+    for (PathEntry& p : path_table)
+      if (p.host_file) std::fclose(p.host_file);
+    std::memset(path_table, 0, sizeof path_table);
+    release_free_list(free_list_head);
+    free_list_head = nullptr;
+    run_options.save_folder = ".";
+    fs::remove_all(folder);
+  }
+  // Path n on the NVRAM file name (as the program spelled it), opened for update.
+  void open_nvram(int n, const char* name, const char* file, long position) {
+    PathEntry& p = path_table[n];
+    p = PathEntry{};
+    p.type = kPathNvram;
+    p.mode = 3;
+    std::snprintf(p.name, sizeof p.name, "%s", name);
+    p.host_file = std::fopen((folder / file).string().c_str(), "r+b");
+    ASSERT_NE(p.host_file, nullptr);
+    std::fseek(p.host_file, position, SEEK_SET);
+  }
+  void close_path(int n) {
+    std::fclose(path_table[n].host_file);
+    path_table[n] = PathEntry{};
+  }
+};
+
+TEST_F(OsSnapshot, RoundTripRestoresExactlyAndTwice) {
+  free_list_head = make_list({{0x140000, 0x100}, {0x150000, 0xDB0000}});
+  ProcessEntry& p1 = process_table[0];
+  p1.intercept_routine = 0x101000;
+  p1.intercept_data = 0x8000;
+  p1.queued = 2;
+  p1.signal_queue[0] = 500;
+  p1.signal_queue[1] = 501;
+  p1.signal_mask = 1;
+  p1.context_depth = 1;
+  p1.contexts[0].pc = 0x104000;
+  p1.contexts[0].d[1] = 7;
+  process_table[1].in_use = 1;
+  process_table[1].pid = 2;
+  current_slot = 1;
+  fork_record.state = 2;
+  fork_record.child_pid = 2;
+  fork_record.child_module = 0xE0000;
+  fork_record.parent_pc = 0x104444;
+  fork_record.exit_status = 9;
+  alarm_table[3] = {1, 2, 5, 600, 123456, 40000};
+  next_alarm_id = 6;
+  next_pid = 3;
+  timebase.next_field_time = 66666 * 5;
+  timebase.next_sector_time = 53333 * 7;
+  path_table[4] = PathEntry{kPathDiscFile, 2, 1, nullptr, "intro.rtf"};
+  std::snprintf(module_table[0].name, 32, "cdi_mirvo");
+  module_table[0].address = 0x100000;
+  module_table[0].link_count = 2;
+  module_count = 1;
+
+  ProcessEntry procs[kProcessSlots];
+  std::memcpy(procs, process_table, sizeof procs);
+  AlarmEntry alarms[kAlarmSlots];
+  std::memcpy(alarms, alarm_table, sizeof alarms);
+  PathEntry paths[kPathSlots];
+  std::memcpy(paths, path_table, sizeof paths);
+  ModuleEntry modules[kModuleSlots];
+  std::memcpy(modules, module_table, sizeof modules);
+  const std::string list = list_text(free_list_head);
+  const TimeBase times = timebase;
+
+  OsState* part = capture_os_state();
+  ASSERT_NE(part, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    // Change everything the part holds.
+    process_init();
+    std::memset(path_table, 0, sizeof path_table);
+    std::memset(module_table, 0, sizeof module_table);
+    module_count = 0;
+    release_free_list(free_list_head);
+    free_list_head = make_list({{0x200000, 0x10}});
+    timebase.next_field_time = timebase.next_sector_time = 1;
+    timebase.field_period = timebase.sector_period = 2;
+    run_options.save_folder = "elsewhere";
+
+    ASSERT_EQ(restore_os_state(part), 0);
+    EXPECT_EQ(0, std::memcmp(process_table, procs, sizeof procs));
+    EXPECT_EQ(0, std::memcmp(alarm_table, alarms, sizeof alarms));
+    EXPECT_EQ(0, std::memcmp(path_table, paths, sizeof paths));
+    EXPECT_EQ(0, std::memcmp(module_table, modules, sizeof modules));
+    EXPECT_EQ(module_count, 1);
+    EXPECT_EQ(list_text(free_list_head), list);
+    EXPECT_EQ(current_slot, 1);
+    EXPECT_EQ(fork_record.state, 2);
+    EXPECT_EQ(fork_record.parent_pc, 0x104444u);
+    EXPECT_EQ(fork_record.exit_status, 9u);
+    EXPECT_EQ(next_alarm_id, 6);
+    EXPECT_EQ(next_pid, 3);
+    EXPECT_EQ(timebase.next_field_time, times.next_field_time);
+    EXPECT_EQ(timebase.next_sector_time, times.next_sector_time);
+    EXPECT_EQ(timebase.field_period, kFieldPeriod);
+    EXPECT_EQ(timebase.sector_period, kSectorPeriod);
+    EXPECT_EQ(run_options.save_folder, folder.string());
+    // The live list is a copy: changing it leaves the part alone for the next round.
+    free_list_head->size = 0x20;
+  }
+  free_os_state(part);
+  free_os_state(nullptr);
+  EXPECT_EQ(restore_os_state(nullptr), -1);
+}
+
+TEST_F(OsSnapshot, ClosedNvramPathIsReopenedAtItsPositionWithNewerContents) {
+  write_file(folder / "nvr_save1", std::string(200, 'a'));
+  open_nvram(3, "/NVR/Save1", "nvr_save1", 100);
+  OsState* part = capture_os_state();
+  ASSERT_NE(part, nullptr);
+  close_path(3);
+  write_file(folder / "nvr_save1", std::string(150, 'b'));  // the game saved since
+
+  ASSERT_EQ(restore_os_state(part), 0);
+  ASSERT_NE(path_table[3].host_file, nullptr);
+  EXPECT_EQ(path_table[3].type, kPathNvram);
+  EXPECT_EQ(std::ftell(path_table[3].host_file), 100);
+  EXPECT_EQ(std::fgetc(path_table[3].host_file), 'b');
+  // Opened for update, not emptied.
+  std::fputc('c', path_table[3].host_file);
+  std::fflush(path_table[3].host_file);
+  EXPECT_EQ(read_file(folder / "nvr_save1"), std::string(101, 'b') + "c" + std::string(48, 'b'));
+  free_os_state(part);
+}
+
+TEST_F(OsSnapshot, OpenNvramPathKeepsItsFileAndMoves) {
+  write_file(folder / "nvr_slot", std::string(64, 'x'));
+  open_nvram(5, "/nvrslot", "nvr_slot", 10);
+  FILE* before = path_table[5].host_file;
+  OsState* part = capture_os_state();
+  std::fseek(before, 50, SEEK_SET);
+  ASSERT_EQ(restore_os_state(part), 0);
+  EXPECT_EQ(path_table[5].host_file, before);
+  EXPECT_EQ(std::ftell(before), 10);
+  free_os_state(part);
+}
+
+TEST_F(OsSnapshot, LiveFilesThePartDoesNotHaveAreReplaced) {
+  write_file(folder / "nvr_a", "aaaa");
+  write_file(folder / "nvr_b", "bbbb");
+  OsState* part = capture_os_state();  // no NVRAM paths
+  open_nvram(3, "/nvr/a", "nvr_a", 0);
+  // Path 4 shares path 3's file (as I$Dup makes it); it must be closed only once.
+  path_table[4] = path_table[3];
+  open_nvram(6, "/nvr/b", "nvr_b", 0);
+  ASSERT_EQ(restore_os_state(part), 0);
+  for (int i = 3; i < kPathSlots; ++i) {
+    EXPECT_EQ(path_table[i].type, kPathFree);
+    EXPECT_EQ(path_table[i].host_file, nullptr);
+  }
+  free_os_state(part);
+}
+
+TEST_F(OsSnapshot, FileThatCannotBeReopenedFailsTheRestore) {
+  write_file(folder / "nvr_one", "1111");
+  write_file(folder / "nvr_two", "2222");
+  open_nvram(3, "/nvr/one", "nvr_one", 2);
+  open_nvram(4, "/nvr/two", "nvr_two", 1);
+  module_count = 1;
+  OsState* part = capture_os_state();
+  close_path(3);
+  fs::remove(folder / "nvr_one");
+  module_count = 0;
+  EXPECT_EQ(restore_os_state(part), -1);
+  EXPECT_EQ(path_table[3].host_file, nullptr);
+  EXPECT_EQ(path_table[4].host_file, nullptr);  // later paths get no host file
+  EXPECT_EQ(path_table[4].type, kPathNvram);
+  EXPECT_EQ(module_count, 0);  // the modules come after the paths
+  free_os_state(part);
+}
+
+TEST(CdfmSnapshot, NoneFailsToRestore) {
+  CdfmState* part = capture_cdfm_state();
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(restore_cdfm_state(part), 0);
+  free_cdfm_state(part);
+  free_cdfm_state(nullptr);
+  EXPECT_EQ(restore_cdfm_state(nullptr), -1);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Groups 5 and 6: ADDQ, SUBQ, Scc, DBcc, BRA, BSR and Bcc.
+#include "runtime/core/interp_internal.h"
+
+namespace interp_detail {
+namespace {
+
+constexpr uint32_t quick_data(uint32_t op) {
+  const uint32_t d = (op >> 9) & 7;
+  return d ? d : 8;
+}
+
+template <int S, int M>
+struct Addq {
+  static void run(uint32_t op) {
+    if constexpr (M == AN) {
+      cpu.a[op & 7] += quick_data(op);  // all 32 bits, no flags, whatever the size
+    } else {
+      const Rmw<S, M> ea(op & 7);
+      ea.put(flags_add<S>(ea.get(), quick_data(op)));
+    }
+  }
+};
+
+template <int S, int M>
+struct Subq {
+  static void run(uint32_t op) {
+    if constexpr (M == AN) {
+      cpu.a[op & 7] -= quick_data(op);
+    } else {
+      const Rmw<S, M> ea(op & 7);
+      ea.put(flags_sub<S>(ea.get(), quick_data(op)));
+    }
+  }
+};
+
+template <int CC>
+inline bool cond() {
+  switch (CC) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return !cpu.c && !cpu.z;
+    case 3: return cpu.c || cpu.z;
+    case 4: return !cpu.c;
+    case 5: return cpu.c;
+    case 6: return !cpu.z;
+    case 7: return cpu.z;
+    case 8: return !cpu.v;
+    case 9: return cpu.v;
+    case 10: return !cpu.n;
+    case 11: return cpu.n;
+    case 12: return cpu.n == cpu.v;
+    case 13: return cpu.n != cpu.v;
+    case 14: return !cpu.z && cpu.n == cpu.v;
+    default: return cpu.z || cpu.n != cpu.v;
+  }
+}
+
+template <int CC>
+struct Cc {
+  // Scc: the byte is written whatever the outcome.
+  template <int S, int M>
+  struct Set {
+    static void run(uint32_t op) { ea_write<1, M>(op & 7, cond<CC>() ? 0xFF : 0x00); }
+  };
+
+  static void dbcc(uint32_t op) {
+    const uint32_t base = interp_pc;
+    const uint32_t disp = sext16(fetch16());
+    if (cond<CC>()) return;
+    uint32_t& d = cpu.d[op & 7];
+    const uint32_t n = (d - 1) & 0xFFFF;
+    set_low16(d, n);
+    if (n != 0xFFFF) branch_to(base + disp);
+  }
+
+  static void bcc(uint32_t op) {
+    const uint32_t base = interp_pc;
+    uint32_t disp = sext8(op);
+    if ((op & 0xFF) == 0) disp = sext16(fetch16());
+    if constexpr (CC == 1) {
+      interp_call(base + disp);  // BSR
+    } else {
+      if (cond<CC>()) branch_to(base + disp);
+    }
+  }
+};
+
+template <int CC>
+Handler pick(uint32_t op) {
+  if ((op >> 12) == 6) return Cc<CC>::bcc;
+  const int m = mode_of((op >> 3) & 7, op & 7);
+  if (m == AN) return Cc<CC>::dbcc;
+  if (!is_data_alterable(m)) return nullptr;
+  return by_mode<Cc<CC>::template Set>(1, m);
+}
+
+using Picker = Handler (*)(uint32_t);
+constexpr Picker kPick[16] = {pick<0>, pick<1>, pick<2>,  pick<3>,  pick<4>,  pick<5>,  pick<6>,  pick<7>,
+                              pick<8>, pick<9>, pick<10>, pick<11>, pick<12>, pick<13>, pick<14>, pick<15>};
+
+}  // namespace
+
+Handler decode_group5_6(uint32_t op) {
+  const uint32_t cc = (op >> 8) & 15;
+  if ((op >> 12) == 6) return kPick[cc](op);
+  const uint32_t size = (op >> 6) & 3;
+  if (size == 3) return kPick[cc](op);
+  const int m = mode_of((op >> 3) & 7, op & 7);
+  if (!is_alterable(m) || (m == AN && size == 0)) return nullptr;
+  return (op & 0x100) ? by_mode<Subq>(bytes_of(int(size)), m) : by_mode<Addq>(bytes_of(int(size)), m);
+}
+
+}  // namespace interp_detail

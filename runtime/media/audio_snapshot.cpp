@@ -1,0 +1,140 @@
+// Capture, free and restore of the audio state for save states and run-ahead.
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/snapshot_parts.h"
+#include "runtime/media/audio_snapshot.h"
+#include "runtime/media/audio_state.h"
+
+struct AudioState {
+  AudioRing ring;  // frames points at the copy (null when there was no ring)
+  SoundMapEntry maps[kSoundMapSlots];
+  Voice voices[2];  // playing, queued; decoded points at each copy (or null)
+  DecoderState sm_decoder;
+  AttenuationMatrix attenuation;
+  AudioOutput output;
+};
+
+int audio_snapshot_alloc_failures_after = -1;
+
+namespace {
+Voice* live_voices[2] = {&playing_voice, &queued_voice};
+
+StereoFrame* alloc_frames(int64_t count) {
+  if (audio_snapshot_alloc_failures_after == 0) return nullptr;
+  if (audio_snapshot_alloc_failures_after > 0) --audio_snapshot_alloc_failures_after;
+  return static_cast<StereoFrame*>(std::malloc(size_t(count) * sizeof(StereoFrame)));
+}
+
+StereoFrame* copy_frames(const StereoFrame* src, int64_t count) {
+  StereoFrame* dst = alloc_frames(count);
+  if (dst) std::memcpy(dst, src, size_t(count) * sizeof(StereoFrame));
+  return dst;
+}
+
+bool has_frames(const Voice& v) { return v.decoded && v.frames > 0; }
+}  // namespace
+
+AudioState* capture_audio_state() {
+  AudioState* s = static_cast<AudioState*>(std::calloc(1, sizeof(AudioState)));
+  if (!s) return nullptr;
+  s->ring = audio_ring;
+  s->ring.frames = nullptr;
+  std::memcpy(s->maps, sound_maps, sizeof sound_maps);
+  s->sm_decoder = sm_decoder;
+  s->attenuation = attenuation;
+  s->output = audio_output;
+  bool ok = true;
+  if (audio_ring.frames && audio_ring.size > 0) {
+    s->ring.frames = copy_frames(audio_ring.frames, audio_ring.size);
+    ok = s->ring.frames != nullptr;
+  }
+  for (int i = 0; i < 2; ++i) {
+    s->voices[i] = *live_voices[i];
+    s->voices[i].decoded = nullptr;
+    if (ok && has_frames(*live_voices[i])) {
+      // Room for frames + 1, as a decoded voice has.
+      s->voices[i].decoded = alloc_frames(live_voices[i]->frames + 1);
+      if (s->voices[i].decoded)
+        std::memcpy(s->voices[i].decoded, live_voices[i]->decoded,
+                    size_t(live_voices[i]->frames + 1) * sizeof(StereoFrame));
+      else
+        ok = false;
+    }
+  }
+  if (!ok) {
+    free_audio_state(s);
+    return nullptr;
+  }
+  return s;
+}
+
+void free_audio_state(AudioState* s) {
+  if (!s) return;
+  std::free(s->ring.frames);
+  std::free(s->voices[0].decoded);
+  std::free(s->voices[1].decoded);
+  std::free(s);
+}
+
+int restore_audio_state(const AudioState* s) {
+  if (!s) return -1;
+  // Destinations first; nothing live changes until every one of them is there.
+  StereoFrame* ring_dst = nullptr;
+  bool ring_new = false;
+  const bool ring_reusable = audio_ring.frames && audio_ring.size == s->ring.size;
+  if (s->ring.frames) {
+    if (ring_reusable) {
+      ring_dst = audio_ring.frames;
+    } else {
+      ring_dst = alloc_frames(s->ring.size);
+      ring_new = true;
+    }
+  } else if (ring_reusable) {
+    ring_dst = audio_ring.frames;  // kept with its contents
+  }
+  StereoFrame* voice_dst[2] = {};
+  bool voice_new[2] = {};
+  bool failed = s->ring.frames && !ring_dst;
+  for (int i = 0; i < 2 && !failed; ++i) {
+    const Voice& rec = s->voices[i];
+    const Voice& live = *live_voices[i];
+    const bool reusable = live.decoded && live.frames == rec.frames;
+    if (rec.decoded) {
+      if (reusable) {
+        voice_dst[i] = live.decoded;
+      } else {
+        voice_dst[i] = alloc_frames(rec.frames + 1);
+        voice_new[i] = true;
+        failed = !voice_dst[i];
+      }
+    } else if (reusable) {
+      voice_dst[i] = live.decoded;
+    }
+  }
+  if (failed) {
+    if (ring_new) std::free(ring_dst);
+    for (int i = 0; i < 2; ++i)
+      if (voice_new[i]) std::free(voice_dst[i]);
+    return -1;
+  }
+
+  if (s->ring.frames) std::memcpy(ring_dst, s->ring.frames, size_t(s->ring.size) * sizeof(StereoFrame));
+  if (audio_ring.frames != ring_dst) std::free(audio_ring.frames);
+  audio_ring = s->ring;
+  audio_ring.frames = ring_dst;
+  if (!ring_dst) audio_ring.size = 0;
+  for (int i = 0; i < 2; ++i) {
+    const Voice& rec = s->voices[i];
+    Voice& live = *live_voices[i];
+    if (rec.decoded) std::memcpy(voice_dst[i], rec.decoded, size_t(rec.frames + 1) * sizeof(StereoFrame));
+    if (live.decoded != voice_dst[i]) std::free(live.decoded);
+    live = rec;
+    live.decoded = voice_dst[i];
+  }
+  std::memcpy(sound_maps, s->maps, sizeof sound_maps);
+  sm_decoder = s->sm_decoder;
+  attenuation = s->attenuation;
+  audio_output = s->output;
+  return 0;
+}

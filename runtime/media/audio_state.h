@@ -1,0 +1,85 @@
+// The audio driver's live state, shared by its parts (sound maps, decoding, mixing and
+// snapshots). Nothing outside runtime/media/audio* should need it except tests.
+#pragma once
+#include <cstdint>
+
+struct StereoFrame {
+  int16_t left;
+  int16_t right;
+};
+
+// The two previous output samples of each channel.
+struct DecoderState {
+  int32_t s1_left, s1_right, s2_left, s2_right;
+};
+
+constexpr int32_t kRingFrames = 176400;  // 4 s at 44,100 Hz
+constexpr int32_t kRingBacklog = 22050;  // at most 0.5 s waits at a field
+constexpr int32_t kStagingFrames = 8192;
+constexpr int32_t kOutputRate = 44100;
+constexpr int kSoundMapSlots = 32;  // slot 0 unused, ids 1-31
+constexpr uint32_t kDescriptorBytes = 48;
+constexpr uint32_t kGroupBytes = 128;
+
+// Streamed audio from real-time sectors, already at 44,100 Hz.
+struct AudioRing {
+  StereoFrame* frames;  // null until audio_init
+  int32_t size;
+  int32_t read;
+  int32_t write;
+  double position;       // resampling position carried from sector to sector
+  StereoFrame last;      // the previous sector's last decoded frame
+  DecoderState decoder;  // the real-time stream's decoder
+};
+
+struct SoundMapEntry {
+  int32_t in_use;
+  int32_t coding;
+  int32_t groups;
+  uint32_t descriptor;
+  uint32_t buffer;
+};
+
+struct Voice {
+  int32_t active;  // for the queued record: pending
+  int32_t id;
+  uint32_t status_block;
+  StereoFrame* decoded;  // owned; room for frames + 1
+  int32_t frames;
+  int64_t start;  // output sample position of the first frame
+  int32_t owner;
+};
+
+// Decibels of attenuation per path; 128 or more mutes it.
+struct AttenuationMatrix {
+  int32_t left_to_left, left_to_right, right_to_right, right_to_left;
+};
+
+struct AudioOutput {
+  int64_t rendered;  // next output sample position not yet produced
+  int32_t staged;
+  StereoFrame staging[kStagingFrames];
+};
+
+extern AudioRing audio_ring;
+extern SoundMapEntry sound_maps[kSoundMapSlots];
+extern Voice playing_voice;
+extern Voice queued_voice;
+extern DecoderState sm_decoder;
+extern AttenuationMatrix attenuation;
+extern AudioOutput audio_output;
+
+// Where completions send their signals; queue_signal unless a test looks on.
+extern void (*audio_queue_signal)(int32_t pid, int32_t signal);
+
+// The output sample clock: frames of 44,100 Hz since start-up.
+int64_t audio_now();
+
+// Coding byte fields.
+inline bool coding_stereo(int coding) { return (coding & 3) == 1; }
+inline int32_t coding_rate(int coding) { return ((coding >> 2) & 3) == 1 ? 18900 : 37800; }
+inline bool coding_8bit(int coding) { return ((coding >> 4) & 3) == 1; }
+
+// Decodes sound map `id` into the voice at 44,100 Hz; cont = 0 resets the sound-map decoder
+// first, 1 carries it on from the previous map.
+void sm_decode(Voice& voice, int id, int cont);

@@ -1,0 +1,43 @@
+// Real-time audio sectors into the streamed-audio ring.
+#include <cstring>
+
+#include "runtime/media/adpcm.h"
+#include "runtime/media/audio.h"
+#include "runtime/media/audio_state.h"
+
+AudioRing audio_ring;
+
+void play_audio_sector(const uint8_t* raw_sector) {
+  if (!raw_sector) return;
+  const int coding = raw_sector[19];
+  int16_t left[kMaxSectorFrames];
+  int16_t right[kMaxSectorFrames];
+  int n = 0;
+  for (int g = 0; g < kSectorGroups; ++g)
+    n += decode_sound_group(raw_sector + 24 + g * kGroupBytes, coding, audio_ring.decoder, left + n, right + n);
+
+  AudioRing& r = audio_ring;
+  const double step = double(coding_rate(coding)) / kOutputRate;
+  double p = r.position;
+  // Interpolate between the previous and the current sample; the previous of the first
+  // sample is the last one of the sector before.
+  while (p < n) {
+    int i = int(p);
+    double t = p - i;
+    int32_t prev_l = i == 0 ? r.last.left : left[i - 1];
+    int32_t prev_r = i == 0 ? r.last.right : right[i - 1];
+    StereoFrame f;
+    f.left = int16_t((left[i] - prev_l) * t + prev_l);
+    f.right = int16_t((right[i] - prev_r) * t + prev_r);
+    if (r.frames && r.size > 0) {
+      int32_t next = (r.write + 1) % r.size;
+      if (next != r.read) {  // a full ring drops the frame
+        r.frames[r.write] = f;
+        r.write = next;
+      }
+    }
+    p += step;
+  }
+  r.position = p - n;
+  if (n > 0) r.last = StereoFrame{left[n - 1], right[n - 1]};
+}

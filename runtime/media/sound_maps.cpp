@@ -1,0 +1,155 @@
+// Sound maps: creation, playing with one queued behind, completion and the end event.
+#include "runtime/media/sound_maps.h"
+
+#include <cstdlib>
+
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/os_result.h"
+#include "runtime/cdrtos/process.h"
+#include "runtime/core/log.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/time_base.h"
+#include "runtime/media/audio.h"
+#include "runtime/media/audio_state.h"
+
+SoundMapEntry sound_maps[kSoundMapSlots];
+Voice playing_voice;
+Voice queued_voice;
+void (*audio_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
+
+namespace {
+bool valid_id(uint32_t id) { return id >= 1 && id < uint32_t(kSoundMapSlots) && sound_maps[id].in_use; }
+// A buffer of 0 groups still took the allocator's smallest block.
+uint32_t buffer_bytes(int32_t groups) { return groups > 0 ? uint32_t(groups) * kGroupBytes : 16; }
+}  // namespace
+
+void complete_async(uint32_t status_block, int32_t pid) {
+  if (!status_block) return;
+  write16(status_block, read16(status_block) | 1);
+  uint32_t signal = read16(status_block + 2);
+  if (signal) audio_queue_signal(pid, int32_t(signal));
+}
+
+int64_t sound_map_end_time() {
+  if (!playing_voice.active) return kNoTime;
+  int64_t end = playing_voice.start + playing_voice.frames;
+  return (end * kUnitsPerSecond + (kOutputRate - 1)) / kOutputRate;
+}
+
+void sound_map_end_event() {
+  while (playing_voice.active) {
+    const int64_t end = playing_voice.start + playing_voice.frames;
+    if (audio_now() < end) return;
+    render_audio(end);
+    const uint32_t done_block = playing_voice.status_block;
+    const int32_t done_owner = playing_voice.owner;
+    playing_voice.active = 0;
+    if (queued_voice.active) {
+      playing_voice.id = queued_voice.id;
+      playing_voice.status_block = queued_voice.status_block;
+      playing_voice.owner = queued_voice.owner;
+      queued_voice.active = 0;
+      sm_decode(playing_voice, playing_voice.id, 1);
+      playing_voice.start = end;
+      playing_voice.active = 1;
+      if (LogLevel >= 2) log_line(2, "SM switch to %d at %lld", playing_voice.id, (long long)end);
+    }
+    complete_async(done_block, done_owner);
+  }
+}
+
+void stop_sound_maps() {
+  render_audio(audio_now());
+  if (queued_voice.active) {
+    queued_voice.active = 0;
+    complete_async(queued_voice.status_block, queued_voice.owner);
+  }
+  if (playing_voice.active) {
+    playing_voice.active = 0;
+    complete_async(playing_voice.status_block, playing_voice.owner);
+  }
+}
+
+int sm_create(uint32_t coding, uint32_t groups) {
+  int id = 1;
+  while (id < kSoundMapSlots && sound_maps[id].in_use) ++id;
+  if (id == kSoundMapSlots) return E_Full;
+  uint32_t descriptor = alloc_os_memory(kDescriptorBytes);
+  uint32_t buffer = descriptor ? alloc_os_memory(groups * kGroupBytes) : 0;
+  if (!buffer) {
+    if (descriptor) free_os_memory(descriptor, kDescriptorBytes);
+    log_line(1, "SM_Creat: no memory for %u sound groups", groups);
+    return E_NoRAM;
+  }
+  SoundMapEntry& e = sound_maps[id];
+  e = SoundMapEntry{1, int32_t(coding), int32_t(groups), descriptor, buffer};
+  write16(descriptor + 0, uint32_t(id));
+  write32(descriptor + 10, buffer);
+  write32(descriptor + 14, groups * kGroupBytes);
+  write16(descriptor + 26, groups);
+  write8(descriptor + 30, coding);
+  cpu.a[0] = buffer;
+  cpu.d[0] = uint32_t(id);
+  if (LogLevel >= 2)
+    log_line(2, "SM_Creat coding %02x groups %d -> %d @%06x", coding, int(groups), id, buffer);
+  return 0;
+}
+
+int sm_out(uint32_t id, uint32_t status_block) {
+  if (!valid_id(id)) return E_BTyp;
+  if (status_block) write16(status_block, 0);
+  if (playing_voice.active) {
+    if (queued_voice.active) complete_async(queued_voice.status_block, queued_voice.owner);
+    queued_voice.active = 1;
+    queued_voice.id = int32_t(id);
+    queued_voice.status_block = status_block;
+    queued_voice.owner = current_pid();
+    if (LogLevel >= 2) log_line(2, "SM_Out %u queued", id);
+    return 0;
+  }
+  // Everything before this moment comes from the earlier sources.
+  render_audio(audio_now());
+  playing_voice.id = int32_t(id);
+  playing_voice.status_block = status_block;
+  playing_voice.owner = current_pid();
+  sm_decode(playing_voice, int(id), 0);
+  playing_voice.active = 1;
+  playing_voice.start = audio_now();
+  if (LogLevel >= 2) log_line(2, "SM_Out %u start (%d samples)", id, playing_voice.frames);
+  lower_deadline(sound_map_end_time());
+  return 0;
+}
+
+void sm_release(uint32_t id) {
+  if (!valid_id(id)) return;
+  if ((playing_voice.active && uint32_t(playing_voice.id) == id) ||
+      (queued_voice.active && uint32_t(queued_voice.id) == id))
+    stop_sound_maps();
+  SoundMapEntry& e = sound_maps[id];
+  free_os_memory(e.buffer, buffer_bytes(e.groups));
+  free_os_memory(e.descriptor, kDescriptorBytes);
+  e = SoundMapEntry{};
+}
+
+uint32_t sm_descriptor(uint32_t id) { return valid_id(id) ? sound_maps[id].descriptor : 0; }
+
+int sm_play_position(uint32_t address) {
+  uint32_t elapsed = 0, total = 0;
+  if (playing_voice.active) {
+    elapsed = uint32_t((audio_now() - playing_voice.start) * 75 / kOutputRate);
+    total = uint32_t(int64_t(playing_voice.frames) * 75 / kOutputRate);
+  }
+  write16(address, elapsed);
+  write16(address + 2, total);
+  write16(address + 4, 0);
+  return playing_voice.active ? 0 : E_NoPlay;
+}
+
+void set_attenuation(uint32_t value) {
+  render_audio(audio_now());  // the old values apply to everything before this moment
+  attenuation.left_to_right = int32_t(value >> 24 & 0xFF);
+  attenuation.left_to_left = int32_t(value >> 16 & 0xFF);
+  attenuation.right_to_left = int32_t(value >> 8 & 0xFF);
+  attenuation.right_to_right = int32_t(value & 0xFF);
+  if (LogLevel >= 2) log_line(2, "SC_Atten %08x", value);
+}

@@ -1,0 +1,53 @@
+// The game module's library routines (C start-up, arithmetic, memory blocks, strings,
+// symbol packing, system-call bindings) as translated routines.
+#pragma once
+#include "game/lib/lib_globals.h"
+#include "runtime/core/routine.h"
+
+// Start-up.
+DECLARE_ROUTINE(program_start, 0x10433C);
+DECLARE_ROUTINE(stack_check_init, 0x10443C);
+DECLARE_ROUTINE(stack_check, 0x10445C);
+DECLARE_ROUTINE(write_error_line, 0x10448A);
+DECLARE_ROUTINE(copy_string, 0x10456E);
+DECLARE_ROUTINE(setup_data_pointer, 0x104574);
+DECLARE_ROUTINE(split_params, 0x11F4B4);
+inline constexpr uint32_t kGameMain = 0x102AE6;
+inline constexpr uint32_t kStackOverflowMessage = 0x1044E0;
+
+// Arithmetic (register operands D0, D1).
+DECLARE_ROUTINE(udiv32_core, 0x1045AA);
+DECLARE_ROUTINE(mul32, 0x1045EA);
+DECLARE_ROUTINE(umod32, 0x10460E);
+DECLARE_ROUTINE(udiv32, 0x10461C);
+DECLARE_ROUTINE(smod32, 0x10462C);
+DECLARE_ROUTINE(sdiv32, 0x104652);
+
+// Symbol packing.
+DECLARE_ROUTINE(pack_symbols, 0x104C66);
+DECLARE_ROUTINE(unpack_symbols, 0x104DC6);
+
+// Initialised-data unpacker.
+DECLARE_ROUTINE(unpack_init_data, 0x11CBBE);
+DECLARE_ROUTINE(read_be_bytes, 0x11CC74);
+DECLARE_ROUTINE(zero_fill, 0x11CC82);
+inline constexpr uint32_t kInitDataTable = 0x11CCB6;
+
+// Strings and characters.
+DECLARE_ROUTINE(lib_toupper, 0x11E97C);
+DECLARE_ROUTINE(find_substring_pos, 0x11EAFC);
+DECLARE_ROUTINE(prefix_match, 0x11EB38);
+DECLARE_ROUTINE(lib_strlen, 0x11EB5A);
+DECLARE_ROUTINE(lib_strcpy, 0x11EB74);
+DECLARE_ROUTINE(lib_strcat, 0x11EB92);
+DECLARE_ROUTINE(lib_strcmp, 0x11EBB8);
+DECLARE_ROUTINE(lib_strncpy, 0x11EBEC);
+DECLARE_ROUTINE(lib_strchr, 0x11EC1E);
+DECLARE_ROUTINE(lib_atoi, 0x11EC3E);
+
+// Memory blocks.
+DECLARE_ROUTINE(lib_memset, 0x11F0A0);
+DECLARE_ROUTINE(lib_memmove, 0x11F100);
+DECLARE_ROUTINE(move_bytes, 0x11F120);
+DECLARE_ROUTINE(move_bytes_resume1, 0x11F148);
+DECLARE_ROUTINE(move_bytes_resume2, 0x11F192);

@@ -1,0 +1,199 @@
+// Mixing the two line buffers into one row of the frame: region control, mosaic,
+// transparency, contribution factors, plane order and the backdrop.
+//
+// The line is cut into spans over which the region flags and weights stay fixed (they change
+// only at region register positions); inside a span each plane's transparency rule reduces
+// to one of six simple forms, and repeated colour pairs reuse the previous output pixel.
+#include <cstring>
+
+#include "runtime/media/video_state.h"
+
+namespace {
+
+struct Tables {
+  uint8_t weight[64][256];  // (c - 16) * w / 63 + 16
+  uint8_t out[256];         // studio range 16-235 to 0-255
+  uint8_t mix[511];         // output of A + B - 16, clamped first
+  Tables() {
+    for (int w = 0; w < 64; ++w)
+      for (int c = 0; c < 256; ++c) weight[w][c] = uint8_t((c - 16) * w / 63 + 16);
+    for (int c = 0; c < 256; ++c) {
+      int v = (c - 16) * 255 / 219;
+      out[c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+    for (int s = 0; s < 511; ++s) {
+      int c = s - 16;
+      mix[s] = out[c < 0 ? 0 : c > 255 ? 255 : c];
+    }
+  }
+};
+const Tables tables;
+
+enum Rule : uint8_t { kAlways, kNever, kKey, kNotKey, kT1, kT0 };
+
+Rule rule_for(uint32_t mechanism, bool f0, bool f1) {
+  switch (mechanism) {
+    case 0: return kAlways;
+    case 1: return kKey;
+    case 2: return kT1;
+    case 3: return f0 ? kAlways : kNever;
+    case 4: return f1 ? kAlways : kNever;
+    case 5: return f0 ? kAlways : kKey;
+    case 6: return f1 ? kAlways : kKey;
+    case 9: return kNotKey;
+    case 10: return kT0;
+    case 11: return f0 ? kNever : kAlways;
+    case 12: return f1 ? kNever : kAlways;
+    case 13: return f0 ? kNotKey : kAlways;
+    case 14: return f1 ? kNotKey : kAlways;
+    default: return kNever;  // 7, 8, 15
+  }
+}
+
+struct PlaneView {
+  const uint32_t* colours;
+  const uint8_t* t;
+  uint32_t key, care;  // K: ((colour ^ key) & care) == 0
+  bool off;            // coding 0: transparent everywhere
+  uint32_t mechanism;
+};
+
+inline bool transparent(Rule rule, const PlaneView& p, uint32_t colour, int x) {
+  switch (rule) {
+    case kAlways: return true;
+    case kNever: return false;
+    case kKey: return ((colour ^ p.key) & p.care) == 0;
+    case kNotKey: return ((colour ^ p.key) & p.care) != 0;
+    case kT1: return p.t[x] != 0;
+    default: return p.t[x] == 0;
+  }
+}
+
+inline uint32_t weighted(const uint8_t* w, uint32_t c) {
+  return uint32_t(w[(c >> 16) & 0xFF]) << 16 | uint32_t(w[(c >> 8) & 0xFF]) << 8 | w[c & 0xFF];
+}
+
+inline uint32_t converted(uint32_t c) {
+  const uint8_t* o = tables.out;
+  return uint32_t(o[(c >> 16) & 0xFF]) << 16 | uint32_t(o[(c >> 8) & 0xFF]) << 8 | o[c & 0xFF];
+}
+
+// Mosaic: every factor-th pixel pair is held over the following pairs.
+const uint32_t* mosaic(const LineBuffer& line, uint32_t factor, uint32_t* scratch) {
+  uint32_t held = 0;
+  for (int x = 0; x < kFrameWidth; ++x) {
+    if ((uint32_t(x) / 2) % factor == 0 && (x & 1) == 0) held = line.colours[x];
+    scratch[x] = held;
+  }
+  return scratch;
+}
+
+// One list of region registers with its cursor.
+struct RegionList {
+  int first, end, cursor;
+  bool exhausted;
+};
+
+}  // namespace
+
+void mix_line(int line) {
+  const DecoderRegisters& regs = video.regs;
+  uint32_t* row = host_frame + line * kFrameWidth;
+
+  uint32_t wa = video.plane[0].weight & 63, wb = video.plane[1].weight & 63;
+  bool flag[2] = {false, false};
+
+  uint32_t scratch[2][kFrameWidth];
+  PlaneView pv[2];
+  for (int i = 0; i < 2; ++i) {
+    const PlaneRegisters& p = video.plane[i];
+    const LineBuffer& lb = video.line[i];
+    uint32_t factor = p.mosaic_enable ? p.mosaic_factor : 1;
+    pv[i].colours = factor > 1 ? mosaic(lb, factor, scratch[i]) : lb.colours;
+    pv[i].t = lb.transparent;
+    pv[i].key = p.transparent_colour;
+    pv[i].care = ~p.mask_colour & 0xFCFCFC;
+    pv[i].off = lb.coding == 0;
+    pv[i].mechanism = i == 0 ? regs.tc & 0xF : (regs.tc >> 8) & 0xF;
+  }
+
+  bool split = (regs.icm >> 19) & 1;
+  RegionList lists[2] = {{0, split ? 4 : 8, 0, false}, {4, 8, 4, !split}};
+
+  uint32_t bd = regs.backdrop;
+  uint32_t level = (bd & 8) ? 235 : 126;
+  uint32_t backdrop = converted(((bd & 4) ? level : 16) << 16 | ((bd & 2) ? level : 16) << 8 | ((bd & 1) ? level : 16));
+
+  bool overlay = (regs.tc >> 23) & 1;
+  int front = (regs.po & 7) == 1 ? 1 : 0;
+
+  int x = 0;
+  while (x < kFrameWidth) {
+    // Region registers that apply from this column on; the span ends where the next one does.
+    int span_end = kFrameWidth;
+    for (int li = 0; li < 2; ++li) {
+      RegionList& l = lists[li];
+      while (!l.exhausted && l.cursor < l.end) {
+        uint32_t r = regs.region[l.cursor];
+        uint32_t op = (r >> 20) & 0xF;
+        if (op == 0) {
+          l.exhausted = true;
+          break;
+        }
+        int position = int(r & 0x3FF);
+        if (position > x) {
+          if (position < span_end) span_end = position;
+          break;
+        }
+        if (op & 8) flag[split ? li : (r >> 16) & 1] = (op & 1) != 0;
+        uint32_t w = (op >> 1) & 3;
+        if (w == 2) wa = (r >> 10) & 0x3F;
+        if (w == 3) wb = (r >> 10) & 0x3F;
+        ++l.cursor;
+      }
+    }
+
+    Rule ra = pv[0].off ? kAlways : rule_for(pv[0].mechanism, flag[0], flag[1]);
+    Rule rb = pv[1].off ? kAlways : rule_for(pv[1].mechanism, flag[0], flag[1]);
+    const uint8_t* weight_a = tables.weight[wa];
+    const uint8_t* weight_b = tables.weight[wb];
+    const uint32_t* ca = pv[0].colours;
+    const uint32_t* cb = pv[1].colours;
+
+    // The previous column's inputs and result, valid inside this span.
+    uint32_t last_a = 0, last_b = 0, last_out = 0;
+    int last_state = -1;
+    for (; x < span_end; ++x) {
+      uint32_t a = ca[x], b = cb[x];
+      bool ta = transparent(ra, pv[0], a, x), tb = transparent(rb, pv[1], b, x);
+      int state = int(ta) | int(tb) << 1;
+      if (state == last_state && a == last_a && b == last_b) {
+        row[x] = last_out;
+        continue;
+      }
+      uint32_t out;
+      if (ta && tb) {
+        out = backdrop;
+      } else if (overlay) {
+        bool front_clear = front ? !tb : !ta;
+        uint32_t colour;
+        if (front_clear)
+          colour = front ? weighted(weight_b, b) : weighted(weight_a, a);
+        else
+          colour = front ? weighted(weight_a, a) : weighted(weight_b, b);
+        out = converted(colour);
+      } else {
+        uint32_t pa = ta ? 0x101010 : weighted(weight_a, a);
+        uint32_t pb = tb ? 0x101010 : weighted(weight_b, b);
+        const uint8_t* m = tables.mix;
+        out = uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
+              uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
+      }
+      row[x] = out;
+      last_a = a;
+      last_b = b;
+      last_state = state;
+      last_out = out;
+    }
+  }
+}

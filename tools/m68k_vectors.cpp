@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
   }
   run_options.interpreter_only = true;  // never leave for translated code or native calls
   run_options.headless = true;
+  interp_trap0 = [](uint32_t, uint32_t pc) { return pc; };  // no system calls here
 
   Tally all;
   for (const std::string& file : files) {

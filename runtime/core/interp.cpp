@@ -1,6 +1,7 @@
 // The interpreter's run loop, its decode table and the operand and flag interfaces.
 #include "runtime/core/interp.h"
 
+#include "runtime/cdrtos/syscall.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/interp_internal.h"
 #include "runtime/core/log.h"
@@ -9,6 +10,7 @@
 uint32_t interp_pc;
 uint32_t interp_leave;
 uint32_t interp_branch;
+uint32_t (*interp_trap0)(uint32_t code, uint32_t pc) = os9_syscall;
 
 namespace interp_detail {
 

@@ -43,6 +43,10 @@ void interp_jump(uint32_t target);
 // callee ran natively, else the target.
 uint32_t interp_call(uint32_t target);
 
+// TRAP #0 goes to the system-call dispatcher through this pointer (os9_syscall); tools and
+// tests put a stand-in there.
+extern uint32_t (*interp_trap0)(uint32_t code, uint32_t pc);
+
 // True when the opcode word is one the interpreter performs (tools use it to tell the
 // unsupported-opcode report apart before running a word).
 bool interp_opcode_supported(uint32_t opcode);

@@ -1,8 +1,8 @@
 // Groups 8, 9, B, C and D: OR, SUB, CMP, EOR, AND, ADD with their address, extended and
 // memory forms, MULU/MULS, DIVU/DIVS, ABCD/SBCD and EXG.
-#include "runtime/core/interp_internal.h"
 #include <utility>
 
+#include "runtime/core/interp_internal.h"
 #include "runtime/core/ops.h"
 
 namespace interp_detail {

@@ -163,7 +163,7 @@ void rtr(uint32_t) {
 }
 void trap0(uint32_t) {
   const uint32_t code = fetch16();
-  const uint32_t r = os9_syscall(code, interp_pc);
+  const uint32_t r = interp_trap0(code, interp_pc);
   if (r != interp_pc) {
     interp_pc = r;
     interp_leave = 1;

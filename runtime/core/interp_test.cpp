@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/core/interp.h"
+#include "runtime/core/routine.h"
+#include "runtime/core/routine_harness.h"
+#include "runtime/core/run_options.h"
+
+namespace {
+
+constexpr uint32_t kProg = 0x2000;         // outside the translated range
+constexpr uint32_t kNative = 0x100000;     // inside it
+
+void put_words(uint32_t at, std::initializer_list<uint16_t> words) {
+  for (uint16_t w : words) {
+    write16(at, w);
+    at += 2;
+  }
+}
+
+class Interp : public testing::Test {
+ protected:
+  void SetUp() override {
+    harness::reset();
+    interp_trap0 = os9_syscall;
+  }
+  void TearDown() override { interp_trap0 = os9_syscall; }
+};
+
+}  // namespace
+
+TEST_F(Interp, TranslatedAddressReturnsAtOnceWithoutCounting) {
+  EXPECT_EQ(interp_run(kNative + 0x40), kNative + 0x40);
+  EXPECT_EQ(timebase.counter, 0);
+}
+
+TEST_F(Interp, BranchToItselfYieldsAtTheDeadlineWithItsOwnAddress) {
+  put_words(kProg, {0x4E71, 0x60FE});  // NOP; BRA.S *
+  timebase.deadline = 7;
+  EXPECT_EQ(interp_run(kProg), kProg + 2);
+  EXPECT_EQ(timebase.counter, 7);
+  EXPECT_EQ(timebase.event_flag, 1u);
+}
+
+TEST_F(Interp, ForwardBranchesAndAbsoluteJumpsNeverYield) {
+  // BRA.S +2; NOP; JMP (A0) into translated code, with the deadline long past.
+  put_words(kProg, {0x6002, 0x4E71, 0x4ED0});
+  cpu.a[0] = kNative;
+  timebase.deadline = 0;
+  EXPECT_EQ(interp_run(kProg), kNative);
+  EXPECT_EQ(timebase.counter, 2);
+  EXPECT_EQ(timebase.event_flag, 0u);
+}
+
+TEST_F(Interp, PcRelativeJumpBackYields) {
+  put_words(kProg, {0x4E71, 0x4EFA, 0xFFFC});  // NOP; JMP -4(PC) -> the NOP
+  timebase.deadline = 3;
+  EXPECT_EQ(interp_run(kProg), kProg);
+  EXPECT_EQ(timebase.counter, 4);
+  EXPECT_EQ(timebase.event_flag, 1u);
+}
+
+TEST_F(Interp, DbraYieldsOnTakenBranchesButNotOnTheFinalPass) {
+  put_words(kProg, {0x51C8, 0xFFFE, 0x4EF9, 0x0010, 0x0000});  // DBRA D0,*; JMP $100000
+  cpu.d[0] = 0xABCD0001;
+  timebase.deadline = 0;
+  EXPECT_EQ(interp_run(kProg), kProg);  // D0.w 1 -> 0, taken
+  EXPECT_EQ(cpu.d[0], 0xABCD0000u);
+  timebase.event_flag = 0;
+  EXPECT_EQ(interp_run(kProg), kNative);  // 0 -> -1 falls through
+  EXPECT_EQ(cpu.d[0], 0xABCDFFFFu);
+  EXPECT_EQ(timebase.event_flag, 0u);
+  EXPECT_EQ(timebase.counter, 3);
+}
+
+namespace {
+uint32_t native_sets_d0(uint32_t) {
+  cpu.d[0] = 42;
+  return pop_long();
+}
+uint32_t native_yields(uint32_t) {
+  timebase.event_flag = 1;
+  return kNative + 0x200;  // a loop head of its own
+}
+}  // namespace
+
+TEST_F(Interp, CallsIntoTranslatedCode) {
+  register_entry(kNative + 0x100, native_sets_d0);
+  register_entry(kNative + 0x180, native_yields);
+  // JSR $100100; ADDQ.L #1,D0; JSR $100180; NOP
+  put_words(kProg, {0x4EB9, 0x0010, 0x0100, 0x5280, 0x4EB9, 0x0010, 0x0180, 0x4E71});
+  const uint32_t top = cpu.a[7];
+  EXPECT_EQ(interp_run(kProg), kNative + 0x200);  // the yielding callee's address goes up
+  EXPECT_EQ(cpu.d[0], 43u);                         // the normal return went on after the JSR
+  EXPECT_EQ(cpu.a[7], top - 4);                     // the second return address is still pushed
+  EXPECT_EQ(read32(cpu.a[7]), kProg + 14);
+  EXPECT_EQ(timebase.counter, 3);
+}
+
+TEST_F(Interp, RtsIntoTranslatedRangeEndsTheRun) {
+  put_words(kProg, {0x4E75});
+  cpu.a[7] -= 4;
+  write32(cpu.a[7], kNative + 0x300);
+  EXPECT_EQ(interp_run(kProg), kNative + 0x300);
+  EXPECT_EQ(cpu.a[7], harness::kStackTop);
+}
+
+TEST_F(Interp, StackPointerByteStepsAndMovemOfA7) {
+  // MOVE.B D0,-(A7); MOVE.L A7,D2; MOVE.B (A7)+,D1; MOVEM.L D0/A7,-(A7); BRA.S *
+  put_words(kProg, {0x1F00, 0x240F, 0x121F, 0x48E7, 0x8001, 0x60FE});
+  cpu.d[0] = 0x12345678;
+  cpu.d[1] = 0xFFFFFFFF;
+  const uint32_t top = cpu.a[7];
+  timebase.deadline = 5;
+  interp_run(kProg);
+  EXPECT_EQ(cpu.d[2], top - 2);
+  EXPECT_EQ(cpu.d[1], 0xFFFFFF78u);
+  EXPECT_EQ(cpu.a[7], top - 8);
+  EXPECT_EQ(read32(top - 4), top);  // A7 from before the instruction
+  EXPECT_EQ(read32(top - 8), 0x12345678u);
+}
+
+TEST_F(Interp, TasTakesFlagsFromTheByteBeforeSettingBit7) {
+  put_words(kProg, {0x4AD0, 0x60FE});  // TAS (A0); BRA.S *
+  cpu.a[0] = 0x3000;
+  timebase.deadline = 0;
+  interp_run(kProg);
+  EXPECT_EQ(read8(0x3000), 0x80u);
+  EXPECT_EQ(cpu.z, 1);
+  EXPECT_EQ(cpu.n, 0);
+  interp_run(kProg);
+  EXPECT_EQ(read8(0x3000), 0x80u);
+  EXPECT_EQ(cpu.z, 0);
+  EXPECT_EQ(cpu.n, 1);
+}
+
+namespace {
+std::vector<std::pair<uint32_t, uint32_t>> traps;
+uint32_t trap_stub(uint32_t code, uint32_t pc) {
+  traps.push_back({code, pc});
+  if (code == 7) {
+    cpu.d[3] = 0x77;
+    return pc;
+  }
+  return 0x5000;  // e.g. a signal routine: the run goes there
+}
+uint32_t must_not_run(uint32_t entry) {
+  ADD_FAILURE() << "native code called in interpreter-only mode";
+  return pop_long();
+}
+}  // namespace
+
+// A small program with a loop, a subroutine saving registers with MOVEM, and two system
+// calls, run from a translated address in interpreter-only mode.
+TEST_F(Interp, InterpreterOnlyProgram) {
+  run_options.interpreter_only = true;
+  interp_trap0 = trap_stub;
+  traps.clear();
+  register_entry(kNative + 0x14, must_not_run);
+  put_words(kNative, {
+                         0x7000,                  // 100000 MOVEQ #0,D0
+                         0x7204,                  // 100002 MOVEQ #4,D1
+                         0x6100, 0x000E,          // 100004 BSR.W 100014
+                         0x51C9, 0xFFFA,          // 100008 DBRA D1,100004
+                         0x4E40, 0x0007,          // 10000C TRAP #0 / 7
+                         0x4E40, 0x0099,          // 100010 TRAP #0 / $99
+                         0x48E7, 0x3000,          // 100014 MOVEM.L D2-D3,-(A7)
+                         0x7403,                  // 100018 MOVEQ #3,D2
+                         0xD082,                  // 10001A ADD.L D2,D0
+                         0x4CDF, 0x000C,          // 10001C MOVEM.L (A7)+,D2-D3
+                         0x4E75,                  // 100020 RTS
+                     });
+  cpu.d[2] = 0x11111111;
+  cpu.d[3] = 0x33333333;
+  EXPECT_EQ(interp_run(kNative), 0x5000u);
+  EXPECT_EQ(cpu.d[0], 15u);
+  EXPECT_EQ(cpu.d[1], 0xFFFFu);
+  EXPECT_EQ(cpu.d[2], 0x11111111u);
+  EXPECT_EQ(cpu.d[3], 0x77u);
+  EXPECT_EQ(cpu.a[7], harness::kStackTop);
+  EXPECT_EQ(timebase.counter, 2 + 5 * 7 + 2);
+  ASSERT_EQ(traps.size(), 2u);
+  EXPECT_EQ(traps[0], std::make_pair(7u, kNative + 0x10));
+  EXPECT_EQ(traps[1], std::make_pair(0x99u, kNative + 0x14));
+}
+
+TEST_F(Interp, NestedRunsKeepTheOuterState) {
+  // The native callee interprets code of its own through call_m68k before returning.
+  static auto inner = [](uint32_t) -> uint32_t {
+    put_words(0x2800, {0x7063, 0x4E75});  // MOVEQ #99,D0; RTS
+    cpu.a[7] -= 4;
+    write32(cpu.a[7], kNative + 0x500);
+    const uint32_t r = call_m68k(0x2800);  // returns to the translated address below
+    EXPECT_EQ(r, kNative + 0x500);
+    return pop_long();
+  };
+  register_entry(kNative + 0x100, +inner);
+  put_words(kProg, {0x4EB9, 0x0010, 0x0100, 0x5280, 0x4EF9, 0x0010, 0x0000});
+  EXPECT_EQ(interp_run(kProg), kNative);
+  EXPECT_EQ(cpu.d[0], 100u);
+}
+
+TEST_F(Interp, UnsupportedWordsAndCpuExceptionsAreFatal) {
+  struct Row {
+    std::initializer_list<uint16_t> code;
+    const char* message;
+  };
+  const Row rows[] = {
+      {{0x4E41}, "interpreter: unsupported opcode 4e41 at 002000"},
+      {{0xA123}, "interpreter: unsupported opcode a123 at 002000"},
+      {{0xF200}, "interpreter: unsupported opcode f200 at 002000"},
+      {{0x4E73}, "interpreter: unsupported opcode 4e73 at 002000"},   // RTE
+      {{0x4AFC}, "CPU exception 4 at 002000"},                       // ILLEGAL
+      {{0x80C1}, "CPU exception 5 at 002002"},                       // DIVU.W D1,D0 by 0
+      {{0x81FC, 0x0000}, "CPU exception 5 at 002004"},               // DIVS.W #0,D0
+      {{0x4181}, "CPU exception 6 at 002002"},                       // CHK.W D1,D0, 5 > 3
+  };
+  for (const Row& r : rows) {
+    put_words(kProg, r.code);
+    cpu.d[0] = 5;
+    cpu.d[1] = 3 << 16;  // a zero low word divides by zero
+    if ((*r.code.begin() & 0xF1C0) == 0x4180) cpu.d[1] = 3;  // CHK bound 3 below D0
+    EXPECT_EXIT(interp_run(kProg), testing::ExitedWithCode(1), r.message) << r.message;
+  }
+}
+
+TEST_F(Interp, ChkInBoundsChangesNothing) {
+  put_words(kProg, {0x4181, 0x60FE});  // CHK.W D1,D0; BRA.S *
+  cpu.d[0] = 3;
+  cpu.d[1] = 3;
+  set_ccr_byte(0x1F);
+  timebase.deadline = 0;
+  EXPECT_EQ(interp_run(kProg), kProg + 2);
+  EXPECT_EQ(ccr_byte(), 0x1F);
+}

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include <cstdlib>
-
 #include "host/wave_out.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/core/routine_harness.h"
@@ -25,10 +23,7 @@ inline std::vector<Signal> signals;
 // was submitted in wave_output.fill.
 inline void reset() {
   harness::reset();
-  // System memory as at start-up, for the sound maps' descriptors and buffers.
-  release_free_list(free_list_head);
-  free_list_head = static_cast<FreeBlock*>(std::malloc(sizeof(FreeBlock)));
-  *free_list_head = FreeBlock{0x140000, 0xDC0000, nullptr};
+  init_free_list();  // system memory, as os_init sets it up before the audio driver
   run_options.headless = false;
   wave_use_device(nullptr);
   audio_init();

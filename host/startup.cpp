@@ -12,6 +12,7 @@
 #include "runtime/cdrtos/cdfm.h"
 #include "runtime/cdrtos/disc.h"
 #include "runtime/media/audio.h"
+#include "runtime/media/video_state.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
@@ -69,7 +70,8 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // 12. The window, the settings and the presenter; without a window the run goes on.
   window_init();
 
-  // 13. PENDING (video): video_init();
+  // 13. The video frame and display state; the field tick joins the scheduler.
+  video_init();
   // 14. Audio and the sound output at 44,100 Hz; 15. the CD file manager.
   audio_init();
   cdfm_init();

@@ -3,12 +3,7 @@
 #pragma once
 #include <cstdint>
 
-// Written by the host once per field (outside run-ahead passes), read by the field update.
-struct PointerInput {
-  int32_t dx, dy;
-  int32_t button1, button2;
-};
-extern PointerInput pointer_input;
+#include "runtime/media/pointer_input.h"
 
 struct PointerState {
   int32_t x, y;

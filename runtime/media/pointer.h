@@ -3,7 +3,12 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/media/pointer_input.h"
+// Written by the host once per field (outside run-ahead passes), read by the field update.
+struct PointerInput {
+  int32_t dx, dy;           // motion this field, positive right and down
+  int32_t button1, button2;  // 0 or non-zero
+};
+extern PointerInput pointer_input;
 
 struct PointerState {
   int32_t x, y;

@@ -1,4 +1,78 @@
 #include "host/hotkeys.h"
 
-// The hotkey queue arrives with the window shell.
-void run_hotkey_actions() {}
+#include <cstdio>
+
+#include "host/display_settings.h"
+#include "host/presentation.h"
+#include "host/savestate.h"
+#include "runtime/core/entry_table.h"
+#include "runtime/core/log.h"
+#include "runtime/core/run_options.h"
+
+HotkeyQueue hotkey_queue;
+int32_t InvincibleFlag;
+int32_t quit_request;
+
+int32_t get_invincible() { return InvincibleFlag; }
+void set_invincible(int32_t flag) { InvincibleFlag = flag ? 1 : 0; }
+
+void queue_hotkey_action(int32_t code) {
+  HotkeyQueue& q = hotkey_queue;
+  if (q.count >= kHotkeyQueueSize) {
+    log_line(1, "hotkey queue full; dropping action %d", code);
+    return;
+  }
+  q.ring[(q.head + q.count) & (kHotkeyQueueSize - 1)] = code;
+  ++q.count;
+}
+
+void clear_hotkey_queue() { hotkey_queue = HotkeyQueue{}; }
+
+namespace {
+void show_status(const char* text) {
+  log_line(1, "%s", text);
+  set_status_text(text);
+  update_window_title();
+}
+}  // namespace
+
+void run_hotkey_actions() {
+  HotkeyQueue& q = hotkey_queue;
+  while (q.count > 0) {
+    int32_t code = q.ring[q.head];
+    // A state save or load inside a nested loop (a child process running in its parent's
+    // F$Wait) would capture or replace the machine in the middle of a system call.
+    if ((code == kActionSaveSlot || code == kActionLoadSlot) && loop_depth > 1) return;
+    q.head = (q.head + 1) & (kHotkeyQueueSize - 1);
+    --q.count;
+    char text[96];
+    switch (code) {
+      case kActionSaveSlot:
+        std::snprintf(text, sizeof text, save_state_slot(current_state_slot()) == 0 ? "Snapshot %d saved"
+                                                                                    : "Snapshot %d: save failed",
+                      current_state_slot() + 1);
+        break;
+      case kActionNextSlot:
+        next_state_slot();
+        std::snprintf(text, sizeof text, "Selected snapshot %d", current_state_slot() + 1);
+        break;
+      case kActionLoadSlot:
+        std::snprintf(text, sizeof text, load_state_slot(current_state_slot()) == 0 ? "Snapshot %d restored"
+                                                                                    : "Snapshot %d: no saved state",
+                      current_state_slot() + 1);
+        break;
+      case kActionInvincible:
+        set_invincible(!get_invincible());
+        std::snprintf(text, sizeof text, "Invincibility %s", get_invincible() ? "ON" : "OFF");
+        break;
+      case kActionRunAhead:
+        run_options.runahead = !run_options.runahead;
+        frame_pacer.late_count = 0;
+        std::snprintf(text, sizeof text, "Run-ahead %s", run_options.runahead ? "ON" : "OFF");
+        break;
+      default:
+        continue;
+    }
+    show_status(text);
+  }
+}

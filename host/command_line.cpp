@@ -1,0 +1,111 @@
+#include "host/command_line.h"
+
+#include <cerrno>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/display_settings.h"
+#include "host/host_input.h"
+#include "host/wav_dump.h"
+#include "runtime/core/log.h"
+#include "runtime/core/run_options.h"
+
+namespace {
+bool is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
+
+// The whole text must be a number in int32: a typo in a count must not silently become 0.
+bool whole_number(const char* text, int32_t* out) {
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = int32_t(v);
+  return true;
+}
+
+std::string bad_value(const char* option, const char* value, const char* expected) {
+  return std::string("bad value '") + escape_text(value, std::strlen(value)) + "' for " + option + ": expected " +
+         expected;
+}
+}  // namespace
+
+int32_t read_decimal(const char* text, const char** end) {
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t v = 0;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') {
+    if (v <= int64_t(INT32_MAX) + 1) v = v * 10 + (*p - '0');
+    ++p;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  if (end) *end = p == digits ? text : p;  // no digits: nothing is consumed
+  return int32_t(v);
+}
+
+bool parse_command_line(int argc, char** argv, CommandLine& out) {
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (is(a, "--headless")) {
+      run_options.headless = true;
+    } else if (is(a, "--no-update")) {
+      out.no_update = true;
+      run_options.no_update = true;
+    } else if (is(a, "--trace")) {
+      LogLevel = 2;
+    } else if (is(a, "--trace3")) {
+      LogLevel = 3;
+    } else if (is(a, "--interp")) {
+      run_options.interpreter_only = true;
+    } else if (is(a, "--no-runahead")) {
+      run_options.runahead = false;
+    } else if (is(a, "--runahead")) {
+      run_options.runahead = true;
+    } else if (is(a, "--fullscreen") || is(a, "--windowed") || is(a, "--gdi")) {
+      apply_display_option(a, nullptr);
+    } else if (is(a, "--aspect") || is(a, "--filter") || is(a, "--size")) {
+      if (!next) continue;  // ignored at the end of the command line
+      if (apply_display_option(a, next) != 0) {
+        out.error = bad_value(a, next, is(a, "--size") ? "a width, or a width, \"x\" and a height (e.g. 1280x960)"
+                                                         : "a whole number");
+        return false;
+      }
+      ++i;
+    } else if (next && (is(a, "--dump") || is(a, "--frames") || is(a, "--fuzz"))) {
+      int32_t n;
+      bool counts_fields = !is(a, "--fuzz");
+      if (!whole_number(next, &n) || (counts_fields && n < 0)) {
+        out.error = bad_value(a, next, counts_fields ? "a number of fields (0 or more)" : "a whole number");
+        return false;
+      }
+      if (is(a, "--dump")) {
+        run_options.dump_interval = uint32_t(n);
+      } else if (is(a, "--frames")) {
+        run_options.frame_limit = uint64_t(int64_t(n));
+      } else {
+        run_options.fuzz_seed = uint32_t(n);
+        run_options.fuzz = n != 0;
+      }
+      ++i;
+    } else if (next && is(a, "--wav")) {
+      open_wav_dump(next);
+      ++i;
+    } else if (next && is(a, "--script")) {
+      parse_input_script(next);
+      ++i;
+    } else {
+      // Also "--dump", "--frames", "--fuzz", "--wav" and "--script" with nothing after them:
+      // the search for an image of that name then fails with the usual message.
+      out.has_image = true;
+      out.image = a;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,146 @@
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/build_identity.h"
+#include "host/display_settings.h"
+#include "host/host_input.h"
+#include "runtime/core/log.h"
+#include "runtime/core/run_options.h"
+
+namespace {
+
+struct CommandLineTest : testing::Test {
+  void SetUp() override { use(kHdBuild); }
+  void TearDown() override {
+    build_identity = &kHdBuild;
+    reset_display_settings();
+    run_options = RunOptions{};
+    LogLevel = 1;
+    reset_host_input();
+  }
+  void use(const BuildIdentity& b) {
+    build_identity = &b;
+    reset_display_settings();
+    run_options = RunOptions{};
+    LogLevel = 1;
+    reset_host_input();
+  }
+  bool parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "player_hd");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    line = CommandLine{};
+    return parse_command_line(int(argv.size()), argv.data(), line);
+  }
+  CommandLine line;
+};
+
+TEST_F(CommandLineTest, FlagsAndNumbersReachTheirSettings) {
+  ASSERT_TRUE(parse({"--headless", "--interp", "--no-runahead", "--dump", "60", "--frames", "  +300", "--fuzz",
+                     "-7", "--gdi", "--fullscreen", "--no-update"}));
+  EXPECT_TRUE(run_options.headless);
+  EXPECT_TRUE(run_options.interpreter_only);
+  EXPECT_FALSE(run_options.runahead);
+  EXPECT_EQ(run_options.dump_interval, 60u);
+  EXPECT_EQ(run_options.frame_limit, 300u);
+  EXPECT_EQ(run_options.fuzz_seed, uint32_t(-7));
+  EXPECT_TRUE(run_options.fuzz);
+  EXPECT_EQ(display_settings.gpu_allowed, 0);
+  EXPECT_EQ(display_settings.fullscreen_requested, 1);
+  EXPECT_TRUE(line.no_update);
+  EXPECT_FALSE(line.has_image);
+
+  ASSERT_TRUE(parse({"--no-runahead", "--runahead", "--fullscreen", "--windowed", "--fuzz", "0"}));
+  EXPECT_TRUE(run_options.runahead);
+  EXPECT_EQ(display_settings.fullscreen_requested, 0);
+  EXPECT_FALSE(run_options.fuzz);  // a seed of 0 leaves random input off
+}
+
+TEST_F(CommandLineTest, LastOneWins) {
+  ASSERT_TRUE(parse({"--trace3", "--trace", "first.bin", "second.cue"}));
+  EXPECT_EQ(LogLevel, 2);
+  EXPECT_EQ(line.image, "second.cue");
+  ASSERT_TRUE(parse({"--trace", "--trace3", "--Headless"}));
+  EXPECT_EQ(LogLevel, 3);
+  EXPECT_FALSE(run_options.headless);  // options are case-sensitive: this one is an image name
+  EXPECT_EQ(line.image, "--Headless");
+}
+
+TEST_F(CommandLineTest, AspectAndFilterAreTakenModuloTheirCounts) {
+  struct Case {
+    const BuildIdentity* build;
+    const char* aspect;
+    const char* filter;
+    int32_t want_aspect, want_filter;
+  } cases[] = {
+      {&kHdBuild, "5", "7", 1, 1},       {&kStandardBuild, "5", "7", 1, 3},
+      {&kHdBuild, "-1", "-1", 3, 5},     {&kStandardBuild, "-6", "-5", 2, 3},
+      {&kHdBuild, "-2147483648", "2147483647", 0, 1},
+  };
+  for (const Case& c : cases) {
+    use(*c.build);
+    ASSERT_TRUE(parse({"--aspect", c.aspect, "--filter", c.filter})) << c.aspect << " " << c.filter;
+    EXPECT_EQ(display_settings.aspect_mode, c.want_aspect) << c.aspect;
+    EXPECT_EQ(display_settings.filter, c.want_filter) << c.filter;
+  }
+}
+
+TEST_F(CommandLineTest, SizeTakesAWidthAndAnOptionalHeight) {
+  ASSERT_TRUE(parse({"--size", "1280x960"}));
+  EXPECT_EQ(display_settings.requested_width, 1280);
+  EXPECT_EQ(display_settings.requested_height, 960);
+  use(kHdBuild);
+  ASSERT_TRUE(parse({"--size", "800"}));
+  EXPECT_EQ(display_settings.requested_width, 800);
+  EXPECT_EQ(display_settings.requested_height, 0);
+}
+
+TEST_F(CommandLineTest, BadValuesAreRefusedWithAMessage) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--dump", "abc"},     {"--dump", "-1"},        {"--frames", "10x"},  {"--frames", "99999999999"},
+      {"--fuzz", ""},        {"--aspect", "wide"},    {"--filter", "1.5"},  {"--size", "big"},
+      {"--size", "640x"},    {"--size", "0x480"},     {"--size", "640x-1"}, {"--size", "x480"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_FALSE(parse(args)) << args[0] << " " << args[1];
+    EXPECT_NE(line.error.find(args[0]), std::string::npos) << line.error;
+  }
+}
+
+TEST_F(CommandLineTest, AValueOptionAtTheEnd) {
+  // Display options are ignored; the others become the image name.
+  ASSERT_TRUE(parse({"game.bin", "--aspect"}));
+  EXPECT_EQ(line.image, "game.bin");
+  EXPECT_EQ(display_settings.aspect_mode, 0);
+  for (const char* opt : {"--dump", "--frames", "--fuzz", "--wav", "--script"}) {
+    ASSERT_TRUE(parse({"game.bin", opt}));
+    EXPECT_EQ(line.image, opt);
+  }
+}
+
+TEST_F(CommandLineTest, ScriptsAccumulate) {
+  ASSERT_TRUE(parse({"--script", "10:R", "--script", "20:S,30"}));
+  ASSERT_EQ(input_script_count, 3);
+  EXPECT_EQ(input_script[0].action, 'R');
+  EXPECT_EQ(input_script[2].start, 30);
+}
+
+TEST(ReadDecimal, FollowsTheCLibraryRules) {
+  struct Case {
+    const char* text;
+    int32_t value;
+    size_t consumed;
+  } cases[] = {{"  42x", 42, 4}, {"-17", -17, 3}, {"+5", 5, 2}, {"  abc", 0, 0},
+               {"", 0, 0},       {"99999999999", INT32_MAX, 11}, {"-99999999999", INT32_MIN, 12}};
+  for (const Case& c : cases) {
+    const char* end;
+    EXPECT_EQ(read_decimal(c.text, &end), c.value) << c.text;
+    EXPECT_EQ(size_t(end - c.text), c.consumed) << c.text;
+  }
+}
+
+}  // namespace

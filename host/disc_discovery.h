@@ -1,0 +1,16 @@
+// Turns what the user gave (an image or .cue on the command line, "rom_path.txt" next to the
+// program, or nothing) into the path of a raw CD-i disc image.
+#pragma once
+#include <cstddef>
+
+constexpr long kDiscLabelOffset = 37657;  // sector 16, byte 25 of the raw sector
+
+// 0 and the path in out when an image was found, -1 otherwise. image_arg may be null.
+int find_disc_image(const char* image_arg, char* out, size_t out_size);
+// The image a .cue sheet names in its first FILE line, joined to the sheet's folder; the
+// .cue path itself when it names none or cannot be read.
+void read_cue_sheet(const char* cue_path, char* out, size_t out_size);
+// 1 when the file carries the CD-i disc label "CD-I " at kDiscLabelOffset, else 0.
+int is_cdi_image(const char* path);
+// 0 and the first labelled ".bin" of the folder, -1 when there is none.
+int find_bin_in_folder(const char* folder, char* out, size_t out_size);

@@ -1,0 +1,157 @@
+#include "host/disc_discovery.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "runtime/core/run_options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder tree under the system temp folder; the test runs with its "cwd" subfolder as the
+// current folder and its "prog" subfolder as the program folder.
+struct DiscSearch : testing::Test {
+  fs::path root, old_cwd;
+  char out[1024];
+
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vsk_disc_" + std::to_string(getpid()) + "_" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "a" / "b" / "c" / "d" / "cwd");
+    fs::create_directories(root / "prog");
+    old_cwd = fs::current_path();
+    fs::current_path(root / "a" / "b" / "c" / "d" / "cwd");
+    run_options = RunOptions{};
+    run_options.program_folder = (root / "prog").string();
+    out[0] = '\0';
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd);
+    fs::remove_all(root);
+    run_options = RunOptions{};
+  }
+  // A raw image with (or without) the CD-i label at its place.
+  static void image(const fs::path& p, bool labelled = true, size_t size = 37662) {
+    fs::create_directories(p.parent_path());
+    std::string bytes(size, '\0');
+    if (labelled && size >= 37662) bytes.replace(kDiscLabelOffset, 5, "CD-I ");
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static void text(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << s;
+  }
+  std::string found() const { return out; }
+};
+
+TEST_F(DiscSearch, LabelTest) {
+  image(root / "good.bin");
+  image(root / "other.bin", false);
+  image(root / "short.bin", true, 37661);
+  EXPECT_EQ(is_cdi_image((root / "good.bin").c_str()), 1);
+  EXPECT_EQ(is_cdi_image((root / "other.bin").c_str()), 0);
+  EXPECT_EQ(is_cdi_image((root / "short.bin").c_str()), 0);
+  EXPECT_EQ(is_cdi_image((root / "missing.bin").c_str()), 0);
+  EXPECT_EQ(is_cdi_image(root.c_str()), 0);
+}
+
+TEST_F(DiscSearch, CueSheets) {
+  text(root / "disc" / "game.cue", "REM x\n  FILE \"indented.bin\" BINARY\nFILE \"game image.bin\" BINARY\n"
+                                   "FILE \"second.bin\" BINARY\n");
+  read_cue_sheet((root / "disc" / "game.cue").c_str(), out, sizeof out);
+  EXPECT_EQ(found(), (root / "disc" / "game image.bin").string());
+
+  text(root / "disc" / "empty.cue", "TRACK 01 MODE2/2352\n");
+  read_cue_sheet((root / "disc" / "empty.cue").c_str(), out, sizeof out);
+  EXPECT_EQ(found(), (root / "disc" / "empty.cue").string());
+
+  // Without a folder part the name stands alone; an absolute name is still joined.
+  fs::current_path(root / "disc");
+  text(root / "disc" / "abs.cue", "FILE \"/x/y.bin\" BINARY\n");
+  read_cue_sheet("abs.cue", out, sizeof out);
+  EXPECT_EQ(found(), "/x/y.bin");
+  read_cue_sheet((root / "disc" / "abs.cue").c_str(), out, sizeof out);
+  EXPECT_EQ(found(), (root / "disc").string() + "//x/y.bin");
+}
+
+TEST_F(DiscSearch, TheArgumentIsTheOnlyCandidate) {
+  image(root / "disc" / "game image.bin");
+  text(root / "disc" / "GAME.CUE", "FILE \"game image.bin\" BINARY\n");
+  image(root / "a" / "b" / "c" / "d" / "cwd" / "rom" / "found.bin");  // would be found by a search
+
+  EXPECT_EQ(find_disc_image((root / "disc" / "GAME.CUE").c_str(), out, sizeof out), 0);
+  EXPECT_EQ(found(), (root / "disc" / "game image.bin").string());
+  EXPECT_EQ(find_disc_image((root / "disc" / "game image.bin").c_str(), out, sizeof out), 0);
+
+  text(root / "disc" / "bad.cue", "FILE \"nowhere.bin\" BINARY\n");
+  EXPECT_EQ(find_disc_image((root / "disc" / "bad.cue").c_str(), out, sizeof out), -1);
+  EXPECT_EQ(find_disc_image((root / "missing.bin").c_str(), out, sizeof out), -1);
+  text(root / ".cue", "FILE \"game image.bin\" BINARY\n");
+  EXPECT_EQ(find_disc_image(".cue", out, sizeof out), -1);  // only the suffix: not a sheet
+}
+
+TEST_F(DiscSearch, RomPathTxt) {
+  image(root / "prog" / "images" / "b.bin");
+  image(root / "prog" / "images" / "a.bin", false);
+  image(root / "prog" / "images" / "rom" / "deeper.bin");
+  image(root / "a" / "b" / "c" / "d" / "cwd" / "images" / "b.bin");  // the current folder's: never used
+
+  // A relative folder is resolved against the program folder; its first labelled .bin wins.
+  text(root / "prog" / "rom_path.txt", "images\r\nignored\n");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
+  EXPECT_EQ(found(), (root / "prog" / "images" / "b.bin").string());
+
+  // An absolute image path.
+  image(root / "elsewhere" / "x.img");
+  text(root / "prog" / "rom_path.txt", (root / "elsewhere" / "x.img").string() + "\n");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
+  EXPECT_EQ(found(), (root / "elsewhere" / "x.img").string());
+
+  // A path leading nowhere fails without falling back to the search.
+  image(root / "a" / "b" / "c" / "d" / "cwd" / "rom" / "found.bin");
+  text(root / "prog" / "rom_path.txt", "nothing-here\n");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+
+  // An empty first line counts as no file: the search runs.
+  text(root / "prog" / "rom_path.txt", "\nimages\n");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
+  EXPECT_EQ(found(), "./rom/found.bin");
+}
+
+TEST_F(DiscSearch, SearchOrder) {
+  // Nothing anywhere.
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+
+  // The program folder's rom subfolder is found when nothing is near the current folder.
+  image(root / "prog" / "rom" / "p.bin");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
+  EXPECT_EQ(found(), (root / "prog" / "rom" / "p.bin").string());
+
+  // Four levels above the current folder comes before the program folder.
+  image(root / "a" / "top.bin");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
+  EXPECT_EQ(found(), "./../../../../top.bin");
+
+  // A closer level wins; at one level the rom subfolder comes first; unlabelled ones are passed.
+  image(root / "a" / "b" / "c" / "near.bin");
+  image(root / "a" / "b" / "c" / "rom" / "a_other.bin", false);
+  image(root / "a" / "b" / "c" / "rom" / "z.BIN");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
+  EXPECT_EQ(found(), "./../../rom/z.BIN");
+
+  // Five levels up is beyond the search.
+  fs::remove_all(root / "a" / "b");
+  fs::remove_all(root / "prog" / "rom");
+  image(root / "deep" / "1" / "2" / "3" / "4" / "5" / "here" / "x.bin", false);
+  fs::current_path(root / "deep" / "1" / "2" / "3" / "4" / "5");
+  image(root / "deep" / "up5.bin");
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+}
+
+}  // namespace

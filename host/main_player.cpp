@@ -1,0 +1,5 @@
+// The standard build: four display filters, save folder "saves".
+#include "host/build_identity.h"
+#include "host/startup.h"
+
+int main(int argc, char** argv) { return start_runtime(kStandardBuild, argc, argv); }

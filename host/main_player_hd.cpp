@@ -1,0 +1,5 @@
+// The HD build: six display filters, "(HD)" in the title, save folder "saves_hd".
+#include "host/build_identity.h"
+#include "host/startup.h"
+
+int main(int argc, char** argv) { return start_runtime(kHdBuild, argc, argv); }

@@ -1,0 +1,124 @@
+#include "host/presentation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/display_settings.h"
+#include "host/host_input.h"
+#include "host/platform.h"
+#include "host/savestate.h"
+#include "runtime/core/log.h"
+#include "runtime/core/run_options.h"
+
+uint64_t field_counter;
+FramePacer frame_pacer = {-1.0, 0};
+
+namespace {
+int64_t clock_start;
+int64_t clock_frequency = 1;
+
+void put16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+  put16(p, v);
+  put16(p + 2, v >> 16);
+}
+}  // namespace
+
+void reset_presentation() {
+  field_counter = 0;
+  frame_pacer = {-1.0, 0};
+}
+
+void start_clock() {
+  clock_frequency = platform_counter_frequency();
+  clock_start = platform_counter();
+  platform_timer_resolution();
+}
+
+double seconds_since_start() { return double(platform_counter() - clock_start) / double(clock_frequency); }
+
+void build_bmp_header(uint8_t out[kBmpHeaderSize], int width, int height) {
+  std::memset(out, 0, kBmpHeaderSize);
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(out + 2, uint32_t(width) * uint32_t(height) * 4 + kBmpHeaderSize);
+  put32(out + 10, kBmpHeaderSize);
+  put32(out + 14, 40);
+  put32(out + 18, uint32_t(width));
+  put32(out + 22, uint32_t(-height));  // negative: rows top-down
+  put16(out + 26, 1);
+  put16(out + 28, 32);
+}
+
+bool write_frame_dump(const char* path, const uint32_t* pixels, int width, int height) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  uint8_t header[kBmpHeaderSize];
+  build_bmp_header(header, width, height);
+  std::fwrite(header, 1, sizeof header, f);
+  // The pixels are already B, G, R, X in memory on a little-endian host.
+  std::fwrite(pixels, 4, size_t(width) * size_t(height), f);
+  std::fclose(f);
+  return true;
+}
+
+GdiBox gdi_box(int cw, int ch) {
+  GdiBox b;
+  int h = cw * 3 / 4;
+  if (h > ch) {
+    b.width = ch * 4 / 3;
+    b.height = ch;
+  } else {
+    b.width = cw;
+    b.height = h;
+  }
+  b.left = (cw - b.width) / 2;
+  b.top = (ch - b.height) / 2;
+  return b;
+}
+
+void pace_field() {
+  FramePacer& p = frame_pacer;
+  double now = seconds_since_start();
+  // After a stall the schedule restarts instead of racing to catch up.
+  if (p.deadline < 0 || now - p.deadline > 0.25) p.deadline = now;
+  if (run_options.runahead && now - p.deadline > 1.0 / 120.0) {
+    if (++p.late_count >= 2) {
+      run_options.runahead = false;
+      p.late_count = 0;
+      log_line(1, "run-ahead disabled after repeated missed 60 Hz frame deadlines; press F6 to re-enable");
+      set_status_text("Run-ahead OFF (slow frame pacing; F6 to enable)");
+      update_window_title();
+    }
+  } else {
+    p.late_count = 0;
+  }
+  p.deadline += 1.0 / 60.0;
+  for (now = seconds_since_start(); now < p.deadline; now = seconds_since_start()) {
+    double left = p.deadline - now;
+    if (left > 0.002) platform_sleep_ms(int((left - 0.001) * 1000.0));
+  }
+}
+
+void present_frame(const uint32_t* pixels, int width, int height) {
+  const bool held = runahead_frame.presenting != 0;
+  if (!held) {
+    ++field_counter;
+    if (run_options.dump_interval != 0 && field_counter % run_options.dump_interval == 0) {
+      char path[256];
+      std::snprintf(path, sizeof path, "%s/frame_%06llu.bmp", run_options.save_folder.c_str(),
+                    static_cast<unsigned long long>(field_counter));
+      write_frame_dump(path, pixels, width, height);
+    }
+    if (run_options.frame_limit != 0 && field_counter >= run_options.frame_limit) {
+      log_line(1, "reached %d fields, exiting", int(run_options.frame_limit));
+      std::exit(0);
+    }
+  }
+  if (!run_options.headless && platform_window_exists()) platform_show_frame(pixels, width, height);
+  if (!held && !fast_forward && !run_options.headless) pace_field();
+}

@@ -1,0 +1,95 @@
+#include "host/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/command_line.h"
+#include "host/disc_discovery.h"
+#include "host/display_settings.h"
+#include "host/platform.h"
+#include "host/updater.h"
+#include "host/window.h"
+#include "runtime/cdrtos/cdfm.h"
+#include "runtime/cdrtos/disc.h"
+#include "runtime/media/audio.h"
+#include "runtime/core/entry_table.h"
+#include "runtime/core/log.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/run_options.h"
+#include "runtime/core/time_base.h"
+
+char disc_image_path[1024];
+
+std::string program_folder_of(const std::string& program_file) {
+  if (program_file.empty() || program_file.size() > 511) return ".";
+  size_t sep = program_file.rfind(kPathSeparator);
+  if (sep == std::string::npos) return ".";
+  return program_file.substr(0, sep);
+}
+
+int start_runtime(const BuildIdentity& build, int argc, char** argv) {
+  build_identity = &build;
+  reset_display_settings();
+
+  // 1. The command line.
+  CommandLine line;
+  if (!parse_command_line(argc, argv, line)) {
+    std::fprintf(stderr, "%s\n", line.error.c_str());
+    if (!run_options.headless) platform_fatal_box("Vaskerel", line.error.c_str());
+    return 2;
+  }
+
+  // 2. The program folder; 3. the updater (its text reaches standard error only).
+  run_options.program_folder = program_folder_of(platform_program_file());
+  if (!line.no_update && !run_options.headless) run_updater();
+
+  // 4. The save folder; 5. the log file (both best effort).
+  char folder[512];
+  std::snprintf(folder, sizeof folder, "%s/%s", run_options.program_folder.c_str(), build.save_folder);
+  run_options.save_folder = folder;
+  platform_make_folder(folder);
+  char log_path[600];
+  std::snprintf(log_path, sizeof log_path, "%s/quarnel.log", folder);
+  log_open(log_path);
+
+  // 6-7. The disc image.
+  if (find_disc_image(line.has_image ? line.image.c_str() : nullptr, disc_image_path, sizeof disc_image_path) != 0)
+    fatal_error("%s", kNoDiscText);
+  log_line(1, "disc image: %s", disc_image_path);
+
+  // 8. Open the image and read its file table.
+  if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", disc_image_path);
+
+  // 9. The emulated memory; 10. the entry table.
+  if (!memory_alloc()) fatal_error("could not allocate the emulated memory");
+  build_entry_table();
+
+  // 11. PENDING (OS kernel): os_init();
+
+  // 12. The window, the settings and the presenter; without a window the run goes on.
+  window_init();
+
+  // 13. PENDING (video): video_init();
+  // 14. Audio and the sound output at 44,100 Hz; 15. the CD file manager.
+  audio_init();
+  cdfm_init();
+
+  // 16. The scheduler's periods and first due times.
+  timer_init();
+
+  // 17-18. The main program module, read whole, placed at 0x100000 and run as process 1.
+  const DiscFile* main_file = disc_lookup("cdi_mirvo");
+  if (!main_file) fatal_error("program module '%s' not found on the disc (is this the right game?)", "cdi_mirvo");
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  if (disc_read_file(main_file, &image, &size) != 0) fatal_error("could not read program module '%s'", "cdi_mirvo");
+  // PENDING (modules): load_main_module(image, size);
+  std::free(image);
+
+  // 19. The same absolute times again: no 68000 code has run yet.
+  timer_init();
+
+  // 20. The main loop.
+  run_main_loop();
+  return 0;
+}

@@ -28,6 +28,7 @@ struct GpuPresenter {
   ID3D11Buffer* constants;
   ID3D11SamplerState* linear;
   ID3D11SamplerState* point;
+  bool ready;  // set only when every start-up step succeeded
 } gpu;
 
 template <class T>
@@ -157,6 +158,7 @@ int init_d3d11(HWND window) {
   if (FAILED(gpu.device->CreateSamplerState(&sd, &gpu.point))) return -1;
 
   log_line(1, "renderer: Direct3D 11, %ux%u", gpu.width, gpu.height);
+  gpu.ready = true;
   return 0;
 }
 
@@ -170,7 +172,7 @@ void draw_pass(const PresentPass& pass, int filter) {
 }
 
 int present_d3d11(const uint32_t* pixels, int width, int height, int filter, int aspect) {
-  if (!gpu.device) return -1;
+  if (!gpu.ready) return -1;
   UINT w, h;
   client_size(&w, &h);
   if (IsIconic(gpu.window)) return 0;

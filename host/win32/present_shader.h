@@ -1,5 +1,8 @@
-// The presenter's one shader program, as HLSL text compiled at start-up: a full-screen quad
-// without a vertex buffer, and the display filters.
+// The presenter's one shader program, as HLSL text compiled at start-up: a quad without a
+// vertex buffer, and the display filters. It keeps to what every HLSL compiler we meet
+// accepts: everything inside the two entry points (helpers as macros), no ternaries, and
+// texture reads as texel loads: LIN is a bilinear sample and PNT a point sample with clamped
+// addressing, worked out from the four texels around the coordinate.
 #pragma once
 
 inline constexpr char kPresentShader[] = R"hlsl(
@@ -18,123 +21,119 @@ VSOut vsmain(uint id : SV_VertexID) {
   return o;
 }
 
-float3 lin(float2 uv) { return tex.SampleLevel(sl, uv, 0).rgb; }
-float3 pnt(float2 uv) { return tex.SampleLevel(sp, uv, 0).rgb; }
-
-// Each texel a flat block, blended linearly only in a band of 1/pre texel at its edges.
-float3 sharp(float2 uv) {
-  float2 ts = src.xy;
-  float2 scale = src.zw / ts;
-  float2 p = uv * ts;
-  float2 pre = max(floor(scale), 1.0);
-  float2 cell = floor(p);
-  float2 d = frac(p) - 0.5;
-  float2 r = 0.5 - 0.5 / pre;
-  float2 f = (d - clamp(d, -r, r)) * pre + 0.5;
-  return lin((cell + f) / ts);
-}
-
-// Catmull-Rom in nine bilinear samples.
-float3 bicubic(float2 uv) {
-  float2 ts = src.xy;
-  float2 p = uv * ts;
-  float2 t1 = floor(p - 0.5) + 0.5;
-  float2 f = p - t1;
-  float2 w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
-  float2 w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
-  float2 w2 = f * (0.5 + f * (2.0 - 1.5 * f));
-  float2 w3 = f * f * (-0.5 + 0.5 * f);
-  float2 w12 = w1 + w2;
-  float2 o12 = w2 / w12;
-  float2 a = (t1 - 1.0) / ts;
-  float2 b = (t1 + o12) / ts;
-  float2 c = (t1 + 2.0) / ts;
-  float3 s = 0;
-  s += lin(float2(a.x, a.y)) * w0.x * w0.y;
-  s += lin(float2(b.x, a.y)) * w12.x * w0.y;
-  s += lin(float2(c.x, a.y)) * w3.x * w0.y;
-  s += lin(float2(a.x, b.y)) * w0.x * w12.y;
-  s += lin(float2(b.x, b.y)) * w12.x * w12.y;
-  s += lin(float2(c.x, b.y)) * w3.x * w12.y;
-  s += lin(float2(a.x, c.y)) * w0.x * w3.y;
-  s += lin(float2(b.x, c.y)) * w12.x * w3.y;
-  s += lin(float2(c.x, c.y)) * w3.x * w3.y;
-  return saturate(s);
-}
-
-// Scan lines and an aperture mask that fade in between 2.5 and 6.5 times the source height.
-float3 crt(float2 uv, float4 pos) {
-  float ty = uv.y * src.y;
-  float yc = floor(ty) + 0.5;
-  float3 a = sharp(float2(uv.x, yc / src.y));
-  float d = ty - yc;
-  float lum = dot(a, float3(0.3, 0.6, 0.1));
-  float width = 6.0 + (2.5 - 6.0) * lum;
-  float beam = exp(-d * d * width * 4.0);
-  float strength = saturate((src.w / src.y - 2.5) / 4.0);
-  float3 c = a * (1.0 + (beam * 1.35 - 1.0) * strength);
-  int col = int(pos.x) % 3;
-  float3 mask = col == 0 ? float3(1.0, 0.85, 0.85) : (col == 1 ? float3(0.85, 1.0, 0.85) : float3(0.85, 0.85, 1.0));
-  mask = lerp(mask, float3(1.0, 1.0, 1.0), 1.0 - strength);
-  return saturate(c * mask * (1.0 + 0.1 * strength));
-}
-
-// Edge-aware smoothing: keeps the texel colour across strong edges, smooth elsewhere.
-float3 cartoon(float2 uv, bool enhanced) {
-  float2 ts = src.xy;
-  float2 p = uv * ts;
-  float2 cell = (floor(p) + 0.5) / ts;
-  float2 dx = float2(1.0 / ts.x, 0);
-  float2 dy = float2(0, 1.0 / ts.y);
-  float3 c = pnt(cell);
-  float3 l = pnt(cell - dx);
-  float3 r = pnt(cell + dx);
-  float3 u = pnt(cell - dy);
-  float3 d = pnt(cell + dy);
-  float3 smooth = lin(uv);
-  float eh = length(l - r);
-  float ev = length(u - d);
-  float3 across = eh > ev ? (u + d) * 0.5 : (l + r) * 0.5;
-  float strength = saturate(max(eh, ev) * (enhanced ? 2.5 : 1.5));
-  float3 edge = smooth + (c - smooth) * strength;
-  float3 result = smooth + (edge - smooth) * saturate(strength * 1.35);
-  if (enhanced) {
-    float3 ul = pnt(cell - dx - dy);
-    float3 ur = pnt(cell + dx - dy);
-    float3 dl = pnt(cell - dx + dy);
-    float3 dr = pnt(cell + dx + dy);
-    float corner = min(length(ul - dr), length(ur - dl));
-    result = result + (across - result) * saturate((eh + ev - corner) * 1.25);
-  }
-  return saturate(result);
-}
-
-// The side bars: a wide gaussian over a small mip level, darkened.
-float3 blur(float2 uv) {
-  float m = prm.y;
-  float2 stp = exp2(m) / src.xy;
-  float3 sum = 0;
-  float wsum = 0;
-  for (int y = -2; y <= 2; y++) {
-    for (int x = -2; x <= 2; x++) {
-      float w = exp(-(x * x + y * y) / 4.0);
-      sum += tex.SampleLevel(sl, uv + float2(x, y) * stp, m).rgb * w;
-      wsum += w;
-    }
-  }
-  return sum / wsum * prm.z;
-}
+// BIL(uv, sz, lvl): bilinear sample at uv of level lvl, whose size is sz (written out in full:
+// some preprocessors do not expand macro parameters inside nested macro calls).
+#define BIL(uv, sz, lvl) lerp(lerp(tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5))), int2(0, 0), int2(sz) - 1), (lvl))).rgb, tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5)) + float2(1, 0)), int2(0, 0), int2(sz) - 1), (lvl))).rgb, (((uv) * (sz) - 0.5) - floor(((uv) * (sz) - 0.5))).x), lerp(tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5)) + float2(0, 1)), int2(0, 0), int2(sz) - 1), (lvl))).rgb, tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5)) + float2(1, 1)), int2(0, 0), int2(sz) - 1), (lvl))).rgb, (((uv) * (sz) - 0.5) - floor(((uv) * (sz) - 0.5))).x), (((uv) * (sz) - 0.5) - floor(((uv) * (sz) - 0.5))).y)
+#define LIN(uv) BIL(uv, ts, 0)
+#define PNT(uv) tex.Load(int3(clamp(int2(floor((uv) * ts)), int2(0, 0), int2(ts) - 1), 0)).rgb
+#define EXP(x) pow(2.718281828459045, (x))
 
 float4 psmain(VSOut i) : SV_Target {
-  if (prm.w > 0.5) return float4(blur(i.uv), 1.0);
+  float2 ts = src.xy;
+  float2 uv = i.uv;
+  float3 col = float3(0, 0, 0);
   int f = int(prm.x);
-  float3 c;
-  if (f == 0) c = sharp(i.uv);
-  else if (f == 1) c = bicubic(i.uv);
-  else if (f == 2) c = crt(i.uv, i.pos);
-  else if (f == 4) c = cartoon(i.uv, false);
-  else if (f == 5) c = cartoon(i.uv, true);
-  else c = pnt(i.uv);
-  return float4(c, 1.0);
+
+  // Sharp sampling of uv: each texel a flat block, blended linearly only in a band of 1/pre
+  // texel at its edges. The CRT filter samples the centre line of the source row instead.
+  float2 suv = uv;
+  if (f == 2) suv.y = (floor(uv.y * ts.y) + 0.5) / ts.y;
+  float2 sp_p = suv * ts;
+  float2 sp_pre = max(floor(src.zw / ts), 1.0);
+  float2 sp_d = (sp_p - floor(sp_p)) - 0.5;
+  float2 sp_r = 0.5 - 0.5 / sp_pre;
+  float2 sp_f = (sp_d - clamp(sp_d, -sp_r, sp_r)) * sp_pre + 0.5;
+  float3 sharp = LIN((floor(sp_p) + sp_f) / ts);
+
+  if (prm.w > 0.5) {
+    // The side bars: a wide gaussian over a small mip level, darkened.
+    float m = prm.y;
+    float texels = 1.0;  // 2 to the power m, m being 0 to 3
+    if (m > 0.5) texels = 2.0;
+    if (m > 1.5) texels = 4.0;
+    if (m > 2.5) texels = 8.0;
+    float2 stp = texels / ts;
+    float2 msz = max(floor(ts / texels), 1.0);  // the size of level m
+    float3 sum = float3(0, 0, 0);
+    float wsum = 0;
+    for (int y = -2; y <= 2; y++) {
+      for (int x = -2; x <= 2; x++) {
+        float w = EXP(-(x * x + y * y) / 4.0);
+        float2 at = uv + float2(x, y) * stp;
+        sum += BIL(at, msz, int(m)) * w;
+        wsum += w;
+      }
+    }
+    col = sum / wsum * prm.z;
+  } else if (f == 0) {
+    col = sharp;
+  } else if (f == 1) {
+    // Catmull-Rom in nine bilinear samples.
+    float2 p = uv * ts;
+    float2 t1 = floor(p - 0.5) + 0.5;
+    float2 fr = p - t1;
+    float2 w0 = fr * (-0.5 + fr * (1.0 - 0.5 * fr));
+    float2 w1 = 1.0 + fr * fr * (-2.5 + 1.5 * fr);
+    float2 w2 = fr * (0.5 + fr * (2.0 - 1.5 * fr));
+    float2 w3 = fr * fr * (-0.5 + 0.5 * fr);
+    float2 w12 = w1 + w2;
+    float2 o12 = w2 / w12;
+    float2 a = (t1 - 1.0) / ts;
+    float2 b = (t1 + o12) / ts;
+    float2 c = (t1 + 2.0) / ts;
+    col = LIN(float2(a.x, a.y)) * w0.x * w0.y + LIN(float2(b.x, a.y)) * w12.x * w0.y +
+          LIN(float2(c.x, a.y)) * w3.x * w0.y + LIN(float2(a.x, b.y)) * w0.x * w12.y +
+          LIN(float2(b.x, b.y)) * w12.x * w12.y + LIN(float2(c.x, b.y)) * w3.x * w12.y +
+          LIN(float2(a.x, c.y)) * w0.x * w3.y + LIN(float2(b.x, c.y)) * w12.x * w3.y +
+          LIN(float2(c.x, c.y)) * w3.x * w3.y;
+    col = saturate(col);
+  } else if (f == 2) {
+    // Scan lines and an aperture mask that fade in between 2.5 and 6.5 times the source height.
+    float ty = uv.y * ts.y;
+    float d = ty - (floor(ty) + 0.5);
+    float lum = dot(sharp, float3(0.3, 0.6, 0.1));
+    float width = 6.0 + (2.5 - 6.0) * lum;
+    float beam = EXP(-d * d * width * 4.0);
+    float strength = saturate((src.w / ts.y - 2.5) / 4.0);
+    float3 c = sharp * (1.0 + (beam * 1.35 - 1.0) * strength);
+    int column = int(i.pos.x) % 3;
+    float3 mask = float3(0.85, 0.85, 1.0);
+    if (column == 0) mask = float3(1.0, 0.85, 0.85);
+    if (column == 1) mask = float3(0.85, 1.0, 0.85);
+    mask = mask + (float3(1.0, 1.0, 1.0) - mask) * (1.0 - strength);
+    col = saturate(c * mask * (1.0 + 0.1 * strength));
+  } else if (f == 4 || f == 5) {
+    // Edge-aware smoothing: keeps the texel colour across strong edges, smooth elsewhere.
+    float2 cell = (floor(uv * ts) + 0.5) / ts;
+    float2 dx = float2(1.0 / ts.x, 0);
+    float2 dy = float2(0, 1.0 / ts.y);
+    float3 c = PNT(cell);
+    float3 l = PNT(cell - dx);
+    float3 r = PNT(cell + dx);
+    float3 u = PNT(cell - dy);
+    float3 dn = PNT(cell + dy);
+    float3 smooth = LIN(uv);
+    float eh = length(l - r);
+    float ev = length(u - dn);
+    float3 across = (l + r) * 0.5;
+    if (eh > ev) across = (u + dn) * 0.5;
+    float gain = 1.5;
+    if (f == 5) gain = 2.5;
+    float strength = saturate(max(eh, ev) * gain);
+    float3 edge = smooth + (c - smooth) * strength;
+    float3 result = smooth + (edge - smooth) * saturate(strength * 1.35);
+    if (f == 5) {
+      float3 ul = PNT(cell - dx - dy);
+      float3 ur = PNT(cell + dx - dy);
+      float3 dl = PNT(cell - dx + dy);
+      float3 dr = PNT(cell + dx + dy);
+      float corner = min(length(ul - dr), length(ur - dl));
+      result = result + (across - result) * saturate((eh + ev - corner) * 1.25);
+    }
+    col = saturate(result);
+  } else {
+    col = PNT(uv);
+  }
+  return float4(col, 1.0);
 }
 )hlsl";

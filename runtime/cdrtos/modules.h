@@ -1,5 +1,6 @@
-// The module directory and process creation from a module header.
+// The module directory, module loading and process creation from a module header.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ModuleEntry {
@@ -12,12 +13,42 @@ constexpr int kModuleSlots = 16;
 extern ModuleEntry module_table[kModuleSlots];
 extern int32_t module_count;
 
+// Where the main program module is placed at start-up.
+constexpr uint32_t kMainModuleAddress = 0x100000;
+
+// Program module header fields (offsets into the module in emulated memory).
+constexpr uint32_t kModSync = 0x00;       // word 0x4AFC
+constexpr uint32_t kModSize = 0x04;
+constexpr uint32_t kModName = 0x0C;       // only the low 24 bits are used
+constexpr uint32_t kModTypeLang = 0x12;
+constexpr uint32_t kModAttrRev = 0x14;
+constexpr uint32_t kModExec = 0x30;
+constexpr uint32_t kModDataSize = 0x38;
+constexpr uint32_t kModStackSize = 0x3C;
+constexpr uint32_t kModInitData = 0x40;
+constexpr uint32_t kModRelocation = 0x44;
+constexpr uint32_t kModSyncCode = 0x4AFC;
+
+// Empties the directory.
+void clear_modules();
 // The first entry whose name equals name without regard to case, or null.
 ModuleEntry* find_module(const char* name);
 // A directory entry for the module file of that name, read from the disc when not loaded
-// yet; null when it cannot be had.
+// yet (the link count grows when it was); null when it cannot be had.
 ModuleEntry* load_module_file(const char* name);
+// Places a module file's bytes (read already) in emulated memory and registers every module
+// it holds; the first entry registered, or null. Used by load_module_file.
+ModuleEntry* place_module_file(const char* name, const uint8_t* bytes, uint32_t size);
+// Copies a name out of emulated memory: at most capacity - 1 characters, ending at NUL, LF,
+// CR or space, then a NUL; an empty string when capacity is below 2.
+void read_name_string(uint32_t address, char* buffer, size_t capacity);
 // Sets up a process's memory and the whole CpuState from the module header; returns the
 // address of the new data area.
 uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint32_t parameter_size,
                         uint32_t extra_memory, uint32_t paths);
+// Places the main program module at 0x100000 and makes it process 1 (start-up).
+void load_main_module(const uint8_t* image, uint32_t size);
+
+// F$Link and F$Load, reached from the dispatcher.
+uint32_t sys_f_link(uint32_t pc);
+uint32_t sys_f_load(uint32_t pc);

@@ -1,7 +1,8 @@
-// The path table behind the I/O calls.
+// The path table behind the I/O calls, device names and the NVRAM host files.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 enum PathType : int32_t {
   kPathFree = 0,
@@ -23,4 +24,35 @@ struct PathEntry {
   char name[128];     // as the program gave it
 };
 constexpr int kPathSlots = 32;
+constexpr int kFirstUserPath = 3;  // 0-2 are the console
 extern PathEntry path_table[kPathSlots];
+
+// Closes every host file and makes slots 0-2 console paths, the rest free.
+void init_paths();
+// Opens a name for I$Open (create false) or I$Create: the path number (3-31), or the negated
+// error number (-200 table full, -216 not found or refused).
+int open_path(const char* name, uint32_t mode, bool create);
+// I$GetStt for `path` with the status code in D1.w; returns pc (it never delivers a signal).
+uint32_t path_getstat(uint32_t path, uint32_t pc);
+
+// The host file behind the NVRAM file `nvram_name` (lower case, no separators): "%s/nvr_%s"
+// with the save folder. Empty when the name holds a path separator.
+std::string nvram_host_path(const std::string& nvram_name);
+// Free bytes of the 8 KB NVRAM device: every "nvr_*" host file but the CSD file costs its
+// size + 64.
+uint32_t nvram_free_bytes();
+// Rewrites the CSD device-description file "nvr_csd" (silently skipped when it cannot be).
+void write_csd_file();
+
+// The I$ calls, reached from the dispatcher.
+uint32_t sys_i_dup(uint32_t pc);
+uint32_t sys_i_open(uint32_t pc, bool create);
+uint32_t sys_i_delete(uint32_t pc);
+uint32_t sys_i_seek(uint32_t pc);
+uint32_t sys_i_read(uint32_t pc, bool line);
+uint32_t sys_i_write(uint32_t pc, bool line);
+uint32_t sys_i_setstat(uint32_t pc);
+uint32_t sys_i_close(uint32_t pc);
+
+// Start-up of the OS tables: free list, CSD file, process 1, console paths.
+void os_init();

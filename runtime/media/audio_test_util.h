@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/wave_out.h"
+#include "runtime/cdrtos/os_memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/time_base.h"
@@ -22,6 +23,7 @@ inline std::vector<Signal> signals;
 // was submitted in wave_output.fill.
 inline void reset() {
   harness::reset();
+  init_free_list();  // system memory, as os_init sets it up before the audio driver
   run_options.headless = false;
   wave_use_device(nullptr);
   audio_init();

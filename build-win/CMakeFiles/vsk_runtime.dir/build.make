@@ -114,11 +114,26 @@ CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_lead_os.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_lead_os.cpp.s"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/runtime/cdrtos/pending_lead_os.cpp -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_lead_os.cpp.s
 
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj: /work/wt/lead/runtime/cdrtos/pending_osprocess.cpp
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj -c /work/wt/lead/runtime/cdrtos/pending_osprocess.cpp
+
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.i"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/runtime/cdrtos/pending_osprocess.cpp > CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.i
+
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.s"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/runtime/cdrtos/pending_osprocess.cpp -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.s
+
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj: /work/wt/lead/runtime/cdrtos/process.cpp
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj -c /work/wt/lead/runtime/cdrtos/process.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.i: cmake_force
@@ -129,11 +144,41 @@ CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.s"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/runtime/cdrtos/process.cpp -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.s
 
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj: /work/wt/lead/runtime/cdrtos/process_alarm.cpp
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj -c /work/wt/lead/runtime/cdrtos/process_alarm.cpp
+
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.i"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/runtime/cdrtos/process_alarm.cpp > CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.i
+
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.s"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/runtime/cdrtos/process_alarm.cpp -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.s
+
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj: /work/wt/lead/runtime/cdrtos/process_fork.cpp
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj -c /work/wt/lead/runtime/cdrtos/process_fork.cpp
+
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.i"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/lead/runtime/cdrtos/process_fork.cpp > CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.i
+
+CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.s"
+	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/lead/runtime/cdrtos/process_fork.cpp -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.s
+
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj: CMakeFiles/vsk_runtime.dir/flags.make
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj: /work/wt/lead/runtime/cdrtos/syscall.cpp
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj -c /work/wt/lead/runtime/cdrtos/syscall.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.i: cmake_force
@@ -148,7 +193,7 @@ CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj: CMakeFiles/vsk_runt
 CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj: /work/wt/lead/runtime/core/entry_table.cpp
 CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj -c /work/wt/lead/runtime/core/entry_table.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.i: cmake_force
@@ -163,7 +208,7 @@ CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj: CMakeFiles/vsk_runtime.d
 CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj: /work/wt/lead/runtime/core/interp.cpp
 CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj -c /work/wt/lead/runtime/core/interp.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.i: cmake_force
@@ -178,7 +223,7 @@ CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj: CMakeFiles/vsk_runtime.dir/
 CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj: /work/wt/lead/runtime/core/log.cpp
 CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.obj -c /work/wt/lead/runtime/core/log.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/core/log.cpp.i: cmake_force
@@ -193,7 +238,7 @@ CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj: CMakeFiles/vsk_runtime.d
 CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj: /work/wt/lead/runtime/core/memory.cpp
 CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj -c /work/wt/lead/runtime/core/memory.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.i: cmake_force
@@ -208,7 +253,7 @@ CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: CMakeFiles/vsk_runtime.dir/
 CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: /work/wt/lead/runtime/core/ops.cpp
 CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj -c /work/wt/lead/runtime/core/ops.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.i: cmake_force
@@ -223,7 +268,7 @@ CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: CMakeFiles/vsk_runtim
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: /work/wt/lead/runtime/core/time_base.cpp
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj -c /work/wt/lead/runtime/core/time_base.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.i: cmake_force
@@ -238,7 +283,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: CMakeFiles/vsk_ru
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: /work/wt/lead/runtime/media/audio_driver.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.obj -c /work/wt/lead/runtime/media/audio_driver.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/audio_driver.cpp.i: cmake_force
@@ -253,7 +298,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: CMakeFiles/
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: /work/wt/lead/runtime/media/pending_lead_audio.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj -c /work/wt/lead/runtime/media/pending_lead_audio.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.i: cmake_force
@@ -268,7 +313,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: CMakeFiles/
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: /work/wt/lead/runtime/media/pending_lead_video.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.obj -c /work/wt/lead/runtime/media/pending_lead_video.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_video.cpp.i: cmake_force
@@ -283,7 +328,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: CMakeFiles/vsk_
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: /work/wt/lead/runtime/media/pointer_driver.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.obj -c /work/wt/lead/runtime/media/pointer_driver.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/pointer_driver.cpp.i: cmake_force
@@ -298,7 +343,7 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: CMakeFiles/vsk_ru
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/runtime/media/video_driver.cpp
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_19) "Building CXX object CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj -MF CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj -c /work/wt/lead/runtime/media/video_driver.cpp
 
 CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.i: cmake_force
@@ -313,7 +358,7 @@ CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: CMakeFiles/vsk_runtime.dir/flag
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: /work/wt/lead/host/hotkeys.cpp
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_20) "Building CXX object CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.obj -c /work/wt/lead/host/hotkeys.cpp
 
 CMakeFiles/vsk_runtime.dir/host/hotkeys.cpp.i: cmake_force
@@ -328,7 +373,7 @@ CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: CMakeFiles/vsk_runtime.dir
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: /work/wt/lead/host/pending_lead.cpp
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Building CXX object CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_21) "Building CXX object CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.obj -c /work/wt/lead/host/pending_lead.cpp
 
 CMakeFiles/vsk_runtime.dir/host/pending_lead.cpp.i: cmake_force
@@ -343,7 +388,7 @@ CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj: CMakeFiles/vsk_runtime.d
 CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj: /work/wt/lead/host/present_layout.cpp
 CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_19) "Building CXX object CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.obj -c /work/wt/lead/host/present_layout.cpp
 
 CMakeFiles/vsk_runtime.dir/host/present_layout.cpp.i: cmake_force
@@ -358,7 +403,7 @@ CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj: CMakeFiles/vsk_runtime.dir/fla
 CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj: /work/wt/lead/host/runahead.cpp
 CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_20) "Building CXX object CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/runahead.cpp.obj -c /work/wt/lead/host/runahead.cpp
 
 CMakeFiles/vsk_runtime.dir/host/runahead.cpp.i: cmake_force
@@ -373,7 +418,7 @@ CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj: CMakeFiles/vsk_runtime.dir/fl
 CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj: /work/wt/lead/host/savestate.cpp
 CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_21) "Building CXX object CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj -c /work/wt/lead/host/savestate.cpp
 
 CMakeFiles/vsk_runtime.dir/host/savestate.cpp.i: cmake_force
@@ -388,7 +433,7 @@ CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: CMakeFiles/vsk_runtime.dir/fla
 CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: /work/wt/lead/host/wav_dump.cpp
 CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_22) "Building CXX object CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_25) "Building CXX object CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj -c /work/wt/lead/host/wav_dump.cpp
 
 CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.i: cmake_force
@@ -403,7 +448,7 @@ CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/fla
 CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: /work/wt/lead/host/wave_out.cpp
 CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_23) "Building CXX object CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_26) "Building CXX object CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj -c /work/wt/lead/host/wave_out.cpp
 
 CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.i: cmake_force
@@ -418,7 +463,7 @@ CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: CMakeFiles/vsk_ru
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: /work/wt/lead/host/win32/d3d11_presenter.cpp
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_24) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_27) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj -c /work/wt/lead/host/win32/d3d11_presenter.cpp
 
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.i: cmake_force
@@ -433,7 +478,7 @@ CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: CMakeFiles/vsk_run
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: /work/wt/lead/host/win32/platform_win32.cpp
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_25) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_28) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.obj -c /work/wt/lead/host/win32/platform_win32.cpp
 
 CMakeFiles/vsk_runtime.dir/host/win32/platform_win32.cpp.i: cmake_force
@@ -448,7 +493,7 @@ CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: CMakeFiles/vsk_runtime.di
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: /work/wt/lead/host/win32/updater.cpp
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_26) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_29) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj -c /work/wt/lead/host/win32/updater.cpp
 
 CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.i: cmake_force
@@ -463,7 +508,7 @@ CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: CMakeFiles/vsk_runtime.d
 CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/includes_CXX.rsp
 CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: /work/wt/lead/host/win32/wave_out.cpp
 CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: CMakeFiles/vsk_runtime.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_27) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/lead/build-win/CMakeFiles --progress-num=$(CMAKE_PROGRESS_30) "Building CXX object CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj"
 	/usr/bin/x86_64-w64-mingw32-g++-posix $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj -MF CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj.d -o CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj -c /work/wt/lead/host/win32/wave_out.cpp
 
 CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.i: cmake_force
@@ -477,7 +522,10 @@ CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.s: cmake_force
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/cdfm.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_lead_cdfm.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_lead_os.cpp.obj
+vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/pending_osprocess.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj
+vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_alarm.cpp.obj
+vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process_fork.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/cdrtos/syscall.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/entry_table.cpp.obj
 vsk_runtime: CMakeFiles/vsk_runtime.dir/runtime/core/interp.cpp.obj

@@ -253,6 +253,225 @@ CMakeFiles/vsk_runtime.dir/host/savestate.cpp.obj: /work/wt/lead/host/savestate.
   /work/wt/lead/runtime/core/snapshot_parts.h \
   /work/wt/lead/runtime/core/time_base.h
 
+CMakeFiles/vsk_runtime.dir/host/wav_dump.cpp.obj: /work/wt/lead/host/wav_dump.cpp \
+  /work/wt/lead/host/wav_dump.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdint \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++config.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/os_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/cpu_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/pstl/pstl_config.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stdint.h \
+  /usr/share/mingw-w64/include/stdint.h \
+  /usr/share/mingw-w64/include/crtdefs.h \
+  /usr/share/mingw-w64/include/corecrt.h \
+  /usr/share/mingw-w64/include/_mingw.h \
+  /usr/share/mingw-w64/include/_mingw_mac.h \
+  /usr/share/mingw-w64/include/_mingw_secapi.h \
+  /usr/share/mingw-w64/include/vadefs.h \
+  /usr/share/mingw-w64/include/sdks/_mingw_ddk.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stddef.h \
+  /usr/share/mingw-w64/include/stddef.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdio \
+  /usr/share/mingw-w64/include/stdio.h \
+  /usr/share/mingw-w64/include/corecrt_stdio_config.h \
+  /usr/share/mingw-w64/include/_mingw_off_t.h \
+  /usr/share/mingw-w64/include/swprintf.inl \
+  /usr/share/mingw-w64/include/sec_api/stdio_s.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdlib \
+  /usr/share/mingw-w64/include/stdlib.h \
+  /usr/share/mingw-w64/include/corecrt_wstdlib.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include-fixed/limits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include-fixed/syslimits.h \
+  /usr/share/mingw-w64/include/limits.h \
+  /usr/share/mingw-w64/include/sec_api/stdlib_s.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/stdlib.h \
+  /usr/share/mingw-w64/include/malloc.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/mm_malloc.h \
+  /usr/share/mingw-w64/include/errno.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/std_abs.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstring \
+  /usr/share/mingw-w64/include/string.h \
+  /usr/share/mingw-w64/include/sec_api/string_s.h \
+  /work/wt/lead/runtime/core/log.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstddef \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/string \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stringfwd.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/memoryfwd.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/char_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/postypes.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cwchar \
+  /usr/share/mingw-w64/include/wchar.h \
+  /usr/share/mingw-w64/include/_mingw_stat64.h \
+  /usr/share/mingw-w64/include/sec_api/wchar_s.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/type_traits \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/compare \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/concepts \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_construct.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/new \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/exception.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/move.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator_base_types.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/iterator_concepts.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ptr_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ranges_cmp.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator_base_funcs.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/concept_check.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/debug/assertions.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/new_allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functexcept.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/exception_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/cpp_type_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/localefwd.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++locale.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/clocale \
+  /usr/share/mingw-w64/include/locale.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/iosfwd \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cctype \
+  /usr/share/mingw-w64/include/ctype.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ostream_insert.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/cxxabi_forced.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/type_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_function.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/backward/binders.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/numeric_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_algobase.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_pair.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/utility.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/debug/debug.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/predefined_ops.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/refwrap.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/invoke.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/range_access.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/initializer_list \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/alloc_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/alloc_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/string_view \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functional_hash.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/hash_bytes.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ranges_base.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/max_size_type.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/numbers \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/string_view.tcc \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/string_conversions.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cerrno \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/charconv.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.tcc
+
+CMakeFiles/vsk_runtime.dir/host/wave_out.cpp.obj: /work/wt/lead/host/wave_out.cpp \
+  /work/wt/lead/host/wave_out.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdint \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++config.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/os_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/cpu_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/pstl/pstl_config.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stdint.h \
+  /usr/share/mingw-w64/include/stdint.h \
+  /usr/share/mingw-w64/include/crtdefs.h \
+  /usr/share/mingw-w64/include/corecrt.h \
+  /usr/share/mingw-w64/include/_mingw.h \
+  /usr/share/mingw-w64/include/_mingw_mac.h \
+  /usr/share/mingw-w64/include/_mingw_secapi.h \
+  /usr/share/mingw-w64/include/vadefs.h \
+  /usr/share/mingw-w64/include/sdks/_mingw_ddk.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stddef.h \
+  /usr/share/mingw-w64/include/stddef.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstring \
+  /usr/share/mingw-w64/include/string.h \
+  /usr/share/mingw-w64/include/sec_api/string_s.h \
+  /work/wt/lead/host/savestate.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstddef \
+  /work/wt/lead/host/wav_dump.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdio \
+  /usr/share/mingw-w64/include/stdio.h \
+  /usr/share/mingw-w64/include/corecrt_stdio_config.h \
+  /usr/share/mingw-w64/include/_mingw_off_t.h \
+  /usr/share/mingw-w64/include/swprintf.inl \
+  /usr/share/mingw-w64/include/sec_api/stdio_s.h \
+  /work/wt/lead/runtime/core/log.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/string \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stringfwd.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/memoryfwd.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/char_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/postypes.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cwchar \
+  /usr/share/mingw-w64/include/wchar.h \
+  /usr/share/mingw-w64/include/corecrt_wstdlib.h \
+  /usr/share/mingw-w64/include/_mingw_stat64.h \
+  /usr/share/mingw-w64/include/sec_api/wchar_s.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/type_traits \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/compare \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/concepts \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_construct.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/new \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/exception.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/move.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator_base_types.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/iterator_concepts.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ptr_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ranges_cmp.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator_base_funcs.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/concept_check.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/debug/assertions.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/new_allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functexcept.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/exception_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/cpp_type_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/localefwd.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++locale.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/clocale \
+  /usr/share/mingw-w64/include/locale.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/iosfwd \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cctype \
+  /usr/share/mingw-w64/include/ctype.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ostream_insert.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/cxxabi_forced.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/type_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_function.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/backward/binders.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/numeric_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_algobase.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_pair.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/utility.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/debug/debug.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/predefined_ops.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/refwrap.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/invoke.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/range_access.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/initializer_list \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/alloc_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/alloc_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/string_view \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functional_hash.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/hash_bytes.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ranges_base.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/max_size_type.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/numbers \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/string_view.tcc \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/string_conversions.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdlib \
+  /usr/share/mingw-w64/include/stdlib.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include-fixed/limits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include-fixed/syslimits.h \
+  /usr/share/mingw-w64/include/limits.h \
+  /usr/share/mingw-w64/include/sec_api/stdlib_s.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/stdlib.h \
+  /usr/share/mingw-w64/include/malloc.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/mm_malloc.h \
+  /usr/share/mingw-w64/include/errno.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/std_abs.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cerrno \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/charconv.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.tcc \
+  /work/wt/lead/runtime/core/run_options.h
+
 CMakeFiles/vsk_runtime.dir/host/win32/d3d11_presenter.cpp.obj: /work/wt/lead/host/win32/d3d11_presenter.cpp \
   /work/wt/lead/host/win32/d3d11_presenter.h \
   /usr/share/mingw-w64/include/windows.h \
@@ -1285,6 +1504,268 @@ CMakeFiles/vsk_runtime.dir/host/win32/updater.cpp.obj: /work/wt/lead/host/win32/
   /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/charconv.h \
   /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.tcc
 
+CMakeFiles/vsk_runtime.dir/host/win32/wave_out.cpp.obj: /work/wt/lead/host/win32/wave_out.cpp \
+  /usr/share/mingw-w64/include/windows.h \
+  /usr/share/mingw-w64/include/_mingw.h \
+  /usr/share/mingw-w64/include/_mingw_mac.h \
+  /usr/share/mingw-w64/include/_mingw_secapi.h \
+  /usr/share/mingw-w64/include/vadefs.h \
+  /usr/share/mingw-w64/include/sdks/_mingw_ddk.h \
+  /usr/share/mingw-w64/include/sdkddkver.h \
+  /usr/share/mingw-w64/include/excpt.h \
+  /usr/share/mingw-w64/include/crtdefs.h \
+  /usr/share/mingw-w64/include/corecrt.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stdarg.h \
+  /usr/share/mingw-w64/include/stdarg.h \
+  /usr/share/mingw-w64/include/_mingw_stdarg.h \
+  /usr/share/mingw-w64/include/windef.h \
+  /usr/share/mingw-w64/include/winapifamily.h \
+  /usr/share/mingw-w64/include/minwindef.h \
+  /usr/share/mingw-w64/include/specstrings.h \
+  /usr/share/mingw-w64/include/sal.h \
+  /usr/share/mingw-w64/include/concurrencysal.h \
+  /usr/share/mingw-w64/include/driverspecs.h \
+  /usr/share/mingw-w64/include/winnt.h \
+  /usr/share/mingw-w64/include/_mingw_unicode.h \
+  /usr/share/mingw-w64/include/ctype.h \
+  /usr/share/mingw-w64/include/apiset.h \
+  /usr/share/mingw-w64/include/psdk_inc/intrin-impl.h \
+  /usr/share/mingw-w64/include/basetsd.h \
+  /usr/share/mingw-w64/include/guiddef.h \
+  /usr/share/mingw-w64/include/string.h \
+  /usr/share/mingw-w64/include/sec_api/string_s.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/x86intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/x86gprintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/ia32intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stddef.h \
+  /usr/share/mingw-w64/include/stddef.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/adxintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/bmiintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/bmi2intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/cetintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/cldemoteintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/clflushoptintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/clwbintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/clzerointrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/enqcmdintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/fxsrintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/lzcntintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/lwpintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/movdirintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/mwaitintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/mwaitxintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/pconfigintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/popcntintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/pkuintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/rdseedintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/rtmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/serializeintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/sgxintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/tbmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/tsxldtrkintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/uintrintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/waitpkgintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/wbnoinvdintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xsaveintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xsavecintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xsaveoptintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xsavesintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xtestintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/hresetintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/immintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/mmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xmmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/mm_malloc.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/stdlib.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdlib \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++config.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/os_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/cpu_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/pstl/pstl_config.h \
+  /usr/share/mingw-w64/include/stdlib.h \
+  /usr/share/mingw-w64/include/corecrt_wstdlib.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include-fixed/limits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include-fixed/syslimits.h \
+  /usr/share/mingw-w64/include/limits.h \
+  /usr/share/mingw-w64/include/sec_api/stdlib_s.h \
+  /usr/share/mingw-w64/include/malloc.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/std_abs.h \
+  /usr/share/mingw-w64/include/errno.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/emmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/pmmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/tmmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/smmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/wmmintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avxintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avxvnniintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx2intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512fintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512erintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512pfintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512cdintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512bwintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512dqintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vlbwintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vldqintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512ifmaintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512ifmavlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vbmiintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vbmivlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx5124fmapsintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx5124vnniwintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vpopcntdqintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vbmi2intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vbmi2vlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vnniintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vnnivlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vpopcntdqvlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512bitalgintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vp2intersectintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vp2intersectvlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512fp16intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512fp16vlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/shaintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/fmaintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/f16cintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/gfniintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/vaesintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/vpclmulqdqintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512bf16vlintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512bf16intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/amxtileintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/amxint8intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/amxbf16intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/prfchwintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/keylockerintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/mm3dnow.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/fma4intrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/ammintrin.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xopintrin.h \
+  /usr/share/mingw-w64/include/pshpack4.h \
+  /usr/share/mingw-w64/include/poppack.h \
+  /usr/share/mingw-w64/include/pshpack4.h \
+  /usr/share/mingw-w64/include/pshpack2.h \
+  /usr/share/mingw-w64/include/poppack.h \
+  /usr/share/mingw-w64/include/pshpack2.h \
+  /usr/share/mingw-w64/include/pshpack8.h \
+  /usr/share/mingw-w64/include/pshpack8.h \
+  /usr/share/mingw-w64/include/ktmtypes.h \
+  /usr/share/mingw-w64/include/winbase.h \
+  /usr/share/mingw-w64/include/apisetcconv.h \
+  /usr/share/mingw-w64/include/minwinbase.h \
+  /usr/share/mingw-w64/include/bemapiset.h \
+  /usr/share/mingw-w64/include/debugapi.h \
+  /usr/share/mingw-w64/include/errhandlingapi.h \
+  /usr/share/mingw-w64/include/fibersapi.h \
+  /usr/share/mingw-w64/include/fileapi.h \
+  /usr/share/mingw-w64/include/handleapi.h \
+  /usr/share/mingw-w64/include/heapapi.h \
+  /usr/share/mingw-w64/include/ioapiset.h \
+  /usr/share/mingw-w64/include/interlockedapi.h \
+  /usr/share/mingw-w64/include/jobapi.h \
+  /usr/share/mingw-w64/include/libloaderapi.h \
+  /usr/share/mingw-w64/include/memoryapi.h \
+  /usr/share/mingw-w64/include/namedpipeapi.h \
+  /usr/share/mingw-w64/include/namespaceapi.h \
+  /usr/share/mingw-w64/include/processenv.h \
+  /usr/share/mingw-w64/include/processthreadsapi.h \
+  /usr/share/mingw-w64/include/processtopologyapi.h \
+  /usr/share/mingw-w64/include/profileapi.h \
+  /usr/share/mingw-w64/include/realtimeapiset.h \
+  /usr/share/mingw-w64/include/securityappcontainer.h \
+  /usr/share/mingw-w64/include/securitybaseapi.h \
+  /usr/share/mingw-w64/include/synchapi.h \
+  /usr/share/mingw-w64/include/sysinfoapi.h \
+  /usr/share/mingw-w64/include/systemtopologyapi.h \
+  /usr/share/mingw-w64/include/threadpoolapiset.h \
+  /usr/share/mingw-w64/include/threadpoollegacyapiset.h \
+  /usr/share/mingw-w64/include/utilapiset.h \
+  /usr/share/mingw-w64/include/wow64apiset.h \
+  /usr/share/mingw-w64/include/winerror.h \
+  /usr/share/mingw-w64/include/fltwinerror.h \
+  /usr/share/mingw-w64/include/timezoneapi.h \
+  /usr/share/mingw-w64/include/wingdi.h \
+  /usr/share/mingw-w64/include/pshpack1.h \
+  /usr/share/mingw-w64/include/winuser.h \
+  /usr/share/mingw-w64/include/tvout.h \
+  /usr/share/mingw-w64/include/winnls.h \
+  /usr/share/mingw-w64/include/datetimeapi.h \
+  /usr/share/mingw-w64/include/stringapiset.h \
+  /usr/share/mingw-w64/include/wincon.h \
+  /usr/share/mingw-w64/include/winver.h \
+  /usr/share/mingw-w64/include/winreg.h \
+  /usr/share/mingw-w64/include/reason.h \
+  /usr/share/mingw-w64/include/winnetwk.h \
+  /usr/share/mingw-w64/include/wnnc.h \
+  /usr/share/mingw-w64/include/virtdisk.h \
+  /usr/share/mingw-w64/include/cderr.h \
+  /usr/share/mingw-w64/include/dde.h \
+  /usr/share/mingw-w64/include/ddeml.h \
+  /usr/share/mingw-w64/include/dlgs.h \
+  /usr/share/mingw-w64/include/lzexpand.h \
+  /usr/share/mingw-w64/include/mmsystem.h \
+  /usr/share/mingw-w64/include/nb30.h \
+  /usr/share/mingw-w64/include/rpc.h \
+  /usr/share/mingw-w64/include/rpcdce.h \
+  /usr/share/mingw-w64/include/rpcdcep.h \
+  /usr/share/mingw-w64/include/rpcnsi.h \
+  /usr/share/mingw-w64/include/rpcnterr.h \
+  /usr/share/mingw-w64/include/rpcasync.h \
+  /usr/share/mingw-w64/include/shellapi.h \
+  /usr/share/mingw-w64/include/winperf.h \
+  /usr/share/mingw-w64/include/winsock.h \
+  /usr/share/mingw-w64/include/_timeval.h \
+  /usr/share/mingw-w64/include/_bsd_types.h \
+  /usr/share/mingw-w64/include/inaddr.h \
+  /usr/share/mingw-w64/include/psdk_inc/_socket_types.h \
+  /usr/share/mingw-w64/include/psdk_inc/_fd_types.h \
+  /usr/share/mingw-w64/include/psdk_inc/_ip_types.h \
+  /usr/share/mingw-w64/include/psdk_inc/_ip_mreq1.h \
+  /usr/share/mingw-w64/include/psdk_inc/_wsadata.h \
+  /usr/share/mingw-w64/include/psdk_inc/_xmitfile.h \
+  /usr/share/mingw-w64/include/psdk_inc/_wsa_errnos.h \
+  /usr/share/mingw-w64/include/wincrypt.h \
+  /usr/share/mingw-w64/include/bcrypt.h \
+  /usr/share/mingw-w64/include/ncrypt.h \
+  /usr/share/mingw-w64/include/dpapi.h \
+  /usr/share/mingw-w64/include/winefs.h \
+  /usr/share/mingw-w64/include/winscard.h \
+  /usr/share/mingw-w64/include/wtypes.h \
+  /usr/share/mingw-w64/include/rpcndr.h \
+  /usr/share/mingw-w64/include/rpcnsip.h \
+  /usr/share/mingw-w64/include/rpcsal.h \
+  /usr/share/mingw-w64/include/ole2.h \
+  /usr/share/mingw-w64/include/objbase.h \
+  /usr/share/mingw-w64/include/combaseapi.h \
+  /usr/share/mingw-w64/include/wtypesbase.h \
+  /usr/share/mingw-w64/include/unknwnbase.h \
+  /usr/share/mingw-w64/include/objidlbase.h \
+  /usr/share/mingw-w64/include/cguid.h \
+  /usr/share/mingw-w64/include/objidl.h \
+  /usr/share/mingw-w64/include/unknwn.h \
+  /usr/share/mingw-w64/include/urlmon.h \
+  /usr/share/mingw-w64/include/oleidl.h \
+  /usr/share/mingw-w64/include/servprov.h \
+  /usr/share/mingw-w64/include/msxml.h \
+  /usr/share/mingw-w64/include/oaidl.h \
+  /usr/share/mingw-w64/include/propidl.h \
+  /usr/share/mingw-w64/include/oleauto.h \
+  /usr/share/mingw-w64/include/winioctl.h \
+  /usr/share/mingw-w64/include/winsmcrd.h \
+  /usr/share/mingw-w64/include/winspool.h \
+  /usr/share/mingw-w64/include/prsht.h \
+  /usr/share/mingw-w64/include/commdlg.h \
+  /usr/share/mingw-w64/include/stralign.h \
+  /usr/share/mingw-w64/include/sec_api/stralign_s.h \
+  /usr/share/mingw-w64/include/winsvc.h \
+  /usr/share/mingw-w64/include/mcx.h \
+  /usr/share/mingw-w64/include/imm.h \
+  /work/wt/lead/host/wave_out.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdint \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stdint.h \
+  /usr/share/mingw-w64/include/stdint.h
+
 CMakeFiles/vsk_runtime.dir/runtime/cdrtos/cdfm.cpp.obj: /work/wt/lead/runtime/cdrtos/cdfm.cpp \
   /work/wt/lead/runtime/cdrtos/drivers.h \
   /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdint \
@@ -1908,6 +2389,72 @@ CMakeFiles/vsk_runtime.dir/runtime/core/memory.cpp.obj: /work/wt/lead/runtime/co
   /usr/share/mingw-w64/include/sec_api/string_s.h \
   /work/wt/lead/runtime/core/cpu_state.h
 
+CMakeFiles/vsk_runtime.dir/runtime/core/ops.cpp.obj: /work/wt/lead/runtime/core/ops.cpp \
+  /work/wt/lead/runtime/core/ops.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdint \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++config.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/os_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/cpu_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/pstl/pstl_config.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stdint.h \
+  /usr/share/mingw-w64/include/stdint.h \
+  /usr/share/mingw-w64/include/crtdefs.h \
+  /usr/share/mingw-w64/include/corecrt.h \
+  /usr/share/mingw-w64/include/_mingw.h \
+  /usr/share/mingw-w64/include/_mingw_mac.h \
+  /usr/share/mingw-w64/include/_mingw_secapi.h \
+  /usr/share/mingw-w64/include/vadefs.h \
+  /usr/share/mingw-w64/include/sdks/_mingw_ddk.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stddef.h \
+  /usr/share/mingw-w64/include/stddef.h \
+  /work/wt/lead/runtime/core/cpu_state.h \
+  /work/wt/lead/runtime/core/entry_table.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstddef \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/initializer_list \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/vector \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_algobase.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functexcept.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/exception_defines.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/cpp_type_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/type_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/numeric_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_pair.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/type_traits \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/move.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/utility.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/compare \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/concepts \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator_base_types.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/iterator_concepts.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ptr_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/ranges_cmp.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator_base_funcs.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/concept_check.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/debug/assertions.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_iterator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/new \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/exception.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_construct.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/debug/debug.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/predefined_ops.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/new_allocator.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/memoryfwd.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_uninitialized.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/ext/alloc_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/alloc_traits.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_vector.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_bvector.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functional_hash.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/hash_bytes.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/refwrap.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/invoke.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stl_function.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/backward/binders.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/range_access.h \
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/vector.tcc
+
 CMakeFiles/vsk_runtime.dir/runtime/core/time_base.cpp.obj: /work/wt/lead/runtime/core/time_base.cpp \
   /work/wt/lead/runtime/core/time_base.h \
   /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdint \
@@ -2217,17 +2764,13 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/share/mingw-w64/include/namespaceapi.h:
 
-/work/wt/lead/host/win32/d3d11_presenter.h:
+/work/wt/lead/runtime/core/ops.cpp:
 
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/f16cintrin.h:
+/usr/share/mingw-w64/include/namedpipeapi.h:
 
-/usr/share/mingw-w64/include/d3d10effect.h:
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/string:
 
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512bf16vlintrin.h:
-
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functional_hash.h:
-
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avxintrin.h:
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/pconfigintrin.h:
 
 /work/wt/lead/runtime/core/run_options.h:
 
@@ -2262,6 +2805,10 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stddef.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/x86_64-w64-mingw32/bits/c++allocator.h:
+
+/usr/share/mingw-w64/include/jobapi.h:
+
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.h:
 
 /usr/share/mingw-w64/include/d3d11sdklayers.h:
 
@@ -2301,10 +2848,6 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stringfwd.h:
 
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/string:
-
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/pconfigintrin.h:
-
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/vector.tcc:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/wbnoinvdintrin.h:
@@ -2340,6 +2883,10 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 /usr/share/mingw-w64/include/ktmtypes.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/refwrap.h:
+
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/functional_hash.h:
+
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avxintrin.h:
 
 /usr/share/mingw-w64/include/psdk_inc/_ip_mreq1.h:
 
@@ -2400,8 +2947,6 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/clwbintrin.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/serializeintrin.h:
-
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stdint.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/initializer_list:
 
@@ -2467,6 +3012,8 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/share/mingw-w64/include/corecrt.h:
 
+/work/wt/lead/host/win32/wave_out.cpp:
+
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstddef:
 
 /usr/share/mingw-w64/include/pshpack4.h:
@@ -2492,8 +3039,6 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 /usr/share/mingw-w64/include/threadpoolapiset.h:
 
 /usr/share/mingw-w64/include/limits.h:
-
-/usr/share/mingw-w64/include/namedpipeapi.h:
 
 /work/wt/lead/host/hotkeys.h:
 
@@ -2601,6 +3146,20 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/allocator.h:
 
+/work/wt/lead/host/wave_out.cpp:
+
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stdint.h:
+
+/work/wt/lead/host/wave_out.h:
+
+/work/wt/lead/host/win32/d3d11_presenter.h:
+
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/f16cintrin.h:
+
+/usr/share/mingw-w64/include/d3d10effect.h:
+
+/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512bf16vlintrin.h:
+
 /usr/share/mingw-w64/include/windows.h:
 
 /usr/share/mingw-w64/include/sdkddkver.h:
@@ -2677,6 +3236,8 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512cdintrin.h:
 
+/work/wt/lead/host/wav_dump.h:
+
 /usr/share/mingw-w64/include/winnt.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/rtmintrin.h:
@@ -2749,6 +3310,8 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512dqintrin.h:
 
+/work/wt/lead/runtime/core/ops.h:
+
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512ifmavlintrin.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/avx512vbmiintrin.h:
@@ -2771,10 +3334,6 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/fmaintrin.h:
 
-/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.h:
-
-/usr/share/mingw-w64/include/jobapi.h:
-
 /usr/share/mingw-w64/include/urlmon.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/amxtileintrin.h:
@@ -2785,6 +3344,8 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 
 /usr/share/mingw-w64/include/winefs.h:
 
+/work/wt/lead/host/wav_dump.cpp:
+
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/amxbf16intrin.h:
 
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/prfchwintrin.h:
@@ -2794,6 +3355,12 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/xopintrin.h:
 
 /usr/share/mingw-w64/include/winbase.h:
+
+/work/wt/lead/runtime/core/entry_table.cpp:
+
+/usr/share/mingw-w64/include/memoryapi.h:
+
+/usr/share/mingw-w64/include/minwinbase.h:
 
 /usr/share/mingw-w64/include/fibersapi.h:
 
@@ -2806,9 +3373,3 @@ CMakeFiles/vsk_runtime.dir/runtime/media/video_driver.cpp.obj: /work/wt/lead/run
 /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/postypes.h:
 
 /usr/share/mingw-w64/include/ioapiset.h:
-
-/work/wt/lead/runtime/core/entry_table.cpp:
-
-/usr/share/mingw-w64/include/minwinbase.h:
-
-/usr/share/mingw-w64/include/memoryapi.h:

@@ -16,7 +16,13 @@ CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj: \
  /usr/share/mingw-w64/include/vadefs.h \
  /usr/share/mingw-w64/include/sdks/_mingw_ddk.h \
  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/stddef.h \
- /usr/share/mingw-w64/include/stddef.h /work/wt/lead/runtime/core/log.h \
+ /usr/share/mingw-w64/include/stddef.h \
+ /work/wt/lead/runtime/core/cpu_state.h \
+ /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstring \
+ /usr/share/mingw-w64/include/string.h \
+ /usr/share/mingw-w64/include/sec_api/string_s.h \
+ /work/wt/lead/runtime/cdrtos/os_result.h \
+ /work/wt/lead/runtime/core/log.h \
  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstddef \
  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/string \
  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/stringfwd.h \
@@ -101,4 +107,5 @@ CMakeFiles/vsk_runtime.dir/runtime/cdrtos/process.cpp.obj: \
  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cstdio \
  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/cerrno \
  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/charconv.h \
- /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.tcc
+ /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/basic_string.tcc \
+ /work/wt/lead/runtime/core/time_base.h

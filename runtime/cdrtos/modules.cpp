@@ -1,0 +1,241 @@
+// The module directory, module files from the disc, and process creation from a module
+// header.
+#include "runtime/cdrtos/modules.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/cdrtos/disc.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/os_result.h"
+#include "runtime/core/cpu_state.h"
+#include "runtime/core/log.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/time_base.h"
+
+ModuleEntry module_table[kModuleSlots];
+int32_t module_count;
+
+namespace {
+
+// Modules whose translated code was built for a fixed address.
+struct FixedLoad {
+  const char* name;
+  uint32_t address;
+};
+constexpr FixedLoad kFixedLoads[] = {{"vev_orored", 0xE0000}};
+
+bool same_name(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x = uint8_t(x + 32);
+    if (y >= 'A' && y <= 'Z') y = uint8_t(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+uint64_t round16(uint64_t n) { return (n + 15) & ~uint64_t(15); }
+
+ModuleEntry* add_entry(uint32_t address, uint32_t size) {
+  char name[32];
+  read_name_string(address + (read32(address + kModName) & kAddressMask), name, sizeof name);
+  if (module_count >= kModuleSlots) {
+    // The directory has 16 entries: the module stays in memory but cannot be found by name.
+    if (LogLevel >= 1) log_line(1, "module directory full: '%s' at %06x not registered", escape_text(name, std::strlen(name)).c_str(), address);
+    return nullptr;
+  }
+  ModuleEntry& e = module_table[module_count++];
+  std::memset(&e, 0, sizeof e);
+  std::memcpy(e.name, name, sizeof e.name);
+  e.address = address;
+  e.size = size;
+  e.link_count = 1;
+  return &e;
+}
+
+// Relocation list: groups of {word high byte, word count, count words}; count 0 ends it.
+// Returns the address after the list.
+uint32_t relocate(uint32_t list, uint32_t data, uint32_t add) {
+  // A list with no end would walk all of memory; one pass over it is the most it can mean.
+  uint64_t walked = 0;
+  while (walked < kMemorySize) {
+    uint32_t high = read16(list) & 0xFF;
+    uint32_t count = read16(list + 2);
+    list += 4;
+    walked += 4;
+    if (count == 0) break;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t at = data + (high << 16 | read16(list));
+      write32(at, read32(at) + add);
+      list += 2;
+    }
+    walked += 2 * uint64_t(count);
+  }
+  return list;
+}
+
+}  // namespace
+
+void clear_modules() {
+  std::memset(module_table, 0, sizeof module_table);
+  module_count = 0;
+}
+
+void read_name_string(uint32_t address, char* buffer, size_t capacity) {
+  if (!buffer || capacity == 0) return;
+  size_t n = 0;
+  if (capacity >= 2) {
+    for (; n < capacity - 1; ++n) {
+      char ch = char(read8(address + uint32_t(n)));
+      if (ch == 0 || ch == '\n' || ch == '\r' || ch == ' ') break;
+      buffer[n] = ch;
+    }
+  }
+  buffer[n] = 0;
+}
+
+ModuleEntry* find_module(const char* name) {
+  for (int i = 0; i < module_count; ++i)
+    if (same_name(module_table[i].name, name)) return &module_table[i];
+  return nullptr;
+}
+
+ModuleEntry* place_module_file(const char* name, const uint8_t* bytes, uint32_t size) {
+  uint32_t address = 0;
+  for (const FixedLoad& f : kFixedLoads)
+    if (same_name(f.name, name)) address = f.address;
+  if (!address) address = alloc_os_memory(size);
+  if (!address) return nullptr;
+  mem_copy_in(address, bytes, size);
+
+  ModuleEntry* first = nullptr;
+  for (uint64_t offset = 0; offset + 48 <= size && read16(address + uint32_t(offset)) == kModSyncCode;) {
+    uint32_t module = address + uint32_t(offset);
+    uint32_t module_size = read32(module + kModSize);
+    ModuleEntry* e = add_entry(module, module_size);
+    if (e) {
+      if (LogLevel >= 1)
+        log_line(1, "loaded module '%s' at %06x size %x", escape_text(e->name, std::strlen(e->name)).c_str(), module,
+                 module_size);
+      if (!first) first = e;
+    }
+    if (module_size == 0) break;
+    offset += (uint64_t(module_size) + 3) & ~uint64_t(3);
+  }
+  return first;
+}
+
+ModuleEntry* load_module_file(const char* name) {
+  if (ModuleEntry* e = find_module(name)) {
+    ++e->link_count;
+    return e;
+  }
+  const DiscFile* file = disc_lookup(name);
+  if (!file) return nullptr;
+  uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  if (disc_read_file(file, &bytes, &size) != 0) return nullptr;
+  ModuleEntry* e = place_module_file(name, bytes, size);
+  std::free(bytes);
+  return e;
+}
+
+uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint32_t parameter_size,
+                        uint32_t extra_memory, uint32_t paths) {
+  uint32_t exec = read32(module + kModExec);
+  uint32_t data_size = read32(module + kModDataSize);
+  uint32_t stack_size = read32(module + kModStackSize);
+  uint32_t init_data = read32(module + kModInitData);
+  uint32_t relocation = read32(module + kModRelocation);
+
+  // 64-bit: a size beyond 4 GB must not wrap into a small block.
+  uint64_t params = round16(parameter_size);
+  uint64_t size = round16(uint64_t(extra_memory) + data_size + stack_size + 256 + params);
+  if (size == 0) size = 16;
+  uint32_t data = size <= 0xFFFFFFF0u ? alloc_os_memory(uint32_t(size)) : 0;
+  if (!data) fatal_error("out of memory creating process");
+  uint32_t top = data + uint32_t(size);
+
+  uint32_t block = module + init_data;
+  uint32_t dest = read32(block);
+  uint32_t count = read32(block + 4);
+  mem_move(data + dest, block + 8, count > kMemorySize ? kMemorySize : count);
+
+  uint32_t second = relocate(module + relocation, data, module);
+  relocate(second, data, data);
+
+  timebase.event_flag = 0;
+  cpu = CpuState{};
+  uint32_t p = top - uint32_t(params) - 16;
+  for (uint32_t i = 0; i < parameter_size; ++i) write8(p + i, read8(parameters + i));
+
+  cpu.d[0] = uint32_t(pid);
+  cpu.d[1] = 0;
+  cpu.d[2] = 128;
+  cpu.d[3] = paths;
+  cpu.d[5] = parameter_size;
+  cpu.d[6] = uint32_t(size);
+  cpu.a[1] = top;
+  cpu.a[3] = module;
+  cpu.a[5] = p;
+  cpu.a[6] = data + 0x8000;
+  cpu.a[7] = p;
+  cpu.pc = module + exec;
+  return data;
+}
+
+void load_main_module(const uint8_t* image, uint32_t size) {
+  mem_copy_in(kMainModuleAddress, image, size);
+  ModuleEntry* e = add_entry(kMainModuleAddress, read32(kMainModuleAddress + kModSize));
+  uint32_t data = create_process(kMainModuleAddress, 1, 0, 0, 0, 3);
+  expected_a5 = data + 8 + read32(data + 4);
+  if (LogLevel >= 1) {
+    std::string name = e ? escape_text(e->name, std::strlen(e->name)) : std::string("?");
+    log_line(1, "main module '%s' at %06x, data %06x, a5=%06x, entry %06x", name.c_str(), kMainModuleAddress, data,
+             expected_a5, cpu.pc);
+  }
+}
+
+namespace {
+void link_results(const ModuleEntry* e) {
+  cpu.a[1] = e->address + read32(e->address + kModExec);
+  cpu.a[2] = e->address;
+  cpu.d[0] = read16(e->address + kModTypeLang);
+  cpu.d[1] = read16(e->address + kModAttrRev);
+  os_ok();
+}
+}  // namespace
+
+uint32_t sys_f_link(uint32_t pc) {
+  char name[64];
+  read_name_string(cpu.a[0], name, sizeof name);
+  std::string shown = escape_text(name, std::strlen(name));
+  ModuleEntry* e = find_module(name);
+  if (!e) {
+    if (LogLevel >= 1) log_line(1, "F$Link '%s' failed", shown.c_str());
+    os_fail(E_MNF);
+    return pc;
+  }
+  ++e->link_count;
+  link_results(e);
+  if (LogLevel >= 1) log_line(1, "F$Link '%s' -> %06x", shown.c_str(), e->address);
+  return pc;
+}
+
+uint32_t sys_f_load(uint32_t pc) {
+  char name[64];
+  read_name_string(cpu.a[0], name, sizeof name);
+  std::string shown = escape_text(name, std::strlen(name));
+  const char* slash = std::strrchr(name, '/');
+  ModuleEntry* e = load_module_file(slash ? slash + 1 : name);
+  if (!e) {
+    if (LogLevel >= 1) log_line(1, "F$Load '%s' failed", shown.c_str());
+    os_fail(E_PNNF);
+    return pc;
+  }
+  link_results(e);
+  if (LogLevel >= 1) log_line(1, "F$Load '%s' -> %06x", shown.c_str(), e->address);
+  return pc;
+}

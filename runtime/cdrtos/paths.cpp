@@ -1,0 +1,355 @@
+// The path table: device names, open and close, and the I$ calls routed by path type to the
+// console, the CD file manager, the NVRAM host files and the device drivers.
+#include "runtime/cdrtos/paths.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "runtime/cdrtos/cdfm.h"
+#include "runtime/cdrtos/drivers.h"
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_result.h"
+#include "runtime/cdrtos/process.h"
+#include "runtime/core/cpu_state.h"
+#include "runtime/core/log.h"
+#include "runtime/core/memory.h"
+
+PathEntry path_table[kPathSlots];
+
+namespace {
+
+constexpr size_t kNameChars = 127;
+constexpr uint32_t kConsoleChunk = 511;
+constexpr uint32_t kModeWrite = 2;
+
+std::string lower(const char* s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string shown(const char* s) { return escape_text(s, std::strlen(s)); }
+
+bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// The rest of a name after a device prefix, one '/' skipped.
+std::string rest_after(const std::string& s, size_t prefix) {
+  std::string rest = s.substr(prefix);
+  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+  return rest;
+}
+
+int free_slot() {
+  for (int i = kFirstUserPath; i < kPathSlots; ++i)
+    if (path_table[i].type == kPathFree) return i;
+  return -1;
+}
+
+// The open path for D0.w, or null (201) for a number of 32 or more or a free slot.
+PathEntry* open_entry(uint32_t path) {
+  if (path >= uint32_t(kPathSlots) || path_table[path].type == kPathFree) return nullptr;
+  return &path_table[path];
+}
+
+// Another open path shares this one's host file or disc file (I$Dup): closing one must not
+// pull the file from under the other.
+bool shared(int slot) {
+  const PathEntry& p = path_table[slot];
+  for (int i = 0; i < kPathSlots; ++i) {
+    if (i == slot || path_table[i].type != p.type) continue;
+    if (p.type == kPathNvram && p.host_file && path_table[i].host_file == p.host_file) return true;
+    if (p.type == kPathDiscFile && path_table[i].handle == p.handle) return true;
+  }
+  return false;
+}
+
+void release_files(int slot) {
+  PathEntry& p = path_table[slot];
+  if (shared(slot)) return;
+  if (p.type == kPathDiscFile) cdfm_close(p.handle);
+  if (p.type == kPathNvram && p.host_file) std::fclose(p.host_file);
+}
+
+int64_t file_size(FILE* f) {
+  long at = std::ftell(f);
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fseek(f, at, SEEK_SET);
+  return size;
+}
+
+uint32_t fail(uint32_t pc, uint32_t error) {
+  os_fail(error);
+  return pc;
+}
+
+uint32_t ok(uint32_t pc) {
+  os_ok();
+  return pc;
+}
+
+// A is advanced past a name to its first byte of 0x20 or below.
+uint32_t past_name(uint32_t a) {
+  for (size_t i = 0; i < kMemorySize && read8(a) > 0x20; ++i) ++a;
+  return a;
+}
+
+}  // namespace
+
+void init_paths() {
+  for (int i = 0; i < kPathSlots; ++i) {
+    if (path_table[i].type != kPathFree) release_files(i);
+    path_table[i] = PathEntry{};
+  }
+  for (int i = 0; i < kFirstUserPath; ++i) path_table[i].type = kPathConsole;
+}
+
+int open_path(const char* name, uint32_t mode, bool create) {
+  std::string l = lower(name).substr(0, kNameChars);
+  int slot = free_slot();
+  if (slot < 0) return -E_PthFul;
+  PathEntry p{};
+  std::strncpy(p.name, name, kNameChars);
+  p.mode = int32_t(mode | (create ? kModeWrite : 0));
+
+  struct Device {
+    const char* prefix;
+    PathType type;
+  };
+  static constexpr Device kDevices[] = {
+      {"/vid", kPathVideo},   {"/video", kPathVideo},   {"/dev/vid", kPathVideo}, {"/ptr", kPathPointer},
+      {"/cdikeys", kPathPointer}, {"/pt", kPathPointer}, {"/ap", kPathAudio},    {"/audio", kPathAudio},
+      {"/adpcm", kPathAudio}, {"/nil", kPathNull},      {"/term", kPathNull},     {"/t1", kPathNull},
+      {"/kb", kPathKeyboard},
+  };
+  std::string disc_name;
+  if (starts_with(l, "/nvr")) {
+    p.type = kPathNvram;
+    std::string n = rest_after(l, 4);
+    if (!n.empty()) {
+      std::string host = nvram_host_path(n);
+      if (host.empty()) return -E_PNNF;
+      p.host_file = std::fopen(host.c_str(), create ? "w+b" : (mode & kModeWrite) ? "r+b" : "rb");
+      if (!p.host_file) return -E_PNNF;
+    }
+  } else if (l.empty() || l[0] != '/') {
+    disc_name = l;
+  } else {
+    for (const Device& d : kDevices)
+      if (!p.type && starts_with(l, d.prefix)) p.type = d.type;
+    if (!p.type) {
+      if (starts_with(l, "/cd")) {
+        disc_name = rest_after(l, 3);
+        if (disc_name.empty()) p.type = kPathAudio;
+      } else {
+        if (LogLevel >= 1) log_line(1, "I$Open of unknown device '%s'", shown(name).c_str());
+        return -E_PNNF;
+      }
+    }
+  }
+  if (!p.type) {
+    p.type = kPathDiscFile;
+    p.handle = cdfm_open(disc_name.c_str(), mode);
+    if (p.handle < 0) return -E_PNNF;
+  }
+  path_table[slot] = p;
+  return slot;
+}
+
+uint32_t sys_i_open(uint32_t pc, bool create) {
+  char name[kNameChars + 1];
+  read_name_string(cpu.a[0], name, sizeof name);
+  uint32_t mode = cpu.d[0] & 0xFF;
+  int result = open_path(name, mode, create);
+  if (LogLevel >= 1)
+    log_line(1, "I$%s '%s' mode %x -> %d", create ? "Create" : "Open", shown(name).c_str(), mode, result);
+  if (result < 0) return fail(pc, uint32_t(-result));
+  cpu.a[0] = past_name(cpu.a[0]);
+  cpu.d[0] = uint32_t(result);
+  return ok(pc);
+}
+
+uint32_t sys_i_close(uint32_t pc) {
+  uint32_t path = cpu.d[0] & 0xFFFF;
+  if (!open_entry(path)) return fail(pc, E_BPNum);
+  if (path >= uint32_t(kFirstUserPath)) {
+    release_files(int(path));
+    path_table[path] = PathEntry{};
+  }
+  return ok(pc);
+}
+
+uint32_t sys_i_dup(uint32_t pc) {
+  int slot = free_slot();
+  if (slot < 0) return fail(pc, E_PthFul);
+  // A free source would hand out a path number that is not open.
+  const PathEntry* source = open_entry(cpu.d[0] & 0xFFFF);
+  if (!source) return fail(pc, E_BPNum);
+  path_table[slot] = *source;
+  cpu.d[0] = uint32_t(slot);
+  return ok(pc);
+}
+
+uint32_t sys_i_read(uint32_t pc, bool line) {
+  PathEntry* p = open_entry(cpu.d[0] & 0xFFFF);
+  if (!p) return fail(pc, E_BPNum);
+  uint32_t count = cpu.d[1];
+  if (p->type == kPathDiscFile) {
+    uint32_t read = 0;
+    int error = cdfm_read(p->handle, cpu.a[0], count, &read);
+    if (error) return fail(pc, uint32_t(error));
+    cpu.d[1] = read;
+    return ok(pc);
+  }
+  if (p->type != kPathNvram || !p->host_file) return fail(pc, E_EOF);
+  if (count == 0) {
+    cpu.d[1] = 0;
+    return ok(pc);
+  }
+  uint32_t stored = 0;
+  while (stored < count) {
+    int ch = std::fgetc(p->host_file);
+    if (ch == EOF) break;
+    write8(cpu.a[0] + stored++, uint32_t(ch));
+    if (line && ch == '\r') break;
+  }
+  if (stored == 0) return fail(pc, E_EOF);
+  cpu.d[1] = stored;
+  return ok(pc);
+}
+
+uint32_t sys_i_write(uint32_t pc, bool line) {
+  PathEntry* p = open_entry(cpu.d[0] & 0xFFFF);
+  if (!p) return fail(pc, E_BPNum);
+  uint32_t count = cpu.d[1];
+  if (p->type == kPathNvram && p->host_file) {
+    // More than the whole emulated memory cannot be meant; it would only fill the host disc.
+    if (count > kMemorySize) count = kMemorySize;
+    uint32_t written = 0;
+    while (written < count) {
+      uint32_t ch = read8(cpu.a[0] + written++);
+      std::fputc(int(ch), p->host_file);
+      if (line && ch == '\r') break;
+    }
+    std::fflush(p->host_file);
+    cpu.d[1] = written;
+    return ok(pc);
+  }
+  if (p->type == kPathConsole) {
+    std::string text;
+    uint32_t taken = 0;
+    while (taken < count && taken < kConsoleChunk) {
+      char ch = char(read8(cpu.a[0] + taken++));
+      if (ch == '\r') {
+        text += '\n';
+        if (line) break;
+      } else {
+        text += escape_text(&ch, 1);
+      }
+    }
+    if (LogLevel >= 1) log_line(1, "[console] %s", text.c_str());
+    cpu.d[1] = taken;
+    return ok(pc);
+  }
+  return ok(pc);
+}
+
+uint32_t sys_i_seek(uint32_t pc) {
+  uint32_t path = cpu.d[0] & 0xFFFF;
+  if (path >= uint32_t(kPathSlots)) return fail(pc, E_BPNum);
+  PathEntry& p = path_table[path];
+  if (p.type == kPathDiscFile) cdfm_seek(p.handle, cpu.d[1]);
+  if (p.type == kPathNvram && p.host_file) std::fseek(p.host_file, long(cpu.d[1]), SEEK_SET);
+  return ok(pc);
+}
+
+uint32_t sys_i_delete(uint32_t pc) {
+  char name[kNameChars + 1];
+  read_name_string(cpu.a[0], name, sizeof name);
+  if (LogLevel >= 1) log_line(1, "I$Delete '%s'", shown(name).c_str());
+  std::string l = lower(name);
+  if (!starts_with(l, "/nvr/")) return fail(pc, E_PNNF);
+  std::string rest = l.substr(5);
+  std::string host = nvram_host_path(rest);
+  if (host.empty()) return fail(pc, E_PNNF);
+  if (!rest.empty()) std::remove(host.c_str());
+  return ok(pc);
+}
+
+uint32_t path_getstat(uint32_t path, uint32_t pc) {
+  PathEntry* p = open_entry(path);
+  if (!p) return fail(pc, E_BPNum);
+  uint32_t code = cpu.d[1] & 0xFFFF;
+  switch (p->type) {
+    case kPathDiscFile:
+      if (code == 2) {
+        cpu.d[2] = cdfm_file_size(p->handle);
+        return ok(pc);
+      }
+      if (code == 5) {
+        cpu.d[2] = cdfm_tell(p->handle);
+        return ok(pc);
+      }
+      if (code == 6) {
+        if (cdfm_tell(p->handle) >= cdfm_file_size(p->handle)) return fail(pc, E_EOF);
+        cpu.d[1] = 0;
+        return ok(pc);
+      }
+      os_result(uint32_t(cdfm_getstat(p->handle, code)));
+      return pc;
+    case kPathNvram: {
+      FILE* f = p->host_file;
+      if (code == 0) {
+        mem_fill(cpu.a[0], 0, 128);
+        return ok(pc);
+      }
+      if (code == 0x43) {
+        cpu.d[2] = nvram_free_bytes();
+        return ok(pc);
+      }
+      if (f && code == 2) {
+        cpu.d[2] = uint32_t(file_size(f));
+        return ok(pc);
+      }
+      if (f && code == 5) {
+        cpu.d[2] = uint32_t(std::ftell(f));
+        return ok(pc);
+      }
+      if (f && code == 6) return std::ftell(f) >= file_size(f) ? fail(pc, E_EOF) : ok(pc);
+      if (LogLevel >= 1) log_line(1, "GetStt %x on nvr path", code);
+      return fail(pc, E_UnkSvc);
+    }
+    case kPathVideo: os_result(uint32_t(ucm_getstat(code))); return pc;
+    case kPathPointer: os_result(uint32_t(ptr_getstat(code))); return pc;
+    case kPathAudio: os_result(uint32_t(audio_getstat(code))); return pc;
+    default:  // console, null, keyboard
+      if (code == 0) {
+        mem_fill(cpu.a[0], 0, 128);
+        return ok(pc);
+      }
+      return fail(pc, code == 1 ? E_NotRdy : E_UnkSvc);
+  }
+}
+
+uint32_t sys_i_setstat(uint32_t pc) {
+  PathEntry* p = open_entry(cpu.d[0] & 0xFFFF);
+  if (!p) return fail(pc, E_BPNum);
+  uint32_t code = cpu.d[1] & 0xFFFF;
+  int error = 0;
+  switch (p->type) {
+    case kPathDiscFile: error = cdfm_setstat(p->handle, code); break;
+    case kPathNvram:
+      if (code != 0 && code != 2 && LogLevel >= 1) log_line(1, "SetStt %x on nvr path", code);
+      break;
+    case kPathVideo: error = ucm_setstat(code); break;
+    case kPathPointer: error = ptr_setstat(code); break;
+    case kPathAudio: error = audio_setstat(code); break;
+    default: break;
+  }
+  if (error) return fail(pc, uint32_t(error));
+  os_ok();
+  // Play and sound-map requests may have queued a signal the game expects straight away.
+  if (p->type == kPathDiscFile || p->type == kPathAudio) return deliver_signal_at_once(pc);
+  return pc;
+}

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "host/platform.h"
-#include "runtime/media/pointer_input.h"
+#include "runtime/media/pointer.h"
 
 // 1 while the key with that virtual-key code is down; written by the window procedure.
 extern int32_t KeyState[256];

@@ -33,6 +33,14 @@ std::string temp_image(const char* name, const std::vector<uint8_t>& bytes) {
   return path;
 }
 
+// disc_open without its table listing on the test output.
+int open_quietly(const char* image) {
+  testing::internal::CaptureStderr();
+  int r = disc_open(fixture(image).c_str());
+  testing::internal::GetCapturedStderr();
+  return r;
+}
+
 std::vector<std::string> table_names() {
   std::vector<std::string> names;
   for (int i = 0; i < disc_file_count; ++i) names.push_back(disc_files[i].name);
@@ -42,7 +50,7 @@ std::vector<std::string> table_names() {
 }  // namespace
 
 TEST(DiscReader, FileTableOfTheFixtureDisc) {
-  ASSERT_EQ(disc_open(fixture("fixture_disc.bin").c_str()), 0);
+  ASSERT_EQ(open_quietly("fixture_disc.bin"), 0);
   // Flat and depth first: the subdirectory's files come where the directory stands.
   std::vector<std::string> expected = {"cdi_mirvo", "data5000", "four_k", "Empty", "MixedCase.Dat",
                                        "abcdefghijklmnopqrstuvwxyz01234", "even", "odd", "short_su",
@@ -69,7 +77,7 @@ TEST(DiscReader, FileTableOfTheFixtureDisc) {
 }
 
 TEST(DiscReader, LookupIgnoresCaseAndKnowsOnlyFiles) {
-  ASSERT_EQ(disc_open(fixture("fixture_disc.bin").c_str()), 0);
+  ASSERT_EQ(open_quietly("fixture_disc.bin"), 0);
   EXPECT_EQ(disc_lookup("DATA5000"), disc_lookup("data5000"));
   EXPECT_STREQ(disc_lookup("mixedcase.DAT")->name, "MixedCase.Dat");
   EXPECT_NE(disc_lookup("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"), nullptr);
@@ -81,7 +89,7 @@ TEST(DiscReader, LookupIgnoresCaseAndKnowsOnlyFiles) {
 }
 
 TEST(DiscReader, ReadsWholeFilesAndSectors) {
-  ASSERT_EQ(disc_open(fixture("fixture_disc.bin").c_str()), 0);
+  ASSERT_EQ(open_quietly("fixture_disc.bin"), 0);
   uint8_t* buf = nullptr;
   uint32_t size = 0;
   ASSERT_EQ(disc_read_file(disc_lookup("data5000"), &buf, &size), 0);
@@ -152,7 +160,7 @@ TEST(DiscReader, TruncatedImageListsWhatItHoldsAndReadsZerosBeyond) {
 }
 
 TEST(DiscReader, TableHoldsSixtyFourFiles) {
-  ASSERT_EQ(disc_open(fixture("many_files_disc.bin").c_str()), 0);
+  ASSERT_EQ(open_quietly("many_files_disc.bin"), 0);
   EXPECT_EQ(disc_file_count, 64);
   EXPECT_NE(disc_lookup("f63"), nullptr);
   EXPECT_EQ(disc_lookup("f64"), nullptr);
@@ -160,9 +168,7 @@ TEST(DiscReader, TableHoldsSixtyFourFiles) {
 }
 
 TEST(DiscReader, DirectoryRecordsPointingBackAreWalkedOnce) {
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(disc_open(fixture("loop_disc.bin").c_str()), 0);
-  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(open_quietly("loop_disc.bin"), 0);
   EXPECT_EQ(table_names(), (std::vector<std::string>{"a", "b"}));
   disc_close();
 }
@@ -188,4 +194,32 @@ TEST(DiscReader, GarbageDirectorySectorsStayInBounds) {
     disc_close();
   }
   std::filesystem::remove_all(std::filesystem::path(temp_image("x", {})).parent_path());
+}
+
+// The module tool's output carries a header the OS-9 way: sync code, size, name offset,
+// type and language, header parity and the module CRC.
+TEST(FixtureModule, HeaderParityAndCrcAreRight) {
+  std::vector<uint8_t> m = slurp(fixture("hello_module.mod"));
+  ASSERT_GE(m.size(), 0x54u);
+  auto be16 = [&](size_t at) { return uint32_t(m[at] << 8 | m[at + 1]); };
+  auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+  EXPECT_EQ(be16(0x00), 0x4AFCu);
+  EXPECT_EQ(be32(0x04), m.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&m[be32(0x0C)])), "cdi_mirvo");
+  EXPECT_EQ(be16(0x12), 0x0101u);  // program, 68000 code
+  EXPECT_EQ(be32(0x30), 0x50u);    // execution offset: the body's first instruction
+  EXPECT_EQ(be16(0x50), 0x7001u);  // moveq #1,d0
+  EXPECT_EQ(be32(0x38), 256u);
+  uint32_t parity = 0;
+  for (size_t at = 0; at <= 0x2E; at += 2) parity ^= be16(at);
+  EXPECT_EQ(parity, 0xFFFFu);
+  uint32_t crc = 0xFFFFFF;
+  for (uint8_t b : m) {
+    crc ^= uint32_t(b) << 16;
+    for (int i = 0; i < 8; ++i) {
+      crc <<= 1;
+      if (crc & 0x1000000) crc ^= 0x1800063;
+    }
+  }
+  EXPECT_EQ(crc & 0xFFFFFF, 0x800FE3u);
 }

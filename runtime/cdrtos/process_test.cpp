@@ -4,6 +4,7 @@
 
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/process.h"
+#include "runtime/cdrtos/syscall.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
@@ -103,6 +104,24 @@ TEST_F(Process, SchedulerHooksQueueAndDeliver) {
   on_deadline();
   EXPECT_EQ(cpu.pc, kHandler);
   EXPECT_EQ(cpu.d[1], 42u);
+}
+
+TEST_F(Process, ThroughTheDispatcherRteKeepsTheRestoredFlags) {
+  set_handler();
+  cpu.c = 1;  // C set at the interrupted instruction
+  cpu.d[0] = 0;
+  cpu.d[1] = 21;
+  cpu.pc = 0x105000;
+  queue_signal(1, 21);
+  ASSERT_EQ(deliver_signal(), 1);
+  cpu.c = 0;
+  EXPECT_EQ(os9_syscall(0x1E, kHandler + 4), 0x105000u);
+  EXPECT_EQ(cpu.c, 1);
+  // F$Send to itself through the dispatcher enters the handler at once.
+  cpu.d[0] = 0;
+  cpu.d[1] = 22;
+  EXPECT_EQ(os9_syscall(0x08, kAfterCall), kHandler);
+  EXPECT_EQ(p1().contexts[0].pc, kAfterCall);
 }
 
 // Fatal reports write their memory dump into the save folder: keep it out of the tree.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/cdrtos/cdfm_state.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/paths.h"
@@ -242,13 +243,25 @@ TEST_F(OsSnapshot, FileThatCannotBeReopenedFailsTheRestore) {
   free_os_state(part);
 }
 
-TEST(CdfmSnapshot, NoneFailsToRestore) {
+TEST(CdfmSnapshot, OpenFilesAndPlayStateComeBack) {
+  std::memset(open_files, 0, sizeof open_files);
+  open_files[2] = {1, nullptr, 4096};
+  play_state = {1, 2, 0x8000, 17, 40, 1};
   CdfmState* part = capture_cdfm_state();
   ASSERT_NE(part, nullptr);
+  open_files[2].position = 0;
+  play_state = {};
   EXPECT_EQ(restore_cdfm_state(part), 0);
+  EXPECT_EQ(open_files[2].in_use, 1);
+  EXPECT_EQ(open_files[2].position, 4096u);
+  EXPECT_EQ(play_state.active, 1);
+  EXPECT_EQ(play_state.pcb, 0x8000u);
+  EXPECT_EQ(play_state.next_index, 17u);
   free_cdfm_state(part);
   free_cdfm_state(nullptr);
   EXPECT_EQ(restore_cdfm_state(nullptr), -1);
+  std::memset(open_files, 0, sizeof open_files);
+  play_state = {};
 }
 
 }  // namespace

@@ -232,3 +232,44 @@ TEST_F(SoundMaps, AttenuationTakesEffectAtItsSample) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace audio_test;
+
+struct SoundMapMemory : testing::Test {
+  void SetUp() override { reset(); }
+  void TearDown() override { run_options.headless = false; }
+};
+
+TEST_F(SoundMapMemory, NoRoomFailsCleanlyAndReleaseGivesMemoryBack) {
+  // Leave exactly a descriptor and one group free.
+  uint32_t granted = 0;
+  const uint32_t big = alloc_os_memory(0xDC0000 - 48 - 128, &granted);
+  ASSERT_NE(big, 0u);
+  cpu.d[2] = 0;
+  cpu.d[3] = 0x10;
+  cpu.d[4] = 2;  // needs 256 bytes of buffer: no room
+  EXPECT_EQ(audio_setstat(0x3B), E_NoRAM);
+  EXPECT_EQ(sound_maps[1].in_use, 0);
+  // The descriptor taken before the buffer failed went back: one group still fits.
+  cpu.d[4] = 1;
+  ASSERT_EQ(audio_setstat(0x3B), 0);
+  EXPECT_EQ(cpu.d[0], 1u);
+  cpu.d[2] = 3;
+  cpu.d[3] = 1;
+  ASSERT_EQ(audio_setstat(0x3B), 0);
+  // Released memory serves the next map; a map of 0 groups gives its block back too.
+  for (int round = 0; round < 3; ++round) {
+    cpu.d[2] = 0;
+    cpu.d[3] = 0x10;
+    cpu.d[4] = round == 1 ? 0 : 1;
+    ASSERT_EQ(audio_setstat(0x3B), 0) << round;
+    cpu.d[2] = 3;
+    cpu.d[3] = cpu.d[0];
+    ASSERT_EQ(audio_setstat(0x3B), 0);
+  }
+  free_os_memory(big, granted);
+}
+
+}  // namespace

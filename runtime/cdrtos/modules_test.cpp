@@ -1,0 +1,227 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/cdrtos/disc.h"
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/os_test_fixture.h"
+#include "runtime/core/time_base.h"
+
+namespace {
+
+void put32(std::vector<uint8_t>& m, size_t at, uint32_t v) {
+  if (m.size() < at + 4) m.resize(at + 4);
+  for (int i = 0; i < 4; ++i) m[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+void put16(std::vector<uint8_t>& m, size_t at, uint32_t v) {
+  if (m.size() < at + 2) m.resize(at + 2);
+  m[at] = uint8_t(v >> 8);
+  m[at + 1] = uint8_t(v);
+}
+
+struct ModuleSpec {
+  std::string name = "testmod";
+  uint32_t data_size = 0x100, stack_size = 0x200, exec = 0x60;
+  std::vector<uint8_t> init;  // initialised data placed at data + init_dest
+  uint32_t init_dest = 0;
+  std::vector<uint16_t> code_relocs, data_relocs;  // offsets in the data area, high part 0
+};
+
+// A program module: header, initialised data, relocation lists, the name; size a multiple of 4.
+std::vector<uint8_t> make_module(const ModuleSpec& s) {
+  std::vector<uint8_t> m(0x80, 0);
+  put16(m, kModSync, kModSyncCode);
+  put16(m, kModTypeLang, 0x0101);
+  put16(m, kModAttrRev, 0x8001);
+  put32(m, kModExec, s.exec);
+  put32(m, kModDataSize, s.data_size);
+  put32(m, kModStackSize, s.stack_size);
+  size_t at = m.size();
+  put32(m, kModInitData, uint32_t(at));
+  put32(m, at, s.init_dest);
+  put32(m, at + 4, uint32_t(s.init.size()));
+  m.insert(m.end(), s.init.begin(), s.init.end());
+  while (m.size() % 2) m.push_back(0);
+  put32(m, kModRelocation, uint32_t(m.size()));
+  for (const auto* list : {&s.code_relocs, &s.data_relocs}) {
+    if (!list->empty()) {
+      put16(m, m.size(), 0);
+      put16(m, m.size(), uint32_t(list->size()));
+      for (uint16_t o : *list) put16(m, m.size(), o);
+    }
+    put32(m, m.size(), 0);  // high 0, count 0: end of list
+  }
+  put32(m, kModName, uint32_t(m.size()));
+  m.insert(m.end(), s.name.begin(), s.name.end());
+  m.push_back(0);
+  while (m.size() % 4) m.push_back(0);
+  put32(m, kModSize, uint32_t(m.size()));
+  return m;
+}
+
+using Modules = OsTest;
+
+TEST_F(Modules, MainModuleBecomesProcessOneWithItsDataSetUp) {
+  ModuleSpec s;
+  s.name = "cdi_mirvo";
+  // The long at data + 4 gives the global data pointer's offset; two longs get relocated.
+  s.init = {0, 0, 0, 0, 0, 0, 0x12, 0x34, 0, 0, 0, 0x10, 0, 0, 0, 0x20};
+  s.code_relocs = {8};
+  s.data_relocs = {12};
+  std::vector<uint8_t> image = make_module(s);
+  cpu.d[4] = 0xFFFF;
+  load_main_module(image.data(), uint32_t(image.size()));
+
+  ASSERT_EQ(module_count, 1);
+  EXPECT_STREQ(module_table[0].name, "cdi_mirvo");
+  EXPECT_EQ(module_table[0].address, kMainModuleAddress);
+  EXPECT_EQ(module_table[0].size, image.size());
+  const uint32_t data = kArenaStart;
+  const uint32_t size = 0x100 + 0x200 + 256;
+  EXPECT_EQ(expected_a5, data + 8 + 0x1234);
+  EXPECT_EQ(read32(data + 8), 0x10u + kMainModuleAddress);
+  EXPECT_EQ(read32(data + 12), 0x20u + data);
+
+  EXPECT_EQ(cpu.pc, kMainModuleAddress + 0x60);
+  EXPECT_EQ(cpu.d[0], 1u);
+  EXPECT_EQ(cpu.d[2], 128u);
+  EXPECT_EQ(cpu.d[3], 3u);
+  EXPECT_EQ(cpu.d[4], 0u);
+  EXPECT_EQ(cpu.d[6], size);
+  EXPECT_EQ(cpu.a[1], data + size);
+  EXPECT_EQ(cpu.a[3], kMainModuleAddress);
+  EXPECT_EQ(cpu.a[5], data + size - 16);
+  EXPECT_EQ(cpu.a[7], data + size - 16);
+  EXPECT_EQ(cpu.a[6], data + 0x8000);
+  EXPECT_EQ(alloc_os_memory(1), data + size);  // the data area came from the free list
+}
+
+TEST_F(Modules, CreateProcessCopiesParametersBelowTheTop) {
+  std::vector<uint8_t> image = make_module(ModuleSpec{});
+  ModuleEntry* e = place_module_file("testmod", image.data(), uint32_t(image.size()));
+  ASSERT_NE(e, nullptr);
+  harness::put_string(0x9000, "argsX");
+  timebase.event_flag = 1;
+  uint32_t data = create_process(e->address, 2, 0x9000, 5, 0x40, 7);
+  const uint32_t size = 0x40 + 0x100 + 0x200 + 256 + 16;
+  const uint32_t p = data + size - 16 - 16;
+  EXPECT_EQ(timebase.event_flag, 0u);
+  EXPECT_EQ(cpu.d[0], 2u);
+  EXPECT_EQ(cpu.d[3], 7u);
+  EXPECT_EQ(cpu.d[5], 5u);
+  EXPECT_EQ(cpu.d[6], size);
+  EXPECT_EQ(cpu.a[5], p);
+  EXPECT_EQ(read32(p), 0x61726773u);  // "args"
+  EXPECT_EQ(read8(p + 4), uint32_t('X'));
+  EXPECT_EQ(read8(p + 5), 0u);
+}
+
+TEST_F(Modules, LinkAndLoadFindModulesWithoutRegardToCase) {
+  std::vector<uint8_t> image = make_module(ModuleSpec{});
+  ModuleEntry* e = place_module_file("testmod", image.data(), uint32_t(image.size()));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->address, kArenaStart);
+  harness::put_string(0x9000, "TestMod rest");
+  cpu.a[0] = 0x9000;
+  EXPECT_EQ(trap(0x00), kPc);  // F$Link
+  EXPECT_EQ(cpu.c, 0);
+  EXPECT_EQ(cpu.d[0], 0x0101u);
+  EXPECT_EQ(cpu.d[1], 0x8001u);
+  EXPECT_EQ(cpu.a[1], kArenaStart + 0x60);
+  EXPECT_EQ(cpu.a[2], kArenaStart);
+  EXPECT_EQ(cpu.a[0], 0x9000u);  // not advanced
+  EXPECT_EQ(e->link_count, 2u);
+
+  harness::put_string(0x9000, "/dd/TESTMOD");
+  trap(0x01);  // F$Load: already in the directory, not read again
+  EXPECT_EQ(cpu.c, 0);
+  EXPECT_EQ(cpu.a[2], kArenaStart);
+  EXPECT_EQ(e->link_count, 3u);
+  EXPECT_EQ(module_count, 1);
+
+  harness::put_string(0x9000, "nothing");
+  cpu.d[1] = 0xABCD0000;
+  trap(0x00);
+  EXPECT_EQ(cpu.c, 1);
+  EXPECT_EQ(cpu.d[1], 0xABCD0000u | 221);
+  trap(0x01);
+  EXPECT_EQ(cpu.d[1], 0xABCD0000u | 216);
+  std::string log = log_text();
+  EXPECT_NE(log.find("F$Link 'TestMod' -> 140000"), std::string::npos) << log;
+  EXPECT_NE(log.find("F$Load '/dd/TESTMOD' -> 140000"), std::string::npos) << log;
+  EXPECT_NE(log.find("F$Link 'nothing' failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("F$Load 'nothing' failed"), std::string::npos) << log;
+}
+
+TEST_F(Modules, TheIntroModuleGoesToItsFixedAddress) {
+  alloc_os_memory(0x1000);
+  std::vector<uint8_t> image = make_module(ModuleSpec{.name = "vev_orored"});
+  ModuleEntry* e = place_module_file("VEV_ORORED", image.data(), uint32_t(image.size()));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->address, 0xE0000u);
+  EXPECT_EQ(alloc_os_memory(16), kArenaStart + 0x1000);  // nothing taken from the free list
+  EXPECT_EQ(load_module_file("vev_orored"), e);
+  EXPECT_EQ(e->link_count, 2u);
+}
+
+TEST_F(Modules, AFileWithSeveralModulesRegistersEach) {
+  std::vector<uint8_t> file = make_module(ModuleSpec{.name = "first"});
+  std::vector<uint8_t> second = make_module(ModuleSpec{.name = "second_with_a_name_longer_than_31"});
+  put32(second, kModSize, uint32_t(second.size() - 2));  // advanced by the size rounded up to 4
+  file.insert(file.end(), second.begin(), second.end());
+  file.resize(file.size() + 40, 0xEE);  // a tail without a sync code
+  ModuleEntry* e = place_module_file("pair", file.data(), uint32_t(file.size()));
+  ASSERT_EQ(module_count, 2);
+  EXPECT_EQ(e, &module_table[0]);
+  EXPECT_STREQ(module_table[0].name, "first");
+  EXPECT_STREQ(module_table[1].name, "second_with_a_name_longer_than_");
+  EXPECT_EQ(std::strlen(module_table[1].name), 31u);
+  EXPECT_EQ(module_table[1].address, kArenaStart + file.size() - second.size() - 40);
+  EXPECT_EQ(place_module_file("junk", file.data() + file.size() - 40, 40), nullptr);
+}
+
+TEST_F(Modules, ASeventeenthModuleStaysUnregistered) {
+  for (int i = 0; i < 17; ++i) {
+    std::vector<uint8_t> image = make_module(ModuleSpec{.name = "m" + std::to_string(i)});
+    ModuleEntry* e = place_module_file("m", image.data(), uint32_t(image.size()));
+    EXPECT_EQ(e != nullptr, i < 16) << i;
+  }
+  EXPECT_EQ(module_count, kModuleSlots);
+  EXPECT_EQ(find_module("m16"), nullptr);
+  EXPECT_NE(log_text().find("module directory full: 'm16'"), std::string::npos);
+}
+
+TEST_F(Modules, LoadReadsTheModuleFileFromTheDisc) {
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open((std::string(VSK_BINARY_DIR) + "/fixtures/fixture_disc.bin").c_str()), 0);
+  testing::internal::GetCapturedStderr();
+  harness::put_string(0x9000, "/cd/CDI_MIRVO");
+  cpu.a[0] = 0x9000;
+  trap(0x01);
+  EXPECT_EQ(cpu.c, 0);
+  EXPECT_EQ(cpu.a[2], kArenaStart);
+  EXPECT_EQ(read16(kArenaStart), kModSyncCode);
+  ASSERT_NE(find_module("cdi_mirvo"), nullptr);
+  EXPECT_EQ(cpu.a[1], kArenaStart + read32(kArenaStart + kModExec));
+  harness::put_string(0x9000, "/cd/four_k");  // a file, but no module in it
+  trap(0x01);
+  EXPECT_EQ(cpu.c, 1);
+  EXPECT_EQ(cpu.d[1] & 0xFFFF, 216u);
+  disc_close();
+}
+
+TEST_F(Modules, ReadNameStringEndsAtSeparatorsAndCapacity) {
+  harness::put_string(0x9000, "abc\rdef");
+  char buf[8];
+  read_name_string(0x9000, buf, sizeof buf);
+  EXPECT_STREQ(buf, "abc");
+  harness::put_string(0x9000, "abcdefghij");
+  read_name_string(0x9000, buf, 4);
+  EXPECT_STREQ(buf, "abc");
+  buf[0] = 'x';
+  read_name_string(0x9000, buf, 1);
+  EXPECT_STREQ(buf, "");
+}
+
+}  // namespace

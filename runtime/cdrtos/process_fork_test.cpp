@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/process.h"
+#include "runtime/core/entry_table.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/routine_harness.h"
+#include "runtime/core/time_base.h"
+
+namespace {
+
+constexpr uint32_t kModule = 0xE0000;
+constexpr uint32_t kChildEntry = kModule + 0x1000;
+constexpr uint32_t kAfterFork = 0x104010;
+constexpr uint32_t kAfterWait = 0x104020;
+constexpr uint32_t kSeen = 0x9800;  // where the child reports what it found
+
+// A small program module: header, name, an empty initialised-data block and two empty
+// relocation lists; its entry is a stand-in routine.
+void place_module() {
+  write16(kModule + 0x00, 0x4AFC);
+  write32(kModule + 0x04, 0x2000);
+  write32(kModule + 0x0C, 0x80);
+  write32(kModule + 0x30, 0x1000);
+  write32(kModule + 0x38, 0x100);
+  write32(kModule + 0x3C, 0x400);
+  write32(kModule + 0x40, 0x90);
+  write32(kModule + 0x44, 0xA0);
+  harness::put_string(kModule + 0x80, "vev_orored");
+  std::memset(&module_table[0], 0, sizeof module_table[0]);
+  std::strcpy(module_table[0].name, "vev_orored");
+  module_table[0].address = kModule;
+  module_table[0].size = 0x2000;
+  module_table[0].link_count = 1;
+  module_count = 1;
+}
+
+// The child: reports its pid and first parameter byte, then exits with status 0x2A.
+uint32_t child(uint32_t entry) {
+  if (entry != kChildEntry) report_bad_entry(entry, kChildEntry);
+  write32(kSeen, cpu.d[0]);
+  write8(kSeen + 4, read8(cpu.a[5]));
+  timebase.counter += 100;
+  cpu.d[1] = 0x2A;
+  return sys_f_exit(kChildEntry + 4);
+}
+
+TEST(Fork, ForkBuildsTheChildAndWaitRunsIt) {
+  harness::reset();
+  clear_modules();
+  init_free_list();
+  process_init();
+  timer_init();
+  place_module();
+  register_entry(kChildEntry, child);
+
+  harness::put_string(0x9000, "vev_orored\rrest");
+  harness::put_string(0x9100, "XYZ");
+  cpu.a[0] = 0x9000;
+  cpu.a[1] = 0x9100;
+  cpu.d[1] = 0;
+  cpu.d[2] = 4;
+  cpu.d[3] = 3;
+  cpu.a[4] = 0x4444;
+  cpu.a[7] = 0x8000;
+  timebase.event_flag = 0;
+  EXPECT_EQ(sys_f_fork(kAfterFork), kAfterFork);
+  EXPECT_EQ(cpu.c, 0);
+  EXPECT_EQ(cpu.d[0], 2u);
+  EXPECT_EQ(cpu.a[0], 0x900Au);  // past the name
+  EXPECT_EQ(cpu.a[4], 0x4444u);  // the caller's registers are back
+  EXPECT_EQ(cpu.a[7], 0x8000u);
+  EXPECT_EQ(fork_record.state, 1);
+  EXPECT_EQ(fork_record.child.cpu.pc, kChildEntry);
+  EXPECT_EQ(process_table[1].pid, 2);
+  EXPECT_EQ(read32(kSeen), 0u);  // the child has not run
+
+  uint32_t a0 = cpu.a[0];
+  cpu.a[0] = 0x9000;
+  cpu.d[1] = 0;
+  sys_f_fork(kAfterFork);
+  EXPECT_EQ(cpu.c, 1);
+  EXPECT_EQ(cpu.d[1], 229u);
+  cpu.a[0] = a0;
+
+  EXPECT_EQ(sys_f_wait(kAfterWait), kAfterWait);
+  EXPECT_EQ(read32(kSeen), 2u);
+  EXPECT_EQ(read8(kSeen + 4), uint32_t('X'));
+  EXPECT_EQ(cpu.d[0], 2u);
+  EXPECT_EQ(cpu.d[1], 0x2Au);
+  EXPECT_EQ(cpu.a[4], 0x4444u);
+  EXPECT_EQ(current_pid(), 1);
+  EXPECT_EQ(next_pid, 3);
+  unregister_entry(kChildEntry);
+}
+
+}  // namespace

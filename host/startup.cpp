@@ -6,17 +6,22 @@
 #include "host/command_line.h"
 #include "host/disc_discovery.h"
 #include "host/display_settings.h"
+#include "host/host_input.h"
 #include "host/platform.h"
+#include "host/presentation.h"
 #include "host/updater.h"
 #include "host/window.h"
 #include "runtime/cdrtos/cdfm.h"
 #include "runtime/cdrtos/disc.h"
-#include "runtime/media/audio.h"
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/paths.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/time_base.h"
+#include "runtime/media/audio.h"
+#include "runtime/media/video_state.h"
 
 char disc_image_path[1024];
 
@@ -64,12 +69,16 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   if (!memory_alloc()) fatal_error("could not allocate the emulated memory");
   build_entry_table();
 
-  // 11. PENDING (OS kernel): os_init();
+  // 11. The OS: free list, the "csd" NVRAM file, console paths 0-2.
+  os_init();
 
   // 12. The window, the settings and the presenter; without a window the run goes on.
   window_init();
 
-  // 13. PENDING (video): video_init();
+  // 13. Video; its field tick polls the host input and hands each frame to present_frame.
+  video_init();
+  video_hooks.poll_input = poll_input;
+  video_hooks.present = present_frame;
   // 14. Audio and the sound output at 44,100 Hz; 15. the CD file manager.
   audio_init();
   cdfm_init();
@@ -83,7 +92,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   uint8_t* image = nullptr;
   uint32_t size = 0;
   if (disc_read_file(main_file, &image, &size) != 0) fatal_error("could not read program module '%s'", "cdi_mirvo");
-  // PENDING (modules): load_main_module(image, size);
+  load_main_module(image, size);
   std::free(image);
 
   // 19. The same absolute times again: no 68000 code has run yet.

@@ -354,3 +354,16 @@ TEST_F(Cdfm, SnapshotPartRestoresFilesAndPlay) {
   free_cdfm_state(part);
   free_cdfm_state(nullptr);
 }
+
+TEST_F(Cdfm, SchedulerStepsPlayOneSectorPerSectorPeriod) {
+  timer_init();
+  pcb(0x1, 100);
+  play();
+  timebase.counter = 4 * kSectorPeriod;
+  run_due_events();
+  EXPECT_EQ(play_state.next_index, 4u);
+  timebase.counter = 20 * kSectorPeriod;
+  run_due_events();
+  EXPECT_FALSE(play_state.active);
+  EXPECT_EQ(read16(kPcb), 0x100u | kVid | kSmEndOfRecord | kSmEndOfFile);
+}

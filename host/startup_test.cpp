@@ -1,0 +1,70 @@
+#include "host/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/platform.h"
+#include "runtime/core/entry_table.h"
+#include "runtime/core/routine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int run(std::vector<std::string> args) {
+  args.insert(args.begin(), "player_hd");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  return start_runtime(kHdBuild, int(argv.size()), argv.data());
+}
+
+std::string fixture(const char* name) { return std::string(VSK_BINARY_DIR) + "/fixtures/" + name; }
+
+// Stands in for the fixture module's code at its entry: a loop that only lets time pass.
+uint32_t idle_loop(uint32_t) {
+  COUNT(1000);
+  if (deadline_reached()) timebase.event_flag = 1;
+  return 0x100050;
+}
+
+TEST(StartUp, ProgramFolder) {
+  EXPECT_EQ(program_folder_of(std::string("/opt/game") + kPathSeparator + "player_hd"), "/opt/game");
+  EXPECT_EQ(program_folder_of("player_hd"), ".");
+  EXPECT_EQ(program_folder_of(""), ".");
+  EXPECT_EQ(program_folder_of(std::string(511, 'a') + kPathSeparator), ".");
+  EXPECT_EQ(program_folder_of(std::string(509, 'a') + kPathSeparator + "p"), std::string(509, 'a'));
+}
+
+TEST(StartUp, BadOptionValueEndsWithAMessage) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--headless", "--frames", "ten"}), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad value 'ten' for --frames: expected a number of fields (0 or more)\n");
+}
+
+TEST(StartUp, NoDiscImageIsFatal) {
+  EXPECT_EXIT(run({"--headless", fixture("no_such_disc.bin")}), testing::ExitedWithCode(1),
+              "FATAL: Could not find the Vaskerel disc image.\n\nPut the .bin/.cue in a 'rom' folder next to the "
+              "program, or pass the path to the .cue or .bin as an argument.");
+  EXPECT_EXIT(run({"--headless", fixture("loop_disc.bin")}), testing::ExitedWithCode(1),
+              "FATAL: program module 'cdi_mirvo' not found on the disc \\(is this the right game\\?\\)");
+}
+
+TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
+  // The save folder is next to the test program; the dumps land there.
+  fs::path saves = fs::path(VSK_BINARY_DIR) / "saves_hd";
+  for (int i = 1; i <= 4; ++i) fs::remove(saves / ("frame_00000" + std::to_string(i) + ".bmp"));
+  // Start-up builds the entry table afresh from the registry, so the stand-in goes there.
+  // The death test re-runs this test alone, so the registry is read for the first time there.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static RoutineRegistration stand_in("idle_loop", 0x100050, 0x100052, idle_loop, {});
+  EXPECT_EXIT(run({"--headless", "--dump", "1", "--frames", "3", fixture("fixture_disc.bin")}),
+              testing::ExitedWithCode(0), "disc image: .*fixture_disc.bin(.|\n)*reached 3 fields, exiting");
+  EXPECT_TRUE(fs::exists(saves / "frame_000003.bmp"));
+  EXPECT_FALSE(fs::exists(saves / "frame_000004.bmp"));
+  EXPECT_EQ(fs::file_size(saves / "frame_000001.bmp"), 768u * 240 * 4 + 54);
+}
+
+}  // namespace

@@ -51,3 +51,45 @@ DECLARE_ROUTINE(lib_memmove, 0x11F100);
 DECLARE_ROUTINE(move_bytes, 0x11F120);
 DECLARE_ROUTINE(move_bytes_resume1, 0x11F148);
 DECLARE_ROUTINE(move_bytes_resume2, 0x11F192);
+
+// Buffered streams.
+DECLARE_ROUTINE(close_all_streams, 0x11E776);
+DECLARE_ROUTINE(lib_fclose, 0x11E79C);
+inline constexpr uint32_t kLibFflush = 0x11E82C;
+inline constexpr uint32_t kLibFree = 0x11EE44;
+DECLARE_ROUTINE(init_std_streams, 0x11ECAC);
+
+// System-call bindings.
+DECLARE_ROUTINE(os9_sysmem_request, 0x11F0C6);
+DECLARE_ROUTINE(os9_sysmem_return, 0x11F0EC);
+DECLARE_ROUTINE(os9_open, 0x11F1DE);
+DECLARE_ROUTINE(os9_close, 0x11F1FC);
+DECLARE_ROUTINE(os9_create, 0x11F250);
+DECLARE_ROUTINE(os9_delete, 0x11F2EE);
+DECLARE_ROUTINE(os9_alarm_delete, 0x11F31A);
+DECLARE_ROUTINE(os9_alarm_cycle, 0x11F368);
+DECLARE_ROUTINE(os9_exit, 0x11F3B2);
+DECLARE_ROUTINE(os9_exit_now, 0x11F3CE);
+DECLARE_ROUTINE(os9_colour_mem_request, 0x11F3DC);
+DECLARE_ROUTINE(os9_load, 0x11F408);
+DECLARE_ROUTINE(os9_get_id, 0x11F478);
+DECLARE_ROUTINE(os9_intercept, 0x11F538);
+DECLARE_ROUTINE(signal_trampoline, 0x11F55E);
+DECLARE_ROUTINE(os9_read, 0x11F56E);
+DECLARE_ROUTINE(os9_readln, 0x11F596);
+DECLARE_ROUTINE(os9_write, 0x11F5B8);
+DECLARE_ROUTINE(os9_writeln, 0x11F5D8);
+DECLARE_ROUTINE(os9_seek, 0x11F5F8);
+DECLARE_ROUTINE(heap_sysmem_request, 0x11F72A);
+DECLARE_ROUTINE(heap_sysmem_return, 0x11F748);
+DECLARE_ROUTINE(os9_attach_module, 0x11F766);
+DECLARE_ROUTINE(os9_load_2, 0x11F78E);
+DECLARE_ROUTINE(os9_detach_module, 0x11F7AC);
+DECLARE_ROUTINE(os9_send, 0x11F7E2);
+DECLARE_ROUTINE(os9_wait, 0x11F7FA);
+DECLARE_ROUTINE(os9_fork_chain, 0x11F868);
+DECLARE_ROUTINE(return_stub, 0x11F8D4);
+DECLARE_ROUTINE(os9_sigmask, 0x11F8D6);
+DECLARE_ROUTINE(os9_getstat, 0x11F8FA);
+DECLARE_ROUTINE(os9_time, 0x11FA38);
+DECLARE_ROUTINE(error_return_stub, 0x11FAA2);

@@ -225,3 +225,17 @@ TEST_F(Modules, ReadNameStringEndsAtSeparatorsAndCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+using ModulesDeath = OsTest;
+
+TEST_F(ModulesDeath, AProcessTooBigForTheFreeListIsFatal) {
+  std::vector<uint8_t> image = make_module(ModuleSpec{.data_size = 0xFFFFFF00});  // wraps in 32 bits
+  ModuleEntry* e = place_module_file("big", image.data(), uint32_t(image.size()));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EXIT(create_process(e->address, 2, 0, 0, 0x200, 0), testing::ExitedWithCode(1),
+              "out of memory creating process");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // the report of unknown calls.
 #include "runtime/cdrtos/syscall.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>

@@ -144,3 +144,13 @@ TEST_F(Syscall, SendToItselfEntersTheInterceptRoutineAndRteResumesAfterTheCall) 
 }
 
 }  // namespace
+
+namespace {
+
+using SyscallDeath = OsTest;
+
+TEST_F(SyscallDeath, ChainIsAFatalError) {
+  EXPECT_EXIT(trap(0x05), testing::ExitedWithCode(1), "F\\$Chain not supported");
+}
+
+}  // namespace

@@ -39,7 +39,7 @@ template <int Op>
 struct ToReg {
   template <int S, int M>
   struct H {
-    static void run(uint32_t op) {
+    [[gnu::flatten]] static void run(uint32_t op) {
       const uint32_t src = ea_read<S, M>(op & 7);
       const uint32_t dr = (op >> 9) & 7;
       const uint32_t r = alu<Op, S>(cpu.d[dr] & kMask<S>, src);
@@ -53,7 +53,7 @@ template <int Op>
 struct ToMem {
   template <int S, int M>
   struct H {
-    static void run(uint32_t op) {
+    [[gnu::flatten]] static void run(uint32_t op) {
       const uint32_t src = cpu.d[(op >> 9) & 7] & kMask<S>;
       const Rmw<S, M> ea(op & 7);
       ea.put(alu<Op, S>(ea.get(), src));
@@ -66,7 +66,7 @@ template <int Op>
 struct ToAddr {
   template <int S, int M>
   struct H {
-    static void run(uint32_t op) {
+    [[gnu::flatten]] static void run(uint32_t op) {
       uint32_t src = ea_read<S, M>(op & 7);
       if constexpr (S == 2) src = sext16(src);
       uint32_t& a = cpu.a[(op >> 9) & 7];
@@ -98,7 +98,7 @@ void extended(uint32_t op) {
 
 template <int S, int M>
 struct Cmpm {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t src = rd<S>(ea_addr<S, POST>(op & 7));
     const uint32_t dst = rd<S>(ea_addr<S, POST>((op >> 9) & 7));
     flags_cmp<S>(dst, src);
@@ -107,7 +107,7 @@ struct Cmpm {
 
 template <int S, int M>
 struct Mulu {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t src = ea_read<2, M>(op & 7);
     uint32_t& d = cpu.d[(op >> 9) & 7];
     d = (d & 0xFFFF) * src;
@@ -116,7 +116,7 @@ struct Mulu {
 };
 template <int S, int M>
 struct Muls {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const int32_t src = int16_t(ea_read<2, M>(op & 7));
     uint32_t& d = cpu.d[(op >> 9) & 7];
     d = uint32_t(int32_t(int16_t(d)) * src);
@@ -125,14 +125,14 @@ struct Muls {
 };
 template <int S, int M>
 struct Divu {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t src = ea_read<2, M>(op & 7);
     op_divu_w(int((op >> 9) & 7), src, interp_pc);
   }
 };
 template <int S, int M>
 struct Divs {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t src = ea_read<2, M>(op & 7);
     op_divs_w(int((op >> 9) & 7), src, interp_pc);
   }

@@ -11,7 +11,7 @@ constexpr uint32_t quick_data(uint32_t op) {
 
 template <int S, int M>
 struct Addq {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     if constexpr (M == AN) {
       cpu.a[op & 7] += quick_data(op);  // all 32 bits, no flags, whatever the size
     } else {
@@ -23,7 +23,7 @@ struct Addq {
 
 template <int S, int M>
 struct Subq {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     if constexpr (M == AN) {
       cpu.a[op & 7] -= quick_data(op);
     } else {
@@ -60,10 +60,10 @@ struct Cc {
   // Scc: the byte is written whatever the outcome.
   template <int S, int M>
   struct Set {
-    static void run(uint32_t op) { ea_write<1, M>(op & 7, cond<CC>() ? 0xFF : 0x00); }
+    [[gnu::flatten]] static void run(uint32_t op) { ea_write<1, M>(op & 7, cond<CC>() ? 0xFF : 0x00); }
   };
 
-  static void dbcc(uint32_t op) {
+  [[gnu::flatten]] static void dbcc(uint32_t op) {
     const uint32_t base = interp_pc;
     const uint32_t disp = sext16(fetch16());
     if (cond<CC>()) return;
@@ -73,7 +73,7 @@ struct Cc {
     if (n != 0xFFFF) branch_to(base + disp);
   }
 
-  static void bcc(uint32_t op) {
+  [[gnu::flatten]] static void bcc(uint32_t op) {
     const uint32_t base = interp_pc;
     uint32_t disp = sext8(op);
     if ((op & 0xFF) == 0) disp = sext16(fetch16());

@@ -11,7 +11,7 @@ template <int Op>
 struct Imm {
   template <int S, int M>
   struct H {
-    static void run(uint32_t op) {
+    [[gnu::flatten]] static void run(uint32_t op) {
       const uint32_t src = ea_read<S, IMM>(0);  // the immediate comes before the operand's words
       const Rmw<S, M> ea(op & 7);
       const uint32_t dst = ea.get();
@@ -48,7 +48,7 @@ template <int Kind, bool Static>
 struct Bit {
   template <int S, int M>
   struct H {
-    static void run(uint32_t op) {
+    [[gnu::flatten]] static void run(uint32_t op) {
       const uint32_t number = Static ? fetch16() : cpu.d[(op >> 9) & 7];
       if constexpr (M == DN) {
         uint32_t& d = cpu.d[op & 7];

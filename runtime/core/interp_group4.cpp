@@ -13,7 +13,7 @@ template <int Kind>
 struct Un {
   template <int S, int M>
   struct H {
-    static void run(uint32_t op) {
+    [[gnu::flatten]] static void run(uint32_t op) {
       if constexpr (Kind == TST) {
         flags_logic<S>(ea_read<S, M>(op & 7));
       } else if constexpr (Kind == CLR) {
@@ -43,24 +43,24 @@ struct Un {
 
 template <int S, int M>
 struct MoveFromSr {
-  static void run(uint32_t op) { ea_write<2, M>(op & 7, sr_word()); }
+  [[gnu::flatten]] static void run(uint32_t op) { ea_write<2, M>(op & 7, sr_word()); }
 };
 template <int S, int M>
 struct MoveToCcr {
-  static void run(uint32_t op) { set_ccr_byte(ea_read<2, M>(op & 7)); }
+  [[gnu::flatten]] static void run(uint32_t op) { set_ccr_byte(ea_read<2, M>(op & 7)); }
 };
 template <int S, int M>
 struct MoveToSr {
-  static void run(uint32_t op) { set_sr_word(ea_read<2, M>(op & 7)); }
+  [[gnu::flatten]] static void run(uint32_t op) { set_sr_word(ea_read<2, M>(op & 7)); }
 };
 
 template <int S, int M>
 struct Lea {
-  static void run(uint32_t op) { cpu.a[(op >> 9) & 7] = ea_addr<4, M>(op & 7); }
+  [[gnu::flatten]] static void run(uint32_t op) { cpu.a[(op >> 9) & 7] = ea_addr<4, M>(op & 7); }
 };
 template <int S, int M>
 struct Pea {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t a = ea_addr<4, M>(op & 7);
     cpu.a[7] -= 4;
     write32(cpu.a[7], a);
@@ -68,11 +68,11 @@ struct Pea {
 };
 template <int S, int M>
 struct Jsr {
-  static void run(uint32_t op) { interp_call(ea_addr<4, M>(op & 7)); }
+  [[gnu::flatten]] static void run(uint32_t op) { interp_call(ea_addr<4, M>(op & 7)); }
 };
 template <int S, int M>
 struct Jmp {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t t = ea_addr<4, M>(op & 7);
     // Only PC-relative jumps count as branches for the yield test.
     if constexpr (M == PCD || M == PCX) branch_to(t);
@@ -82,7 +82,7 @@ struct Jmp {
 
 template <int S, int M>
 struct Chk {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const int32_t bound = int16_t(ea_read<2, M>(op & 7));
     const int32_t v = int16_t(cpu.d[(op >> 9) & 7]);
     if (v < 0 || v > bound) report_cpu_exception(6, interp_pc);
@@ -95,7 +95,7 @@ inline uint32_t& reg16(int i) { return i < 8 ? cpu.d[i] : cpu.a[i - 8]; }
 // to falling addresses; stores use An's value from before the instruction.
 template <int S, int M>
 struct MovemStore {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t list = fetch16();
     const uint32_t r = op & 7;
     if constexpr (M == PRE) {
@@ -120,7 +120,7 @@ struct MovemStore {
 // MOVEM memory to registers; words are sign-extended into data and address registers alike.
 template <int S, int M>
 struct MovemLoad {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t list = fetch16();
     const uint32_t r = op & 7;
     uint32_t at = M == POST ? cpu.a[r] : ea_addr<S, M>(r);

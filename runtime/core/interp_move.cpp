@@ -9,7 +9,7 @@ template <int DM>
 struct MoveTo {
   template <int S, int SM>
   struct Op {
-    static void run(uint32_t op) {
+    [[gnu::flatten]] static void run(uint32_t op) {
       // The source is read (with its extension words) before the destination is decoded.
       const uint32_t v = ea_read<S, SM>(op & 7);
       const uint32_t dr = (op >> 9) & 7;

@@ -8,7 +8,7 @@ namespace {
 // Register forms: Kind (AS, LS, ROX, RO) * 2 + direction picks the routine row.
 template <int S, int Row>
 struct ShiftReg {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t field = (op >> 9) & 7;
     const uint32_t count = (op & 0x20) ? (cpu.d[field] & 63) : (field ? field : 8);
     const uint32_t r = op & 7;
@@ -19,7 +19,7 @@ struct ShiftReg {
 
 template <int Row, int M>
 struct ShiftMem {
-  static void run(uint32_t op) {
+  [[gnu::flatten]] static void run(uint32_t op) {
     const Rmw<2, M> ea(op & 7);
     ea.put(shift_op_table[Row * 3 + 1](ea.get(), 1));
   }

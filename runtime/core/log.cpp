@@ -95,8 +95,9 @@ void fatal_error(const char* format, ...) {
         log_line(0, "  stack+%03x: %06x (%s)", 4 * i, w, symbol_for_address(w));
     }
     char path[600];
-    std::snprintf(path, sizeof path, "%s/ramdump.bin", run_options.save_folder.c_str());
-    if (FILE* dump = std::fopen(path, "wb")) {
+    // A path that does not fit would be cut into the name of some other file: no dump then.
+    const int n = std::snprintf(path, sizeof path, "%s/ramdump.bin", run_options.save_folder.c_str());
+    if (FILE* dump = n > 0 && size_t(n) < sizeof path ? std::fopen(path, "wb") : nullptr) {
       std::fwrite(emu_memory, 1, kMemorySize, dump);
       std::fclose(dump);
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host_input.h"
 #include "host/savestate.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/log.h"
@@ -10,13 +11,9 @@
 
 uint32_t* host_frame;
 
-namespace {
-void no_poll() {}
-}  // namespace
+VideoHooks video_hooks = {poll_input, present_frame, queue_signal};
 
-VideoHooks video_hooks = {no_poll, present_frame, queue_signal};
-
-void reset_video_hooks() { video_hooks = VideoHooks{no_poll, present_frame, queue_signal}; }
+void reset_video_hooks() { video_hooks = VideoHooks{poll_input, present_frame, queue_signal}; }
 
 void video_init() {
   // The frame lives for the whole run and is never reallocated (snapshots copy into it).

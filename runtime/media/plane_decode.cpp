@@ -6,6 +6,25 @@
 
 namespace {
 
+struct ChromaTables {
+  int16_t blue[256], red[256];  // (U - 128) * 1733 / 1000 and (V - 128) * 1371 / 1000
+  ChromaTables() {
+    for (int i = 0; i < 256; ++i) {
+      blue[i] = int16_t((i - 128) * 1733 / 1000);
+      red[i] = int16_t((i - 128) * 1371 / 1000);
+    }
+  }
+};
+const ChromaTables chroma;
+
+inline uint32_t yuv_colour(int y, int u, int v) {
+  int b = y + chroma.blue[u & 0xFF];
+  int r = y + chroma.red[v & 0xFF];
+  int g = (1000 * y - 299 * r - 114 * b) / 587;
+  auto clamp = [](int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); };
+  return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
+
 constexpr int kSourcePixels = 384;
 constexpr int kMaxRunCodes = 2000;
 constexpr uint8_t kDyuvDelta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
@@ -51,35 +70,42 @@ void pairs_from_clut(LineBuffer& out, const uint8_t* bytes, uint32_t mask, uint3
   }
 }
 
+// First the running values pixel by pixel (a serial chain of additions), then the colour
+// conversion of all 384 pixels in one independent loop, which the compiler can widen.
 void decode_dyuv(const PlaneRegisters& p, LineBuffer& out, const uint8_t* bytes) {
+  int32_t ys[kSourcePixels], us[kSourcePixels], vs[kSourcePixels];
   uint32_t y = (p.dyuv_start >> 16) & 0xFF, u = (p.dyuv_start >> 8) & 0xFF, v = p.dyuv_start & 0xFF;
-  uint32_t* px = out.colours;
   for (int i = 0; i < kSourcePixels; i += 2) {
     uint32_t b0 = bytes[i], b1 = bytes[i + 1];
     uint32_t u2 = (u + kDyuvDelta[b0 >> 4]) & 0xFF;
     uint32_t v2 = (v + kDyuvDelta[b1 >> 4]) & 0xFF;
     uint32_t y1 = (y + kDyuvDelta[b0 & 0xF]) & 0xFF;
     uint32_t y2 = (y1 + kDyuvDelta[b1 & 0xF]) & 0xFF;
-    uint32_t first = yuv_to_rgb(int(y1), int((u + u2) >> 1), int((v + v2) >> 1));
-    uint32_t second = yuv_to_rgb(int(y2), int(u2), int(v2));
-    px[0] = px[1] = first;
-    px[2] = px[3] = second;
-    px += 4;
+    ys[i] = int32_t(y1);
+    us[i] = chroma.blue[(u + u2) >> 1];
+    vs[i] = chroma.red[(v + v2) >> 1];
+    ys[i + 1] = int32_t(y2);
+    us[i + 1] = chroma.blue[u2];
+    vs[i + 1] = chroma.red[v2];
     u = u2;
     v = v2;
     y = y2;
   }
+  uint32_t colours[kSourcePixels];
+  for (int i = 0; i < kSourcePixels; ++i) {
+    int32_t yy = ys[i], b = yy + us[i], r = yy + vs[i];
+    int32_t g = (1000 * yy - 299 * r - 114 * b) / 587;
+    r = r < 0 ? 0 : r > 255 ? 255 : r;
+    g = g < 0 ? 0 : g > 255 ? 255 : g;
+    b = b < 0 ? 0 : b > 255 ? 255 : b;
+    colours[i] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+  }
+  for (int i = 0; i < kSourcePixels; ++i) out.colours[2 * i] = out.colours[2 * i + 1] = colours[i];
 }
 
 }  // namespace
 
-uint32_t yuv_to_rgb(int y, int u, int v) {
-  int b = y + (u - 128) * 1733 / 1000;
-  int r = y + (v - 128) * 1371 / 1000;
-  int g = (1000 * y - 299 * r - 114 * b) / 587;
-  auto clamp = [](int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); };
-  return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
-}
+uint32_t yuv_to_rgb(int y, int u, int v) { return yuv_colour(y, u, v); }
 
 void decode_plane_line(int plane) {
   PlaneRegisters& p = video.plane[plane];

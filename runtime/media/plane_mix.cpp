@@ -3,7 +3,8 @@
 //
 // The line is cut into spans over which the region flags and weights stay fixed (they change
 // only at region register positions); inside a span each plane's transparency rule reduces
-// to one of six simple forms, and repeated colour pairs reuse the previous output pixel.
+// to one of six simple forms, worked out for the whole span first; when both lines show every
+// source pixel twice, each pair is computed once.
 #include <cstring>
 
 #include "runtime/media/video_state.h"
@@ -14,6 +15,7 @@ struct Tables {
   uint8_t weight[64][256];  // (c - 16) * w / 63 + 16
   uint8_t out[256];         // studio range 16-235 to 0-255
   uint8_t mix[511];         // output of A + B - 16, clamped first
+  uint8_t shown[64][256];   // output of a weighted component
   Tables() {
     for (int w = 0; w < 64; ++w)
       for (int c = 0; c < 256; ++c) weight[w][c] = uint8_t((c - 16) * w / 63 + 16);
@@ -25,6 +27,8 @@ struct Tables {
       int c = s - 16;
       mix[s] = out[c < 0 ? 0 : c > 255 ? 255 : c];
     }
+    for (int w = 0; w < 64; ++w)
+      for (int c = 0; c < 256; ++c) shown[w][c] = out[weight[w][c]];
   }
 };
 const Tables tables;
@@ -58,24 +62,28 @@ struct PlaneView {
   uint32_t mechanism;
 };
 
-inline bool transparent(Rule rule, const PlaneView& p, uint32_t colour, int x) {
+// Marks the columns [x0, x1) where the plane is transparent under the given rule.
+void transparency(Rule rule, const PlaneView& p, int x0, int x1, uint8_t* out) {
   switch (rule) {
-    case kAlways: return true;
-    case kNever: return false;
-    case kKey: return ((colour ^ p.key) & p.care) == 0;
-    case kNotKey: return ((colour ^ p.key) & p.care) != 0;
-    case kT1: return p.t[x] != 0;
-    default: return p.t[x] == 0;
+    case kAlways: std::memset(out + x0, 1, size_t(x1 - x0)); break;
+    case kNever: std::memset(out + x0, 0, size_t(x1 - x0)); break;
+    case kKey:
+      for (int x = x0; x < x1; ++x) out[x] = ((p.colours[x] ^ p.key) & p.care) == 0;
+      break;
+    case kNotKey:
+      for (int x = x0; x < x1; ++x) out[x] = ((p.colours[x] ^ p.key) & p.care) != 0;
+      break;
+    case kT1:
+      for (int x = x0; x < x1; ++x) out[x] = p.t[x] != 0;
+      break;
+    case kT0:
+      for (int x = x0; x < x1; ++x) out[x] = p.t[x] == 0;
+      break;
   }
 }
 
-inline uint32_t weighted(const uint8_t* w, uint32_t c) {
-  return uint32_t(w[(c >> 16) & 0xFF]) << 16 | uint32_t(w[(c >> 8) & 0xFF]) << 8 | w[c & 0xFF];
-}
-
-inline uint32_t converted(uint32_t c) {
-  const uint8_t* o = tables.out;
-  return uint32_t(o[(c >> 16) & 0xFF]) << 16 | uint32_t(o[(c >> 8) & 0xFF]) << 8 | o[c & 0xFF];
+inline uint32_t through(const uint8_t* table, uint32_t c) {
+  return uint32_t(table[(c >> 16) & 0xFF]) << 16 | uint32_t(table[(c >> 8) & 0xFF]) << 8 | table[c & 0xFF];
 }
 
 // Mosaic: every factor-th pixel pair is held over the following pairs.
@@ -86,6 +94,14 @@ const uint32_t* mosaic(const LineBuffer& line, uint32_t factor, uint32_t* scratc
     scratch[x] = held;
   }
   return scratch;
+}
+
+// True when the plane's line shows every source pixel twice (all but full-width CLUT4 and RL3).
+bool pairs_only(int plane) {
+  const LineBuffer& lb = video.line[plane];
+  if (lb.coding != 11) return true;
+  const PlaneRegisters& p = video.plane[plane];
+  return (p.parameters & 3) != 2 && ((p.parameters >> 8) & 3) != 1;
 }
 
 // One list of region registers with its cursor.
@@ -122,9 +138,11 @@ void mix_line(int line) {
 
   uint32_t bd = regs.backdrop;
   uint32_t level = (bd & 8) ? 235 : 126;
-  uint32_t backdrop = converted(((bd & 4) ? level : 16) << 16 | ((bd & 2) ? level : 16) << 8 | ((bd & 1) ? level : 16));
+  uint32_t backdrop = through(tables.out, ((bd & 4) ? level : 16) << 16 | ((bd & 2) ? level : 16) << 8 | ((bd & 1) ? level : 16));
 
   bool overlay = (regs.tc >> 23) & 1;
+  bool paired = pairs_only(0) && pairs_only(1);
+  uint8_t ta[kFrameWidth], tb[kFrameWidth];
   int front = (regs.po & 7) == 1 ? 1 : 0;
 
   int x = 0;
@@ -155,45 +173,43 @@ void mix_line(int line) {
 
     Rule ra = pv[0].off ? kAlways : rule_for(pv[0].mechanism, flag[0], flag[1]);
     Rule rb = pv[1].off ? kAlways : rule_for(pv[1].mechanism, flag[0], flag[1]);
-    const uint8_t* weight_a = tables.weight[wa];
-    const uint8_t* weight_b = tables.weight[wb];
+    transparency(ra, pv[0], x, span_end, ta);
+    transparency(rb, pv[1], x, span_end, tb);
     const uint32_t* ca = pv[0].colours;
     const uint32_t* cb = pv[1].colours;
-
-    // The previous column's inputs and result, valid inside this span.
-    uint32_t last_a = 0, last_b = 0, last_out = 0;
-    int last_state = -1;
-    for (; x < span_end; ++x) {
-      uint32_t a = ca[x], b = cb[x];
-      bool ta = transparent(ra, pv[0], a, x), tb = transparent(rb, pv[1], b, x);
-      int state = int(ta) | int(tb) << 1;
-      if (state == last_state && a == last_a && b == last_b) {
-        row[x] = last_out;
-        continue;
+    if (overlay) {
+      const uint8_t* show_a = tables.shown[wa];
+      const uint8_t* show_b = tables.shown[wb];
+      // Branch-free choice: keyed sprite layers make the visible plane change unpredictably.
+      while (x < span_end) {
+        uint32_t a_clear = !ta[x], b_clear = !tb[x];
+        uint32_t use_b = front ? b_clear : (b_clear & !a_clear);
+        const uint8_t* table = use_b ? show_b : show_a;
+        uint32_t out = through(table, use_b ? cb[x] : ca[x]);
+        out = (a_clear | b_clear) ? out : backdrop;
+        row[x] = out;
+        // A pair from two doubled lines shares everything, the transparency included.
+        if (paired && !(x & 1) && x + 1 < span_end) row[++x] = out;
+        ++x;
       }
-      uint32_t out;
-      if (ta && tb) {
-        out = backdrop;
-      } else if (overlay) {
-        bool front_clear = front ? !tb : !ta;
-        uint32_t colour;
-        if (front_clear)
-          colour = front ? weighted(weight_b, b) : weighted(weight_a, a);
-        else
-          colour = front ? weighted(weight_a, a) : weighted(weight_b, b);
-        out = converted(colour);
-      } else {
-        uint32_t pa = ta ? 0x101010 : weighted(weight_a, a);
-        uint32_t pb = tb ? 0x101010 : weighted(weight_b, b);
-        const uint8_t* m = tables.mix;
-        out = uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
-              uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
+    } else {
+      const uint8_t* weight_a = tables.weight[wa];
+      const uint8_t* weight_b = tables.weight[wb];
+      const uint8_t* m = tables.mix;
+      while (x < span_end) {
+        uint32_t out;
+        if (ta[x] && tb[x]) {
+          out = backdrop;
+        } else {
+          uint32_t pa = ta[x] ? 0x101010 : through(weight_a, ca[x]);
+          uint32_t pb = tb[x] ? 0x101010 : through(weight_b, cb[x]);
+          out = uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
+                uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
+        }
+        row[x] = out;
+        if (paired && !(x & 1) && x + 1 < span_end) row[++x] = out;
+        ++x;
       }
-      row[x] = out;
-      last_a = a;
-      last_b = b;
-      last_state = state;
-      last_out = out;
     }
   }
 }

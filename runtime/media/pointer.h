@@ -5,8 +5,8 @@
 
 // Written by the host once per field (outside run-ahead passes), read by the field update.
 struct PointerInput {
-  int32_t dx, dy;
-  int32_t button1, button2;
+  int32_t dx, dy;           // motion this field, positive right and down
+  int32_t button1, button2;  // 0 or non-zero
 };
 extern PointerInput pointer_input;
 

@@ -1,0 +1,115 @@
+// Cost of one video field for typical two-plane pictures: microseconds per field.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "runtime/cdrtos/drivers.h"
+#include "runtime/core/cpu_state.h"
+#include "runtime/core/memory.h"
+#include "runtime/media/pointer.h"
+#include "runtime/media/video_state.h"
+
+namespace {
+
+int dc(uint32_t fn, uint32_t d3 = 0, uint32_t d4 = 0, uint32_t d5 = 0) {
+  cpu.d[2] = fn;
+  cpu.d[3] = d3;
+  cpu.d[4] = d4;
+  cpu.d[5] = d5;
+  return ucm_setstat(0x56);
+}
+
+int32_t fct(int plane, const std::vector<uint32_t>& program) {
+  dc(0, uint32_t(plane), uint32_t(program.size()));
+  int32_t id = int32_t(cpu.d[0]);
+  for (size_t i = 0; i < program.size(); ++i) dc(4, uint32_t(id), uint32_t(i), program[i]);
+  return id;
+}
+
+// Plane A: a full picture; plane B: a CLUT7 layer keyed on colour 0 with sprites on it; every
+// line reloads a few CLUT entries and a region register from its LCT row.
+void build(uint32_t coding_a, bool overlay) {
+  reset_video_tables();
+  video_init();
+  uint32_t seed = 12345;
+  for (uint32_t i = 0; i < 384 * 240; ++i) {
+    seed = seed * 1103515245 + 12345;
+    write8(0x200000 + i, (seed >> 16) & 0xFF);
+    // Mostly transparent, with runs of sprite pixels.
+    write8(0x300000 + i, (i % 384) / 24 % 3 == 0 ? uint8_t(0x80 | ((seed >> 20) & 0x3F)) : 0x80);
+  }
+  std::vector<uint32_t> a = {0xC0000300 | coding_a, overlay ? 0xC1800107u : 0xC1000107u, 0xC2000001,
+                             0x40200000, 0xCA108080, 0xC6101010, 0xD8000000};
+  for (int i = 0; i < 256; ++i) {
+    if (i == 128) a.push_back(0xC3000002);
+    a.push_back(uint32_t(0x80 + (i & 63)) << 24 | (uint32_t(i * 0x010101 + 0x101010) & 0xFFFFFF));
+  }
+  int32_t fa = fct(0, a);
+  int32_t fb = fct(1, {0x40300000, 0xC3000002, 0xC6101010});
+  dc(6, 0, 240, 1);
+  int32_t lct = int32_t(cpu.d[0]);
+  for (int r = 0; r < 240; ++r) {
+    write_lct_entry(lct, r, 0, 0x81000000 | uint32_t(r * 0x010000 + 0x1010));
+    write_lct_entry(lct, r, 1, 0xD0A00000 | uint32_t(r & 0x3FF));  // region op: flag, no effect
+    write_lct_entry(lct, r, 2, 0xDB00003F);
+  }
+  cpu.d[2] = 12;
+  cpu.d[3] = uint32_t(fa);
+  cpu.d[4] = uint32_t(lct);
+  cpu.d[5] = 0;
+  ucm_setstat(0x56);
+  dc(14, uint32_t(fa), uint32_t(fb));
+}
+
+// Thread CPU time as well as wall time: on a shared machine the wall clock counts waits.
+double cpu_us() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+struct Cost {
+  double wall, cpu;
+};
+
+Cost us_per_field(int fields) {
+  for (int i = 0; i < 20; ++i) field_tick();
+  double c0 = cpu_us();
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < fields; ++i) {
+    // Decoding advances the display addresses; start each field from the picture again.
+    video.plane[0].address = 0x200000;
+    video.plane[1].address = 0x300000;
+    field_tick();
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  double c1 = cpu_us();
+  return Cost{std::chrono::duration<double, std::micro>(t1 - t0).count() / fields, (c1 - c0) / fields};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int fields = argc > 1 ? std::atoi(argv[1]) : 2000;
+  if (fields <= 0) fields = 2000;
+  if (!memory_alloc()) return 1;
+  video_hooks.present = [](const uint32_t*, int, int) {};
+  video_hooks.queue_signal = [](int32_t, int32_t) {};
+  struct Case {
+    const char* name;
+    uint32_t coding;
+    bool overlay;
+  } cases[] = {
+      {"CLUT8 + CLUT7 keyed, mixing", 1, false},
+      {"DYUV + CLUT7 keyed, overlay", 5, true},
+      {"CLUT7 + CLUT7 keyed, overlay", 3, true},
+  };
+  for (const Case& c : cases) {
+    build(c.coding, c.overlay);
+    Cost cost = us_per_field(fields);
+    std::printf("%-32s %8.1f us per field (%.1f us CPU)\n", c.name, cost.wall, cost.cpu);
+  }
+  return 0;
+}

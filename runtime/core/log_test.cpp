@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/core/cpu_state.h"
+#include "runtime/core/log.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/routine_harness.h"
+#include "runtime/core/run_options.h"
+
+namespace {
+
+std::string temp_folder() {
+  char pattern[] = "/tmp/vsk_log_test_XXXXXX";
+  const char* d = mkdtemp(pattern);
+  return d ? d : "/tmp";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+long long file_size(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+class LogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    harness::reset();
+    folder = temp_folder();
+    run_options.save_folder = folder;
+    run_options.headless = true;
+  }
+  void TearDown() override {
+    log_close();
+    run_options.save_folder = ".";
+    std::remove((folder + "/quarnel.log").c_str());
+    std::remove((folder + "/ramdump.bin").c_str());
+    std::remove((folder + "/stderr.txt").c_str());
+    rmdir(folder.c_str());
+    memory_alloc();
+  }
+  // Runs fatal_error in a child with standard error going to a file; returns that file.
+  template <typename F>
+  std::string die(F&& body) {
+    const std::string err = folder + "/stderr.txt";
+    EXPECT_EXIT(
+        {
+          if (!std::freopen(err.c_str(), "w", stderr)) std::abort();
+          log_open(folder + "/quarnel.log");
+          body();
+        },
+        testing::ExitedWithCode(1), "");
+    return read_file(err);
+  }
+  std::string folder;
+};
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+TEST_F(LogTest, LongFatalMessageIsCutAfterThePrefix) {
+  const std::string message(2000, 'x');
+  const std::string err = die([&] { fatal_error("%s", message.c_str()); });
+  const std::string log = read_file(folder + "/quarnel.log");
+  EXPECT_EQ(first_line(log), "FATAL: " + std::string(1016, 'x'));
+  EXPECT_EQ(first_line(err), first_line(log));
+  EXPECT_NE(log.find("\n  pc="), std::string::npos);
+  EXPECT_NE(log.find("\n  a="), std::string::npos);
+  EXPECT_EQ(file_size(folder + "/ramdump.bin"), 16777216);
+  EXPECT_EQ(err.find("Quarnel fatal error"), std::string::npos);  // headless: no box
+}
+
+TEST_F(LogTest, TheBoxShowsTheMessageWithoutPrefixUnlessHeadless) {
+  run_options.headless = false;
+  const std::string message(2000, 'y');
+  const std::string err = die([&] { fatal_error("%s", message.c_str()); });
+  EXPECT_NE(err.find("Quarnel fatal error: " + std::string(1023, 'y') + "\n"), std::string::npos);
+}
+
+TEST_F(LogTest, StackLinesOnlyForWordsInTheTranslatedRange) {
+  cpu.a[7] = 0x8000;
+  write32(0x8000, 0x00102B1A);
+  write32(0x8004, 0x00000000);
+  write32(0x8008, 0x001202EE);  // the end of the range is outside it
+  die([] { fatal_error("boom"); });
+  const std::string log = read_file(folder + "/quarnel.log");
+  EXPECT_NE(log.find("\n  stack+000: 102b1a ("), std::string::npos);
+  EXPECT_EQ(log.find("stack+004"), std::string::npos);
+  EXPECT_EQ(log.find("stack+008"), std::string::npos);
+}
+
+TEST_F(LogTest, FatalBeforeMemoryExistsReportsWithoutStackOrDump) {
+  memory_free();
+  const std::string err = die([] { fatal_error("Could not find the disc image."); });
+  const std::string log = read_file(folder + "/quarnel.log");
+  EXPECT_EQ(first_line(log), "FATAL: Could not find the disc image.");
+  EXPECT_NE(log.find("  a="), std::string::npos);
+  EXPECT_EQ(log.find("stack+"), std::string::npos);
+  EXPECT_EQ(file_size(folder + "/ramdump.bin"), -1);
+}
+
+TEST_F(LogTest, SaveFolderTooLongForTheDumpPathSkipsTheDump) {
+  // A save folder of 590 characters: "/ramdump.bin" does not fit in the 600-character path, and
+  // the cut path would name the file "ramdump." there. The dump is skipped instead.
+  std::string deep = folder;
+  while (deep.size() < 590) {
+    deep += "/" + std::string(std::min<size_t>(200, 590 - deep.size() - 1), 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  run_options.save_folder = deep;
+  die([] { fatal_error("boom"); });
+  EXPECT_EQ(file_size(deep + "/ramdump."), -1);
+  EXPECT_EQ(file_size(deep + "/ramdump.bin"), -1);
+  std::remove((deep + "/ramdump.").c_str());
+  while (deep.size() > folder.size()) {
+    rmdir(deep.c_str());
+    deep.resize(deep.rfind('/'));
+  }
+}
+
+TEST_F(LogTest, LinesBeforeTheLogFileOpensGoToStandardErrorOnly) {
+  log_close();
+  testing::internal::CaptureStderr();
+  log_line(1, "early %d", 1);
+  const std::string early = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(early, "early 1\n");
+  ASSERT_TRUE(log_open(folder + "/quarnel.log"));
+  testing::internal::CaptureStderr();
+  log_line(1, "%s", std::string(1500, 'z').c_str());
+  const std::string cut = testing::internal::GetCapturedStderr();
+  log_close();
+  EXPECT_EQ(cut, std::string(1023, 'z') + "\n");
+  EXPECT_EQ(read_file(folder + "/quarnel.log"), std::string(1023, 'z') + "\n");
+}

@@ -1,0 +1,3 @@
+#include "runtime/core/routine.h"
+
+TrapStandIn trap0_stand_in = nullptr;

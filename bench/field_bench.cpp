@@ -1,5 +1,5 @@
 // Cost of one video field for typical two-plane pictures: microseconds per field.
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -63,7 +63,7 @@ void build(uint32_t coding_a, bool overlay) {
   dc(14, uint32_t(fa), uint32_t(fb));
 }
 
-// Thread CPU time as well as wall time: on a shared machine the wall clock counts waits.
+// Thread CPU time: on a shared machine the wall clock also counts waits.
 double cpu_us() {
   timespec ts;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -71,22 +71,28 @@ double cpu_us() {
 }
 
 struct Cost {
-  double wall, cpu;
+  double best, median;  // thread CPU microseconds per field over batches
 };
 
+// Batches of fields; the best batch shows the cost without interference from other work on
+// the machine, the median the usual cost.
 Cost us_per_field(int fields) {
   for (int i = 0; i < 20; ++i) field_tick();
-  double c0 = cpu_us();
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < fields; ++i) {
-    // Decoding advances the display addresses; start each field from the picture again.
-    video.plane[0].address = 0x200000;
-    video.plane[1].address = 0x300000;
-    field_tick();
+  constexpr int kBatches = 20;
+  int per_batch = fields / kBatches > 0 ? fields / kBatches : 1;
+  std::vector<double> batch;
+  for (int k = 0; k < kBatches; ++k) {
+    double c0 = cpu_us();
+    for (int i = 0; i < per_batch; ++i) {
+      // Decoding advances the display addresses; start each field from the picture again.
+      video.plane[0].address = 0x200000;
+      video.plane[1].address = 0x300000;
+      field_tick();
+    }
+    batch.push_back((cpu_us() - c0) / per_batch);
   }
-  auto t1 = std::chrono::steady_clock::now();
-  double c1 = cpu_us();
-  return Cost{std::chrono::duration<double, std::micro>(t1 - t0).count() / fields, (c1 - c0) / fields};
+  std::sort(batch.begin(), batch.end());
+  return Cost{batch.front(), batch[kBatches / 2]};
 }
 
 }  // namespace
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     build(c.coding, c.overlay);
     Cost cost = us_per_field(fields);
-    std::printf("%-32s %8.1f us per field (%.1f us CPU)\n", c.name, cost.wall, cost.cpu);
+    std::printf("%-32s best %7.1f us, median %7.1f us CPU per field\n", c.name, cost.best, cost.median);
   }
   return 0;
 }

@@ -234,3 +234,67 @@ TEST_F(Interp, ChkInBoundsChangesNothing) {
   EXPECT_EQ(interp_run(kProg), kProg + 2);
   EXPECT_EQ(ccr_byte(), 0x1F);
 }
+
+TEST_F(Interp, OddWordAndLongAccessesGoByteByByte) {
+  // MOVE.L (A0),D0; MOVE.W D0,(A1); BRA.S *
+  put_words(kProg, {0x2010, 0x3280, 0x60FE});
+  cpu.a[0] = 0x3001;
+  cpu.a[1] = 0x3101;
+  for (uint32_t i = 0; i < 4; ++i) write8(0x3001 + i, 0x11 * (i + 1));
+  timebase.deadline = 0;
+  EXPECT_EQ(interp_run(kProg), kProg + 4);
+  EXPECT_EQ(cpu.d[0], 0x11223344u);
+  EXPECT_EQ(read8(0x3101), 0x33u);
+  EXPECT_EQ(read8(0x3102), 0x44u);
+}
+
+TEST_F(Interp, OperandDecodingInterface) {
+  OperandRef ref;
+  // (A7)+ and -(A7) step by 2 for bytes, by the length otherwise.
+  cpu.a[7] = 0x4000;
+  ASSERT_EQ(interp_decode_ea(3, 7, 0, ref), 1);
+  EXPECT_EQ(ref.address, 0x4000u);
+  EXPECT_EQ(cpu.a[7], 0x4002u);
+  ASSERT_EQ(interp_decode_ea(4, 7, 2, ref), 1);
+  EXPECT_EQ(ref.address, 0x3FFEu);
+  // d8(A2,D3.W) with a negative word index, d8(PC,A1.L) based on the extension word.
+  put_words(kProg, {0x30FE, 0x9804, 0x1234, 0x5678, 0xFF80});
+  interp_pc = kProg;
+  cpu.a[2] = 0x10000;
+  cpu.d[3] = 0x0001FFFE;  // .W: -2
+  ASSERT_EQ(interp_decode_ea(6, 2, 1, ref), 1);
+  EXPECT_EQ(ref.address, 0x10000u - 2 - 2);
+  cpu.a[1] = 0x100;
+  ASSERT_EQ(interp_decode_ea(7, 3, 1, ref), 1);
+  EXPECT_EQ(ref.address, kProg + 2 + 0x100 + 4);
+  // A long immediate takes two words; a byte immediate is its word's low byte.
+  ASSERT_EQ(interp_decode_ea(7, 4, 2, ref), 1);
+  EXPECT_EQ(interp_read_operand(ref, 2), 0x12345678u);
+  ASSERT_EQ(interp_decode_ea(7, 4, 0, ref), 1);
+  EXPECT_EQ(interp_read_operand(ref, 0), 0x80u);
+  EXPECT_EQ(interp_pc, kProg + 10);
+  EXPECT_EQ(interp_decode_ea(7, 5, 1, ref), 0);
+  // Writes: a data register keeps its upper bits, an address register gets the word
+  // sign-extended, an immediate is never written.
+  cpu.d[4] = 0xAAAAAAAA;
+  interp_write_operand(OperandRef{OperandRef::DataReg, 4, 0, 0}, 0, 0x1FF);
+  EXPECT_EQ(cpu.d[4], 0xAAAAAAFFu);
+  interp_write_operand(OperandRef{OperandRef::AddrReg, 4, 0, 0}, 1, 0x8001);
+  EXPECT_EQ(cpu.a[4], 0xFFFF8001u);
+  interp_write_operand(OperandRef{OperandRef::Memory, 0, 0x5001, 0}, 2, 0xCAFEBABE);
+  EXPECT_EQ(read32(0x5001), 0xCAFEBABEu);
+}
+
+TEST_F(Interp, AddAndSubFlagInterfaces) {
+  cpu = CpuState{};
+  EXPECT_EQ(interp_add_flags(0x7F, 0x01, 0, 0, true), 0x80u);
+  EXPECT_EQ(cpu.v, 1);
+  EXPECT_EQ(cpu.n, 1);
+  EXPECT_EQ(interp_sub_flags(0x0000, 0x0001, 1, 0, false), 0xFFFFu);
+  EXPECT_EQ(cpu.c, 1);
+  EXPECT_EQ(cpu.x, 0);  // CMP-style: X untouched
+  EXPECT_EQ(interp_sub_flags(5, 4, 2, 1, true), 0u);
+  EXPECT_EQ(cpu.z, 1);
+  EXPECT_EQ(interp_test_condition(7), 1);   // EQ
+  EXPECT_EQ(interp_test_condition(14), 0);  // GT
+}

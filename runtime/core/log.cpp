@@ -10,6 +10,7 @@
 #include "runtime/core/run_options.h"
 
 int32_t LogLevel = 1;
+void (*fatal_exit_hook)() = nullptr;
 RunOptions run_options;
 
 namespace {
@@ -103,5 +104,6 @@ void fatal_error(const char* format, ...) {
     }
   }
   if (!run_options.headless) platform_fatal_box("Quarnel fatal error", message);
+  if (fatal_exit_hook) fatal_exit_hook();
   std::exit(1);
 }

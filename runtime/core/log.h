@@ -12,6 +12,10 @@ void log_line(int level, const char* format, ...) __attribute__((format(printf, 
 bool log_open(const std::string& path);
 void log_close();
 
+// Called instead of the process exit when set: the fuzz targets throw from it so that an
+// expected fatal report ends one input, not the fuzzing run. It must not return.
+extern void (*fatal_exit_hook)();
+
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Texts taken from emulated memory or host files, made safe for a log line: bytes below 0x20

@@ -62,24 +62,32 @@ struct PlaneView {
   uint32_t mechanism;
 };
 
-// Marks the columns [x0, x1) where the plane is transparent under the given rule.
-void transparency(Rule rule, const PlaneView& p, int x0, int x1, uint8_t* out) {
-  switch (rule) {
-    case kAlways: std::memset(out + x0, 1, size_t(x1 - x0)); break;
-    case kNever: std::memset(out + x0, 0, size_t(x1 - x0)); break;
-    case kKey:
-      for (int x = x0; x < x1; ++x) out[x] = ((p.colours[x] ^ p.key) & p.care) == 0;
-      break;
-    case kNotKey:
-      for (int x = x0; x < x1; ++x) out[x] = ((p.colours[x] ^ p.key) & p.care) != 0;
-      break;
-    case kT1:
-      for (int x = x0; x < x1; ++x) out[x] = p.t[x] != 0;
-      break;
-    case kT0:
-      for (int x = x0; x < x1; ++x) out[x] = p.t[x] == 0;
-      break;
+// Marks the columns of [x0, x1) where the plane is transparent under the given rule. With
+// doubled lines only x0 and the even columns after it are looked at (the mixer visits no
+// others).
+void transparency(Rule rule, const PlaneView& p, int x0, int x1, bool paired, uint8_t* out) {
+  if (rule == kAlways || rule == kNever) {
+    std::memset(out + x0, rule == kAlways, size_t(x1 - x0));
+    return;
   }
+  auto run = [&](int from, int to, int step) {
+    switch (rule) {
+      case kKey:
+        for (int x = from; x < to; x += step) out[x] = ((p.colours[x] ^ p.key) & p.care) == 0;
+        break;
+      case kNotKey:
+        for (int x = from; x < to; x += step) out[x] = ((p.colours[x] ^ p.key) & p.care) != 0;
+        break;
+      case kT1:
+        for (int x = from; x < to; x += step) out[x] = p.t[x] != 0;
+        break;
+      default:
+        for (int x = from; x < to; x += step) out[x] = p.t[x] == 0;
+        break;
+    }
+  };
+  if (paired && (x0 & 1)) run(x0, x0 + 1, 1), ++x0;
+  run(x0, x1, paired ? 2 : 1);
 }
 
 inline uint32_t through(const uint8_t* table, uint32_t c) {
@@ -173,8 +181,8 @@ void mix_line(int line) {
 
     Rule ra = pv[0].off ? kAlways : rule_for(pv[0].mechanism, flag[0], flag[1]);
     Rule rb = pv[1].off ? kAlways : rule_for(pv[1].mechanism, flag[0], flag[1]);
-    transparency(ra, pv[0], x, span_end, ta);
-    transparency(rb, pv[1], x, span_end, tb);
+    transparency(ra, pv[0], x, span_end, paired, ta);
+    transparency(rb, pv[1], x, span_end, paired, tb);
     const uint32_t* ca = pv[0].colours;
     const uint32_t* cb = pv[1].colours;
     if (overlay) {
@@ -201,8 +209,9 @@ void mix_line(int line) {
         if (ta[x] && tb[x]) {
           out = backdrop;
         } else {
-          uint32_t pa = ta[x] ? 0x101010 : through(weight_a, ca[x]);
-          uint32_t pb = tb[x] ? 0x101010 : through(weight_b, cb[x]);
+          // Full weight leaves a colour as it is, the usual case.
+          uint32_t pa = ta[x] ? 0x101010 : wa == 63 ? ca[x] : through(weight_a, ca[x]);
+          uint32_t pb = tb[x] ? 0x101010 : wb == 63 ? cb[x] : through(weight_b, cb[x]);
           out = uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
                 uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
         }

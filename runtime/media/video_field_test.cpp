@@ -224,6 +224,18 @@ TEST_F(Mix, RegionsAndMosaic) {
   EXPECT_EQ(px(0, 63), 0xFFFF00u);
   EXPECT_EQ(px(0, 64), 0x00FF00u);
   EXPECT_EQ(px(0, 767), 0x00FF00u);
+  // A position inside a pixel pair splits the pair.
+  reset_video_tables();
+  video_init();
+  // Mechanism 13 with the key on A's colour: transparent until flag 0 rises at 65.
+  show(kRed, kGreen, {0xC100070D, 0xC4EB1010, 0xD0900041});
+  EXPECT_EQ(px(0, 64), 0x00FF00u);
+  EXPECT_EQ(px(0, 65), 0xFFFF00u);
+  EXPECT_EQ(px(0, 66), 0xFFFF00u);
+  show(kRed, kGreen, {0xC1000703, 0xD0900041});
+  EXPECT_EQ(px(0, 64), 0xFFFF00u);
+  EXPECT_EQ(px(0, 65), 0x00FF00u);
+  EXPECT_EQ(px(0, 66), 0x00FF00u);
 
   // Split lists: register 4 works on flag 1 (mechanism 4 on B), register 0 sets A's weight.
   reset_video_tables();
@@ -237,18 +249,20 @@ TEST_F(Mix, RegionsAndMosaic) {
   // Mosaic 4 on plane A: columns 0, 8, 16, ... held over 8 columns.
   reset_video_tables();
   video_init();
-  for (int i = 0; i < 384; ++i) write8(0x10000 + i, i & 1);
-  select(make_fct(0, {0xC0000001, 0xC1000007, 0x40010000, 0x80000000 | kRed, 0x81000000 | kGreen, 0xD9800004}), 0);
+  // Bytes 0, 4, 8, ... alternate CLUT[0] and CLUT[1]; the bytes between them are CLUT[2].
+  for (int i = 0; i < 384; ++i) write8(0x10000 + i, i % 4 == 0 ? (i / 4) % 2 : 2);
+  select(make_fct(0, {0xC0000001, 0xC1000007, 0x40010000, 0x80000000 | kRed, 0x81000000 | kGreen,
+                      0x82000000 | kBlue, 0xD9800004}),
+         0);
   run();
-  // Columns 0, 8, 16, ... all fall on CLUT[0] bytes, so the green pairs never show.
-  for (int x = 0; x < 768; ++x) ASSERT_EQ(px(0, x), 0xFF0000u) << x;
+  for (int x = 0; x < 768; ++x) ASSERT_EQ(px(0, x), (x / 8) % 2 ? 0x00FF00u : 0xFF0000u) << x;
   // Without mosaic the pairs alternate.
   video.plane[0].mosaic_enable = 0;
   video.plane[0].address = 0x10000;
   video.selection = {};
   decode_plane_line(0);
   mix_line(0);
-  EXPECT_EQ(px(0, 2), 0x00FF00u);
+  EXPECT_EQ(px(0, 2), 0x0000FFu);
 }
 
 TEST_F(Field, DisplayInstructionTargets) {

@@ -1,3 +1,0 @@
-CMakeFiles/vsk_runtime.dir/runtime/media/pending_lead_audio.cpp.obj: \
- /work/wt/lead/runtime/media/pending_lead_audio.cpp \
- /work/wt/lead/runtime/core/snapshot_parts.h

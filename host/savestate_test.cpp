@@ -110,6 +110,7 @@ TEST_F(SaveStates, RunAheadPassLeavesTheStateAsItWasAndKeepsTheNextField) {
   EXPECT_EQ(in_runahead_pass(), 0);
   EXPECT_EQ(runahead_frame.captured, 1);
   EXPECT_EQ(runahead_frame.pixels[0], 66666u);
+  EXPECT_EQ(runahead_stop_flag, 0);  // a sleep after the pass must not take it for a pass end
   run_options.runahead = false;
 }
 

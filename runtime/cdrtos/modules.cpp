@@ -158,13 +158,17 @@ uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint3
   if (!data) fatal_error("out of memory creating process");
   uint32_t top = data + uint32_t(size);
 
-  uint32_t block = module + init_data;
-  uint32_t dest = read32(block);
-  uint32_t count = read32(block + 4);
-  mem_move(data + dest, block + 8, count > kMemorySize ? kMemorySize : count);
-
-  uint32_t second = relocate(module + relocation, data, module);
-  relocate(second, data, data);
+  // An offset of 0 would name the module header itself: the module has no such block.
+  if (init_data) {
+    uint32_t block = module + init_data;
+    uint32_t dest = read32(block);
+    uint32_t count = read32(block + 4);
+    mem_move(data + dest, block + 8, count > kMemorySize ? kMemorySize : count);
+  }
+  if (relocation) {
+    uint32_t second = relocate(module + relocation, data, module);
+    relocate(second, data, data);
+  }
 
   timebase.event_flag = 0;
   cpu = CpuState{};

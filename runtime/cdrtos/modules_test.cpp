@@ -97,6 +97,17 @@ TEST_F(Modules, MainModuleBecomesProcessOneWithItsDataSetUp) {
   EXPECT_EQ(alloc_os_memory(1), data + size);  // the data area came from the free list
 }
 
+TEST_F(Modules, OffsetsOfZeroMeanNoDataBlockAndNoRelocation) {
+  std::vector<uint8_t> image = make_module(ModuleSpec{});
+  put32(image, kModInitData, 0);
+  put32(image, kModRelocation, 0);
+  load_main_module(image.data(), uint32_t(image.size()));
+  std::vector<uint8_t> placed(image.size());
+  mem_copy_out(placed.data(), kMainModuleAddress, placed.size());
+  EXPECT_EQ(placed, image);  // the header is not taken for a data block or a list
+  EXPECT_EQ(read32(kArenaStart + 4), 0u);
+}
+
 TEST_F(Modules, CreateProcessCopiesParametersBelowTheTop) {
   std::vector<uint8_t> image = make_module(ModuleSpec{});
   ModuleEntry* e = place_module_file("testmod", image.data(), uint32_t(image.size()));

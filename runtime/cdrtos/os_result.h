@@ -21,6 +21,7 @@ enum Os9Error : uint16_t {
   E_NoChld = 226,
   E_PrcFul = 229,
   E_Read = 244,
+  E_Write = 245,
   E_NotRdy = 246,
 };
 

@@ -95,6 +95,11 @@ uint32_t past_name(uint32_t a) {
   return a;
 }
 
+// True when an NVRAM path's name names a file rather than the bare device.
+bool nvram_names_file(const char* name) {
+  std::string l = lower(name);
+  return starts_with(l, "/nvr") && !rest_after(l, 4).empty();
+}
 }  // namespace
 
 void init_paths() {
@@ -227,15 +232,24 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
     // More than the whole emulated memory cannot be meant; it would only fill the host disc.
     if (count > kMemorySize) count = kMemorySize;
     uint32_t written = 0;
+    bool failed = false;
     while (written < count) {
-      uint32_t ch = read8(cpu.a[0] + written++);
-      std::fputc(int(ch), p->host_file);
+      uint32_t ch = read8(cpu.a[0] + written);
+      if (std::fputc(int(ch), p->host_file) == EOF) {
+        failed = true;
+        break;
+      }
+      ++written;
       if (line && ch == '\r') break;
     }
-    std::fflush(p->host_file);
+    // A write the host did not complete is a failure, not a short success.
+    if (std::fflush(p->host_file) != 0) failed = true;
+    if (failed) return fail(pc, E_Write);
     cpu.d[1] = written;
     return ok(pc);
   }
+  // An NVRAM file whose host file went away (deleted before a state was loaded) takes no writes.
+  if (p->type == kPathNvram && nvram_names_file(p->name)) return fail(pc, E_Write);
   if (p->type == kPathConsole) {
     std::string text;
     uint32_t taken = 0;

@@ -145,10 +145,11 @@ TEST_F(Paths, NvramFilesReadWriteSeekAndStatus) {
   EXPECT_NE(log.find("SetStt 99 on nvr path"), std::string::npos) << log;
   EXPECT_NE(log.find("GetStt 77 on nvr path"), std::string::npos) << log;
 
-  // Opened again without the write bit, the file is read-only.
+  // Opened again without the write bit, the file is read-only: the write fails, the file
+  // is as it was.
   EXPECT_EQ(call(0x8F, 3, 0), 0u);
   EXPECT_EQ(open("/nvr/game1", 1), 3);
-  EXPECT_EQ(call(0x8A, 3, 2), 0u);
+  EXPECT_EQ(call(0x8A, 3, 2), 245u);
   EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/paths.h"
+#include "runtime/core/log.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/snapshot_parts.h"
@@ -137,7 +138,15 @@ int restore_os_state(const OsState* part) {
   for (int i = 0; i < kPathSlots; ++i) {
     if (!part->had_host_file[i] || path_table[i].type != kPathNvram) continue;
     FILE* f = keep[i] ? live[i].host_file : reopen_nvram(path_table[i]);
-    bool ok = f != nullptr;
+    if (!f) {
+      // The file was deleted since the state was saved: the path stays open without it, so
+      // that reads give end of file and writes fail, instead of the whole restore failing.
+      log_line(1, "NVRAM file of path %d ('%s') is gone; the path has no file now", i,
+               escape_text(path_table[i].name, std::strlen(path_table[i].name)).c_str());
+      path_table[i].host_file = nullptr;
+      continue;
+    }
+    bool ok = true;
     if (f) path_table[i].host_file = f;
     if (ok && part->position[i] >= 0) ok = std::fseek(f, long(part->position[i]), SEEK_SET) == 0;
     if (!ok) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "runtime/cdrtos/syscall.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,7 +227,7 @@ TEST_F(OsSnapshot, LiveFilesThePartDoesNotHaveAreReplaced) {
   free_os_state(part);
 }
 
-TEST_F(OsSnapshot, FileThatCannotBeReopenedFailsTheRestore) {
+TEST_F(OsSnapshot, DeletedFileLeavesItsPathWithoutAFile) {
   write_file(folder / "nvr_one", "1111");
   write_file(folder / "nvr_two", "2222");
   open_nvram(3, "/nvr/one", "nvr_one", 2);
@@ -235,11 +237,25 @@ TEST_F(OsSnapshot, FileThatCannotBeReopenedFailsTheRestore) {
   close_path(3);
   fs::remove(folder / "nvr_one");
   module_count = 0;
-  EXPECT_EQ(restore_os_state(part), -1);
+  // Loading a state never fails over a save file the game has deleted since.
+  EXPECT_EQ(restore_os_state(part), 0);
+  EXPECT_EQ(path_table[3].type, kPathNvram);
   EXPECT_EQ(path_table[3].host_file, nullptr);
-  EXPECT_EQ(path_table[4].host_file, nullptr);  // later paths get no host file
-  EXPECT_EQ(path_table[4].type, kPathNvram);
-  EXPECT_EQ(module_count, 0);  // the modules come after the paths
+  EXPECT_NE(path_table[4].host_file, nullptr);
+  EXPECT_EQ(module_count, 1);
+  EXPECT_FALSE(fs::exists(folder / "nvr_one"));  // nothing is made again behind the game's back
+  // Reads give end of file, writes fail.
+  cpu.d[0] = 3;
+  cpu.d[1] = 4;
+  cpu.a[0] = 0x2000;
+  os9_syscall(0x89, 0x1000);
+  EXPECT_EQ(cpu.c, 1);
+  EXPECT_EQ(cpu.d[1] & 0xFFFF, 211u);
+  cpu.d[0] = 3;
+  cpu.d[1] = 4;
+  os9_syscall(0x8A, 0x1000);
+  EXPECT_EQ(cpu.c, 1);
+  EXPECT_EQ(cpu.d[1] & 0xFFFF, 245u);
   free_os_state(part);
 }
 

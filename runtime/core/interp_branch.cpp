@@ -33,26 +33,10 @@ struct Subq {
   }
 };
 
+// The condition as a compile-time constant, so that each handler folds its own test.
 template <int CC>
 inline bool cond() {
-  switch (CC) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !cpu.c && !cpu.z;
-    case 3: return cpu.c || cpu.z;
-    case 4: return !cpu.c;
-    case 5: return cpu.c;
-    case 6: return !cpu.z;
-    case 7: return cpu.z;
-    case 8: return !cpu.v;
-    case 9: return cpu.v;
-    case 10: return !cpu.n;
-    case 11: return cpu.n;
-    case 12: return cpu.n == cpu.v;
-    case 13: return cpu.n != cpu.v;
-    case 14: return !cpu.z && cpu.n == cpu.v;
-    default: return cpu.z || cpu.n != cpu.v;
-  }
+  return test_condition(CC);
 }
 
 template <int CC>

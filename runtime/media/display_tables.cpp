@@ -11,7 +11,12 @@
 #include "runtime/core/memory.h"
 #include "runtime/media/video_state.h"
 
-VideoDriverState video;
+// Everything starts zeroed except the line signal: disarmed, aimed at process 1.
+VideoDriverState video = [] {
+  VideoDriverState v{};
+  v.line_signal = LineSignal{0, -1, 1};
+  return v;
+}();
 void* (*video_alloc)(size_t bytes) = std::malloc;
 
 namespace {

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <string>
 
 #include "runtime/media/video_fixture.h"
 
@@ -194,6 +195,32 @@ TEST_F(VideoCalls, StatusCodesOutsideTheDriver) {
   ASSERT_EQ(ucm_getstat(0x59), 0);
   EXPECT_EQ(cpu.d[1], 0x00640032u);
   EXPECT_EQ(cpu.d[0], 0x8000u);
+}
+
+TEST_F(VideoCalls, UnservedRequestsAreLogged) {
+  struct Case {
+    bool get;
+    uint32_t code, fn;
+    int result;
+    const char* line;
+  } cases[] = {
+      {false, 0x40, 2, 208, "UCM setstat 40 fn 2 not implemented"},
+      {true, 0x56, 0, 208, "UCM getstat 56 fn 0 not implemented"},
+      {true, 0x59, 1, 208, "PTR getstat 59 fn 1"},
+      {false, 0x59, 0, 208, "PTR setstat 59 fn 0"},
+      {false, 0x56, 0x14, 0, "DC function 14 not implemented (d3=-1 d4=2 d5=0 d6=0 d7=0)"},
+  };
+  for (const Case& c : cases) {
+    cpu.d[2] = c.fn;
+    cpu.d[3] = 0xFFFF;
+    cpu.d[4] = 2;
+    cpu.d[5] = cpu.d[6] = cpu.d[7] = 0;
+    testing::internal::CaptureStderr();
+    int r = c.get ? ucm_getstat(c.code) : ucm_setstat(c.code);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, c.result) << c.line;
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+  }
 }
 
 TEST_F(VideoCalls, GraphicsCursorCalls) {

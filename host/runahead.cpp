@@ -18,6 +18,7 @@ void runahead_after_event_step() {
   set_runahead_pass(1);
   runahead_stop_flag = 0;
   run_loop(&runahead_stop_flag);
+  runahead_stop_flag = 0;  // read by a sleep, which must not see it outside a pass
   if (restore_snapshot(s) != 0) fatal_error("failed to restore runtime state after run-ahead");
   set_runahead_pass(0);
   free_snapshot(s);

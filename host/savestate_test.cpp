@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "host/runahead.h"
+#include "runtime/cdrtos/process.h"
+#include "runtime/cdrtos/syscall.h"
 #include "runtime/core/routine.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
@@ -108,6 +110,7 @@ TEST_F(SaveStates, RunAheadPassLeavesTheStateAsItWasAndKeepsTheNextField) {
   EXPECT_EQ(in_runahead_pass(), 0);
   EXPECT_EQ(runahead_frame.captured, 1);
   EXPECT_EQ(runahead_frame.pixels[0], 66666u);
+  EXPECT_EQ(runahead_stop_flag, 0);  // a sleep after the pass must not take it for a pass end
   run_options.runahead = false;
 }
 
@@ -146,6 +149,24 @@ TEST_F(SaveStates, RunAheadSnapshotRestoresEveryWrittenByte) {
   ASSERT_EQ(restore_snapshot(s), 0);
   free_snapshot(s);
   EXPECT_EQ(0, memcmp(now.data(), emu_memory, kMemorySize));
+}
+
+}  // namespace
+
+namespace {
+
+// A sleep without a time limit inside a run-ahead pass comes back once the pass has its frame.
+TEST_F(SaveStates, SleepInsideAPassReturnsWithThePassFrame) {
+  process_init();
+  timer_init();
+  scheduler_hooks.field_tick = test_field_tick;
+  set_runahead_pass(1);
+  runahead_stop_flag = 0;
+  cpu.d[0] = 0;  // sleep until a signal, and none will come
+  EXPECT_EQ(os9_syscall(0x0A, 0x3000), 0x3000u);
+  EXPECT_EQ(runahead_stop_flag, 1);
+  EXPECT_EQ(runahead_frame.captured, 1);
+  set_runahead_pass(0);
 }
 
 }  // namespace

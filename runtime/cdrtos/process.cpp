@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/cdrtos/os_result.h"
+#include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
 #include "runtime/core/time_base.h"
 
@@ -145,7 +146,9 @@ uint32_t sys_f_sleep(uint32_t pc) {
   while (!signal_deliverable()) {
     if (timebase.counter < timebase.deadline) timebase.counter = timebase.deadline;
     run_due_events();
-    if (timed && timebase.counter >= target) {
+    // A run-ahead pass ends with the field it was run for, whether or not the sleep is over:
+    // the state is put back right after, so the pass must not go on sleeping.
+    if ((timed && timebase.counter >= target) || runahead_stop_flag) {
       cpu.d[0] = 0;
       os_ok();
       return pc;

@@ -3,8 +3,8 @@
 
 #include "host/build_identity.h"
 #include "host/display_settings.h"
-#include "host/host_input.h"
 #include "host/hotkeys.h"
+#include "host/key_handling.h"
 #include "host/platform.h"
 #include "host/presentation.h"
 #include "host/win32/d3d11_presenter.h"
@@ -17,36 +17,10 @@ HWND window;
 WINDOWPLACEMENT saved_placement;  // its length field is set before each use
 constexpr DWORD kFrameStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-void on_key_down(WPARAM key) {
-  const int k = int(key & 0xFF);
-  const bool was_down = KeyState[k] != 0;
-  KeyState[k] = 1;
-  if (k == kKeyEscape) quit_request = 1;
-  if (k == kKeyF9) {
-    display_settings.aspect_mode = wrap_aspect_mode(display_settings.aspect_mode + 1);
-    update_window_title();
-    save_settings();
-  }
-  if (k == kKeyF10) {
-    display_settings.filter = wrap_filter(display_settings.filter + 1);
-    update_window_title();
-    save_settings();
-  }
-  // F2 to F6 act once per press; F9, F10 and F11 on every auto-repeat too.
-  if (!was_down && k >= kKeyF2 && k <= kKeyF6) {
-    queue_hotkey_action(k - kKeyF2 + kActionSaveSlot);
-    return;
-  }
-  if (k == kKeyF11 || (k == kKeyReturn && (GetKeyState(VK_MENU) & 0x8000))) {
-    toggle_fullscreen();
-    KeyState[kKeyReturn] = 0;  // the Return of Alt+Return is no pointer button
-  }
-}
-
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_KILLFOCUS:
-      for (int32_t& k : KeyState) k = 0;
+      release_all_keys();
       return 0;
     case WM_CLOSE:
       quit_request = 1;  // the window stays; the next input poll ends the program
@@ -61,11 +35,11 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      on_key_down(wparam);
+      handle_key_down(int(wparam), (GetKeyState(VK_MENU) & 0x8000) != 0);
       return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      KeyState[wparam & 0xFF] = 0;
+      handle_key_up(int(wparam));
       return 0;
     case WM_SYSCHAR:
       return 0;

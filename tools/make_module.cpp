@@ -13,8 +13,8 @@
 //     --exec N          execution offset from the module start (default 0x50, the body's start)
 //
 // The body is placed at offset 0x50, right after the header, so it should be linked at 0x50
-// (ld -Ttext=0x50) for its label values to be module offsets. The name follows the body,
-// then the 24-bit CRC. The header parity word makes the XOR of the first 24 header words
+// (ld -Ttext=0x50) for its label values to be module offsets. An empty initialised-data
+// block and empty relocation lists follow the body, then the name, then the 24-bit CRC. The header parity word makes the XOR of the first 24 header words
 // 0xFFFF; the CRC (polynomial 0x800063, start 0xFFFFFF, stored complemented) makes the CRC
 // over the whole module 0x800FE3.
 #include <cstdint>
@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> m(kHeaderSize, 0);
   m.insert(m.end(), body.begin(), body.end());
   if (m.size() & 1) m.push_back(0);
+  // An empty initialised-data block (destination 0, count 0) and two empty relocation
+  // lists, so that the loader finds tables of its own rather than reading the header.
+  size_t init_at = m.size();
+  m.insert(m.end(), 16, 0);
   size_t name_at = m.size();
   m.insert(m.end(), name.begin(), name.end());
   m.push_back(0);
@@ -119,6 +123,8 @@ int main(int argc, char** argv) {
   put32(m, 0x34, 0);  // no trap handler
   put32(m, 0x38, mem);
   put32(m, 0x3C, stack);
+  put32(m, 0x40, uint32_t(init_at));
+  put32(m, 0x44, uint32_t(init_at + 8));
 
   uint32_t crc = crc24(m.data(), m.size()) ^ 0xFFFFFF;
   m.push_back(uint8_t(crc >> 16));

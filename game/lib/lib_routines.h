@@ -56,7 +56,13 @@ DECLARE_ROUTINE(move_bytes_resume2, 0x11F192);
 DECLARE_ROUTINE(close_all_streams, 0x11E776);
 DECLARE_ROUTINE(lib_fclose, 0x11E79C);
 inline constexpr uint32_t kLibFflush = 0x11E82C;
-inline constexpr uint32_t kLibFree = 0x11EE44;
+DECLARE_ROUTINE(record_heap_segment, 0x11ECD8);
+DECLARE_ROUTINE(heap_grow, 0x11ED3C);
+DECLARE_ROUTINE(lib_malloc, 0x11EDBA);
+DECLARE_ROUTINE(lib_free, 0x11EE44);
+DECLARE_ROUTINE(insert_free_block, 0x11EE7E);
+DECLARE_ROUTINE(in_heap_segment, 0x11EF1C);
+DECLARE_ROUTINE(release_free_segments, 0x11EF8A);
 DECLARE_ROUTINE(init_std_streams, 0x11ECAC);
 
 // System-call bindings.

@@ -91,7 +91,7 @@ ROUTINE(lib_fclose, 0x11E79C, 0x11E82C) {
     if (!(read16(cpu.a[3] + 12) & 0x0200)) GOTO(0x11E806);
     COUNT(2);
     push_long(read32(cpu.a[3] + 4));
-    CALL_ADDR(kLibFree, 0x11E802)
+    CALL(lib_free, 0x11E802)
     COUNT(1);
     cpu.a[7] += 4;
   LABEL(0x11E806)

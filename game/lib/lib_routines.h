@@ -55,7 +55,11 @@ DECLARE_ROUTINE(move_bytes_resume2, 0x11F192);
 // Buffered streams.
 DECLARE_ROUTINE(close_all_streams, 0x11E776);
 DECLARE_ROUTINE(lib_fclose, 0x11E79C);
-inline constexpr uint32_t kLibFflush = 0x11E82C;
+DECLARE_ROUTINE(lib_fflush, 0x11E82C);
+DECLARE_ROUTINE(flush_stream_buffer, 0x11E86A);
+DECLARE_ROUTINE(stream_position, 0x11E910);
+DECLARE_ROUTINE(setup_stream_buffer, 0x11E9A4);
+DECLARE_ROUTINE(install_stream_buffer, 0x11EA7A);
 DECLARE_ROUTINE(record_heap_segment, 0x11ECD8);
 DECLARE_ROUTINE(heap_grow, 0x11ED3C);
 DECLARE_ROUTINE(lib_malloc, 0x11EDBA);

@@ -132,3 +132,12 @@ DECLARE_ROUTINE(gc_hide, 0x120264);
 DECLARE_ROUTINE(gc_set_colour, 0x120270);
 DECLARE_ROUTINE(gc_set_shape, 0x12029A);
 DECLARE_ROUTINE(gc_set_origin, 0x1202DC);
+
+// CSD readers.
+DECLARE_ROUTINE(csd_skip_field, 0x11FAA8);
+DECLARE_ROUTINE(csd_field_lookup, 0x11FABA);
+DECLARE_ROUTINE(csd_copy_string, 0x11FB26);
+DECLARE_ROUTINE(csd_find_device, 0x11FB5C);
+DECLARE_ROUTINE(csd_device_param, 0x11FBD6);
+DECLARE_ROUTINE(csd_next_field, 0x11FC52);
+DECLARE_ROUTINE(csd_scan_field, 0x11FC76);

@@ -145,3 +145,9 @@ DECLARE_ROUTINE(csd_find_device, 0x11FB5C);
 DECLARE_ROUTINE(csd_device_param, 0x11FBD6);
 DECLARE_ROUTINE(csd_next_field, 0x11FC52);
 DECLARE_ROUTINE(csd_scan_field, 0x11FC76);
+
+// Environment and the parameter-block copies.
+DECLARE_ROUTINE(copy_arg_with_space, 0x11E2DA);
+DECLARE_ROUTINE(copy_bytes, 0x11E2F8);
+DECLARE_ROUTINE(match_env_entry, 0x11E708);
+DECLARE_ROUTINE(lib_getenv, 0x11E742);

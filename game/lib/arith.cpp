@@ -1,21 +1,8 @@
 // The compiler's 32-bit multiply and divide routines (operands in D0 and D1).
 #include "game/lib/lib_routines.h"
+#include "runtime/core/ops.h"
 
 namespace {
-// DIVU.W Dn by a 16-bit divisor; pc is the address after the instruction. The core only
-// divides values whose quotient fits in 16 bits, so no overflow case arises here.
-void divu_w(int reg, uint32_t divisor, uint32_t pc) {
-  divisor &= 0xFFFF;
-  if (divisor == 0) report_cpu_exception(5, pc);
-  const uint32_t n = cpu.d[reg];
-  const uint32_t q = n / divisor, r = n % divisor;
-  if (q > 0xFFFF) {
-    cpu.v = 1; cpu.n = 1; cpu.z = 0; cpu.c = 0;
-    return;
-  }
-  cpu.d[reg] = r << 16 | q;
-  cpu.v = 0; cpu.c = 0; cpu.n = (q >> 15) & 1; cpu.z = q == 0;
-}
 // MOVE.L (A7)+,D2 before each return: its flags are what the caller finds.
 void pop_d2() {
   cpu.d[2] = pop_long();
@@ -33,10 +20,10 @@ ROUTINE(udiv32_core, 0x1045AA, 0x1045EA) {
       {
         const uint32_t n = cpu.d[1];
         cpu.d[0] = n >> 16;  // high half first
-        divu_w(0, cpu.d[2], 0x1045B8);
+        op_divu_w(0, cpu.d[2], 0x1045B8);
         const uint32_t q_hi = cpu.d[0] & 0xFFFF;
         cpu.d[0] = (cpu.d[0] & 0xFFFF0000u) | (n & 0xFFFF);
-        divu_w(0, cpu.d[2], 0x1045C0);
+        op_divu_w(0, cpu.d[2], 0x1045C0);
         cpu.d[1] = q_hi << 16 | (cpu.d[0] & 0xFFFF);
         cpu.d[0] >>= 16;
       }

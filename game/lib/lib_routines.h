@@ -55,8 +55,18 @@ DECLARE_ROUTINE(move_bytes_resume2, 0x11F192);
 // Buffered streams.
 DECLARE_ROUTINE(close_all_streams, 0x11E776);
 DECLARE_ROUTINE(lib_fclose, 0x11E79C);
-inline constexpr uint32_t kLibFflush = 0x11E82C;
-inline constexpr uint32_t kLibFree = 0x11EE44;
+DECLARE_ROUTINE(lib_fflush, 0x11E82C);
+DECLARE_ROUTINE(flush_stream_buffer, 0x11E86A);
+DECLARE_ROUTINE(stream_position, 0x11E910);
+DECLARE_ROUTINE(setup_stream_buffer, 0x11E9A4);
+DECLARE_ROUTINE(install_stream_buffer, 0x11EA7A);
+DECLARE_ROUTINE(record_heap_segment, 0x11ECD8);
+DECLARE_ROUTINE(heap_grow, 0x11ED3C);
+DECLARE_ROUTINE(lib_malloc, 0x11EDBA);
+DECLARE_ROUTINE(lib_free, 0x11EE44);
+DECLARE_ROUTINE(insert_free_block, 0x11EE7E);
+DECLARE_ROUTINE(in_heap_segment, 0x11EF1C);
+DECLARE_ROUTINE(release_free_segments, 0x11EF8A);
 DECLARE_ROUTINE(init_std_streams, 0x11ECAC);
 
 // System-call bindings.
@@ -126,3 +136,12 @@ DECLARE_ROUTINE(gc_hide, 0x120264);
 DECLARE_ROUTINE(gc_set_colour, 0x120270);
 DECLARE_ROUTINE(gc_set_shape, 0x12029A);
 DECLARE_ROUTINE(gc_set_origin, 0x1202DC);
+
+// CSD readers.
+DECLARE_ROUTINE(csd_skip_field, 0x11FAA8);
+DECLARE_ROUTINE(csd_field_lookup, 0x11FABA);
+DECLARE_ROUTINE(csd_copy_string, 0x11FB26);
+DECLARE_ROUTINE(csd_find_device, 0x11FB5C);
+DECLARE_ROUTINE(csd_device_param, 0x11FBD6);
+DECLARE_ROUTINE(csd_next_field, 0x11FC52);
+DECLARE_ROUTINE(csd_scan_field, 0x11FC76);

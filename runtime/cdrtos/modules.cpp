@@ -23,8 +23,10 @@ namespace {
 struct FixedLoad {
   const char* name;
   uint32_t address;
+  uint32_t room;  // bytes up to whatever lies after it
 };
-constexpr FixedLoad kFixedLoads[] = {{"vev_orored", 0xE0000}};
+// The intro module sits right below the main module.
+constexpr FixedLoad kFixedLoads[] = {{"vev_orored", 0xE0000, kMainModuleAddress - 0xE0000}};
 
 bool same_name(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -104,8 +106,15 @@ ModuleEntry* find_module(const char* name) {
 
 ModuleEntry* place_module_file(const char* name, const uint8_t* bytes, uint32_t size) {
   uint32_t address = 0;
-  for (const FixedLoad& f : kFixedLoads)
-    if (same_name(f.name, name)) address = f.address;
+  for (const FixedLoad& f : kFixedLoads) {
+    if (!same_name(f.name, name)) continue;
+    if (size > f.room) {
+      log_line(1, "module file '%s' (%u bytes) does not fit at %06x (room for %u); not loaded",
+               escape_text(name, std::strlen(name)).c_str(), size, f.address, f.room);
+      return nullptr;
+    }
+    address = f.address;
+  }
   if (!address) address = alloc_os_memory(size);
   if (!address) return nullptr;
   mem_copy_in(address, bytes, size);
@@ -191,6 +200,10 @@ uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint3
 }
 
 void load_main_module(const uint8_t* image, uint32_t size) {
+  // Past its place it would overwrite the start of the system memory arena.
+  if (size > kArenaStart - kMainModuleAddress)
+    fatal_error("main module 'cdi_mirvo' is too large for its place (%u bytes, room for %u)", size,
+                kArenaStart - kMainModuleAddress);
   mem_copy_in(kMainModuleAddress, image, size);
   ModuleEntry* e = add_entry(kMainModuleAddress, read32(kMainModuleAddress + kModSize));
   uint32_t data = create_process(kMainModuleAddress, 1, 0, 0, 0, 3);

@@ -176,6 +176,15 @@ TEST_F(Modules, TheIntroModuleGoesToItsFixedAddress) {
   EXPECT_EQ(e->link_count, 2u);
 }
 
+TEST_F(Modules, AnIntroTooLargeForItsPlaceIsRefused) {
+  write32(kMainModuleAddress, 0x4AFC1234);  // what lies after the intro's place
+  std::vector<uint8_t> image = make_module(ModuleSpec{.name = "vev_orored"});
+  image.resize(0x20001);
+  EXPECT_EQ(place_module_file("vev_orored", image.data(), uint32_t(image.size())), nullptr);
+  EXPECT_EQ(read32(kMainModuleAddress), 0x4AFC1234u);
+  EXPECT_NE(log_text().find("does not fit at 0e0000"), std::string::npos) << log_text();
+}
+
 TEST_F(Modules, AFileWithSeveralModulesRegistersEach) {
   std::vector<uint8_t> file = make_module(ModuleSpec{.name = "first"});
   std::vector<uint8_t> second = make_module(ModuleSpec{.name = "second_with_a_name_longer_than_31"});
@@ -240,6 +249,12 @@ TEST_F(Modules, ReadNameStringEndsAtSeparatorsAndCapacity) {
 namespace {
 
 using ModulesDeath = OsTest;
+
+TEST_F(ModulesDeath, AMainModuleTooLargeForItsPlaceIsFatal) {
+  std::vector<uint8_t> image(0x40001);
+  EXPECT_EXIT(load_main_module(image.data(), uint32_t(image.size())), testing::ExitedWithCode(1),
+              "main module 'cdi_mirvo' is too large for its place");
+}
 
 TEST_F(ModulesDeath, AProcessTooBigForTheFreeListIsFatal) {
   std::vector<uint8_t> image = make_module(ModuleSpec{.data_size = 0xFFFFFF00});  // wraps in 32 bits

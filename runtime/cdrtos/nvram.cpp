@@ -31,8 +31,13 @@ constexpr const char* kCsdLines[] = {
 }  // namespace
 
 std::string nvram_host_path(const std::string& nvram_name) {
-  // The files always lie directly in the save folder.
-  if (nvram_name.find_first_of("/\\") != std::string::npos) return std::string();
+  // The names come from the game and become host file names: only letters, digits, '.', '_'
+  // and '-', no "..", so that every file lies directly in the save folder under a plain name.
+  if (nvram_name.empty() || nvram_name.find("..") != std::string::npos) return std::string();
+  for (char c : nvram_name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == '.' || c == '_' || c == '-')) return std::string();
+  }
   return run_options.save_folder + "/nvr_" + nvram_name;
 }
 

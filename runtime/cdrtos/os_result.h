@@ -12,6 +12,7 @@ enum Os9Error : uint16_t {
   E_NoPlay = 190,   // play position asked while no sound map plays
   E_PthFul = 200,
   E_BPNum = 201,
+  E_BMode = 203,  // write on a path opened for reading only (bad mode)
   E_NoRAM = 207,
   E_UnkSvc = 208,
   E_EOF = 211,

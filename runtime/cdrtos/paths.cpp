@@ -244,7 +244,12 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
     }
     // A write the host did not complete is a failure, not a short success.
     if (std::fflush(p->host_file) != 0) failed = true;
-    if (failed) return fail(pc, E_Write);
+    if (failed) {
+      bool read_only = !(p->mode & kModeWrite);
+      log_line(1, "write to NVRAM path %u ('%s') failed%s", cpu.d[0] & 0xFFFF,
+               escape_text(p->name, std::strlen(p->name)).c_str(), read_only ? ": opened for reading only" : "");
+      return fail(pc, read_only ? E_BMode : E_Write);
+    }
     cpu.d[1] = written;
     return ok(pc);
   }

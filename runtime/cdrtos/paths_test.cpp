@@ -149,7 +149,7 @@ TEST_F(Paths, NvramFilesReadWriteSeekAndStatus) {
   // is as it was.
   EXPECT_EQ(call(0x8F, 3, 0), 0u);
   EXPECT_EQ(open("/nvr/game1", 1), 3);
-  EXPECT_EQ(call(0x8A, 3, 2), 245u);
+  EXPECT_EQ(call(0x8A, 3, 2), 203u);
   EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
 }
 
@@ -312,6 +312,33 @@ TEST_F(Paths, StartUpWritesTheCsdFile) {
   EXPECT_EQ(call(0x8B, 3, 200), 0u);
   EXPECT_EQ(text_at(kBuf, cpu.d[1]), "0::RV=\"1.1\":\r");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(path_table[i].type, kPathConsole);
+}
+
+}  // namespace
+
+namespace {
+
+// NVRAM names become host file names: only plain names are taken, and a refused one leaves
+// nothing behind on the host.
+TEST_F(Paths, NvramNamesOtherThanPlainOnesAreRefused) {
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) names.insert(e.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  const char* refused[] = {"/nvr/a:b", "/nvr/..", "/nvr/a..b", "/nvr/x*y", "/nvr/\x01", "/nvr/dir\\x"};
+  for (const char* name : refused) {
+    EXPECT_EQ(open(name, 3, true), -216) << name;
+    EXPECT_EQ(open(name, 1), -216) << name;
+    harness::put_string(kName, name);
+    cpu.a[0] = kName;
+    trap(0x87);  // I$Delete
+    EXPECT_EQ(cpu.c, 1) << name;
+  }
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(open("/nvr/Save-1_a.nvri", 3, true), 3);  // letters, digits, '.', '_' and '-'
+  EXPECT_TRUE(std::filesystem::exists(host("nvr_save-1_a.nvri")));
 }
 
 }  // namespace

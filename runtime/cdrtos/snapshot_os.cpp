@@ -92,9 +92,8 @@ FILE* reopen_nvram(const PathEntry& path) {
   if (lower.compare(0, 4, "/nvr") != 0) return nullptr;
   std::string rest = lower.substr(4);
   if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  // NVRAM files lie directly in the save folder.
-  if (rest.empty() || rest.find_first_of("/\\") != std::string::npos) return nullptr;
-  std::string file = run_options.save_folder + "/nvr_" + rest;
+  std::string file = nvram_host_path(rest);
+  if (file.empty()) return nullptr;
   return std::fopen(file.c_str(), (path.mode & 2) ? "r+b" : "rb");
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // The library's driver call bindings: set-status and get-status requests on device paths.
 // No frame: the path is at 4(A7) and the second argument at 8(A7) before the MOVEM; blocks
 // shared between neighbours read their arguments A7-relative past the same MOVEM.
+#include "game/lib/binding_steps.h"
 #include "game/lib/lib_routines.h"
 
 namespace {
@@ -19,26 +20,6 @@ void enter(uint16_t mask, bool second) {
 void code(uint32_t status) { set_low16(cpu.d[1], status); }
 void low_word(int reg, uint32_t v) { set_low16(cpu.d[reg], v); }
 uint32_t pair(uint32_t hi, uint32_t lo) { return (hi & 0xFFFF) << 16 | (lo & 0xFFFF); }
-void minus_one() {
-  cpu.d[0] = 0xFFFFFFFFu;
-  flags_logic<4>(cpu.d[0]);
-}
-void store_errno() {
-  lib_errno.set(cpu.d[1]);
-  flags_logic<4>(cpu.d[1]);
-}
-void set_d0(uint32_t v) {
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-#define BRANCH_BACK_TO(addr, continue_expr) \
-  do {                                     \
-    if (deadline_reached()) {              \
-      timebase.event_flag = 1;             \
-      return (addr);                       \
-    }                                      \
-    return (continue_expr);                \
-  } while (0)
 
 constexpr uint16_t kCdfm = regs_d(1, 2) | regs_a(0, 0);
 constexpr uint16_t kSmOut = regs_d(1, 4) | regs_a(0, 0);

@@ -1,5 +1,6 @@
 // The library's OS-9 system-call bindings: C arguments from the stack into the call's
 // registers, TRAP #0, then carry set -> -1 with lib_errno = D1.
+#include "game/lib/binding_steps.h"
 #include "game/lib/lib_routines.h"
 
 namespace {
@@ -10,28 +11,6 @@ void frame_enter() {
   link(6, 0);
   movem_push(kFrameSaved);
 }
-void minus_one() {  // MOVEQ #-1,D0
-  cpu.d[0] = 0xFFFFFFFFu;
-  flags_logic<4>(cpu.d[0]);
-}
-void store_errno() {  // MOVE.L D1,lib_errno
-  lib_errno.set(cpu.d[1]);
-  flags_logic<4>(cpu.d[1]);
-}
-void set_d0(uint32_t v) {  // MOVE.L / MOVEQ into D0
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-// A taken backward branch into code of this or another routine: yield there when the
-// deadline has come, else go on in place.
-#define BRANCH_BACK_TO(addr, continue_expr) \
-  do {                                     \
-    if (deadline_reached()) {              \
-      timebase.event_flag = 1;             \
-      return (addr);                       \
-    }                                      \
-    return (continue_expr);                \
-  } while (0)
 
 // The exit shared by the frame bindings, entered at one of its blocks. Returns what the
 // routine returns: the caller's address after RTS, or 0x11F996 when the back-edge yields.

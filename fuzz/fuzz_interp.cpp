@@ -28,6 +28,12 @@ void refill_dirty_pages() {
   }
   mem_clear_dirty();
 }
+// System calls answer at once: they are not what this target is after, and some of them (an
+// exit, a fork, a sleep with nothing to wake it) would end or stall the fuzzing run.
+uint32_t no_system_call(uint32_t, uint32_t pc) {
+  cpu.c = 0;
+  return pc;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_catch_fatal_errors();
     memory_alloc();
     build_entry_table();
+    interp_trap0 = no_system_call;
     mem_mark_all_dirty();
     return true;
   }();
@@ -52,12 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   run_options.interpreter_only = false;
   timebase = TimeBase{};
-  timebase.deadline = 200000;  // a backward loop yields after this many instructions
+  // Driven step by step with a budget of its own: code that calls itself without end (a BSR
+  // to itself never yields, as on the real machine) would otherwise run for ever.
   try {
-    uint32_t pc = kCode;
-    for (int run = 0; run < 4 && !in_translated_range(pc); ++run) {
-      pc = interp_run(pc);
-      timebase.deadline = timebase.counter + 200000;
+    interp_pc = kCode;
+    interp_leave = 0;
+    for (int n = 0; n < 200000 && !interp_leave && !in_translated_range(interp_pc); ++n) {
+      timebase.counter += 1;
+      interp_branch = 0;
+      interp_step();
     }
   } catch (const FuzzFatal&) {
   }

@@ -32,6 +32,8 @@ namespace {
 }  // namespace
 
 void fuzz_catch_fatal_errors() {
+  // Inputs can name files (a "--wav" dump, say): they are made in the scratch folder only.
+  if (chdir(fuzz_folder().c_str()) != 0) std::abort();
   run_options.headless = true;
   // A folder that does not exist: the fatal report then skips its 16 MB memory dump.
   run_options.save_folder = fuzz_folder() + "/no-such-folder";

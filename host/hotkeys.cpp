@@ -56,11 +56,15 @@ void run_hotkey_actions() {
         next_state_slot();
         std::snprintf(text, sizeof text, "Selected snapshot %d", current_state_slot() + 1);
         break;
-      case kActionLoadSlot:
-        std::snprintf(text, sizeof text, load_state_slot(current_state_slot()) == 0 ? "Snapshot %d restored"
-                                                                                    : "Snapshot %d: no saved state",
-                      current_state_slot() + 1);
+      case kActionLoadSlot: {
+        // An empty slot and a load that failed part-way (the live state is then kept) read apart.
+        const bool filled = state_slot_filled(current_state_slot());
+        const char* format = load_state_slot(current_state_slot()) == 0 ? "Snapshot %d restored"
+                             : filled                                     ? "Snapshot %d: load failed"
+                                                                          : "Snapshot %d: no saved state";
+        std::snprintf(text, sizeof text, format, current_state_slot() + 1);
         break;
+      }
       case kActionInvincible:
         set_invincible(!get_invincible());
         std::snprintf(text, sizeof text, "Invincibility %s", get_invincible() ? "ON" : "OFF");

@@ -183,6 +183,10 @@ void clear_state_slots() {
     s = nullptr;
   }
   slot_index = 0;
+  free_audio_state(spare_audio);
+  free_video_state(spare_video);
+  spare_audio = nullptr;
+  spare_video = nullptr;
 }
 
 // ---- run-ahead ---------------------------------------------------------------------------

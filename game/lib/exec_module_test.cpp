@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "game/lib/bindings_test_util.h"
 #include "game/lib/lib_routines.h"
 #include "game/lib/lib_test_util.h"
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/process.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {
@@ -302,4 +306,67 @@ TEST(LoadModuleOnPath, NothingPastTheBuffer) {
   EXPECT_EQ(x.load("m"), 0xFFFFFFFFu);
   ASSERT_EQ(x.loads.size(), 2u);
   EXPECT_EQ(x.loads[1].size(), 255u);
+}
+
+namespace {
+constexpr uint32_t kIntro = 0xE0000, kIntroEntry = kIntro + 0x1000;
+Bytes child_params;
+uint32_t child_pid;
+
+// The child's code: keeps the parameter bytes process creation gave it and exits with 0x2A.
+uint32_t child_entry(uint32_t entry) {
+  if (entry != kIntroEntry) report_bad_entry(entry, kIntroEntry);
+  child_pid = cpu.d[0];
+  child_params.resize(cpu.d[5]);
+  mem_copy_out(child_params.data(), cpu.a[5], cpu.d[5]);
+  cpu.d[1] = 0x2A;
+  return os9_syscall(0x06, kIntroEntry + 4);
+}
+}  // namespace
+
+// The whole start as the game's intro start does it, through the system calls themselves:
+// the block reaches the child as written, the wait runs it, and the block is given back.
+TEST(ExecModule, StartsAChildThroughTheSystem) {
+  harness::reset();
+  clear_modules();
+  init_free_list();
+  process_init();
+  timer_init();
+  cpu.a[5] = expected_a5 = kA5;
+  write16(kIntro + 0x00, 0x4AFC);
+  write32(kIntro + 0x04, 0x2000);
+  write32(kIntro + 0x0C, 0x80);
+  write32(kIntro + 0x30, 0x1000);
+  write32(kIntro + 0x38, 0x100);
+  write32(kIntro + 0x3C, 0x400);
+  harness::put_string(kIntro + 0x80, "vev_orored");
+  std::strcpy(module_table[0].name, "vev_orored");
+  module_table[0].address = kIntro;
+  module_table[0].size = 0x2000;
+  module_table[0].link_count = 1;
+  module_count = 1;
+  register_entry(kIntroEntry, child_entry);
+
+  harness::put_string(kModuleName, "vev_orored");
+  harness::put_string(kStrings, "vev_orored");
+  harness::put_string(kStrings + 16, "-x");
+  write32(kArgv, kStrings);
+  write32(kArgv + 4, kStrings + 16);
+  write32(kArgv + 8, 0);
+  write32(kEnvp, 0);
+  const uint32_t pid = harness::call(exec_module_start, {os9_fork_chain_start, kModuleName, kArgv, kEnvp, 0, 0, 3});
+  EXPECT_EQ(pid, 2u);
+  // The block went back: the next request of its size gets its place again.
+  const uint32_t first = alloc_os_memory(16);
+  EXPECT_EQ(first, 0x140000u);
+  free_os_memory(first, 16);
+
+  constexpr uint32_t kStatus = 0x330000;
+  EXPECT_EQ(harness::call(os9_wait_start, {kStatus}), 2u);
+  EXPECT_EQ(read32(kStatus), 0x2Au);
+  EXPECT_EQ(child_pid, 2u);
+  const Bytes expected = text("-x") + Bytes{0, '\r'} + Bytes{0xFC, 0x01} + be32(10) + text("vev_orored") +
+                         Bytes{0, 0, 0, '\r'} + be32(0) + be32(0) + be32(0) + be32(0);
+  EXPECT_EQ(child_params, expected);
+  unregister_entry(kIntroEntry);
 }

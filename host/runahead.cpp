@@ -5,6 +5,8 @@
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 
+uint64_t runahead_pass_count;
+
 // One field ahead: snapshot, run to the end of the next field with input, sound and pacing
 // off, keep that field's picture, go back and show the kept picture at once.
 void runahead_after_event_step() {
@@ -15,6 +17,7 @@ void runahead_after_event_step() {
     log_line(1, "run-ahead disabled: could not allocate a runtime snapshot");
     return;
   }
+  ++runahead_pass_count;
   set_runahead_pass(1);
   runahead_stop_flag = 0;
   run_loop(&runahead_stop_flag);

@@ -30,6 +30,11 @@ Snapshot* slots[kSaveSlots];
 // The run-ahead shadow of emulated memory: equal to it on every page not marked dirty.
 uint8_t* shadow;
 bool shadow_valid;
+// The audio and video parts of the last run-ahead snapshot, which the next one captures
+// into: their large buffers (the sound ring, the frame) are then not allocated again for
+// every pass.
+AudioState* spare_audio;
+VideoState* spare_video;
 int slot_index;
 int32_t runahead_pass;
 
@@ -83,8 +88,15 @@ Snapshot* take(bool incremental) {
   s->invincible = get_invincible();
   s->os = capture_os_state();
   s->cdfm = capture_cdfm_state();
-  s->audio = capture_audio_state();
-  s->video = capture_video_state();
+  if (incremental) {
+    s->audio = recapture_audio_state(spare_audio);
+    s->video = recapture_video_state(spare_video);
+    spare_audio = nullptr;
+    spare_video = nullptr;
+  } else {
+    s->audio = capture_audio_state();
+    s->video = capture_video_state();
+  }
   if (!s->os || !s->cdfm || !s->audio || !s->video) {
     free_parts(s);
     std::free(s);
@@ -99,6 +111,14 @@ Snapshot* take_runahead_snapshot() { return take(true); }
 
 void free_snapshot(Snapshot* s) {
   if (!s) return;
+  if (s->incremental) {
+    free_audio_state(spare_audio);
+    free_video_state(spare_video);
+    spare_audio = s->audio;
+    spare_video = s->video;
+    s->audio = nullptr;
+    s->video = nullptr;
+  }
   free_parts(s);
   std::free(s);
 }
@@ -163,6 +183,10 @@ void clear_state_slots() {
     s = nullptr;
   }
   slot_index = 0;
+  free_audio_state(spare_audio);
+  free_video_state(spare_video);
+  spare_audio = nullptr;
+  spare_video = nullptr;
 }
 
 // ---- run-ahead ---------------------------------------------------------------------------

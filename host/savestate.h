@@ -20,7 +20,7 @@ void next_state_slot();
 int current_state_slot();
 // True when the slot holds a snapshot (tells an empty slot from a failed load).
 bool state_slot_filled(int slot);
-// Frees every slot (tests).
+// Frees every slot and the parts kept for the next run-ahead snapshot (tests).
 void clear_state_slots();
 
 void set_runahead_pass(int flag);

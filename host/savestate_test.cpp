@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/runahead.h"
@@ -11,6 +13,7 @@
 #include "runtime/core/routine.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/media/video_state.h"
 
 namespace {
 
@@ -167,6 +170,68 @@ TEST_F(SaveStates, SleepInsideAPassReturnsWithThePassFrame) {
   EXPECT_EQ(runahead_stop_flag, 1);
   EXPECT_EQ(runahead_frame.captured, 1);
   set_runahead_pass(0);
+}
+
+}  // namespace
+
+namespace {
+
+int outer_batches;  // sector and field events seen outside passes
+void count_sector() {
+  if (!in_runahead_pass()) ++outer_batches;
+}
+void count_field() {
+  if (!in_runahead_pass()) ++outer_batches;
+  test_field_tick();
+}
+
+// Runs the spinning routine at the given loop depth until the counter reaches `until`.
+void spin_until(int64_t until, int depth) {
+  static volatile int never = 0;
+  loop_depth += depth;
+  while (timebase.counter < until) run_loop_cycle(&never);
+  loop_depth -= depth;
+}
+
+TEST_F(SaveStates, OnePassPerOutermostEventBatchAndNoneDeeper) {
+  timer_init();
+  scheduler_hooks.play_next_sector = count_sector;
+  scheduler_hooks.field_tick = count_field;
+  run_options.runahead = true;
+  cpu.pc = test_spin_start;
+  // No sector and field fall on the same unit here: each event is a batch. Up to field 15:
+  outer_batches = 0;
+  const uint64_t passes = runahead_pass_count;
+  spin_until(15 * 66666, 1);
+  EXPECT_EQ(outer_batches, 18 + 15);
+  EXPECT_EQ(runahead_pass_count - passes, uint64_t(outer_batches));
+  // A nested loop (a child process inside F$Wait) handles its events without passes.
+  outer_batches = 0;
+  spin_until(30 * 66666, 2);
+  EXPECT_EQ(outer_batches, 19 + 15);
+  EXPECT_EQ(runahead_pass_count - passes, 33u);
+  run_options.runahead = false;
+}
+
+void* no_memory(size_t) { return nullptr; }
+
+TEST_F(SaveStates, FailedCaptureSwitchesRunAheadOff) {
+  timer_init();
+  scheduler_hooks.field_tick = test_field_tick;
+  run_options.runahead = true;
+  cpu.pc = test_spin_start;
+  const uint64_t passes = runahead_pass_count;
+  video_alloc = no_memory;  // the video part cannot be captured
+  testing::internal::CaptureStderr();
+  spin_until(60000, 1);  // the first sector's batch
+  std::string log = testing::internal::GetCapturedStderr();
+  video_alloc = std::malloc;
+  EXPECT_FALSE(run_options.runahead);
+  EXPECT_EQ(runahead_pass_count, passes);
+  EXPECT_NE(log.find("run-ahead disabled: could not allocate a runtime snapshot"), std::string::npos) << log;
+  // It stays off: the next batches run no pass.
+  spin_until(200000, 1);
+  EXPECT_EQ(runahead_pass_count, passes);
 }
 
 }  // namespace

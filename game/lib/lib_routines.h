@@ -151,3 +151,7 @@ DECLARE_ROUTINE(copy_arg_with_space, 0x11E2DA);
 DECLARE_ROUTINE(copy_bytes, 0x11E2F8);
 DECLARE_ROUTINE(match_env_entry, 0x11E708);
 DECLARE_ROUTINE(lib_getenv, 0x11E742);
+
+// Starting program modules.
+DECLARE_ROUTINE(exec_module, 0x11E318);
+DECLARE_ROUTINE(load_module_on_path, 0x11E5FC);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/savestate.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/process.h"
@@ -111,6 +112,12 @@ uint32_t sys_f_exit(uint32_t pc) {
     // wait then ends here, from the parent state kept in the fork record.
     if (wait_loops == 0 && fork_record.state == 2) return finish_wait();
     fork_record.stop_flag = 1;
+    return kChildExitPc;
+  }
+  // In a run-ahead pass the exit lies in a future that is put back at once: the pass ends
+  // here, and the program ends when the live run reaches the exit.
+  if (in_runahead_pass()) {
+    runahead_stop_flag = 1;
     return kChildExitPc;
   }
   log_line(1, "F$Exit(%u)", cpu.d[1]);

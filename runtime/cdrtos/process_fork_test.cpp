@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/savestate.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/process.h"
@@ -95,6 +96,21 @@ TEST(Fork, ForkBuildsTheChildAndWaitRunsIt) {
   EXPECT_EQ(current_pid(), 1);
   EXPECT_EQ(next_pid, 3);
   unregister_entry(kChildEntry);
+}
+
+// The main module's F$Exit ends the program, except inside a run-ahead pass: that exit lies in
+// a future about to be put back, so it only ends the pass.
+TEST(Fork, MainExitInsideARunAheadPassEndsOnlyThePass) {
+  harness::reset();
+  process_init();
+  cpu.d[1] = 7;
+  set_runahead_pass(1);
+  runahead_stop_flag = 0;
+  EXPECT_EQ(sys_f_exit(0x104000), kChildExitPc);
+  EXPECT_EQ(runahead_stop_flag, 1);
+  set_runahead_pass(0);
+  runahead_stop_flag = 0;
+  EXPECT_EXIT(sys_f_exit(0x104000), testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(CpuState, StatusRegister) {
 DECLARE_ROUTINE(test_outer, 0x100100);
 DECLARE_ROUTINE(test_middle, 0x100200);
 DECLARE_ROUTINE(test_loop, 0x100300);
-DECLARE_ROUTINE(test_cross_group, 0x104700);
+DECLARE_ROUTINE(test_cross_group, 0x104F42);  // the group's last routine start
 DECLARE_ROUTINE(test_leaf_far, 0x106F9E);  // a routine of no group
 
 ROUTINE(test_outer, 0x100100, 0x100110) {
@@ -104,17 +104,17 @@ ROUTINE(test_loop, 0x100300, 0x100310) {
 REGISTER_ROUTINE(test_loop, 0x100302);
 
 // Calls from group 0x10467C.. into group 0x100052.. (checked) and into no group (not).
-ROUTINE(test_cross_group, 0x104700, 0x104710) {
+ROUTINE(test_cross_group, 0x104F42, 0x104F4E) {
   BEGIN(test_cross_group)
     COUNT(1);
-    CALL(test_leaf_far, 0x104704)
+    CALL(test_leaf_far, 0x104F46)
     COUNT(1);
-    CALL(test_loop, 0x104708)
+    CALL(test_loop, 0x104F4A)
     COUNT(1);
     RTS();
   END
 }
-REGISTER_ROUTINE(test_cross_group, 0x104704, 0x104708);
+REGISTER_ROUTINE(test_cross_group, 0x104F46, 0x104F4A);
 
 ROUTINE(test_leaf_far, 0x106F9E, 0x106FA0) {
   BEGIN(test_leaf_far)
@@ -195,9 +195,9 @@ TEST(RoutinesDeath, BadEntry) {
 // ---- A5 check ---------------------------------------------------------------------------
 
 TEST(Routines, A5CheckOnlyBetweenGroups) {
-  static_assert(a5_check_needed(0x104700, 0x100300));
+  static_assert(a5_check_needed(0x104F42, 0x100300));
   static_assert(!a5_check_needed(0x100100, 0x100300));
-  static_assert(!a5_check_needed(0x104700, 0x106F9E));
+  static_assert(!a5_check_needed(0x104F42, 0x106F9E));
   static_assert(!a5_check_needed(0xE0054, 0xE1000));
   harness::reset();
   expected_a5 = 0x8000;
@@ -216,7 +216,7 @@ TEST(RoutinesDeath, A5ChangedAtCrossGroupCall) {
   cpu.a[5] = 0x8004;
   // The unchecked call into no group goes through; the checked one stops at its call.
   EXPECT_EXIT(harness::call(test_cross_group_start), testing::ExitedWithCode(1),
-              "A5 changed \\(00008004, expected 00008000\\) at 104704");
+              "A5 changed \\(00008004, expected 00008000\\) at 104f46");
 }
 
 // ---- stubs and dispatch ------------------------------------------------------------------

@@ -20,7 +20,12 @@ int restore_cdfm_state(const CdfmState* part);
 AudioState* capture_audio_state();
 void free_audio_state(AudioState* part);
 int restore_audio_state(const AudioState* part);
+// Captures into an earlier record, reusing its buffers where their sizes still fit, so that
+// a capture once per run-ahead pass does not allocate anew; null (the record freed) on
+// failure, a fresh capture when given null.
+AudioState* recapture_audio_state(AudioState* part);
 
 VideoState* capture_video_state();
 void free_video_state(VideoState* part);
 int restore_video_state(const VideoState* part);
+VideoState* recapture_video_state(VideoState* part);  // as recapture_audio_state

@@ -69,6 +69,60 @@ AudioState* capture_audio_state() {
   return s;
 }
 
+AudioState* recapture_audio_state(AudioState* s) {
+  if (!s) return capture_audio_state();
+  // Keep the record's buffers whose sizes still fit; only the others are made again.
+  StereoFrame* ring = s->ring.frames;
+  if (ring && !(audio_ring.frames && audio_ring.size == s->ring.size)) {
+    std::free(ring);
+    ring = nullptr;
+  }
+  StereoFrame* kept[2];
+  for (int i = 0; i < 2; ++i) {
+    kept[i] = s->voices[i].decoded;
+    if (kept[i] && !(has_frames(*live_voices[i]) && live_voices[i]->frames == s->voices[i].frames)) {
+      std::free(kept[i]);
+      kept[i] = nullptr;
+    }
+  }
+  s->ring = audio_ring;
+  s->ring.frames = nullptr;
+  std::memcpy(s->maps, sound_maps, sizeof sound_maps);
+  s->sm_decoder = sm_decoder;
+  s->attenuation = attenuation;
+  s->output = audio_output;
+  bool ok = true;
+  if (audio_ring.frames && audio_ring.size > 0) {
+    if (!ring) ring = alloc_frames(audio_ring.size);
+    if (ring) std::memcpy(ring, audio_ring.frames, size_t(audio_ring.size) * sizeof(StereoFrame));
+    ok = ring != nullptr;
+  } else {
+    std::free(ring);
+    ring = nullptr;
+  }
+  s->ring.frames = ring;
+  for (int i = 0; i < 2; ++i) {
+    s->voices[i] = *live_voices[i];
+    s->voices[i].decoded = nullptr;
+    if (has_frames(*live_voices[i])) {
+      if (!kept[i] && ok) kept[i] = alloc_frames(live_voices[i]->frames + 1);
+      if (kept[i])
+        std::memcpy(kept[i], live_voices[i]->decoded, size_t(live_voices[i]->frames + 1) * sizeof(StereoFrame));
+      else
+        ok = false;
+    } else {
+      std::free(kept[i]);
+      kept[i] = nullptr;
+    }
+    s->voices[i].decoded = kept[i];
+  }
+  if (!ok) {
+    free_audio_state(s);
+    return nullptr;
+  }
+  return s;
+}
+
 void free_audio_state(AudioState* s) {
   if (!s) return;
   std::free(s->ring.frames);

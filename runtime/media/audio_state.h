@@ -48,6 +48,10 @@ struct Voice {
   int32_t frames;
   int64_t start;  // output sample position of the first frame
   int32_t owner;
+  // The data the map's descriptor named at its SM_Out: the game may repoint a descriptor
+  // at other sound groups before playing it.
+  uint32_t buffer;
+  int32_t groups;
 };
 
 // Decibels of attenuation per path; 128 or more mutes it.
@@ -80,6 +84,6 @@ inline bool coding_stereo(int coding) { return (coding & 3) == 1; }
 inline int32_t coding_rate(int coding) { return ((coding >> 2) & 3) == 1 ? 18900 : 37800; }
 inline bool coding_8bit(int coding) { return ((coding >> 4) & 3) == 1; }
 
-// Decodes sound map `id` into the voice at 44,100 Hz; cont = 0 resets the sound-map decoder
-// first, 1 carries it on from the previous map.
+// Decodes sound map `id` (its coding, and the voice's buffer and groups) into the voice at
+// 44,100 Hz; cont = 0 resets the sound-map decoder first, 1 carries it on from the previous map.
 void sm_decode(Voice& voice, int id, int cont);

@@ -19,7 +19,7 @@ void sm_decode(Voice& voice, int id, int cont) {
   if (id < 1 || id >= kSoundMapSlots || !sound_maps[id].in_use) return;
   const SoundMapEntry& map = sound_maps[id];
   const int coding = map.coding;
-  const int32_t groups = map.groups;
+  const int32_t groups = voice.groups;
   const int64_t n_max = int64_t(groups) * group_frames(coding);
   const int32_t rate = coding_rate(coding);
   uint32_t ck = 0;
@@ -36,7 +36,7 @@ void sm_decode(Voice& voice, int id, int cont) {
   uint8_t group[kGroupBytes];
   for (int32_t g = 0; g < groups; ++g) {
     // Each group is copied out of emulated memory; the copy stays inside the block.
-    mem_copy_out(group, map.buffer + uint32_t(g) * kGroupBytes, kGroupBytes);
+    mem_copy_out(group, voice.buffer + uint32_t(g) * kGroupBytes, kGroupBytes);
     if (LogLevel >= 2)
       for (uint8_t b : group) ck = ck * 31 + b;
     n += decode_sound_group(group, coding, sm_decoder, left.data() + n, right.data() + n);

@@ -1,6 +1,7 @@
 // Sound maps: creation, playing with one queued behind, completion and the end event.
 #include "runtime/media/sound_maps.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "runtime/cdrtos/os_memory.h"
@@ -21,6 +22,15 @@ namespace {
 bool valid_id(uint32_t id) { return id >= 1 && id < uint32_t(kSoundMapSlots) && sound_maps[id].in_use; }
 // A buffer of 0 groups still took the allocator's smallest block.
 uint32_t buffer_bytes(int32_t groups) { return groups > 0 ? uint32_t(groups) * kGroupBytes : 16; }
+
+// What SM_Out plays: the buffer and group count the descriptor holds at the call, never more
+// groups than its byte size holds.
+void take_descriptor(Voice& v, uint32_t id) {
+  const uint32_t d = sound_maps[id].descriptor;
+  const uint32_t size_groups = read32(d + 14) / kGroupBytes;
+  v.buffer = read32(d + 10);
+  v.groups = int32_t(std::min<uint32_t>(read16(d + 26), size_groups));
+}
 }  // namespace
 
 void complete_async(uint32_t status_block, int32_t pid) {
@@ -48,6 +58,8 @@ void sound_map_end_event() {
       playing_voice.id = queued_voice.id;
       playing_voice.status_block = queued_voice.status_block;
       playing_voice.owner = queued_voice.owner;
+      playing_voice.buffer = queued_voice.buffer;
+      playing_voice.groups = queued_voice.groups;
       queued_voice.active = 0;
       sm_decode(playing_voice, playing_voice.id, 1);
       playing_voice.start = end;
@@ -104,6 +116,7 @@ int sm_out(uint32_t id, uint32_t status_block) {
     queued_voice.id = int32_t(id);
     queued_voice.status_block = status_block;
     queued_voice.owner = current_pid();
+    take_descriptor(queued_voice, id);
     if (LogLevel >= 2) log_line(2, "SM_Out %u queued", id);
     return 0;
   }
@@ -112,6 +125,7 @@ int sm_out(uint32_t id, uint32_t status_block) {
   playing_voice.id = int32_t(id);
   playing_voice.status_block = status_block;
   playing_voice.owner = current_pid();
+  take_descriptor(playing_voice, id);
   sm_decode(playing_voice, int(id), 0);
   playing_voice.active = 1;
   playing_voice.start = audio_now();

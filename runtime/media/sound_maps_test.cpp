@@ -169,6 +169,36 @@ TEST_F(SoundMaps, QueueFollowsWithoutGapAndPushesOutTheEarlierQueued) {
   EXPECT_EQ(signals.size(), 3u);
 }
 
+// The game repoints a descriptor at an effect's data before SM_Out: the buffer and group count
+// the descriptor holds at the call play (no more groups than its byte size holds), also when
+// the map waits in the queue and the descriptor changes again meanwhile.
+TEST_F(SoundMaps, PlaysWhatTheDescriptorHoldsAtSmOut) {
+  const uint32_t a = create_map(1, 0x10);  // samples 4,096
+  const uint32_t b = create_map(3, 0x20);  // samples 8,192
+  ASSERT_EQ(getstat(0x3B, 0, a), 0);
+  const uint32_t da = cpu.a[0];
+  ASSERT_EQ(getstat(0x3B, 0, b), 0);
+  const uint32_t db = cpu.a[0];
+  const uint32_t buffer_a = read32(da + 10), buffer_b = read32(db + 10);
+  write32(da + 10, buffer_b);
+  write16(da + 26, 3);
+  write32(da + 14, 2 * 128);  // the byte size holds two of the three groups
+  ASSERT_EQ(setstat(0x3B, 1, a), 0);
+  EXPECT_EQ(playing_voice.frames, 2 * 130 + 1);  // 224 samples at 37,800 Hz
+  EXPECT_EQ(playing_voice.decoded[0].left, 8192);
+  write32(db + 10, buffer_a);
+  write16(db + 26, 1);
+  write32(db + 14, 128);
+  ASSERT_EQ(setstat(0x3B, 1, b), 0);  // queued
+  write32(db + 10, buffer_b);
+  write16(db + 26, 3);
+  write32(db + 14, 3 * 128);
+  run_to_map_end();
+  EXPECT_EQ(playing_voice.id, int32_t(b));
+  EXPECT_EQ(playing_voice.frames, 130);
+  EXPECT_EQ(playing_voice.decoded[0].left, 4096);
+}
+
 TEST_F(SoundMaps, StopReleaseAndAbortComplete) {
   const uint32_t a = create_map(1, 0x10);
   const uint32_t b = create_map(1, 0x20);

@@ -61,6 +61,62 @@ VideoState* capture_video_state() {
   return rec;
 }
 
+namespace {
+// Copies into the kept array when it has the size wanted, else into a new one (the kept one
+// is freed either way when not used).
+DisplayInstruction* copy_into(DisplayInstruction* kept, size_t kept_bytes, const DisplayInstruction* src,
+                              size_t bytes, bool& failed) {
+  if (kept && (!src || bytes == 0 || kept_bytes != bytes || failed)) {
+    std::free(kept);
+    kept = nullptr;
+  }
+  if (!src || bytes == 0 || failed) return nullptr;
+  if (!kept) return copy_of(src, bytes, failed);
+  std::memcpy(kept, src, bytes);
+  return kept;
+}
+}  // namespace
+
+VideoState* recapture_video_state(VideoState* rec) {
+  if (!rec) return capture_video_state();
+  DisplayInstruction* fct_kept[kFctSlots];
+  size_t fct_kept_bytes[kFctSlots];
+  DisplayInstruction* lct_kept[kLctSlots];
+  size_t lct_kept_bytes[kLctSlots];
+  for (int i = 0; i < kFctSlots; ++i) {
+    fct_kept[i] = rec->driver.fct[i].instructions;
+    fct_kept_bytes[i] = fct_bytes(rec->driver.fct[i]);
+  }
+  for (int i = 0; i < kLctSlots; ++i) {
+    lct_kept[i] = rec->driver.lct[i].cells;
+    lct_kept_bytes[i] = lct_bytes(rec->driver.lct[i]);
+  }
+  std::memcpy(&rec->driver, &video, sizeof video);
+  rec->pointer = pointer_state;
+  bool failed = false;
+  for (int i = 0; i < kFctSlots; ++i)
+    rec->driver.fct[i].instructions =
+        copy_into(fct_kept[i], fct_kept_bytes[i], video.fct[i].instructions, fct_bytes(video.fct[i]), failed);
+  for (int i = 0; i < kLctSlots; ++i)
+    rec->driver.lct[i].cells =
+        copy_into(lct_kept[i], lct_kept_bytes[i], video.lct[i].cells, lct_bytes(video.lct[i]), failed);
+  if (host_frame && !failed) {
+    if (!rec->frame) rec->frame = static_cast<uint32_t*>(video_alloc(kFramePixels * sizeof(uint32_t)));
+    if (rec->frame)
+      std::memcpy(rec->frame, host_frame, kFramePixels * sizeof(uint32_t));
+    else
+      failed = true;
+  } else if (!host_frame) {
+    std::free(rec->frame);
+    rec->frame = nullptr;
+  }
+  if (failed) {
+    free_video_state(rec);
+    return nullptr;
+  }
+  return rec;
+}
+
 void free_video_state(VideoState* rec) {
   if (!rec) return;
   free_arrays(rec->driver);

@@ -1,0 +1,286 @@
+// wav_check: checks a "--wav" dump of an end-to-end run against the sound it must hold,
+// worked out here on its own from the ADPCM data the run played.
+//
+//   wav_check header WAV                  the 44-byte header agrees with the file
+//   wav_check maps WAV MODULE             the sound-map fixture (tools/fixtures/soundwav/maps.s)
+//   wav_check stream WAV DISC FNUM CHAN   every audio sector of that file number and channel
+//                                         on the raw disc image, streamed in disc order
+//
+// Each expected piece is placed where its first non-zero frame is found; everything around
+// the pieces must be silent. A frame may differ by 1 from the expectation (the resamplers
+// truncate a floating-point product). Exit status 0 when the dump matches; 1 and a message
+// saying where it does not.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Frame {
+  int32_t left, right;
+};
+using Frames = std::vector<Frame>;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "wav_check: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::vector<uint8_t> read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) fail("cannot read " + name);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// The dump's frames, after its header is checked field by field.
+Frames read_wav(const std::string& name) {
+  std::vector<uint8_t> b = read_file(name);
+  if (b.size() < 44) fail(name + ": shorter than a WAV header");
+  auto tag = [&](size_t at, const char* text) {
+    if (std::memcmp(&b[at], text, 4) != 0) fail(name + ": no '" + text + "' at byte " + std::to_string(at));
+  };
+  tag(0, "RIFF");
+  tag(8, "WAVE");
+  tag(12, "fmt ");
+  tag(36, "data");
+  struct Field {
+    size_t at;
+    uint32_t value;
+    int width;
+  };
+  const uint32_t data = uint32_t(b.size() - 44);
+  const Field fields[] = {{4, data + 36, 4}, {16, 16, 4}, {20, 1, 2},   {22, 2, 2},
+                          {24, 44100, 4},    {28, 176400, 4}, {32, 4, 2}, {34, 16, 2}, {40, data, 4}};
+  for (const Field& f : fields) {
+    uint32_t got = f.width == 4 ? le32(b, f.at) : le16(b, f.at);
+    if (got != f.value)
+      fail(name + ": header byte " + std::to_string(f.at) + " holds " + std::to_string(got) + ", not " +
+           std::to_string(f.value));
+  }
+  if (data % 4) fail(name + ": data is not a whole number of frames");
+  Frames out(data / 4);
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = {int16_t(le16(b, 44 + 4 * i)), int16_t(le16(b, 46 + 4 * i))};
+  return out;
+}
+
+// ---- ADPCM: sound groups of 128 bytes, 28 samples a sound unit ------------------------------
+
+struct Decoder {
+  int32_t s1[2] = {0, 0}, s2[2] = {0, 0};  // previous two outputs, left and right
+};
+
+bool stereo(int coding) { return (coding & 3) == 1; }
+int rate(int coding) { return ((coding >> 2) & 3) == 1 ? 18900 : 37800; }
+bool eight_bit(int coding) { return ((coding >> 4) & 3) == 1; }
+
+// Appends one group's frames to `out` (mono: both channels alike).
+void decode_group(const uint8_t* g, int coding, Decoder& dec, Frames& out) {
+  static const int k0[4] = {0, 60, 115, 98}, k1[4] = {0, 0, -52, -55};
+  const int units = eight_bit(coding) ? 4 : 8;
+  int32_t unit[8][28];
+  for (int u = 0; u < units; ++u) {
+    int range = g[4 + u] & 15, filter = (g[4 + u] >> 4) & 3;
+    int ch = stereo(coding) ? u & 1 : 0;
+    for (int j = 0; j < 28; ++j) {
+      int32_t d;
+      if (eight_bit(coding)) {
+        d = int32_t(int8_t(g[16 + 4 * j + u])) * 256;
+      } else {
+        int nib = (g[16 + 4 * j + u / 2] >> ((u & 1) ? 4 : 0)) & 15;
+        d = (nib >= 8 ? nib - 16 : nib) * 4096;
+      }
+      d >>= range;
+      int32_t s = d + ((k0[filter] * dec.s1[ch] + k1[filter] * dec.s2[ch] + 32) >> 6);
+      s = std::clamp(s, -32768, 32767);
+      unit[u][j] = s;
+      dec.s2[ch] = dec.s1[ch];
+      dec.s1[ch] = s;
+    }
+  }
+  if (stereo(coding)) {
+    for (int k = 0; 2 * k < units; ++k)
+      for (int j = 0; j < 28; ++j) out.push_back({unit[2 * k][j], unit[2 * k + 1][j]});
+  } else {
+    for (int u = 0; u < units; ++u)
+      for (int j = 0; j < 28; ++j) out.push_back({unit[u][j], unit[u][j]});
+  }
+}
+
+// A sound map played whole: interpolated between each decoded frame and the next.
+Frames sound_map(const uint8_t* groups, int count, int coding, Decoder& dec, bool swap) {
+  Frames s;
+  for (int i = 0; i < count; ++i) decode_group(groups + 128 * i, coding, dec, s);
+  const double r = rate(coding);
+  const int64_t n = int64_t(s.size());
+  const int64_t frames = int64_t(double(n) * 44100.0 / r);
+  Frames out;
+  for (int64_t i = 0; i < frames; ++i) {
+    double p = double(i) * r / 44100.0;
+    int64_t k = int64_t(p);
+    int64_t k1 = k + 1 < n ? k + 1 : k;
+    double t = p - double(k);
+    Frame f{int32_t((s[k1].left - s[k].left) * t + s[k].left), int32_t((s[k1].right - s[k].right) * t + s[k].right)};
+    out.push_back(swap ? Frame{f.right, f.left} : f);
+  }
+  return out;
+}
+
+// Real-time sectors: interpolated between the previous decoded frame and the current one,
+// the previous of a sector's first frame being the last of the sector before.
+struct Stream {
+  Decoder dec;
+  double position = 0;
+  Frame last{0, 0};
+  Frames out;
+  void sector(const uint8_t* raw) {
+    const int coding = raw[19];
+    Frames s;
+    for (int g = 0; g < 18; ++g) decode_group(raw + 24 + 128 * g, coding, dec, s);
+    const double step = double(rate(coding)) / 44100.0;
+    const double n = double(s.size());
+    double p = position;
+    while (p < n) {
+      size_t i = size_t(p);
+      double t = p - double(i);
+      Frame prev = i == 0 ? last : s[i - 1];
+      out.push_back({int32_t((s[i].left - prev.left) * t + prev.left), int32_t((s[i].right - prev.right) * t + prev.right)});
+      p += step;
+    }
+    position = p - n;
+    if (!s.empty()) last = s.back();
+  }
+};
+
+// ---- matching -----------------------------------------------------------------------------
+
+size_t first_sound(const Frames& f, size_t from) {
+  while (from < f.size() && f[from].left == 0 && f[from].right == 0) ++from;
+  return from;
+}
+
+void expect_silent(const Frames& wav, size_t from, size_t to, const char* where) {
+  for (size_t i = from; i < to && i < wav.size(); ++i)
+    if (wav[i].left || wav[i].right)
+      fail(std::string("sound ") + where + " at frame " + std::to_string(i) + ": " + std::to_string(wav[i].left) +
+           ", " + std::to_string(wav[i].right));
+}
+
+// Places `piece` at the first sound from `search` on and compares it; returns the frame after it.
+size_t match(const Frames& wav, size_t search, const Frames& piece, const char* name) {
+  size_t lead = first_sound(piece, 0);
+  if (lead == piece.size()) fail(std::string(name) + ": the expected piece is silent");
+  size_t found = first_sound(wav, search);
+  if (found == wav.size()) fail(std::string(name) + ": no sound in the dump from frame " + std::to_string(search));
+  if (found < search + lead) fail(std::string(name) + ": starts too early, at frame " + std::to_string(found));
+  size_t at = found - lead;
+  if (at + piece.size() > wav.size())
+    fail(std::string(name) + ": the dump ends " + std::to_string(at + piece.size() - wav.size()) +
+         " frames before the piece does");
+  int off_by_one = 0;
+  for (size_t i = 0; i < piece.size(); ++i) {
+    const Frame& w = wav[at + i];
+    const Frame& e = piece[i];
+    int dl = std::abs(w.left - e.left), dr = std::abs(w.right - e.right);
+    if (dl > 1 || dr > 1)
+      fail(std::string(name) + ": frame " + std::to_string(i) + " of the piece (dump frame " + std::to_string(at + i) +
+           ") is " + std::to_string(w.left) + ", " + std::to_string(w.right) + "; expected " +
+           std::to_string(e.left) + ", " + std::to_string(e.right));
+    off_by_one += (dl || dr);
+  }
+  std::printf("%s: %zu frames match from dump frame %zu (%d off by one)\n", name, piece.size(), at, off_by_one);
+  return at + piece.size();
+}
+
+// The maps fixture: map 1 (fresh decoder), map 2 straight after it (decoder carried on),
+// silence, map 1 with a fresh decoder and the channels swapped, silence, and map 1 again
+// followed by map 2's coding over map 1's third and fourth groups (the data its descriptor
+// named when it was queued).
+int check_maps(const Frames& wav, const std::string& module) {
+  std::vector<uint8_t> m = read_file(module);
+  static const char mark[] = "VSKMAPS!";
+  auto it = std::search(m.begin(), m.end(), mark, mark + 8);
+  if (it == m.end()) fail(module + ": no map data mark");
+  size_t at = size_t(it - m.begin()) + 8;
+  struct Map {
+    int coding, groups;
+    const uint8_t* data;
+  } maps[2];
+  for (Map& map : maps) {
+    if (at + 2 > m.size()) fail(module + ": map data cut short");
+    map.coding = m[at];
+    map.groups = m[at + 1];
+    at += 2;
+    if (at + 128 * size_t(map.groups) > m.size()) fail(module + ": map data cut short");
+    map.data = &m[at];
+    at += 128 * size_t(map.groups);
+  }
+  Decoder dec;
+  Frames one = sound_map(maps[0].data, maps[0].groups, maps[0].coding, dec, false);
+  Frames two = sound_map(maps[1].data, maps[1].groups, maps[1].coding, dec, false);
+  Decoder fresh;
+  Frames again = sound_map(maps[0].data, maps[0].groups, maps[0].coding, fresh, true);
+  Frames first = one;
+  first.insert(first.end(), two.begin(), two.end());  // the queued map follows without a gap
+  size_t start = first_sound(wav, 0);
+  size_t end = match(wav, 0, first, "map 1 then queued map 2");
+  expect_silent(wav, 0, start, "before the first map");
+  size_t next = first_sound(wav, end);
+  expect_silent(wav, end, next, "between the maps");
+  end = match(wav, end, again, "map 1 swapped");
+  Decoder carried;
+  Frames last = sound_map(maps[0].data, maps[0].groups, maps[0].coding, carried, false);
+  Frames repointed = sound_map(maps[0].data + 2 * 128, 2, maps[1].coding, carried, false);
+  last.insert(last.end(), repointed.begin(), repointed.end());
+  next = first_sound(wav, end);
+  expect_silent(wav, end, next, "between the maps");
+  end = match(wav, end, last, "map 1 then repointed map 2");
+  expect_silent(wav, end, wav.size(), "after the last map");
+  return 0;
+}
+
+int check_stream(const Frames& wav, const std::string& disc, int fnum, int chan) {
+  std::vector<uint8_t> d = read_file(disc);
+  Stream st;
+  int sectors = 0;
+  for (size_t at = 0; at + 2352 <= d.size(); at += 2352) {
+    const uint8_t* s = &d[at];
+    if (s[16] == fnum && (s[17] & 0x1F) == chan && (s[18] & 0x24) == 0x24) {
+      st.sector(s);
+      ++sectors;
+    }
+  }
+  if (!sectors) fail(disc + ": no audio sectors of that file number and channel");
+  std::printf("%d sectors of channel %d\n", sectors, chan);
+  size_t start = first_sound(wav, 0);
+  size_t end = match(wav, 0, st.out, "streamed audio");
+  expect_silent(wav, 0, start, "before the stream");
+  expect_silent(wav, end, wav.size(), "after the stream");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  if (a.size() == 2 && a[0] == "header") {
+    std::printf("%zu frames\n", read_wav(a[1]).size());
+    return 0;
+  }
+  if (a.size() == 3 && a[0] == "maps") return check_maps(read_wav(a[1]), a[2]);
+  if (a.size() == 5 && a[0] == "stream")
+    return check_stream(read_wav(a[1]), a[2], std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
+  std::fprintf(stderr, "usage: wav_check header WAV | maps WAV MODULE | stream WAV DISC FNUM CHAN\n");
+  return 2;
+}

@@ -185,40 +185,40 @@ void mix_line(int line) {
     transparency(rb, pv[1], x, span_end, paired, tb);
     const uint32_t* ca = pv[0].colours;
     const uint32_t* cb = pv[1].colours;
+    // With doubled lines a pair of columns from an even one on shares everything, the
+    // transparency included: it is worked out once and written twice.
+    auto fill = [&](auto&& pixel) {
+      if (!paired) {
+        for (; x < span_end; ++x) row[x] = pixel(x);
+        return;
+      }
+      if ((x & 1) && x < span_end) row[x] = pixel(x), ++x;
+      for (; x + 1 < span_end; x += 2) row[x] = row[x + 1] = pixel(x);
+      if (x < span_end) row[x] = pixel(x), ++x;
+    };
     if (overlay) {
       const uint8_t* show_a = tables.shown[wa];
       const uint8_t* show_b = tables.shown[wb];
       // Branch-free choice: keyed sprite layers make the visible plane change unpredictably.
-      while (x < span_end) {
-        uint32_t a_clear = !ta[x], b_clear = !tb[x];
+      fill([&](int at) {
+        uint32_t a_clear = !ta[at], b_clear = !tb[at];
         uint32_t use_b = front ? b_clear : (b_clear & !a_clear);
         const uint8_t* table = use_b ? show_b : show_a;
-        uint32_t out = through(table, use_b ? cb[x] : ca[x]);
-        out = (a_clear | b_clear) ? out : backdrop;
-        row[x] = out;
-        // A pair from two doubled lines shares everything, the transparency included.
-        if (paired && !(x & 1) && x + 1 < span_end) row[++x] = out;
-        ++x;
-      }
+        uint32_t out = through(table, use_b ? cb[at] : ca[at]);
+        return (a_clear | b_clear) ? out : backdrop;
+      });
     } else {
       const uint8_t* weight_a = tables.weight[wa];
       const uint8_t* weight_b = tables.weight[wb];
       const uint8_t* m = tables.mix;
-      while (x < span_end) {
-        uint32_t out;
-        if (ta[x] && tb[x]) {
-          out = backdrop;
-        } else {
-          // Full weight leaves a colour as it is, the usual case.
-          uint32_t pa = ta[x] ? 0x101010 : wa == 63 ? ca[x] : through(weight_a, ca[x]);
-          uint32_t pb = tb[x] ? 0x101010 : wb == 63 ? cb[x] : through(weight_b, cb[x]);
-          out = uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
-                uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
-        }
-        row[x] = out;
-        if (paired && !(x & 1) && x + 1 < span_end) row[++x] = out;
-        ++x;
-      }
+      fill([&](int at) {
+        if (ta[at] && tb[at]) return backdrop;
+        // Full weight leaves a colour as it is, the usual case.
+        uint32_t pa = ta[at] ? 0x101010 : wa == 63 ? ca[at] : through(weight_a, ca[at]);
+        uint32_t pb = tb[at] ? 0x101010 : wb == 63 ? cb[at] : through(weight_b, cb[at]);
+        return uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
+               uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
+      });
     }
   }
 }

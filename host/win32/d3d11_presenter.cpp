@@ -5,6 +5,7 @@
 #include <dxgi.h>
 
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/present_layout.h"
@@ -57,13 +58,31 @@ D3DCompileFn load_compiler() {
   return nullptr;
 }
 
+// Test hook for the wine checks (scripts/checks/wine_d3d), not a user option:
+// VSK_TEST_D3D_FAIL=device makes the device creation fail, =shader compiles a broken shader
+// text, so that both fallbacks to GDI can be seen on a machine where Direct3D 11 works.
+bool forced_failure(const char* what) {
+  const char* v = std::getenv("VSK_TEST_D3D_FAIL");
+  return v && std::strcmp(v, what) == 0;
+}
+
 bool compile(D3DCompileFn fn, const char* entry, const char* target, ID3DBlob** code) {
+  static const char kBroken[] = "float4 psmain( : SV_Target {";
+  const bool broken = forced_failure("shader");
+  const char* source = broken ? kBroken : kPresentShader;
+  const size_t length = broken ? sizeof kBroken - 1 : sizeof kPresentShader - 1;
   ID3DBlob* errors = nullptr;
-  HRESULT hr = fn(kPresentShader, sizeof kPresentShader - 1, "present", nullptr, nullptr, entry, target, 0, 0, code,
-                  &errors);
+  HRESULT hr = fn(source, length, "present", nullptr, nullptr, entry, target, 0, 0, code, &errors);
   if (FAILED(hr)) {
-    const char* text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "?";
-    log_line(1, "shader compile failed: %s", text);
+    // The message blob need not end in NUL: print it by its size, without its last line end.
+    const char* text = "?";
+    int n = 1;
+    if (errors && errors->GetBufferSize() > 0) {
+      text = static_cast<const char*>(errors->GetBufferPointer());
+      n = int(strnlen(text, errors->GetBufferSize()));
+      while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) n--;
+    }
+    log_line(1, "shader compile failed: %.*s", n, text);
     release(errors);
     return false;
   }
@@ -83,6 +102,10 @@ bool create_device(UINT buffers, DXGI_SWAP_EFFECT effect, HRESULT* hr_out) {
   sd.Windowed = TRUE;
   sd.SwapEffect = effect;
   const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0};
+  if (forced_failure("device")) {
+    *hr_out = DXGI_ERROR_UNSUPPORTED;
+    return false;
+  }
   HRESULT hr = D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, levels, 3,
                                              D3D11_SDK_VERSION, &sd, &gpu.swap_chain, &gpu.device, nullptr,
                                              &gpu.context);
@@ -100,14 +123,25 @@ int create_render_target() {
   return SUCCEEDED(hr) ? 0 : -1;
 }
 
-int init_d3d11(HWND window) {
-  gpu.window = window;
-  client_size(&gpu.width, &gpu.height);
+namespace {
+
+// When start-up fails part-way the device and its swap chain are let go, so that GDI can draw
+// into the window, which a swap chain would otherwise keep for itself.
+void release_all() {
+  release(gpu.point);
+  release(gpu.linear);
+  release(gpu.constants);
+  release(gpu.ps);
+  release(gpu.vs);
+  release(gpu.target);
+  release(gpu.swap_chain);
+  release(gpu.context);
+  release(gpu.device);
+}
+
+// Start-up after the device and swap chain exist.
+int init_pipeline(HWND window) {
   HRESULT hr;
-  if (!create_device(2, DXGI_SWAP_EFFECT_FLIP_DISCARD, &hr) && !create_device(1, DXGI_SWAP_EFFECT_DISCARD, &hr)) {
-    log_line(1, "Direct3D 11 unavailable (%08lx); using GDI", static_cast<unsigned long>(hr));
-    return -1;
-  }
   // The program does its own fullscreen: keep DXGI away from the window's messages.
   IDXGIDevice* dxgi_device = nullptr;
   if (SUCCEEDED(gpu.device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgi_device)))) {
@@ -157,6 +191,23 @@ int init_d3d11(HWND window) {
   sd.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
   if (FAILED(gpu.device->CreateSamplerState(&sd, &gpu.point))) return -1;
 
+  return 0;
+}
+
+}  // namespace
+
+int init_d3d11(HWND window) {
+  gpu.window = window;
+  client_size(&gpu.width, &gpu.height);
+  HRESULT hr;
+  if (!create_device(2, DXGI_SWAP_EFFECT_FLIP_DISCARD, &hr) && !create_device(1, DXGI_SWAP_EFFECT_DISCARD, &hr)) {
+    log_line(1, "Direct3D 11 unavailable (%08lx); using GDI", static_cast<unsigned long>(hr));
+    return -1;
+  }
+  if (init_pipeline(window) != 0) {
+    release_all();
+    return -1;
+  }
   log_line(1, "renderer: Direct3D 11, %ux%u", gpu.width, gpu.height);
   gpu.ready = true;
   return 0;

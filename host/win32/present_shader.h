@@ -1,8 +1,10 @@
 // The presenter's one shader program, as HLSL text compiled at start-up: a quad without a
 // vertex buffer, and the display filters. It keeps to what every HLSL compiler we meet
-// accepts: everything inside the two entry points (helpers as macros), no ternaries, and
-// texture reads as texel loads: LIN is a bilinear sample and PNT a point sample with clamped
-// addressing, worked out from the four texels around the coordinate.
+// accepts, wine's included: everything inside the two entry points, no ternaries, no early
+// returns, no loops (a loop inside a branch broke the branch), and helpers only as macros that
+// are never called from another macro's body with its parameters (those parameters were left
+// unexpanded, so the inner call read whatever variable had the same name). Texture reads are
+// texel loads: BIL is a bilinear sample and PNT a point sample with clamped addressing.
 #pragma once
 
 inline constexpr char kPresentShader[] = R"hlsl(
@@ -21,10 +23,8 @@ VSOut vsmain(uint id : SV_VertexID) {
   return o;
 }
 
-// BIL(uv, sz, lvl): bilinear sample at uv of level lvl, whose size is sz (written out in full:
-// some preprocessors do not expand macro parameters inside nested macro calls).
+// BIL(uv, sz, lvl): bilinear sample at uv of level lvl, whose size is sz.
 #define BIL(uv, sz, lvl) lerp(lerp(tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5))), int2(0, 0), int2(sz) - 1), (lvl))).rgb, tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5)) + float2(1, 0)), int2(0, 0), int2(sz) - 1), (lvl))).rgb, (((uv) * (sz) - 0.5) - floor(((uv) * (sz) - 0.5))).x), lerp(tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5)) + float2(0, 1)), int2(0, 0), int2(sz) - 1), (lvl))).rgb, tex.Load(int3(clamp(int2(floor(((uv) * (sz) - 0.5)) + float2(1, 1)), int2(0, 0), int2(sz) - 1), (lvl))).rgb, (((uv) * (sz) - 0.5) - floor(((uv) * (sz) - 0.5))).x), (((uv) * (sz) - 0.5) - floor(((uv) * (sz) - 0.5))).y)
-#define LIN(uv) BIL(uv, ts, 0)
 #define PNT(uv) tex.Load(int3(clamp(int2(floor((uv) * ts)), int2(0, 0), int2(ts) - 1), 0)).rgb
 #define EXP(x) pow(2.718281828459045, (x))
 
@@ -43,7 +43,7 @@ float4 psmain(VSOut i) : SV_Target {
   float2 sp_d = (sp_p - floor(sp_p)) - 0.5;
   float2 sp_r = 0.5 - 0.5 / sp_pre;
   float2 sp_f = (sp_d - clamp(sp_d, -sp_r, sp_r)) * sp_pre + 0.5;
-  float3 sharp = LIN((floor(sp_p) + sp_f) / ts);
+  float3 sharp = BIL((floor(sp_p) + sp_f) / ts, ts, 0);
 
   if (prm.w > 0.5) {
     // The side bars: a wide gaussian over a small mip level, darkened.
@@ -54,16 +54,36 @@ float4 psmain(VSOut i) : SV_Target {
     if (m > 2.5) texels = 8.0;
     float2 stp = texels / ts;
     float2 msz = max(floor(ts / texels), 1.0);  // the size of level m
+    int lvl = int(m);
     float3 sum = float3(0, 0, 0);
     float wsum = 0;
-    for (int y = -2; y <= 2; y++) {
-      for (int x = -2; x <= 2; x++) {
-        float w = EXP(-(x * x + y * y) / 4.0);
-        float2 at = uv + float2(x, y) * stp;
-        sum += BIL(at, msz, int(m)) * w;
-        wsum += w;
-      }
-    }
+    // The 5 x 5 taps written out; the weight sum counts each distance x * x + y * y.
+    sum += BIL(uv + float2(-2, -2) * stp, msz, lvl) * EXP(-8.0 / 4.0);
+    sum += BIL(uv + float2(-1, -2) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(0, -2) * stp, msz, lvl) * EXP(-4.0 / 4.0);
+    sum += BIL(uv + float2(1, -2) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(2, -2) * stp, msz, lvl) * EXP(-8.0 / 4.0);
+    sum += BIL(uv + float2(-2, -1) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(-1, -1) * stp, msz, lvl) * EXP(-2.0 / 4.0);
+    sum += BIL(uv + float2(0, -1) * stp, msz, lvl) * EXP(-1.0 / 4.0);
+    sum += BIL(uv + float2(1, -1) * stp, msz, lvl) * EXP(-2.0 / 4.0);
+    sum += BIL(uv + float2(2, -1) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(-2, 0) * stp, msz, lvl) * EXP(-4.0 / 4.0);
+    sum += BIL(uv + float2(-1, 0) * stp, msz, lvl) * EXP(-1.0 / 4.0);
+    sum += BIL(uv + float2(0, 0) * stp, msz, lvl) * EXP(-0.0 / 4.0);
+    sum += BIL(uv + float2(1, 0) * stp, msz, lvl) * EXP(-1.0 / 4.0);
+    sum += BIL(uv + float2(2, 0) * stp, msz, lvl) * EXP(-4.0 / 4.0);
+    sum += BIL(uv + float2(-2, 1) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(-1, 1) * stp, msz, lvl) * EXP(-2.0 / 4.0);
+    sum += BIL(uv + float2(0, 1) * stp, msz, lvl) * EXP(-1.0 / 4.0);
+    sum += BIL(uv + float2(1, 1) * stp, msz, lvl) * EXP(-2.0 / 4.0);
+    sum += BIL(uv + float2(2, 1) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(-2, 2) * stp, msz, lvl) * EXP(-8.0 / 4.0);
+    sum += BIL(uv + float2(-1, 2) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(0, 2) * stp, msz, lvl) * EXP(-4.0 / 4.0);
+    sum += BIL(uv + float2(1, 2) * stp, msz, lvl) * EXP(-5.0 / 4.0);
+    sum += BIL(uv + float2(2, 2) * stp, msz, lvl) * EXP(-8.0 / 4.0);
+    wsum = 1 * EXP(-0.0 / 4.0) + 4 * EXP(-1.0 / 4.0) + 4 * EXP(-2.0 / 4.0) + 4 * EXP(-4.0 / 4.0) + 8 * EXP(-5.0 / 4.0) + 4 * EXP(-8.0 / 4.0);
     col = sum / wsum * prm.z;
   } else if (f == 0) {
     col = sharp;
@@ -81,11 +101,11 @@ float4 psmain(VSOut i) : SV_Target {
     float2 a = (t1 - 1.0) / ts;
     float2 b = (t1 + o12) / ts;
     float2 c = (t1 + 2.0) / ts;
-    col = LIN(float2(a.x, a.y)) * w0.x * w0.y + LIN(float2(b.x, a.y)) * w12.x * w0.y +
-          LIN(float2(c.x, a.y)) * w3.x * w0.y + LIN(float2(a.x, b.y)) * w0.x * w12.y +
-          LIN(float2(b.x, b.y)) * w12.x * w12.y + LIN(float2(c.x, b.y)) * w3.x * w12.y +
-          LIN(float2(a.x, c.y)) * w0.x * w3.y + LIN(float2(b.x, c.y)) * w12.x * w3.y +
-          LIN(float2(c.x, c.y)) * w3.x * w3.y;
+    col = BIL(float2(a.x, a.y), ts, 0) * w0.x * w0.y + BIL(float2(b.x, a.y), ts, 0) * w12.x * w0.y +
+          BIL(float2(c.x, a.y), ts, 0) * w3.x * w0.y + BIL(float2(a.x, b.y), ts, 0) * w0.x * w12.y +
+          BIL(float2(b.x, b.y), ts, 0) * w12.x * w12.y + BIL(float2(c.x, b.y), ts, 0) * w3.x * w12.y +
+          BIL(float2(a.x, c.y), ts, 0) * w0.x * w3.y + BIL(float2(b.x, c.y), ts, 0) * w12.x * w3.y +
+          BIL(float2(c.x, c.y), ts, 0) * w3.x * w3.y;
     col = saturate(col);
   } else if (f == 2) {
     // Scan lines and an aperture mask that fade in between 2.5 and 6.5 times the source height.
@@ -112,7 +132,7 @@ float4 psmain(VSOut i) : SV_Target {
     float3 r = PNT(cell + dx);
     float3 u = PNT(cell - dy);
     float3 dn = PNT(cell + dy);
-    float3 smooth = LIN(uv);
+    float3 smooth = BIL(uv, ts, 0);
     float eh = length(l - r);
     float ev = length(u - dn);
     float3 across = (l + r) * 0.5;

@@ -4,12 +4,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "runtime/core/run_options.h"
 
 namespace {
 constexpr DWORD kScriptTimeLimitMs = 180000;
+
+// Test hook for the wine check (scripts/checks/wine_updater), not a user option:
+// VSK_TEST_UPDATE_LIMIT_MS shortens the script's time limit (1 to 180,000 ms), so that a
+// hanging stand-in script can be seen ended within the check's time.
+DWORD script_time_limit() {
+  char text[16];
+  DWORD n = GetEnvironmentVariableA("VSK_TEST_UPDATE_LIMIT_MS", text, sizeof text);
+  if (n == 0 || n >= sizeof text) return kScriptTimeLimitMs;
+  char* end = nullptr;
+  unsigned long ms = std::strtoul(text, &end, 10);
+  if (*end != 0 || ms < 1 || ms > kScriptTimeLimitMs) return kScriptTimeLimitMs;
+  return DWORD(ms);
 }
+}  // namespace
 
 void run_updater() {
   char script[600];
@@ -54,7 +68,7 @@ void run_updater() {
   if (job) AssignProcessToJobObject(job, pi.hProcess);
   ResumeThread(pi.hThread);
   DWORD status = 1;
-  if (WaitForSingleObject(pi.hProcess, kScriptTimeLimitMs) == WAIT_OBJECT_0) {
+  if (WaitForSingleObject(pi.hProcess, script_time_limit()) == WAIT_OBJECT_0) {
     GetExitCodeProcess(pi.hProcess, &status);
   } else {
     if (job) TerminateJobObject(job, 1);
@@ -71,7 +85,10 @@ void run_updater() {
   STARTUPINFOW siw = {};
   siw.cb = sizeof siw;
   PROCESS_INFORMATION again = {};
-  if (!CreateProcessW(self, GetCommandLineW(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &siw, &again)) return;
+  // CreateProcessW may write into the command line it is given: hand it a copy, not the
+  // process's own.
+  std::wstring line = GetCommandLineW();
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &siw, &again)) return;
   WaitForSingleObject(again.hProcess, INFINITE);
   DWORD code = 1;
   GetExitCodeProcess(again.hProcess, &code);

@@ -148,9 +148,12 @@ std::string hotkey(int32_t action) {
 }
 
 struct BusyMachine : testing::Test {
-  fs::path saves = fs::path(VSK_BINARY_DIR) / "savestate-machine";
+  fs::path saves;
 
   void SetUp() override {
+    // A folder per test: CTest runs the tests side by side.
+    saves = fs::path(VSK_BINARY_DIR) / "savestate-machine" /
+            testing::UnitTest::GetInstance()->current_test_info()->name();
     harness::reset();
     clear_state_slots();
     clear_hotkey_queue();

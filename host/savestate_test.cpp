@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/runahead.h"
+#include "host/wave_out.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/cdrtos/syscall.h"
 #include "runtime/core/routine.h"
@@ -66,6 +67,13 @@ TEST_F(SaveStates, SavingTwiceKeepsTheNewer) {
   cpu.d[1] = 2;
   ASSERT_EQ(save_state_slot(2), 0);
   cpu.d[1] = 3;
+  ASSERT_EQ(load_state_slot(2), 0);
+  EXPECT_EQ(cpu.d[1], 2u);
+  // A save that cannot capture leaves the slot's snapshot in place.
+  cpu.d[1] = 4;
+  video_alloc = [](size_t) -> void* { return nullptr; };
+  EXPECT_EQ(save_state_slot(2), -1);
+  video_alloc = std::malloc;
   ASSERT_EQ(load_state_slot(2), 0);
   EXPECT_EQ(cpu.d[1], 2u);
 }
@@ -232,6 +240,41 @@ TEST_F(SaveStates, FailedCaptureSwitchesRunAheadOff) {
   // It stays off: the next batches run no pass.
   spin_until(200000, 1);
   EXPECT_EQ(runahead_pass_count, passes);
+}
+
+}  // namespace
+
+namespace {
+
+int device_resets;
+const WaveDevice counting_device = {
+    [](int) { return true; }, [](int) { return true; }, [](int, const uint8_t*, int) {}, [] { ++device_resets; }};
+
+// Sound queued before a load stops at once; the restore after a pass leaves the output alone.
+TEST_F(SaveStates, LoadRestartsTheSoundOutputAndAPassRestoreDoesNot) {
+  run_options.headless = false;
+  wave_use_device(&counting_device);
+  wave_open(44100);
+  run_options.headless = true;
+  device_resets = 0;
+  ASSERT_EQ(save_state_slot(0), 0);
+  wave_output.current = 5;
+  wave_output.fill = 100;
+  ASSERT_EQ(load_state_slot(0), 0);
+  EXPECT_EQ(device_resets, 1);
+  EXPECT_EQ(wave_output.current, 0);
+  EXPECT_EQ(wave_output.fill, 0);
+
+  wave_output.current = 3;
+  Snapshot* s = take_runahead_snapshot();
+  ASSERT_NE(s, nullptr);
+  set_runahead_pass(1);
+  EXPECT_EQ(restore_snapshot(s), 0);
+  set_runahead_pass(0);
+  free_snapshot(s);
+  EXPECT_EQ(device_resets, 1);
+  EXPECT_EQ(wave_output.current, 3);
+  wave_use_device(nullptr);
 }
 
 }  // namespace

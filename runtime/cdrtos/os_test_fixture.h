@@ -21,8 +21,9 @@ class OsTest : public ::testing::Test {
 
   void SetUp() override {
     harness::reset();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("os_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("os_" + std::string(info->test_suite_name()) + "_" + info->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     run_options.save_folder = folder_.string();

@@ -88,22 +88,25 @@ struct Rate {
   bool ok;
 };
 
-// The best of three differences between a long and a short run: the machine may be busy
-// with other work, which only ever makes a run slower.
+// The fastest of three short and of three long runs: the machine may be busy with other
+// work, which only ever makes a run slower. Their difference is the cost of the extra fields.
 Rate measure(const std::string& disc, int fields, bool runahead) {
   const int short_fields = std::max(2, fields / 5);
-  Rate best{0, 0, 0, true};
+  Run fast_short{1e30, 1e30, 0, true}, fast_long{1e30, 1e30, 0, true};
   for (int round = 0; round < 3; ++round) {
     Run a = run_player(disc, short_fields, runahead);
     Run b = run_player(disc, fields, runahead);
     if (!a.ok || !b.ok) return Rate{0, 0, 0, false};
-    const double n = fields - short_fields;
-    const double wall = b.wall - a.wall, cpu = b.cpu - a.cpu;
-    best.wall_fps = std::max(best.wall_fps, wall > 0 ? n / wall : 0);
-    best.cpu_fps = std::max(best.cpu_fps, cpu > 0 ? n / cpu : 0);
-    best.passes_per_field = double(b.passes - a.passes) / n;
+    fast_short.wall = std::min(fast_short.wall, a.wall);
+    fast_short.cpu = std::min(fast_short.cpu, a.cpu);
+    fast_long.wall = std::min(fast_long.wall, b.wall);
+    fast_long.cpu = std::min(fast_long.cpu, b.cpu);
+    fast_short.passes = a.passes;
+    fast_long.passes = b.passes;
   }
-  return best;
+  const double n = fields - short_fields;
+  const double wall = fast_long.wall - fast_short.wall, cpu = fast_long.cpu - fast_short.cpu;
+  return Rate{wall > 0 ? n / wall : 0, cpu > 0 ? n / cpu : 0, double(fast_long.passes - fast_short.passes) / n, true};
 }
 
 }  // namespace

@@ -26,47 +26,14 @@ StereoFrame* alloc_frames(int64_t count) {
   return static_cast<StereoFrame*>(std::malloc(size_t(count) * sizeof(StereoFrame)));
 }
 
-StereoFrame* copy_frames(const StereoFrame* src, int64_t count) {
-  StereoFrame* dst = alloc_frames(count);
-  if (dst) std::memcpy(dst, src, size_t(count) * sizeof(StereoFrame));
-  return dst;
-}
-
 bool has_frames(const Voice& v) { return v.decoded && v.frames > 0; }
 }  // namespace
 
+// A capture is a recapture into an empty record.
 AudioState* capture_audio_state() {
   AudioState* s = static_cast<AudioState*>(std::calloc(1, sizeof(AudioState)));
   if (!s) return nullptr;
-  s->ring = audio_ring;
-  s->ring.frames = nullptr;
-  std::memcpy(s->maps, sound_maps, sizeof sound_maps);
-  s->sm_decoder = sm_decoder;
-  s->attenuation = attenuation;
-  s->output = audio_output;
-  bool ok = true;
-  if (audio_ring.frames && audio_ring.size > 0) {
-    s->ring.frames = copy_frames(audio_ring.frames, audio_ring.size);
-    ok = s->ring.frames != nullptr;
-  }
-  for (int i = 0; i < 2; ++i) {
-    s->voices[i] = *live_voices[i];
-    s->voices[i].decoded = nullptr;
-    if (ok && has_frames(*live_voices[i])) {
-      // Room for frames + 1, as a decoded voice has.
-      s->voices[i].decoded = alloc_frames(live_voices[i]->frames + 1);
-      if (s->voices[i].decoded)
-        std::memcpy(s->voices[i].decoded, live_voices[i]->decoded,
-                    size_t(live_voices[i]->frames + 1) * sizeof(StereoFrame));
-      else
-        ok = false;
-    }
-  }
-  if (!ok) {
-    free_audio_state(s);
-    return nullptr;
-  }
-  return s;
+  return recapture_audio_state(s);
 }
 
 AudioState* recapture_audio_state(AudioState* s) {

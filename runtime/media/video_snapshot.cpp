@@ -36,31 +36,6 @@ void free_arrays(VideoDriverState& d) {
 
 }  // namespace
 
-VideoState* capture_video_state() {
-  auto* rec = static_cast<VideoState*>(video_alloc(sizeof(VideoState)));
-  if (!rec) return nullptr;
-  std::memcpy(&rec->driver, &video, sizeof video);
-  rec->pointer = pointer_state;
-  rec->frame = nullptr;
-  bool failed = false;
-  for (int i = 0; i < kFctSlots; ++i)
-    rec->driver.fct[i].instructions = copy_of(video.fct[i].instructions, fct_bytes(video.fct[i]), failed);
-  for (int i = 0; i < kLctSlots; ++i)
-    rec->driver.lct[i].cells = copy_of(video.lct[i].cells, lct_bytes(video.lct[i]), failed);
-  if (host_frame && !failed) {
-    rec->frame = static_cast<uint32_t*>(video_alloc(kFramePixels * sizeof(uint32_t)));
-    if (rec->frame)
-      std::memcpy(rec->frame, host_frame, kFramePixels * sizeof(uint32_t));
-    else
-      failed = true;
-  }
-  if (failed) {
-    free_video_state(rec);
-    return nullptr;
-  }
-  return rec;
-}
-
 namespace {
 // Copies into the kept array when it has the size wanted, else into a new one (the kept one
 // is freed either way when not used).
@@ -76,6 +51,14 @@ DisplayInstruction* copy_into(DisplayInstruction* kept, size_t kept_bytes, const
   return kept;
 }
 }  // namespace
+
+// A capture is a recapture into an empty record.
+VideoState* capture_video_state() {
+  auto* rec = static_cast<VideoState*>(video_alloc(sizeof(VideoState)));
+  if (!rec) return nullptr;
+  std::memset(rec, 0, sizeof *rec);
+  return recapture_video_state(rec);
+}
 
 VideoState* recapture_video_state(VideoState* rec) {
   if (!rec) return capture_video_state();

@@ -3,9 +3,11 @@
 //
 // The line is cut into spans over which the region flags and weights stay fixed (they change
 // only at region register positions); inside a span each plane's transparency rule reduces
-// to one of six simple forms, worked out for the whole span first; when both lines show every
-// source pixel twice, each pair is computed once.
+// to one of six simple forms, and each span runs a loop made for its pair of forms (spans
+// where one plane covers the other need no per-pixel test at all); when both lines show
+// every source pixel twice, each pair is computed once.
 #include <cstring>
+#include <type_traits>
 
 #include "runtime/media/video_state.h"
 
@@ -62,36 +64,54 @@ struct PlaneView {
   uint32_t mechanism;
 };
 
-// Marks the columns of [x0, x1) where the plane is transparent under the given rule. With
-// doubled lines only x0 and the even columns after it are looked at (the mixer visits no
-// others).
-void transparency(Rule rule, const PlaneView& p, int x0, int x1, bool paired, uint8_t* out) {
-  if (rule == kAlways || rule == kNever) {
-    std::memset(out + x0, rule == kAlways, size_t(x1 - x0));
-    return;
+// Whether the plane is transparent at column x under rule R; constant rules fold away, so
+// each span's loop holds only the test its rules need.
+template <Rule R>
+inline bool hidden(const PlaneView& p, int x) {
+  if constexpr (R == kAlways) return true;
+  else if constexpr (R == kNever) return false;
+  else if constexpr (R == kKey) return ((p.colours[x] ^ p.key) & p.care) == 0;
+  else if constexpr (R == kNotKey) return ((p.colours[x] ^ p.key) & p.care) != 0;
+  else if constexpr (R == kT1) return p.t[x] != 0;
+  else return p.t[x] == 0;
+}
+
+template <class F>
+inline void with_rule(Rule r, F&& f) {
+  switch (r) {
+    case kAlways: f(std::integral_constant<Rule, kAlways>{}); break;
+    case kNever: f(std::integral_constant<Rule, kNever>{}); break;
+    case kKey: f(std::integral_constant<Rule, kKey>{}); break;
+    case kNotKey: f(std::integral_constant<Rule, kNotKey>{}); break;
+    case kT1: f(std::integral_constant<Rule, kT1>{}); break;
+    default: f(std::integral_constant<Rule, kT0>{}); break;
   }
-  auto run = [&](int from, int to, int step) {
-    switch (rule) {
-      case kKey:
-        for (int x = from; x < to; x += step) out[x] = ((p.colours[x] ^ p.key) & p.care) == 0;
-        break;
-      case kNotKey:
-        for (int x = from; x < to; x += step) out[x] = ((p.colours[x] ^ p.key) & p.care) != 0;
-        break;
-      case kT1:
-        for (int x = from; x < to; x += step) out[x] = p.t[x] != 0;
-        break;
-      default:
-        for (int x = from; x < to; x += step) out[x] = p.t[x] == 0;
-        break;
-    }
-  };
-  if (paired && (x0 & 1)) run(x0, x0 + 1, 1), ++x0;
-  run(x0, x1, paired ? 2 : 1);
 }
 
 inline uint32_t through(const uint8_t* table, uint32_t c) {
   return uint32_t(table[(c >> 16) & 0xFF]) << 16 | uint32_t(table[(c >> 8) & 0xFF]) << 8 | table[c & 0xFF];
+}
+
+// Writes pixel(x) over [x, end). With doubled lines a pair of columns from an even one on
+// shares everything, the transparency included: it is worked out once and written twice.
+// Everything lives in locals here so that the stores into the row force no reloads.
+template <class Pixel>
+inline void fill_span(uint32_t* row, int x, int end, bool paired, Pixel pixel) {
+  if (!paired) {
+    for (; x < end; ++x) row[x] = pixel(x);
+    return;
+  }
+  if ((x & 1) && x < end) row[x] = pixel(x), ++x;
+  // Counted loop over the pairs, so the compiler can widen it when the pixel is arithmetic.
+  const int pairs = end > x ? (end - x) / 2 : 0;
+  uint32_t* out = row + x;
+  for (int i = 0; i < pairs; ++i) {
+    uint32_t v = pixel(x + 2 * i);
+    out[2 * i] = v;
+    out[2 * i + 1] = v;
+  }
+  x += 2 * pairs;
+  if (x < end) row[x] = pixel(x);
 }
 
 // Mosaic: every factor-th pixel pair is held over the following pairs.
@@ -150,7 +170,6 @@ void mix_line(int line) {
 
   bool overlay = (regs.tc >> 23) & 1;
   bool paired = pairs_only(0) && pairs_only(1);
-  uint8_t ta[kFrameWidth], tb[kFrameWidth];
   int front = (regs.po & 7) == 1 ? 1 : 0;
 
   int x = 0;
@@ -181,43 +200,65 @@ void mix_line(int line) {
 
     Rule ra = pv[0].off ? kAlways : rule_for(pv[0].mechanism, flag[0], flag[1]);
     Rule rb = pv[1].off ? kAlways : rule_for(pv[1].mechanism, flag[0], flag[1]);
-    transparency(ra, pv[0], x, span_end, paired, ta);
-    transparency(rb, pv[1], x, span_end, paired, tb);
-    const uint32_t* ca = pv[0].colours;
-    const uint32_t* cb = pv[1].colours;
-    // With doubled lines a pair of columns from an even one on shares everything, the
-    // transparency included: it is worked out once and written twice.
-    auto fill = [&](auto&& pixel) {
-      if (!paired) {
-        for (; x < span_end; ++x) row[x] = pixel(x);
-        return;
-      }
-      if ((x & 1) && x < span_end) row[x] = pixel(x), ++x;
-      for (; x + 1 < span_end; x += 2) row[x] = row[x + 1] = pixel(x);
-      if (x < span_end) row[x] = pixel(x), ++x;
+    const PlaneView a = pv[0];
+    const PlaneView b = pv[1];
+    const uint32_t* ca = a.colours;
+    const uint32_t* cb = b.colours;
+    auto fill = [&](auto pixel) {
+      fill_span(row, x, span_end, paired, pixel);
+      x = span_end;
     };
     if (overlay) {
       const uint8_t* show_a = tables.shown[wa];
       const uint8_t* show_b = tables.shown[wb];
-      // Branch-free choice: keyed sprite layers make the visible plane change unpredictably.
-      fill([&](int at) {
-        uint32_t a_clear = !ta[at], b_clear = !tb[at];
-        uint32_t use_b = front ? b_clear : (b_clear & !a_clear);
-        const uint8_t* table = use_b ? show_b : show_a;
-        uint32_t out = through(table, use_b ? cb[at] : ca[at]);
-        return (a_clear | b_clear) ? out : backdrop;
-      });
+      // Spans where one plane hides the other whatever the pixels are a plain lookup each.
+      bool only_a = ra == kNever && (!front || rb == kAlways);
+      bool only_b = rb == kNever && (front || ra == kAlways);
+      if (ra == kAlways && rb == kAlways) {
+        fill([=](int) { return backdrop; });
+      } else if (only_a) {
+        fill([=](int at) { return through(show_a, ca[at]); });
+      } else if (only_b) {
+        fill([=](int at) { return through(show_b, cb[at]); });
+      } else {
+        with_rule(ra, [&](auto rule_a) {
+          with_rule(rb, [&](auto rule_b) {
+            // Branch-free choice: keyed sprite layers make the visible plane change unpredictably.
+            auto pick = [=](int at, uint32_t use_b, uint32_t any) {
+              const uint8_t* table = use_b ? show_b : show_a;
+              uint32_t out = through(table, use_b ? cb[at] : ca[at]);
+              return any ? out : backdrop;
+            };
+            if (front) {
+              fill([=](int at) {
+                uint32_t a_clear = !hidden<rule_a()>(a, at), b_clear = !hidden<rule_b()>(b, at);
+                return pick(at, b_clear, a_clear | b_clear);
+              });
+            } else {
+              fill([=](int at) {
+                uint32_t a_clear = !hidden<rule_a()>(a, at), b_clear = !hidden<rule_b()>(b, at);
+                return pick(at, b_clear & !a_clear, a_clear | b_clear);
+              });
+            }
+          });
+        });
+      }
     } else {
       const uint8_t* weight_a = tables.weight[wa];
       const uint8_t* weight_b = tables.weight[wb];
       const uint8_t* m = tables.mix;
-      fill([&](int at) {
-        if (ta[at] && tb[at]) return backdrop;
-        // Full weight leaves a colour as it is, the usual case.
-        uint32_t pa = ta[at] ? 0x101010 : wa == 63 ? ca[at] : through(weight_a, ca[at]);
-        uint32_t pb = tb[at] ? 0x101010 : wb == 63 ? cb[at] : through(weight_b, cb[at]);
-        return uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
-               uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
+      with_rule(ra, [&](auto rule_a) {
+        with_rule(rb, [&](auto rule_b) {
+          fill([=](int at) {
+            bool ha = hidden<rule_a()>(a, at), hb = hidden<rule_b()>(b, at);
+            if (ha && hb) return backdrop;
+            // Full weight leaves a colour as it is, the usual case.
+            uint32_t pa = ha ? 0x101010 : wa == 63 ? ca[at] : through(weight_a, ca[at]);
+            uint32_t pb = hb ? 0x101010 : wb == 63 ? cb[at] : through(weight_b, cb[at]);
+            return uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
+                   uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
+          });
+        });
       });
     }
   }

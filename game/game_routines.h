@@ -10,6 +10,7 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(game_main, 0x102AE6) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -109,6 +110,7 @@
   X(return_stub, 0x11F8D4) \
   X(os9_sigmask, 0x11F8D6) \
   X(os9_getstat, 0x11F8FA) \
+  X(frame_binding_exit, 0x11F994) \
   X(os9_time, 0x11FA38) \
   X(error_return_stub, 0x11FAA2) \
   X(csd_skip_field, 0x11FAA8) \
@@ -164,3 +166,7 @@ struct GameRoutineName {
 #define VSK_GAME_ROUTINE_ROW_(name, entry) {entry, #name},
 inline constexpr GameRoutineName kGameRoutines[] = {VSK_GAME_ROUTINES(VSK_GAME_ROUTINE_ROW_)};
 #undef VSK_GAME_ROUTINE_ROW_
+
+// Fixed places in the main module's code that routines read.
+inline constexpr uint32_t kStackOverflowMessage = 0x1044E0;  // the start-up's stack overflow line
+inline constexpr uint32_t kInitDataTable = 0x11CCB6;         // the packed initialised data

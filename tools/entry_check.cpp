@@ -254,7 +254,7 @@ void check() {
         report(r.file, use.line, "routine " + r.name + ": " + use.form + " into unknown routine " + owner);
         continue;
       }
-      if (!it->second->labels.count(use.address))
+      if (!it->second->labels.count(use.address) && use.address != it->second->start)
         report(r.file, use.line,
                "routine " + r.name + ": " + use.form + " to " + hex(use.address) + ", which is no LABEL of " + owner);
       wanted[it->second].push_back(use);

@@ -35,13 +35,17 @@ inline uint32_t tested(uint32_t v) {
 
 // ---- arguments -----------------------------------------------------------------------------
 
-// Stack argument n (0 = first) once a MOVEM of `mask` is pushed at entry, with no frame.
-inline uint32_t movem_arg(int n, uint16_t mask) {
-  return read32(cpu.a[7] + 4 * uint32_t(__builtin_popcount(mask)) + 4 + 4 * uint32_t(n));
+// Stack argument n (0 = first) once a MOVEM of `mask` is pushed at entry, with no frame; and
+// the address of its slot, for a routine that steps an argument in place.
+inline uint32_t movem_arg_slot(int n, uint16_t mask) {
+  return cpu.a[7] + 4 * uint32_t(__builtin_popcount(mask)) + 4 + 4 * uint32_t(n);
 }
+inline uint32_t movem_arg(int n, uint16_t mask) { return read32(movem_arg_slot(n, mask)); }
 // Stack argument n pushed below `bytes` of saved registers or locals (no frame).
 inline uint32_t stack_arg(int n, uint32_t bytes) { return read32(cpu.a[7] + bytes + 4 + 4 * uint32_t(n)); }
 
+// The address of a frame local, disp(A6): LEA disp(A6),An.
+inline uint32_t frame_address(int32_t disp) { return cpu.a[6] + uint32_t(disp); }
 // A frame local: disp(A6) after LINK A6.
 template <int Width = 4, bool Signed = false>
 inline MemView<Width, Signed> local(int32_t disp) {
@@ -55,6 +59,7 @@ inline constexpr uint16_t kD7 = regs_d(7, 7);
 inline constexpr uint16_t kD6D7 = regs_d(6, 7);
 inline constexpr uint16_t kD7A3 = regs_d(7, 7) | regs_a(3, 3);
 inline constexpr uint16_t kD7A3A4 = regs_d(7, 7) | regs_a(3, 4);
+inline constexpr uint16_t kD6D7A3 = regs_d(6, 7) | regs_a(3, 3);
 inline constexpr uint16_t kD6D7A3A4 = regs_d(6, 7) | regs_a(3, 4);
 // Every register a routine keeps for its caller: D2-D7 and A2-A6.
 inline constexpr uint16_t kCalleeSaved = regs_d(2, 7) | regs_a(2, 6);

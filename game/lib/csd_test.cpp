@@ -1,7 +1,8 @@
 // The CSD readers on the CSD file the runtime writes at start.
 #include <gtest/gtest.h>
 
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/cdrtos/os_test_fixture.h"
 #include "runtime/core/routine_harness.h"
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "game/lib/lib_test_util.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"

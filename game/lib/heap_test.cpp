@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {

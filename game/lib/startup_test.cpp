@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {
@@ -57,7 +58,7 @@ void prepare(const std::vector<uint8_t>& params, uint32_t t = 40) {
   cpu.a[6] = kStorage + 0x8000;
   seen = MainSeen{};
   expected_a5 = kA5;
-  register_entry(kGameMain, stand_in_main);
+  register_entry(game_main_start, stand_in_main);
 }
 uint32_t exit_status;
 void run_start() {
@@ -70,7 +71,7 @@ void run_start() {
   exit_status = 0xFFFF;
   cpu.pc = program_start_start;
   ASSERT_TRUE(harness::run_until(harness::kSentinel));
-  unregister_entry(kGameMain);
+  unregister_entry(game_main_start);
   ASSERT_TRUE(seen.called);
   EXPECT_EQ(exit_status, 0u);
   EXPECT_EQ(seen.argc, seen.argv.size());
@@ -203,7 +204,7 @@ TEST(Startup, StackOverflowWritesTheMessageAndExits) {
   };
   cpu.pc = program_start_start;
   ASSERT_TRUE(harness::run_until(harness::kSentinel));
-  unregister_entry(kGameMain);
+  unregister_entry(game_main_start);
   EXPECT_FALSE(seen.called);
   ASSERT_EQ(dbl.traps.size(), 2u);
   EXPECT_EQ(dbl.traps[0].code, 0x8Cu);

@@ -440,3 +440,48 @@ inline constexpr uint32_t image_pointers_per_slot = 24;
 constexpr uint32_t image_pointer_table_offset(uint32_t slot) { return image_pointer_tables + 96 * slot; }
 inline constexpr uint32_t size = image_pointer_tables + 96 * 21;
 }  // namespace sprite_area_layout
+
+// ---- the library's records -------------------------------------------------------------------
+
+// A heap block's header (8 bytes): in the free list the next free block, once handed out the
+// allocation mark; then the block's size in 8-byte units, header included.
+namespace heap_block {
+inline constexpr uint32_t size = 8;
+inline constexpr Field<4, false> next{0};
+inline constexpr Field<4, false> units{4};
+}  // namespace heap_block
+
+// An entry of heap_segment_table: a block of system memory the heap grew by.
+namespace heap_segment {
+inline constexpr uint32_t size = 8;
+inline constexpr Field<4, false> start{0};
+inline constexpr Field<4, false> units{4};
+}  // namespace heap_segment
+
+// An entry of stream_table: one buffered stream; a free entry has flags 0.
+namespace stream_entry {
+inline constexpr uint32_t size = 28;
+inline constexpr Field<4, false> position{0};       // next byte to read or write
+inline constexpr Field<4, false> buffer_start{4};   // 0: no buffer yet
+inline constexpr Field<4, false> buffer_end{8};     // end of the data held, or of the buffer
+inline constexpr Field<2, false> flags{12};
+inline constexpr Field<2, true> path{14};
+inline constexpr Field<2, false> inline_buffer{16}; // the one-byte buffer of an unbuffered stream
+inline constexpr Field<2, true> buffer_size{18};    // 0: chosen by the device class
+inline constexpr Field<4, false> reader{20};        // the read routine's jump entry
+inline constexpr Field<4, false> writer{24};        // the write routine's jump entry
+}  // namespace stream_entry
+
+// The save-file library's handle (18 bytes): the open path, the memory type, the file's
+// header bytes as read or written, and the position of the next transfer.
+namespace nv_handle {
+inline constexpr uint32_t size = 18;
+inline constexpr Field<4, false> path{0};
+inline constexpr Field<2, false> memory_type{4};
+inline constexpr uint32_t header = 6;               // the file's 8 header bytes start here
+inline constexpr Field<2, false> check_word{6};
+inline constexpr Field<2, false> identity_offset{8};
+inline constexpr Field<2, false> second_offset{10};
+inline constexpr Field<2, false> data_offset{12};
+inline constexpr Field<4, false> position{14};
+}  // namespace nv_handle

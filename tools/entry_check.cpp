@@ -8,7 +8,7 @@
 // name in it. It compares them with the routine's REGISTER_ROUTINE list and reports, naming
 // the routine and the address: an entry that is not registered, a registered address with
 // no entry, an entry outside the routine's span or odd, an address two routines register,
-// a BACK_EDGE or GOTO to no LABEL of the routine, a jump into a block that is no LABEL of
+// a BACK_EDGE or GOTO to no LABEL of the routine, a jump into a block that is no entry of
 // its owner, a raw case label, and an address that is not a literal. Exit status 1 when
 // anything is reported.
 #include <algorithm>
@@ -254,9 +254,10 @@ void check() {
         report(r.file, use.line, "routine " + r.name + ": " + use.form + " into unknown routine " + owner);
         continue;
       }
-      if (!it->second->labels.count(use.address) && use.address != it->second->start)
+      const auto& e = it->second->entries;
+      if (std::none_of(e.begin(), e.end(), [&](const Use& u) { return u.address == use.address; }))
         report(r.file, use.line,
-               "routine " + r.name + ": " + use.form + " to " + hex(use.address) + ", which is no LABEL of " + owner);
+               "routine " + r.name + ": " + use.form + " to " + hex(use.address) + ", which is no entry of " + owner);
       wanted[it->second].push_back(use);
     }
   std::map<uint32_t, const Routine*> owner_of;

@@ -282,6 +282,7 @@ ROUTINE(dc_fn19, 0x12005A, 0x120078) {
     TRAP0(kSetStt, 0x120072)
     COUNT(1);
     if (cpu.c) BRANCH_BACK_TO(dc_fn_tail, 0x120026);
+  LABEL(0x120074)
     COUNT(2);
     movem_pop(kD1D3);
     RTS();

@@ -286,11 +286,13 @@ ROUTINE(os9_time, 0x11FA38, 0x11FA76) {
     TRAP0(0x15, 0x11FA4E)
     COUNT(1);
     if (cpu.c) GOTO(0x11FA70);
+  LABEL(0x11FA50)
     COUNT(9);
     write32(frame_arg(1), cpu.d[0]);
     write32(frame_arg(2), cpu.d[1]);
     write16(frame_arg(3), cpu.d[2]);
     write32(frame_arg(4), cpu.d[3]);
+  LABEL(0x11FA66)
     COUNT(1);
     set_d0(0);
   LABEL(0x11FA68)

@@ -251,7 +251,7 @@ ROUTINE(nv_checksum, 0x104B80, 0x104BD0) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_checksum, 0x104BA4, 0x104BAA, 0x104BBC);
+REGISTER_ROUTINE(nv_checksum, 0x104BA4, 0x104BAA, 0x104BB0, 0x104BBC);
 
 namespace {
 // nv_read_header's frame: the packed identity as read (with its terminator) at A6-32, and
@@ -331,4 +331,4 @@ ROUTINE(nv_read_header, 0x104BD0, 0x104C66) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_read_header, 0x104C02, 0x104C2A, 0x104C4A);
+REGISTER_ROUTINE(nv_read_header, 0x104C02, 0x104C2A, 0x104C4A, 0x104C54, 0x104C5C);

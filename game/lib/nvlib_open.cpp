@@ -127,8 +127,8 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_open_file, 0x1047BA, 0x1047CA, 0x104804, 0x10481C, 0x10482C, 0x104840, 0x104854, 0x10485E,
-                 0x10487A, 0x10489E);
+REGISTER_ROUTINE(nv_open_file, 0x1047BA, 0x1047CA, 0x104804, 0x10481C, 0x10482C, 0x104840, 0x104846,
+                 0x104854, 0x10485E, 0x104868, 0x10487A, 0x104894, 0x10489E, 0x1048A4, 0x1048A6);
 
 // nv_open(name, expected identity, memory type): a handle on the opened file, or 0. A3 handle.
 ROUTINE(nv_open, 0x1048AC, 0x104904) {
@@ -181,7 +181,7 @@ ROUTINE(nv_open, 0x1048AC, 0x104904) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_open, 0x1048C6, 0x1048DC, 0x1048F0);
+REGISTER_ROUTINE(nv_open, 0x1048C6, 0x1048DC, 0x1048F0, 0x1048FA);
 
 // nv_delete(name): 0, or -1 with 0x3006. A3 name.
 ROUTINE(nv_delete, 0x104904, 0x104936) {
@@ -212,7 +212,7 @@ ROUTINE(nv_delete, 0x104904, 0x104936) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_delete, 0x104910, 0x10491C);
+REGISTER_ROUTINE(nv_delete, 0x104910, 0x10491C, 0x10492A);
 
 namespace {
 // nv_create's frame: the total size, then the packed identity and the packed second string.
@@ -362,8 +362,9 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_create, 0x10494E, 0x104962, 0x104984, 0x10499C, 0x1049B4, 0x1049CE, 0x1049EE, 0x104A28,
-                 0x104A3E, 0x104A54, 0x104A7C, 0x104A84);
+REGISTER_ROUTINE(nv_create, 0x10494E, 0x104962, 0x104984, 0x10499C, 0x10499E, 0x1049B4, 0x1049CE,
+                 0x1049EE, 0x104A28, 0x104A3E, 0x104A54, 0x104A70, 0x104A7C, 0x104A7E, 0x104A84,
+                 0x104A86, 0x104A90);
 
 // nv_close_file(handle): the checksum into the file's check word, then the path closed; 0, or
 // -1. A3 handle.
@@ -420,7 +421,7 @@ ROUTINE(nv_close_file, 0x104A9A, 0x104B16) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_close_file, 0x104AC6, 0x104AE4, 0x104AFC, 0x104B02);
+REGISTER_ROUTINE(nv_close_file, 0x104AC6, 0x104AE4, 0x104AFC, 0x104B02, 0x104B0C);
 
 // nv_close(handle): nv_close_file, then the handle given back; 0, or -1 keeping the handle.
 ROUTINE(nv_close, 0x104B16, 0x104B3E) {

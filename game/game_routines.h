@@ -10,7 +10,23 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(clear_plane_buffer, 0x100124) \
+  X(clear_wide_buffer, 0x10015E) \
+  X(clear_projectile_area, 0x10031E) \
+  X(clear_sprite_area, 0x1003B0) \
+  X(clear_tool_area, 0x10040A) \
+  X(clear_rope_area, 0x100446) \
+  X(signal_handler, 0x101CDA) \
+  X(wait_for_line_event, 0x102524) \
+  X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
+  X(open_rtrs, 0x102F38) \
+  X(init_rtr, 0x1031AE) \
+  X(plane_A_over_B, 0x103354) \
+  X(plane_B_over_A, 0x103384) \
+  X(attenuation, 0x10376E) \
+  X(sattenuation, 0x1037C6) \
+  X(ac_signal_process, 0x1040BA) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -38,6 +54,8 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(set_pcb, 0x114E48) \
+  X(set_pcl, 0x114EB6) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -92,8 +92,10 @@ ROUTINE(signal_handler, 0x101CDA, 0x101E02) {
     COUNT(3);
     if (!(play_status() & kStatusTrigger)) GOTO(0x101DBA);
     COUNT(2);
+    // Through the entry table, as every other caller reaches it, so that a test of any waiter
+    // can stand in for the sound.
     push_long(kMuteLevel);
-    CALL(attenuation, 0x101DAE)
+    CALL_ADDR(attenuation_start, 0x101DAE)
     COUNT(3);
     cpu.a[7] += 4;
     play_trigger_flag.set(1);

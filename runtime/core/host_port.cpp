@@ -17,4 +17,3 @@ constexpr HostPort kSilent{nothing, no_frame, no_open, no_sound, nothing, no_ste
 HostPort host_port = kSilent;
 
 HostPort silent_host_port() { return kSilent; }
-#include "host/hotkeys.h"

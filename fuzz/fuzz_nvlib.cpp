@@ -113,15 +113,15 @@ uint32_t call(uint32_t start, std::initializer_list<uint32_t> args) {
 // Reads through a handle into a guarded buffer; the position moves by what was read only.
 void read_all(uint32_t h, uint32_t count) {
   fill(kBuf, count + kGuard);
-  const uint32_t at = read32(h + nv_handle::kPosition);
+  const uint32_t at = Record{h}.get(nv_handle::position);
   const uint32_t r = call(nv_read_start, {h, kBuf, count});
   expect(filled(kBuf + count, kGuard), "a read went past its buffer");
   if (r == kFailed) {
-    expect(read32(h + nv_handle::kPosition) == at, "a failed read moved the position");
+    expect(Record{h}.get(nv_handle::position) == at, "a failed read moved the position");
     return;
   }
   expect(r <= count, "a read gave more than asked");
-  expect(read32(h + nv_handle::kPosition) == at + r, "the position did not move by the bytes read");
+  expect(Record{h}.get(nv_handle::position) == at + r, "the position did not move by the bytes read");
 }
 // The stored identity through the header reader, when it can be read.
 bool read_header(uint32_t h, std::string& identity) {

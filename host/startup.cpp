@@ -88,11 +88,11 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   timer_init();
 
   // 17-18. The main program module, read whole, placed at 0x100000 and run as process 1.
-  const DiscFile* main_file = disc_lookup("cdi_mirvo");
-  if (!main_file) fatal_error("program module '%s' not found on the disc (is this the right game?)", "cdi_mirvo");
+  const DiscFile* main_file = disc_lookup(kMainModuleName);
+  if (!main_file) fatal_error("program module '%s' not found on the disc (is this the right game?)", kMainModuleName);
   uint8_t* image = nullptr;
   uint32_t size = 0;
-  if (disc_read_file(main_file, &image, &size) != 0) fatal_error("could not read program module '%s'", "cdi_mirvo");
+  if (disc_read_file(main_file, &image, &size) != 0) fatal_error("could not read program module '%s'", kMainModuleName);
   load_main_module(image, size);
   std::free(image);
 

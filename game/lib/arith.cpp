@@ -1,5 +1,6 @@
 // The compiler's 32-bit multiply and divide routines (operands in D0 and D1).
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/ops.h"
 
 namespace {

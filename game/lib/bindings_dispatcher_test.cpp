@@ -1,7 +1,8 @@
 // The bindings against the real system-call dispatcher, on NVRAM files.
 #include <gtest/gtest.h>
 
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/cdrtos/os_test_fixture.h"
 #include "runtime/core/routine_harness.h"
 

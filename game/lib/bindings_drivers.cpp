@@ -1,16 +1,12 @@
 // The library's driver call bindings: set-status and get-status requests on device paths.
 // No frame: the path is at 4(A7) and the second argument at 8(A7) before the MOVEM; blocks
 // shared between neighbours read their arguments A7-relative past the same MOVEM.
-#include "game/lib/binding_steps.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
 constexpr uint32_t kSetStt = 0x8E, kGetStt = 0x8D;
 
-// The MOVEM at the start, with the byte count it pushes.
-uint32_t pushed_bytes(uint16_t mask) { return 4u * uint32_t(__builtin_popcount(mask)); }
-// Argument n (0 = path) once the MOVEM of `mask` is on the stack.
-uint32_t arg(int n, uint16_t mask) { return read32(cpu.a[7] + pushed_bytes(mask) + 4 + 4 * uint32_t(n)); }
 // D0 = path, D1 = second argument (when there is one), then the MOVEM.
 void enter(uint16_t mask, bool second) {
   cpu.d[0] = entry_arg(0);
@@ -69,7 +65,7 @@ ROUTINE(cdfm_abort, 0x11FCD6, 0x11FCE0) {
     COUNT(4);
     enter(kCdfm, false);
     code(0x31);
-    return cdfm_play(0x11FD62);
+    JUMP_INTO(cdfm_play, 0x11FD62);
   END
 }
 REGISTER_ROUTINE(cdfm_abort);
@@ -79,7 +75,7 @@ ROUTINE(cdfm_setstat_39, 0x11FD3A, 0x11FD44) {
     COUNT(4);
     enter(kCdfm, false);
     code(0x39);
-    return cdfm_play(0x11FD62);
+    JUMP_INTO(cdfm_play, 0x11FD62);
   END
 }
 REGISTER_ROUTINE(cdfm_setstat_39);
@@ -90,9 +86,9 @@ ROUTINE(sm_create, 0x11FE96, 0x11FEC6) {
   BEGIN(sm_create)
     COUNT(9);
     enter(kSmCreate, true);
-    low_word(3, arg(1, kSmCreate));
-    low_word(4, arg(2, kSmCreate));
-    cpu.a[1] = arg(3, kSmCreate);
+    low_word(3, movem_arg(1, kSmCreate));
+    low_word(4, movem_arg(2, kSmCreate));
+    cpu.a[1] = movem_arg(3, kSmCreate);
     cpu.d[2] = 0;
     code(0x3B);
     TRAP0(kSetStt, 0x11FEB6)
@@ -118,7 +114,7 @@ ROUTINE(sm_output, 0x11FEC8, 0x11FEF4) {
     COUNT(5);
     enter(kSmOut, true);
     cpu.d[2] = 1;
-    cpu.a[0] = arg(2, kSmOut);
+    cpu.a[0] = movem_arg(2, kSmOut);
   LABEL(0x11FEDA)
     // The id is the low word of the saved D1 (the second argument, or the caller's D1).
     COUNT(3);
@@ -147,7 +143,7 @@ ROUTINE(sm_stop, 0x11FEF6, 0x11FF00) {
     COUNT(4);
     enter(kSmOut, false);
     cpu.d[2] = 2;
-    BRANCH_BACK_TO(0x11FEDA, sm_output(0x11FEDA));
+    BRANCH_BACK_TO(sm_output, 0x11FEDA);
   END
 }
 REGISTER_ROUTINE(sm_stop);
@@ -212,9 +208,9 @@ ROUTINE(dc_create_fct, 0x11FFA4, 0x11FFD2) {
     cpu.d[2] = 0;
   LABEL(0x11FFB2)
     COUNT(5);
-    low_word(3, arg(1, kDcCreate));
-    low_word(4, arg(2, kDcCreate));
-    low_word(5, arg(3, kDcCreate));
+    low_word(3, movem_arg(1, kDcCreate));
+    low_word(4, movem_arg(2, kDcCreate));
+    low_word(5, movem_arg(3, kDcCreate));
     code(0x56);
     TRAP0(kSetStt, 0x11FFC4)
     COUNT(1);
@@ -237,17 +233,16 @@ ROUTINE(dc_create_lct, 0x11FFD4, 0x11FFE0) {
     COUNT(5);
     enter(kDcCreate, true);
     cpu.d[2] = 6;
-    BRANCH_BACK_TO(0x11FFB2, dc_create_fct(0x11FFB2));
+    BRANCH_BACK_TO(dc_create_fct, 0x11FFB2);
   END
 }
 REGISTER_ROUTINE(dc_create_lct);
 
 // The trap and exit that dc_fn15 and dc_fn19 share lie below both of them.
-DECLARE_ROUTINE(dc_fn_tail, 0x120012);
 ROUTINE(dc_fn_tail, 0x120012, 0x12002C) {
   BEGIN(dc_fn_tail)
     COUNT(3);
-    low_word(3, arg(1, kD1D3));
+    low_word(3, movem_arg(1, kD1D3));
     code(0x56);
     TRAP0(kSetStt, 0x12001C)
     COUNT(1);
@@ -272,7 +267,7 @@ ROUTINE(dc_fn15, 0x12004A, 0x120056) {
     COUNT(5);
     enter(kD1D3, true);
     cpu.d[2] = 15;
-    BRANCH_BACK_TO(0x120012, dc_fn_tail(0x120012));
+    BRANCH_BACK_TO(dc_fn_tail, 0x120012);
   END
 }
 REGISTER_ROUTINE(dc_fn15);
@@ -286,7 +281,8 @@ ROUTINE(dc_fn19, 0x12005A, 0x120078) {
     code(0x56);
     TRAP0(kSetStt, 0x120072)
     COUNT(1);
-    if (cpu.c) BRANCH_BACK_TO(0x120026, dc_fn_tail(0x120026));
+    if (cpu.c) BRANCH_BACK_TO(dc_fn_tail, 0x120026);
+  LABEL(0x120074)
     COUNT(2);
     movem_pop(kD1D3);
     RTS();
@@ -301,11 +297,11 @@ ROUTINE(dc_fct_to_lct, 0x12007A, 0x1200AA) {
     cpu.d[2] = 12;
   LABEL(0x120088)
     COUNT(1);
-    cpu.d[5] = arg(3, kDcLink);
+    cpu.d[5] = movem_arg(3, kDcLink);
   LABEL(0x12008C)
     COUNT(4);
-    low_word(3, arg(1, kDcLink));
-    low_word(4, arg(2, kDcLink));
+    low_word(3, movem_arg(1, kDcLink));
+    low_word(4, movem_arg(2, kDcLink));
     code(0x56);
     TRAP0(kSetStt, 0x12009A)
     COUNT(1);
@@ -325,23 +321,57 @@ ROUTINE(dc_fct_to_lct, 0x12007A, 0x1200AA) {
 }
 REGISTER_ROUTINE(dc_fct_to_lct, 0x120088, 0x12008C, 0x12009A, 0x12009E, 0x1200A4);
 
-#define DC_LINK_BINDING(name, start, end, count, function, extra, resume) \
-  ROUTINE(name, start, end) {                                           \
-    BEGIN(name)                                                         \
-      COUNT(count);                                                     \
-      enter(kDcLink, true);                                             \
-      cpu.d[2] = (function);                                            \
-      extra;                                                            \
-      BRANCH_BACK_TO(resume, dc_fct_to_lct(resume));                    \
-    END                                                                 \
-  }                                                                     \
-  REGISTER_ROUTINE(name)
+ROUTINE(dc_lct_to_lct, 0x1200AC, 0x1200C0) {
+  BEGIN(dc_lct_to_lct)
+    COUNT(6);
+    enter(kDcLink, true);
+    cpu.d[2] = 13;
+    low_word(6, movem_arg(4, kDcLink));
+    BRANCH_BACK_TO(dc_fct_to_lct, 0x120088);
+  END
+}
+REGISTER_ROUTINE(dc_lct_to_lct);
 
-DC_LINK_BINDING(dc_lct_to_lct, 0x1200AC, 0x1200C0, 6, 13, low_word(6, arg(4, kDcLink)), 0x120088);
-DC_LINK_BINDING(dc_write_lct_instr, 0x1200C0, 0x1200D4, 6, 10, cpu.d[6] = arg(4, kDcLink), 0x120088);
-DC_LINK_BINDING(dc_write_fct_instr, 0x1200D4, 0x1200E4, 5, 4, (void)0, 0x120088);
-DC_LINK_BINDING(dc_line_signal, 0x1200E4, 0x1200F4, 5, 17, (void)0, 0x12008C);
-DC_LINK_BINDING(dc_execute, 0x1200F4, 0x120104, 5, 14, (void)0, 0x12008C);
+ROUTINE(dc_write_lct_instr, 0x1200C0, 0x1200D4) {
+  BEGIN(dc_write_lct_instr)
+    COUNT(6);
+    enter(kDcLink, true);
+    cpu.d[2] = 10;
+    cpu.d[6] = movem_arg(4, kDcLink);
+    BRANCH_BACK_TO(dc_fct_to_lct, 0x120088);
+  END
+}
+REGISTER_ROUTINE(dc_write_lct_instr);
+
+ROUTINE(dc_write_fct_instr, 0x1200D4, 0x1200E4) {
+  BEGIN(dc_write_fct_instr)
+    COUNT(5);
+    enter(kDcLink, true);
+    cpu.d[2] = 4;
+    BRANCH_BACK_TO(dc_fct_to_lct, 0x120088);
+  END
+}
+REGISTER_ROUTINE(dc_write_fct_instr);
+
+ROUTINE(dc_line_signal, 0x1200E4, 0x1200F4) {
+  BEGIN(dc_line_signal)
+    COUNT(5);
+    enter(kDcLink, true);
+    cpu.d[2] = 17;
+    BRANCH_BACK_TO(dc_fct_to_lct, 0x12008C);
+  END
+}
+REGISTER_ROUTINE(dc_line_signal);
+
+ROUTINE(dc_execute, 0x1200F4, 0x120104) {
+  BEGIN(dc_execute)
+    COUNT(5);
+    enter(kDcLink, true);
+    cpu.d[2] = 14;
+    BRANCH_BACK_TO(dc_fct_to_lct, 0x12008C);
+  END
+}
+REGISTER_ROUTINE(dc_execute);
 
 ROUTINE(dc_read_lct_block, 0x120104, 0x120140) {
   BEGIN(dc_read_lct_block)
@@ -350,14 +380,14 @@ ROUTINE(dc_read_lct_block, 0x120104, 0x120140) {
     cpu.d[2] = 7;
   LABEL(0x120112)
     COUNT(3);
-    low_word(6, arg(4, kDcBlock));
-    low_word(7, arg(5, kDcBlock));
-    cpu.a[0] = arg(6, kDcBlock);
+    low_word(6, movem_arg(4, kDcBlock));
+    low_word(7, movem_arg(5, kDcBlock));
+    cpu.a[0] = movem_arg(6, kDcBlock);
   LABEL(0x12011E)
     COUNT(5);
-    low_word(3, arg(1, kDcBlock));
-    low_word(4, arg(2, kDcBlock));
-    low_word(5, arg(3, kDcBlock));
+    low_word(3, movem_arg(1, kDcBlock));
+    low_word(4, movem_arg(2, kDcBlock));
+    low_word(5, movem_arg(3, kDcBlock));
     code(0x56);
     TRAP0(kSetStt, 0x120130)
     COUNT(1);
@@ -382,7 +412,7 @@ ROUTINE(dc_write_lct_block, 0x120162, 0x12016E) {
     COUNT(5);
     enter(kDcBlock, true);
     cpu.d[2] = 28;
-    BRANCH_BACK_TO(0x120112, dc_read_lct_block(0x120112));
+    BRANCH_BACK_TO(dc_read_lct_block, 0x120112);
   END
 }
 REGISTER_ROUTINE(dc_write_lct_block);
@@ -392,8 +422,8 @@ ROUTINE(dc_write_fct_block, 0x120186, 0x120196) {
     COUNT(6);
     enter(kDcBlock, true);
     cpu.d[2] = 2;
-    cpu.a[0] = arg(4, kDcBlock);
-    BRANCH_BACK_TO(0x12011E, dc_read_lct_block(0x12011E));
+    cpu.a[0] = movem_arg(4, kDcBlock);
+    BRANCH_BACK_TO(dc_read_lct_block, 0x12011E);
   END
 }
 REGISTER_ROUTINE(dc_write_fct_block);
@@ -411,8 +441,8 @@ ROUTINE(pt_status, 0x1201AE, 0x1201EE) {
     if (cpu.c) GOTO(0x1201E8);
     COUNT(12);
     write32(read32(cpu.a[7]), cpu.d[0] & 0xFFFF);  // buttons, through the saved second argument
-    write32(arg(3, kCdfm), sext16(cpu.d[1]));      // y
-    write32(arg(2, kCdfm), sext16(cpu.d[1] >> 16));  // x
+    write32(movem_arg(3, kCdfm), sext16(cpu.d[1]));      // y
+    write32(movem_arg(2, kCdfm), sext16(cpu.d[1] >> 16));  // x
     set_d0(0);
   LABEL(0x1201E2)
     COUNT(2);
@@ -434,7 +464,7 @@ ROUTINE(pt_set_position, 0x1201F0, 0x12021E) {
     cpu.d[2] = 3;
   LABEL(0x1201FE)
     COUNT(5);
-    cpu.d[3] = pair(arg(1, kD1D3), arg(2, kD1D3));
+    cpu.d[3] = pair(movem_arg(1, kD1D3), movem_arg(2, kD1D3));
     code(0x59);
     TRAP0(kSetStt, 0x12020E)
     COUNT(1);
@@ -459,7 +489,7 @@ ROUTINE(pt_fn4, 0x120220, 0x12022C) {
     COUNT(5);
     enter(kD1D3, true);
     cpu.d[2] = 4;
-    BRANCH_BACK_TO(0x1201FE, pt_set_position(0x1201FE));
+    BRANCH_BACK_TO(pt_set_position, 0x1201FE);
   END
 }
 REGISTER_ROUTINE(pt_fn4);
@@ -473,7 +503,7 @@ ROUTINE(gc_set_blink, 0x120230, 0x120298) {
     cpu.d[2] = 6;
   LABEL(0x12024E)
     COUNT(4);
-    cpu.d[3] = pair(arg(1, kD1D3), arg(2, kD1D3));
+    cpu.d[3] = pair(movem_arg(1, kD1D3), movem_arg(2, kD1D3));
     GOTO(0x120280);
   LABEL(0x120280)
     COUNT(2);
@@ -501,7 +531,7 @@ ROUTINE(gc_set_position, 0x120240, 0x12024E) {
     COUNT(4);
     enter(kD1D3, true);
     cpu.d[2] = 0;
-    return gc_set_blink(0x12024E);
+    JUMP_INTO(gc_set_blink, 0x12024E);
   END
 }
 REGISTER_ROUTINE(gc_set_position);
@@ -511,7 +541,7 @@ ROUTINE(gc_show, 0x120258, 0x120264) {
     COUNT(4);
     enter(kD1D3, false);
     cpu.d[2] = 1;
-    return gc_set_blink(0x120280);
+    JUMP_INTO(gc_set_blink, 0x120280);
   END
 }
 REGISTER_ROUTINE(gc_show);
@@ -521,7 +551,7 @@ ROUTINE(gc_hide, 0x120264, 0x120270) {
     COUNT(4);
     enter(kD1D3, false);
     cpu.d[2] = 2;
-    return gc_set_blink(0x120280);
+    JUMP_INTO(gc_set_blink, 0x120280);
   END
 }
 REGISTER_ROUTINE(gc_hide);
@@ -532,7 +562,7 @@ ROUTINE(gc_set_colour, 0x120270, 0x120280) {
     enter(kD1D3, true);
     cpu.d[2] = 4;
     cpu.d[3] = cpu.d[1];
-    return gc_set_blink(0x120280);
+    JUMP_INTO(gc_set_blink, 0x120280);
   END
 }
 REGISTER_ROUTINE(gc_set_colour);
@@ -542,10 +572,10 @@ ROUTINE(gc_set_shape, 0x12029A, 0x1202DA) {
     COUNT(14);
     enter(kGcShape, true);
     cpu.d[2] = 3;
-    cpu.d[3] = pair(arg(1, kGcShape), arg(2, kGcShape));
-    cpu.d[4] = pair(arg(3, kGcShape), arg(4, kGcShape));
-    low_word(5, arg(5, kGcShape));
-    cpu.a[0] = arg(6, kGcShape);
+    cpu.d[3] = pair(movem_arg(1, kGcShape), movem_arg(2, kGcShape));
+    cpu.d[4] = pair(movem_arg(3, kGcShape), movem_arg(4, kGcShape));
+    low_word(5, movem_arg(5, kGcShape));
+    cpu.a[0] = movem_arg(6, kGcShape);
     code(0x52);
     TRAP0(kSetStt, 0x1202CA)
     COUNT(1);
@@ -571,7 +601,7 @@ ROUTINE(gc_set_origin, 0x1202DC, 0x1202EE) {
     enter(kD1D3, true);
     cpu.d[2] = 5;
     cpu.d[3] = cpu.d[1];
-    BRANCH_BACK_TO(0x120280, gc_set_blink(0x120280));
+    BRANCH_BACK_TO(gc_set_blink, 0x120280);
   END
 }
 REGISTER_ROUTINE(gc_set_origin);

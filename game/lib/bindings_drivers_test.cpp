@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The library's OS-9 system-call bindings: C arguments from the stack into the call's
 // registers, TRAP #0, then carry set -> -1 with lib_errno = D1.
-#include "game/lib/binding_steps.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
 constexpr uint16_t kFrameSaved = regs_d(1, 2) | regs_a(0, 0);  // A0 at A6-4, D2 at A6-8, D1 at A6-12
@@ -12,46 +12,6 @@ void frame_enter() {
   movem_push(kFrameSaved);
 }
 
-// The exit shared by the frame bindings, entered at one of its blocks. Returns what the
-// routine returns: the caller's address after RTS, or 0x11F996 when the back-edge yields.
-uint32_t shared_exit(uint32_t at) {
-  switch (at) {
-    case 0x11F994:
-      COUNT(1);
-      if (!cpu.c) goto restore;
-      [[fallthrough]];
-    case 0x11F996:
-    failed:
-      COUNT(3);
-      lib_errno.set(cpu.d[1]);
-      minus_one();
-      goto restore;
-    case 0x11F99E:
-      COUNT(1);
-      if (cpu.c) {
-        if (deadline_reached()) {
-          timebase.event_flag = 1;
-          return 0x11F996;
-        }
-        goto failed;
-      }
-      [[fallthrough]];
-    case 0x11F9A0:
-      COUNT(1);
-      set_d0(0);
-      [[fallthrough]];
-    case 0x11F9A2:
-    restore:
-    default:
-      COUNT(3);
-      cpu.d[1] = read32(cpu.a[6] - 12);
-      cpu.d[2] = read32(cpu.a[6] - 8);
-      cpu.a[0] = read32(cpu.a[6] - 4);
-      unlk(6);
-      return pop_long();
-  }
-}
-constexpr uint32_t kExitAsLeft = 0x11F994, kExitFail = 0x11F996, kExitZero = 0x11F99E;
 }  // namespace
 
 // ---- bindings with their own exits ---------------------------------------------------------
@@ -128,7 +88,6 @@ ROUTINE(os9_alarm_delete, 0x11F31A, 0x11F33A) {
 REGISTER_ROUTINE(os9_alarm_delete, 0x11F32A, 0x11F32E, 0x11F334);
 
 // The trap and exit of os9_alarm_cycle lie just below its start; the start branches back.
-DECLARE_ROUTINE(os9_alarm_cycle_tail, 0x11F350);
 ROUTINE(os9_alarm_cycle_tail, 0x11F350, 0x11F368) {
   BEGIN(os9_alarm_cycle_tail)
     COUNT(3);
@@ -158,7 +117,7 @@ ROUTINE(os9_alarm_cycle, 0x11F368, 0x11F3B2) {
     cpu.d[0] = frame_arg(0);
     cpu.d[1] = 2;
     cpu.d[3] = frame_arg(1);
-    BRANCH_BACK_TO(0x11F350, os9_alarm_cycle_tail(0x11F350));
+    BRANCH_BACK_TO(os9_alarm_cycle_tail, 0x11F350);
   END
 }
 REGISTER_ROUTINE(os9_alarm_cycle);
@@ -187,7 +146,7 @@ ROUTINE(os9_exit_now, 0x11F3CE, 0x11F3D4) {
   BEGIN(os9_exit_now)
     COUNT(2);
     cpu.d[0] = cpu.d[1] = entry_arg(0);
-    return os9_exit(0x11F3D4);
+    JUMP_INTO(os9_exit, 0x11F3D4);
   END
 }
 REGISTER_ROUTINE(os9_exit_now);
@@ -262,7 +221,7 @@ ROUTINE(heap_sysmem_request, 0x11F72A, 0x11F766) {
     set_d0(cpu.a[2]);
   LABEL(0x11F740)
     COUNT(3);
-    cpu.a[2] = read32(cpu.a[6] - 4);
+    cpu.a[2] = local(-4).get();
     unlk(6);
     RTS();
   LABEL(0x11F75E)
@@ -283,8 +242,8 @@ ROUTINE(heap_sysmem_return, 0x11F748, 0x11F75E) {
     cpu.d[1] = cpu.a[2] = frame_arg(1);
     TRAP0(0x29, 0x11F75C)
     COUNT(1);
-    if (!cpu.c) BRANCH_BACK_TO(0x11F740, heap_sysmem_request(0x11F740));
-    return heap_sysmem_request(0x11F75E);
+    if (!cpu.c) BRANCH_BACK_TO(heap_sysmem_request, 0x11F740);
+    JUMP_INTO(heap_sysmem_request, 0x11F75E);
   END
 }
 REGISTER_ROUTINE(heap_sysmem_return, 0x11F75C);
@@ -327,11 +286,13 @@ ROUTINE(os9_time, 0x11FA38, 0x11FA76) {
     TRAP0(0x15, 0x11FA4E)
     COUNT(1);
     if (cpu.c) GOTO(0x11FA70);
+  LABEL(0x11FA50)
     COUNT(9);
     write32(frame_arg(1), cpu.d[0]);
     write32(frame_arg(2), cpu.d[1]);
     write16(frame_arg(3), cpu.d[2]);
     write32(frame_arg(4), cpu.d[3]);
+  LABEL(0x11FA66)
     COUNT(1);
     set_d0(0);
   LABEL(0x11FA68)
@@ -385,8 +346,35 @@ REGISTER_ROUTINE(error_return_stub);
 
 // ---- frame bindings with the shared exit ---------------------------------------------------
 
-// os9_open also holds the shared exit's blocks 0x11F994, 0x11F996 and 0x11F9A2.
-ROUTINE(os9_open, 0x11F1DE, 0x11F9AC) {
+// The exit the frame bindings share, entered at one of its blocks: at 0x11F994 the result is
+// D0 as left, at 0x11F99E it is 0; either way a set carry makes it -1 with lib_errno.
+ROUTINE(frame_binding_exit, 0x11F994, 0x11F9AC) {
+  BEGIN(frame_binding_exit)
+    COUNT(1);
+    if (!cpu.c) GOTO(0x11F9A2);
+  LABEL(0x11F996)
+    COUNT(3);
+    lib_errno.set(cpu.d[1]);
+    minus_one();
+    GOTO(0x11F9A2);
+  LABEL(0x11F99E)
+    COUNT(1);
+    if (cpu.c) BACK_EDGE(0x11F996);
+  LABEL(0x11F9A0)
+    COUNT(1);
+    set_d0(0);
+  LABEL(0x11F9A2)
+    COUNT(3);
+    cpu.d[1] = local(-12).get();
+    cpu.d[2] = local(-8).get();
+    cpu.a[0] = local(-4).get();
+    unlk(6);
+    RTS();
+  END
+}
+REGISTER_ROUTINE(frame_binding_exit, 0x11F996, 0x11F99E, 0x11F9A0, 0x11F9A2);
+
+ROUTINE(os9_open, 0x11F1DE, 0x11F1FC) {
   BEGIN(os9_open)
     COUNT(8);
     frame_enter();
@@ -396,14 +384,10 @@ ROUTINE(os9_open, 0x11F1DE, 0x11F9AC) {
     cpu.d[2] = 0;
     TRAP0(0x84, 0x11F1F8)
     COUNT(1);
-    return shared_exit(kExitAsLeft);
-  case 0x11F994:
-  case 0x11F996:
-  case 0x11F9A2:
-    return shared_exit(entry);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
-REGISTER_ROUTINE(os9_open, 0x11F1F8, 0x11F994, 0x11F996, 0x11F9A2);
+REGISTER_ROUTINE(os9_open, 0x11F1F8);
 
 ROUTINE(os9_close, 0x11F1FC, 0x11F20E) {
   BEGIN(os9_close)
@@ -412,7 +396,7 @@ ROUTINE(os9_close, 0x11F1FC, 0x11F20E) {
     cpu.d[0] = frame_arg(0);
     TRAP0(0x8F, 0x11F20C)
     COUNT(1);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_close, 0x11F20C);
@@ -427,13 +411,12 @@ ROUTINE(os9_create, 0x11F250, 0x11F272) {
     cpu.d[2] = frame_arg(3);
     TRAP0(0x83, 0x11F270)
     COUNT(1);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_create, 0x11F270);
 
-// os9_delete also holds the shared exit's blocks 0x11F99E and 0x11F9A0.
-ROUTINE(os9_delete, 0x11F2EE, 0x11F9AC) {
+ROUTINE(os9_delete, 0x11F2EE, 0x11F306) {
   BEGIN(os9_delete)
     COUNT(6);
     frame_enter();
@@ -441,13 +424,10 @@ ROUTINE(os9_delete, 0x11F2EE, 0x11F9AC) {
     cpu.d[0] = 2;
     TRAP0(0x87, 0x11F302)
     COUNT(1);
-    return shared_exit(kExitZero);
-  case 0x11F99E:
-  case 0x11F9A0:
-    return shared_exit(entry);
+    JUMP_INTO(frame_binding_exit, 0x11F99E);
   END
 }
-REGISTER_ROUTINE(os9_delete, 0x11F302, 0x11F99E, 0x11F9A0);
+REGISTER_ROUTINE(os9_delete, 0x11F302);
 
 ROUTINE(os9_get_id, 0x11F478, 0x11F486) {
   BEGIN(os9_get_id)
@@ -455,7 +435,7 @@ ROUTINE(os9_get_id, 0x11F478, 0x11F486) {
     frame_enter();
     TRAP0(0x0C, 0x11F484)
     COUNT(1);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_get_id, 0x11F484);
@@ -478,7 +458,7 @@ ROUTINE(os9_intercept, 0x11F538, 0x11F55E) {
     TRAP0(0x09, 0x11F558)
     COUNT(2);
     cpu.a[6] = pop_long();
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_intercept, 0x11F550, 0x11F558);
@@ -497,13 +477,13 @@ ROUTINE(os9_read, 0x11F56E, 0x11F5B6) {
   LABEL(0x11F58A)
     COUNT(2);
     flags_cmp<2>(cpu.d[1], 211);
-    if (!cpu.z) return shared_exit(kExitFail);
+    if (!cpu.z) JUMP_INTO(frame_binding_exit, 0x11F996);
     COUNT(1);
-    return shared_exit(kExitZero);  // end of file: 0, lib_errno untouched
+    JUMP_INTO(frame_binding_exit, 0x11F99E);  // end of file: 0, lib_errno untouched
   LABEL(0x11F5B2)
     COUNT(2);
     set_d0(cpu.d[1]);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_read, 0x11F588, 0x11F58A, 0x11F5B2);
@@ -517,8 +497,8 @@ ROUTINE(os9_readln, 0x11F596, 0x11F5B2) {
     cpu.d[1] = frame_arg(2);
     TRAP0(0x8B, 0x11F5B0)
     COUNT(1);
-    if (cpu.c) BRANCH_BACK_TO(0x11F58A, os9_read(0x11F58A));
-    return os9_read(0x11F5B2);
+    if (cpu.c) BRANCH_BACK_TO(os9_read, 0x11F58A);
+    JUMP_INTO(os9_read, 0x11F5B2);
   END
 }
 REGISTER_ROUTINE(os9_readln, 0x11F5B0);
@@ -532,9 +512,9 @@ ROUTINE(os9_write, 0x11F5B8, 0x11F5D8) {
     cpu.d[1] = frame_arg(2);
     TRAP0(0x8A, 0x11F5D2)
     COUNT(1);
-    if (!cpu.c) BRANCH_BACK_TO(0x11F5B2, os9_read(0x11F5B2));
+    if (!cpu.c) BRANCH_BACK_TO(os9_read, 0x11F5B2);
     COUNT(1);
-    return shared_exit(kExitFail);
+    JUMP_INTO(frame_binding_exit, 0x11F996);
   END
 }
 REGISTER_ROUTINE(os9_write, 0x11F5D2);
@@ -548,9 +528,9 @@ ROUTINE(os9_writeln, 0x11F5D8, 0x11F5F8) {
     cpu.d[1] = frame_arg(2);
     TRAP0(0x8C, 0x11F5F2)
     COUNT(1);
-    if (!cpu.c) BRANCH_BACK_TO(0x11F5B2, os9_read(0x11F5B2));
+    if (!cpu.c) BRANCH_BACK_TO(os9_read, 0x11F5B2);
     COUNT(1);
-    return shared_exit(kExitFail);
+    JUMP_INTO(frame_binding_exit, 0x11F996);
   END
 }
 REGISTER_ROUTINE(os9_writeln, 0x11F5F2);
@@ -571,7 +551,7 @@ ROUTINE(os9_seek, 0x11F5F8, 0x11F646) {
     cpu.d[1] = 203;
   LABEL(0x11F61C)
     COUNT(1);
-    return shared_exit(kExitFail);
+    JUMP_INTO(frame_binding_exit, 0x11F996);
   LABEL(0x11F620)
     COUNT(2);
     cpu.d[1] = 2;  // SS_Size
@@ -600,7 +580,7 @@ ROUTINE(os9_seek, 0x11F5F8, 0x11F646) {
     if (cpu.c) BACK_EDGE(0x11F61C);
     COUNT(2);
     set_d0(cpu.d[1]);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_seek, 0x11F61C, 0x11F620, 0x11F626, 0x11F62A, 0x11F630, 0x11F634, 0x11F636, 0x11F640);
@@ -623,7 +603,7 @@ ROUTINE(os9_attach_module, 0x11F766, 0x11F78E) {
   LABEL(0x11F786)
     COUNT(2);
     movem_pop(regs_a(1, 2));
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_attach_module, 0x11F782, 0x11F786);
@@ -638,7 +618,7 @@ ROUTINE(os9_load_2, 0x11F78E, 0x11F7AC) {
     cpu.d[0] = (cpu.a[0] & 0xFFFF0000u) | (cpu.d[1] & 0xFFFF);
     TRAP0(0x01, 0x11F7AA)
     COUNT(1);
-    BRANCH_BACK_TO(0x11F782, os9_attach_module(0x11F782));
+    BRANCH_BACK_TO(os9_attach_module, 0x11F782);
   END
 }
 REGISTER_ROUTINE(os9_load_2, 0x11F7AA);
@@ -652,7 +632,7 @@ ROUTINE(os9_detach_module, 0x11F7AC, 0x11F7C4) {
     TRAP0(0x02, 0x11F7C0)
     COUNT(2);
     cpu.a[2] = pop_long();
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_detach_module, 0x11F7C0);
@@ -665,7 +645,7 @@ ROUTINE(os9_send, 0x11F7E2, 0x11F7F8) {
     cpu.d[1] = frame_arg(1);
     TRAP0(0x08, 0x11F7F6)
     COUNT(1);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_send, 0x11F7F6);
@@ -679,15 +659,15 @@ ROUTINE(os9_wait, 0x11F7FA, 0x11F820) {
     cpu.a[0] = frame_arg(0);
     TRAP0(0x04, 0x11F80E)
     COUNT(1);
-    if (cpu.c) return shared_exit(kExitFail);
+    if (cpu.c) JUMP_INTO(frame_binding_exit, 0x11F996);
     COUNT(2);
     cpu.c = 0;
-    if (cpu.a[0] == 0) return shared_exit(kExitAsLeft);
+    if (cpu.a[0] == 0) JUMP_INTO(frame_binding_exit, 0x11F994);
     COUNT(3);
     write16(cpu.a[0], 0);
     write16(cpu.a[0] + 2, cpu.d[1]);
     flags_logic<2>(cpu.d[1]);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_wait, 0x11F80E);
@@ -710,7 +690,7 @@ ROUTINE(os9_fork_chain, 0x11F868, 0x11F8D0) {
     COUNT(1);
     movem_pop(regs_d(3, 5) | regs_a(1, 1));
     COUNT(2);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_fork_chain, 0x11F8C6);
@@ -733,25 +713,25 @@ ROUTINE(os9_getstat, 0x11F8FA, 0x11F962) {
     if ((cpu.d[1] & 0xFF) == 5) GOTO(0x11F936);
     COUNT(3);
     cpu.d[1] = 208;
-    return shared_exit(kExitFail);
+    JUMP_INTO(frame_binding_exit, 0x11F996);
   LABEL(0x11F936)
     COUNT(1);
     TRAP0(0x8D, 0x11F93A)
     COUNT(1);
-    if (cpu.c) return shared_exit(kExitFail);
+    if (cpu.c) JUMP_INTO(frame_binding_exit, 0x11F996);
     COUNT(3);
     cpu.a[0] = frame_arg(2);
     write32(cpu.a[0], cpu.d[2]);
     flags_logic<4>(cpu.d[2]);
-    return shared_exit(kExitZero);
+    JUMP_INTO(frame_binding_exit, 0x11F99E);
   LABEL(0x11F948)
     COUNT(1);
     TRAP0(0x8D, 0x11F94C)
     COUNT(1);
-    if (cpu.c) return shared_exit(kExitFail);
+    if (cpu.c) JUMP_INTO(frame_binding_exit, 0x11F996);
     COUNT(2);
     set_d0(cpu.d[1]);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   LABEL(0x11F956)
     COUNT(1);
     cpu.a[0] = frame_arg(2);
@@ -759,7 +739,7 @@ ROUTINE(os9_getstat, 0x11F8FA, 0x11F962) {
     COUNT(1);
     TRAP0(0x8D, 0x11F95E)
     COUNT(1);
-    return shared_exit(kExitAsLeft);
+    JUMP_INTO(frame_binding_exit, 0x11F994);
   END
 }
 REGISTER_ROUTINE(os9_getstat, 0x11F936, 0x11F93A, 0x11F948, 0x11F94C, 0x11F956, 0x11F95A, 0x11F95E);

@@ -3,7 +3,8 @@
 #include <functional>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "game/lib/lib_test_util.h"
 #include "runtime/core/routine_harness.h"
 
@@ -257,7 +258,7 @@ TEST(Os9Bindings, YieldAtTheErrorBranchResumesThere) {
   EXPECT_EQ(cpu.d[0], 0xFFFFFFFFu);
 
   // The shared exit's back-edge: a delete failing past the deadline yields at 0x11F996,
-  // which os9_open's function finishes.
+  // which the shared exit finishes.
   machine();
   timebase.deadline = 0;
   dbl.answer = [](uint32_t, uint32_t pc) { os_fail(E_PNNF); return pc; };
@@ -265,7 +266,7 @@ TEST(Os9Bindings, YieldAtTheErrorBranchResumesThere) {
   push_long(kName);
   push_long(harness::kSentinel);
   EXPECT_EQ(os9_delete(os9_delete_start), 0x11F996u);
-  EXPECT_EQ(os9_open(0x11F996), harness::kSentinel);
+  EXPECT_EQ(frame_binding_exit(0x11F996), harness::kSentinel);
   EXPECT_EQ(cpu.d[0], 0xFFFFFFFFu);
   EXPECT_EQ(lib_errno.get(), E_PNNF);
   EXPECT_EQ(cpu.d[1], 0x1111u);
@@ -328,7 +329,7 @@ TEST(Os9Bindings, ExitClosesStreamsExitNowDoesNot) {
     EXPECT_EQ(dbl.traps.back().code, 0x06u);
     EXPECT_EQ(dbl.traps.back().regs.d[1], 7u);
     if (!now)
-      for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(read16(kA5 - 2684 + 28 * n + 12), 0u) << n;
+      for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(read16(stream_table.address() + 28 * n + 12), 0u) << n;
   }
 }
 

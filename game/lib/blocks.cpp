@@ -1,5 +1,6 @@
 // Block fill and block move of the C library, and the register-called block mover.
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
 // The tail of a 32-bit counted loop: DBRA D2 on the low word, then CLR.W D2, SUBQ.L #1,D2,
@@ -58,9 +59,9 @@ ROUTINE(lib_memset, 0x11F0A0, 0x11F0C6) {
   BEGIN(lib_memset)
     COUNT(7);
     movem_push(regs_d(6, 7) | regs_a(3, 3));
-    cpu.a[3] = read32(cpu.a[7] + 16);
-    set_low8(cpu.d[7], read32(cpu.a[7] + 20));
-    cpu.d[6] = read32(cpu.a[7] + 24);
+    cpu.a[3] = movem_arg(0, regs_d(6, 7) | regs_a(3, 3));
+    set_low8(cpu.d[7], movem_arg(1, regs_d(6, 7) | regs_a(3, 3)));
+    cpu.d[6] = movem_arg(2, regs_d(6, 7) | regs_a(3, 3));
     goto test;
   LABEL(0x11F0B6)
     COUNT(1);

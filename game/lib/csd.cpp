@@ -1,29 +1,19 @@
 // The CSD readers: find a device line by record type or a device's parameter text in the
 // CSD file, and the small field routines they use.
-#include "game/lib/lib_routines.h"
-
-namespace {
-constexpr int32_t kCsdLine = -322;
-constexpr GlobalLong csd_file_name{-336};
-constexpr uint16_t kA3A4 = regs_a(3, 4);
-void result(uint32_t v) {
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-uint32_t csd_line() { return cpu.a[5] + uint32_t(kCsdLine); }
-}  // namespace
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 // csd_skip_field(p): just after the first colon.
 ROUTINE(csd_skip_field, 0x11FAA8, 0x11FABA) {
   BEGIN(csd_skip_field)
     COUNT(2);
     push_long(cpu.a[3]);
-    cpu.a[3] = read32(cpu.a[7] + 8);
+    cpu.a[3] = stack_arg(0, 4);
   LABEL(0x11FAAE)
     COUNT(3);
     if (read8(cpu.a[3]++) != ':') BACK_EDGE(0x11FAAE);
     COUNT(3);
-    result(cpu.a[3]);
+    set_d0(cpu.a[3]);
     cpu.a[3] = pop_long();
     RTS();
   END
@@ -35,8 +25,8 @@ ROUTINE(csd_field_lookup, 0x11FABA, 0x11FB26) {
   BEGIN(csd_field_lookup)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
-    cpu.a[4] = read32(cpu.a[7] + 16);
+    cpu.a[3] = movem_arg(0, kA3A4);
+    cpu.a[4] = movem_arg(1, kA3A4);
   LABEL(0x11FAC8)
     COUNT(4);
     if (read8(cpu.a[3]) == 0 || read8(cpu.a[3]) == ':') GOTO(0x11FB08);
@@ -53,7 +43,7 @@ ROUTINE(csd_field_lookup, 0x11FABA, 0x11FB26) {
     cpu.d[1] = pop_long();
     if (cpu.d[0] != cpu.d[1]) {
       COUNT(3);
-      result(0);
+      set_d0(0);
       movem_pop(kA3A4);
       RTS();
     }
@@ -62,7 +52,7 @@ ROUTINE(csd_field_lookup, 0x11FABA, 0x11FB26) {
     BACK_EDGE(0x11FAC8);
   LABEL(0x11FB08)
     COUNT(5);
-    result(read8(cpu.a[4]) == 0 || read8(cpu.a[4]) == ':' ? 1 : 0);
+    set_d0(read8(cpu.a[4]) == 0 || read8(cpu.a[4]) == ':' ? 1 : 0);
     movem_pop(kA3A4);
     RTS();
   END
@@ -74,7 +64,7 @@ ROUTINE(csd_copy_string, 0x11FB26, 0x11FB5C) {
   BEGIN(csd_copy_string)
     COUNT(4);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
+    cpu.a[3] = movem_arg(0, kA3A4);
     push_long(cpu.a[3]);
     CALL(lib_strlen, 0x11FB34)
     COUNT(4);
@@ -86,7 +76,7 @@ ROUTINE(csd_copy_string, 0x11FB26, 0x11FB5C) {
     cpu.a[4] = cpu.d[0];
     if (cpu.d[0] == 0) {
       COUNT(3);
-      result(0xFFFFFFFFu);
+      set_d0(0xFFFFFFFFu);
       movem_pop(kA3A4);
       RTS();
     }
@@ -96,7 +86,7 @@ ROUTINE(csd_copy_string, 0x11FB26, 0x11FB5C) {
     CALL(lib_strcpy, 0x11FB52)
     COUNT(4);
     cpu.a[7] += 8;
-    result(cpu.a[4]);
+    set_d0(cpu.a[4]);
     movem_pop(kA3A4);
     RTS();
   END
@@ -108,8 +98,8 @@ ROUTINE(csd_find_device, 0x11FB5C, 0x11FBD6) {
   BEGIN(csd_find_device)
     COUNT(7);
     movem_push(regs_d(4, 7) | regs_a(3, 3));
-    cpu.d[5] = read32(cpu.a[7] + 24);
-    cpu.d[4] = read32(cpu.a[7] + 28);
+    cpu.d[5] = movem_arg(0, regs_d(4, 7) | regs_a(3, 3));
+    cpu.d[4] = movem_arg(1, regs_d(4, 7) | regs_a(3, 3));
     push_long(1);
     push_long(csd_file_name.get());
     CALL(os9_open, 0x11FB78)
@@ -118,7 +108,7 @@ ROUTINE(csd_find_device, 0x11FB5C, 0x11FBD6) {
     cpu.d[7] = cpu.d[0];
     if (cpu.d[0] == 0xFFFFFFFFu) {
       COUNT(1);
-      result(0);
+      set_d0(0);
       GOTO(0x11FBD0);
     }
     COUNT(1);
@@ -126,7 +116,7 @@ ROUTINE(csd_find_device, 0x11FB5C, 0x11FBD6) {
     GOTO(0x11FBB2);
   LABEL(0x11FB86)
     COUNT(2);
-    push_long(csd_line());
+    push_long(csd_line.address());
     CALL(lib_atoi, 0x11FB8C)
     COUNT(3);
     cpu.a[7] += 4;
@@ -142,7 +132,7 @@ ROUTINE(csd_find_device, 0x11FB5C, 0x11FBD6) {
     CALL(os9_close, 0x11FBA0)
     COUNT(3);
     cpu.a[7] += 4;
-    push_long(csd_line());
+    push_long(csd_line.address());
     CALL(csd_next_field, 0x11FBA6)
     COUNT(3);
     cpu.a[7] += 4;
@@ -154,7 +144,7 @@ ROUTINE(csd_find_device, 0x11FB5C, 0x11FBD6) {
   LABEL(0x11FBB2)
     COUNT(4);
     push_long(256);
-    push_long(csd_line());
+    push_long(csd_line.address());
     push_long(cpu.d[7]);
     CALL(os9_readln, 0x11FBBE)
     COUNT(2);
@@ -165,7 +155,7 @@ ROUTINE(csd_find_device, 0x11FB5C, 0x11FBD6) {
     CALL(os9_close, 0x11FBCC)
     COUNT(2);
     cpu.a[7] += 4;
-    result(0);
+    set_d0(0);
   LABEL(0x11FBD0)
     COUNT(2);
     movem_pop(regs_d(4, 7) | regs_a(3, 3));
@@ -179,11 +169,11 @@ REGISTER_ROUTINE(csd_find_device, 0x11FB78, 0x11FB86, 0x11FB8C, 0x11FBA0, 0x11FB
 ROUTINE(csd_device_param, 0x11FBD6, 0x11FC52) {
   BEGIN(csd_device_param)
     COUNT(4);
-    movem_push(regs_d(6, 7) | kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 20);
+    movem_push(kD6D7A3A4);
+    cpu.a[3] = movem_arg(0, kD6D7A3A4);
     if (cpu.a[3] == 0) {
       COUNT(1);
-      result(0);
+      set_d0(0);
       GOTO(0x11FC4C);
     }
     COUNT(2);
@@ -195,13 +185,13 @@ ROUTINE(csd_device_param, 0x11FBD6, 0x11FC52) {
     cpu.d[7] = cpu.d[0];
     if (cpu.d[0] == 0xFFFFFFFFu) {
       COUNT(1);
-      result(0);
+      set_d0(0);
       GOTO(0x11FC4C);
     }
     GOTO(0x11FC2E);
   LABEL(0x11FBFA)
     COUNT(2);
-    push_long(csd_line());
+    push_long(csd_line.address());
     CALL(csd_skip_field, 0x11FC02)
     COUNT(4);
     cpu.a[7] += 4;
@@ -229,7 +219,7 @@ ROUTINE(csd_device_param, 0x11FBD6, 0x11FC52) {
   LABEL(0x11FC2E)
     COUNT(4);
     push_long(256);
-    push_long(csd_line());
+    push_long(csd_line.address());
     push_long(cpu.d[7]);
     CALL(os9_readln, 0x11FC3A)
     COUNT(2);
@@ -240,10 +230,10 @@ ROUTINE(csd_device_param, 0x11FBD6, 0x11FC52) {
     CALL(os9_close, 0x11FC48)
     COUNT(2);
     cpu.a[7] += 4;
-    result(0);
+    set_d0(0);
   LABEL(0x11FC4C)
     COUNT(2);
-    movem_pop(regs_d(6, 7) | kA3A4);
+    movem_pop(kD6D7A3A4);
     RTS();
   END
 }
@@ -255,7 +245,7 @@ ROUTINE(csd_next_field, 0x11FC52, 0x11FC76) {
   BEGIN(csd_next_field)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
+    cpu.a[3] = movem_arg(0, kA3A4);
   LABEL(0x11FC5A)
     COUNT(3);
     if (read8(cpu.a[3]++) != ':') BACK_EDGE(0x11FC5A);
@@ -267,7 +257,7 @@ ROUTINE(csd_next_field, 0x11FC52, 0x11FC76) {
     if (read8(cpu.a[4]) != ':') BACK_EDGE(0x11FC62);
     COUNT(4);
     write8(cpu.a[4], 0);
-    result(cpu.a[3]);
+    set_d0(cpu.a[3]);
     movem_pop(kA3A4);
     RTS();
   END
@@ -279,7 +269,7 @@ ROUTINE(csd_scan_field, 0x11FC76, 0x11FC9A) {
   BEGIN(csd_scan_field)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
+    cpu.a[3] = movem_arg(0, kA3A4);
   LABEL(0x11FC7E)
     COUNT(3);
     if (read8(cpu.a[3]++) != ':') BACK_EDGE(0x11FC7E);
@@ -293,7 +283,7 @@ ROUTINE(csd_scan_field, 0x11FC76, 0x11FC9A) {
     }
     COUNT(4);
     write8(cpu.a[4], 0);
-    result(cpu.a[3]);
+    set_d0(cpu.a[3]);
     movem_pop(kA3A4);
     RTS();
   END

@@ -1,7 +1,8 @@
 // The CSD readers on the CSD file the runtime writes at start.
 #include <gtest/gtest.h>
 
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/cdrtos/os_test_fixture.h"
 #include "runtime/core/routine_harness.h"
 
@@ -15,13 +16,13 @@ class CsdReaders : public OsTest {
     OsTest::SetUp();
     cpu.a[5] = expected_a5 = kA5;
     harness::put_string(kFileName, "/nvr/csd");
-    write32(kA5 - 336, kFileName);
+    write32(csd_file_name.address(), kFileName);
     // An empty heap: the sentinel leads to the arena.
-    write32(kA5 - 1648, kA5 - 1640);
-    write32(kA5 - 1656, 0x7FFFFFFF);
-    write32(kA5 - 1660, kA5 - 368);
-    for (int c = 'a'; c <= 'z'; ++c) write8(kA5 - 1788 + c, 0x04);
-    for (int c = '0'; c <= '9'; ++c) write8(kA5 - 1788 + c, 0x08);
+    write32(heap_sentinel.address(), heap_static_arena.address());
+    write32(heap_release_threshold.address(), 0x7FFFFFFF);
+    write32(heap_segment_cursor.address(), heap_segment_table.address(31));
+    for (int c = 'a'; c <= 'z'; ++c) write8(char_class_table.address() + c, 0x04);
+    for (int c = '0'; c <= '9'; ++c) write8(char_class_table.address() + c, 0x08);
   }
   std::string text(uint32_t at) {
     std::string s;
@@ -54,7 +55,7 @@ TEST_F(CsdReaders, DeviceParameters) {
   harness::put_string(kKey, "/vi");
   EXPECT_EQ(harness::call(csd_device_param_start, {kKey}), 0u);
   EXPECT_EQ(harness::call(csd_device_param_start, {0}), 0u);
-  write32(kA5 - 336, kKey);  // a file that cannot be opened
+  write32(csd_file_name.address(), kKey);  // a file that cannot be opened
   EXPECT_EQ(harness::call(csd_device_param_start, {kKey}), 0u);
 }
 

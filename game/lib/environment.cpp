@@ -1,21 +1,14 @@
 // The environment lookups and the two copy routines of the parameter-block writer.
-#include "game/lib/lib_routines.h"
-
-namespace {
-void result(uint32_t v) {
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-constexpr uint16_t kA3A4 = regs_a(3, 4);
-}  // namespace
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 // copy_arg_with_space(destination, source): the string with a space for its NUL.
 ROUTINE(copy_arg_with_space, 0x11E2DA, 0x11E2F8) {
   BEGIN(copy_arg_with_space)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
-    cpu.a[4] = read32(cpu.a[7] + 16);
+    cpu.a[3] = movem_arg(0, kA3A4);
+    cpu.a[4] = movem_arg(1, kA3A4);
   LABEL(0x11E2E6)
     COUNT(2);
     {
@@ -25,7 +18,7 @@ ROUTINE(copy_arg_with_space, 0x11E2DA, 0x11E2F8) {
     }
     COUNT(4);
     write8(cpu.a[3] - 1, 32);
-    result(cpu.a[3]);
+    set_d0(cpu.a[3]);
     movem_pop(kA3A4);
     RTS();
   END
@@ -36,10 +29,10 @@ REGISTER_ROUTINE(copy_arg_with_space, 0x11E2E6);
 ROUTINE(copy_bytes, 0x11E2F8, 0x11E318) {
   BEGIN(copy_bytes)
     COUNT(5);
-    movem_push(regs_d(7, 7) | kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 16);
-    cpu.a[4] = read32(cpu.a[7] + 20);
-    cpu.d[7] = read32(cpu.a[7] + 24);
+    movem_push(kD7A3A4);
+    cpu.a[3] = movem_arg(0, kD7A3A4);
+    cpu.a[4] = movem_arg(1, kD7A3A4);
+    cpu.d[7] = movem_arg(2, kD7A3A4);
   LABEL(0x11E30A)
     COUNT(3);
     // SUBQ.W #1 then BGE: a signed test that an overflow (from 0x8000) also ends.
@@ -51,8 +44,8 @@ ROUTINE(copy_bytes, 0x11E2F8, 0x11E318) {
       BACK_EDGE(0x11E30A);
     }
     COUNT(3);
-    result(cpu.a[3]);
-    movem_pop(regs_d(7, 7) | kA3A4);
+    set_d0(cpu.a[3]);
+    movem_pop(kD7A3A4);
     RTS();
   END
 }
@@ -63,8 +56,8 @@ ROUTINE(match_env_entry, 0x11E708, 0x11E742) {
   BEGIN(match_env_entry)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
-    cpu.a[4] = read32(cpu.a[7] + 16);
+    cpu.a[3] = movem_arg(0, kA3A4);
+    cpu.a[4] = movem_arg(1, kA3A4);
   LABEL(0x11E716)
     {
       COUNT(3);
@@ -72,12 +65,12 @@ ROUTINE(match_env_entry, 0x11E708, 0x11E742) {
       if (n == e) {
         COUNT(2);
         if (e == '=') {
-          result(cpu.a[4] + 1);
+          set_d0(cpu.a[4] + 1);
           movem_pop(kA3A4);
           RTS();
         }
         if (e == 0) {
-          result(0);
+          set_d0(0);
           movem_pop(kA3A4);
           RTS();
         }
@@ -86,7 +79,7 @@ ROUTINE(match_env_entry, 0x11E708, 0x11E742) {
         BACK_EDGE(0x11E716);
       }
       COUNT(4);
-      result(n == 0 && e == '=' ? cpu.a[4] + 1 : 0);
+      set_d0(n == 0 && e == '=' ? cpu.a[4] + 1 : 0);
       movem_pop(kA3A4);
       RTS();
     }
@@ -106,7 +99,7 @@ ROUTINE(lib_getenv, 0x11E742, 0x11E776) {
     if (read32(cpu.a[3]) == 0) GOTO(0x11E76E);
     COUNT(3);
     push_long(read32(cpu.a[3]));
-    push_long(read32(cpu.a[7] + 12));
+    push_long(stack_arg(0, 8));  // the name, past A3 and the entry just pushed
     CALL(match_env_entry, 0x11E75A)
     COUNT(3);
     cpu.a[7] += 8;
@@ -119,7 +112,7 @@ ROUTINE(lib_getenv, 0x11E742, 0x11E776) {
     BACK_EDGE(0x11E750);
   LABEL(0x11E76E)
     COUNT(3);
-    result(0);
+    set_d0(0);
     cpu.a[3] = pop_long();
     RTS();
   END

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(Environment, GetenvMatchesWholeNames) {
   write32(kList, 0x8100);
   write32(kList + 4, 0x8200);
   write32(kList + 8, 0);
-  write32(kA5 - 2704, kList);
+  write32(environment_list.address(), kList);
   struct Case { const char* name; uint32_t result; } cases[] = {
       {"PAT", 0}, {"PATH", 0x8105}, {"HOME", 0x8205}, {"HOMER", 0}, {"PATH=", 0x8105}, {"", 0},
   };

@@ -1,23 +1,11 @@
 // Starting a program module with C arguments and environment (exec_module) and loading a
 // module along a search path taken from the environment (load_module_on_path).
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
-// Library globals of this file.
-constexpr GlobalLong exec_block_granted_size{-2694};
-constexpr int32_t kPathVariableName = -2690;  // NUL-ended, at most 5 characters
-
 constexpr uint32_t kNotFound = 216;  // E$PNNF, what F$Load reports for a missing module
 constexpr uint32_t kPathBufferSize = 256;
-
-void result(uint32_t v) {
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-uint32_t local(int32_t disp) { return read32(cpu.a[6] + uint32_t(disp)); }
-void set_local(int32_t disp, uint32_t v) { write32(cpu.a[6] + uint32_t(disp), v); }
-uint32_t local_word(int32_t disp) { return read16(cpu.a[6] + uint32_t(disp)); }
-void set_local_word(int32_t disp, uint32_t v) { write16(cpu.a[6] + uint32_t(disp), v); }
 
 // exec_module's frame.
 constexpr int32_t kBlock = -4, kWork = -8, kEnvCount = -10, kNamePad = -12, kNameLength = -16, kSize = -20;
@@ -73,8 +61,8 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     COUNT(9);
     cpu.a[7] += 4;
     cpu.d[0] += 1;
-    set_local(kNameLength, cpu.d[0]);
-    set_local_word(kNamePad, cpu.d[0] & 1);
+    local(kNameLength).set(cpu.d[0]);
+    local<2>(kNamePad).set(cpu.d[0] & 1);
     cpu.d[6] = 0;
     cpu.d[7] = 0;
     cpu.a[4] += 4;
@@ -94,7 +82,7 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     COUNT(3);
     cpu.a[4] = frame_arg(3);
     cpu.d[5] = 0;
-    set_local_word(kEnvCount, 0);
+    local<2>(kEnvCount).set(0);
   LABEL(0x11E372)
     COUNT(2);
     if (read32(cpu.a[4]) == 0) GOTO(0x11E38A);
@@ -104,24 +92,24 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     COUNT(5);
     cpu.a[7] += 4;
     cpu.d[5] += cpu.d[0];
-    set_local_word(kEnvCount, local_word(kEnvCount) + 1);
+    local<2>(kEnvCount).set(local<2>(kEnvCount).get() + 1);
     cpu.a[4] += 4;
     BACK_EDGE(0x11E372);
   LABEL(0x11E38A)
     // The two texts, their pad and the whole block's size.
     COUNT(19);
     cpu.d[6] += cpu.d[7] + 1;
-    cpu.d[5] += sext16(local_word(kEnvCount));
+    cpu.d[5] += sext16(local<2>(kEnvCount).get());
     cpu.d[4] = (cpu.d[6] + cpu.d[5]) & 1;
-    cpu.d[0] = cpu.d[6] + cpu.d[4] + cpu.d[5] + 6 + local(kNameLength) + sext16(local_word(kNamePad)) + 2 + 4 +
-               4 * (cpu.d[7] + 1) + 4 * (sext16(local_word(kEnvCount)) + 1);
-    set_local(kSize, cpu.d[0]);
+    cpu.d[0] = cpu.d[6] + cpu.d[4] + cpu.d[5] + 6 + local(kNameLength).get() + sext16(local<2>(kNamePad).get()) + 2 + 4 +
+               4 * (cpu.d[7] + 1) + 4 * (sext16(local<2>(kEnvCount).get()) + 1);
+    local(kSize).set(cpu.d[0]);
     push_long(exec_block_granted_size.address());
     push_long(cpu.d[0]);
     CALL(os9_sysmem_request, 0x11E3E6)
     COUNT(4);
     cpu.a[7] += 8;
-    set_local(kBlock, cpu.d[0]);
+    local(kBlock).set(cpu.d[0]);
     if (cpu.d[0] == 0xFFFFFFFFu) GOTO(0x11E5F0);
     // The argument text.
     COUNT(3);
@@ -168,21 +156,21 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     BACK_EDGE(0x11E432);
   LABEL(0x11E446)
     COUNT(2);
-    if (local_word(kEnvCount) != 0) {
+    if (local<2>(kEnvCount).get() != 0) {
       COUNT(1);
       write8(cpu.a[3] - 1, 0);
     }
     // The marker and its filler: the two-byte string FC 01 copied, the space after it
     // then taken back (the name offset goes there).
     COUNT(4);
-    set_local(kWork, 0xFC010000u);
+    local(kWork).set(0xFC010000u);
     push_long(cpu.a[6] + uint32_t(kWork));
     push_long(cpu.a[3]);
     CALL(copy_arg_with_space, 0x11E464)
     COUNT(6);
     cpu.a[7] += 8;
     cpu.a[3] = cpu.d[0] - 1;
-    set_local(kWork, cpu.d[6] + cpu.d[4] + cpu.d[5] + 6);
+    local(kWork).set(cpu.d[6] + cpu.d[4] + cpu.d[5] + 6);
     push_work_long_copy();
     CALL(copy_bytes, 0x11E486)
     // The name text.
@@ -196,21 +184,21 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     cpu.a[7] += 8;
     cpu.a[3] = cpu.d[0];
     write8(cpu.a[3] - 1, 0);
-    if (local_word(kNamePad) != 0) {
+    if (local<2>(kNamePad).get() != 0) {
       COUNT(1);
       write8(cpu.a[3]++, 0);
     }
     COUNT(5);
     write8(cpu.a[3]++, 0);
     write8(cpu.a[3]++, 13);
-    set_local(kWork, 0);  // the argv[0] slot
+    local(kWork).set(0);  // the argv[0] slot
     push_work_long_copy();
     CALL(copy_bytes, 0x11E4C0)
     // The argument offsets, counted from the block's start.
     COUNT(4);
     cpu.a[7] += 12;
     cpu.a[3] = cpu.d[0];
-    set_local(kWork, 0);
+    local(kWork).set(0);
     cpu.a[4] = frame_arg(2) + 4;
   LABEL(0x11E4CE)
     COUNT(2);
@@ -225,19 +213,19 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     CALL(lib_strlen, 0x11E4E4)
     COUNT(5);
     cpu.a[7] += 4;
-    set_local(kWork, local(kWork) + cpu.d[0] + 1);
+    local(kWork).set(local(kWork).get() + cpu.d[0] + 1);
     cpu.a[4] += 4;
     BACK_EDGE(0x11E4CE);
   LABEL(0x11E4F6)
     COUNT(3);
-    set_local(kWork, 0);
+    local(kWork).set(0);
     push_work_long_copy();
     CALL(copy_bytes, 0x11E50A)
     // The environment offsets: the first string begins after the argument text and its pad.
     COUNT(5);
     cpu.a[7] += 12;
     cpu.a[3] = cpu.d[0];
-    set_local(kWork, cpu.d[6] + cpu.d[4]);
+    local(kWork).set(cpu.d[6] + cpu.d[4]);
     cpu.a[4] = frame_arg(3);
   LABEL(0x11E520)
     COUNT(2);
@@ -252,12 +240,12 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     CALL(lib_strlen, 0x11E536)
     COUNT(5);
     cpu.a[7] += 4;
-    set_local(kWork, local(kWork) + cpu.d[0] + 1);
+    local(kWork).set(local(kWork).get() + cpu.d[0] + 1);
     cpu.a[4] += 4;
     BACK_EDGE(0x11E520);
   LABEL(0x11E548)
     COUNT(3);
-    set_local(kWork, 0);
+    local(kWork).set(0);
     push_work_long_copy();
     CALL(copy_bytes, 0x11E55C)
     COUNT(3);
@@ -272,14 +260,14 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     push_long(frame_arg(4));
     push_long(0);
     push_long(0);
-    push_long(local(kBlock));
-    push_long(local(kSize));
+    push_long(local(kBlock).get());
+    push_long(local(kSize).get());
     push_long(frame_arg(1));
     cpu.a[0] = frame_arg(0);
     CALL_PTR(cpu.a[0], 0x11E594)
     COUNT(4);
     cpu.a[7] += 32;
-    set_local(kWork, cpu.d[0]);
+    local(kWork).set(cpu.d[0]);
     if (cpu.d[0] != 0xFFFFFFFFu) GOTO(0x11E5CA);
     COUNT(2);
     if (lib_errno.get() != kNotFound) GOTO(0x11E5CA);
@@ -308,25 +296,26 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
       cpu.a[7] += 4;
     }
     COUNT(3);
-    push_long(local(kBlock));
+    push_long(local(kBlock).get());
     push_long(exec_block_granted_size.get());
     CALL(os9_sysmem_return, 0x11E5EC)
     COUNT(2);
     cpu.a[7] += 8;
-    cpu.d[0] = local(kWork);
+    cpu.d[0] = local(kWork).get();
   LABEL(0x11E5F0)
     // D0 is the result here: the start procedure's, or -1 from the block request.
     COUNT(4);
-    result(cpu.d[0]);
+    set_d0(cpu.d[0]);
     movem_pop(kExecSaved);
     unlk(6);
     RTS();
   END
 }
-REGISTER_ROUTINE(exec_module, 0x11E33E, 0x11E358, 0x11E35E, 0x11E372, 0x11E378, 0x11E3E6, 0x11E404, 0x11E40C,
-                 0x11E432, 0x11E43A, 0x11E464, 0x11E486, 0x11E494, 0x11E4C0, 0x11E4CE, 0x11E4DC, 0x11E4E4,
-                 0x11E50A, 0x11E520, 0x11E52E, 0x11E536, 0x11E55C, 0x11E568, 0x11E594, 0x11E5C2, 0x11E5DE,
-                 0x11E5EC);
+REGISTER_ROUTINE(exec_module, 0x11E33E, 0x11E358, 0x11E35E, 0x11E36A, 0x11E372, 0x11E378, 0x11E38A,
+                 0x11E3E6, 0x11E404, 0x11E40C, 0x11E418, 0x11E432, 0x11E43A, 0x11E446, 0x11E464,
+                 0x11E486, 0x11E494, 0x11E4C0, 0x11E4CE, 0x11E4DC, 0x11E4E4, 0x11E4F6, 0x11E50A,
+                 0x11E520, 0x11E52E, 0x11E536, 0x11E548, 0x11E55C, 0x11E568, 0x11E594, 0x11E5C2,
+                 0x11E5CA, 0x11E5DE, 0x11E5EC, 0x11E5F0);
 
 // load_module_on_path(name, type, buffer or 0).
 // A3 name, D7 type (its low word sign-extended), A4 the path buffer, D6 the current path
@@ -354,14 +343,14 @@ ROUTINE(load_module_on_path, 0x11E5FC, 0x11E708) {
     CALL(os9_load_2, 0x11E622)
     COUNT(4);
     cpu.a[7] += 8;
-    set_local(kLoaded, cpu.d[0]);
+    local(kLoaded).set(cpu.d[0]);
     if (cpu.d[0] != 0xFFFFFFFFu) GOTO(0x11E6EC);
     COUNT(2);
     if (lib_errno.get() != kNotFound) GOTO(0x11E6DC);
     COUNT(2);
     if (read8(cpu.a[3]) == '/') GOTO(0x11E6DC);
     COUNT(2);
-    push_long(cpu.a[5] + uint32_t(kPathVariableName));
+    push_long(path_variable_name.address());
     CALL(lib_getenv, 0x11E650)
     COUNT(3);
     cpu.a[7] += 4;
@@ -377,7 +366,7 @@ ROUTINE(load_module_on_path, 0x11E5FC, 0x11E708) {
     if (cpu.d[0] != 0) {
       COUNT(3);
       cpu.d[5] = cpu.d[0] - cpu.d[6];
-      set_local(kNext, cpu.d[0] + 1);
+      local(kNext).set(cpu.d[0] + 1);
       GOTO(0x11E682);
     }
     COUNT(2);
@@ -386,7 +375,7 @@ ROUTINE(load_module_on_path, 0x11E5FC, 0x11E708) {
     COUNT(3);
     cpu.a[7] += 4;
     cpu.d[5] = cpu.d[0];
-    set_local(kNext, 0);
+    local(kNext).set(0);
   LABEL(0x11E682)
     COUNT(2);
     if (uint64_t(cpu.d[5]) + 2 + bounded_length(cpu.a[3], kPathBufferSize) > kPathBufferSize) GOTO(0x11E6BC);
@@ -409,21 +398,21 @@ ROUTINE(load_module_on_path, 0x11E5FC, 0x11E708) {
     CALL(os9_load_2, 0x11E6AE)
     COUNT(4);
     cpu.a[7] += 8;
-    set_local(kLoaded, cpu.d[0]);
+    local(kLoaded).set(cpu.d[0]);
     if (cpu.d[0] != 0xFFFFFFFFu) GOTO(0x11E6FE);
     COUNT(2);
     if (lib_errno.get() != kNotFound) GOTO(0x11E6DC);
   LABEL(0x11E6BC)
     COUNT(2);
-    if (local(kNext) == 0) GOTO(0x11E6DC);
+    if (local(kNext).get() == 0) GOTO(0x11E6DC);
     COUNT(2);
-    cpu.d[6] = local(kNext);
+    cpu.d[6] = local(kNext).get();
     BACK_EDGE(0x11E65A);
   LABEL(0x11E6DC)
     // Not found anywhere: an empty path and -1.
     COUNT(3);
     write8(cpu.a[4], 0);
-    result(0xFFFFFFFFu);
+    set_d0(0xFFFFFFFFu);
     GOTO(0x11E700);
   LABEL(0x11E6EC)
     // Found at once: the buffer receives the name as given.
@@ -442,7 +431,7 @@ ROUTINE(load_module_on_path, 0x11E5FC, 0x11E708) {
     cpu.a[7] += 8;
   LABEL(0x11E6FE)
     COUNT(1);
-    result(local(kLoaded));
+    set_d0(local(kLoaded).get());
   LABEL(0x11E700)
     COUNT(3);
     movem_pop(kLoadSaved);
@@ -450,5 +439,6 @@ ROUTINE(load_module_on_path, 0x11E5FC, 0x11E708) {
     RTS();
   END
 }
-REGISTER_ROUTINE(load_module_on_path, 0x11E622, 0x11E650, 0x11E65A, 0x11E664, 0x11E67E, 0x11E68C, 0x11E6A4,
-                 0x11E6AE, 0x11E6F8);
+REGISTER_ROUTINE(load_module_on_path, 0x11E622, 0x11E650, 0x11E65A, 0x11E664, 0x11E67E, 0x11E682,
+                 0x11E68C, 0x11E6A4, 0x11E6AE, 0x11E6BC, 0x11E6DC, 0x11E6EC, 0x11E6F8, 0x11E6FE,
+                 0x11E700);

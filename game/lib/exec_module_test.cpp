@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "game/lib/lib_test_util.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
@@ -52,7 +53,7 @@ struct Exec {
   Exec() {
     harness::reset();
     cpu.a[5] = expected_a5 = kA5;
-    harness::put_string(kA5 - 2690, "PATH");
+    harness::put_string(path_variable_name.address(), "PATH");
     dbl.answer = [this](uint32_t code, uint32_t pc) { return answer(code, pc); };
   }
   uint32_t answer(uint32_t code, uint32_t pc) {
@@ -122,7 +123,7 @@ struct Exec {
   }
   void environment(const std::vector<std::string>& entries) {
     list(kEnvList, entries);
-    write32(kA5 - 2704, kEnvList);
+    write32(environment_list.address(), kEnvList);
   }
   uint32_t load(const std::string& name, uint32_t buffer = kBuffer) {
     harness::put_string(kModuleName, name.c_str());
@@ -188,7 +189,7 @@ TEST(ExecModule, FailedStarts) {
     x.environment({"PATH=/cd"});
     x.fork_errors = {221};
     EXPECT_EQ(x.exec({"kid"}, {}, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(read32(kA5 - 2724), 221u);
+    EXPECT_EQ(read32(lib_errno.address()), 221u);
     EXPECT_EQ(x.forks, 1);
     EXPECT_TRUE(x.loads.empty());
     EXPECT_EQ(x.returned.size(), 1u);
@@ -198,7 +199,7 @@ TEST(ExecModule, FailedStarts) {
     Exec x;
     x.no_memory = true;
     EXPECT_EQ(x.exec({"kid"}, {}), 0xFFFFFFFFu);
-    EXPECT_EQ(read32(kA5 - 2724) & 0xFFFF, 207u);
+    EXPECT_EQ(read32(lib_errno.address()) & 0xFFFF, 207u);
     EXPECT_EQ(x.forks, 0);
     EXPECT_TRUE(x.returned.empty());
   }
@@ -223,7 +224,7 @@ TEST(ExecModule, FailedStarts) {
     EXPECT_EQ(x.forks, 2);
     EXPECT_EQ(x.loads.size(), 1u);
     EXPECT_EQ(x.unlinks, std::vector<uint32_t>{0x150000});
-    EXPECT_EQ(read32(kA5 - 2724), 216u);
+    EXPECT_EQ(read32(lib_errno.address()), 216u);
   }
   {
     SCOPED_TRACE("216 and the load fails: -1 with the load's error");
@@ -233,7 +234,7 @@ TEST(ExecModule, FailedStarts) {
     EXPECT_EQ(x.exec({"kid"}, {}, 0), 0xFFFFFFFFu);
     EXPECT_EQ(x.forks, 1);
     EXPECT_TRUE(x.unlinks.empty());
-    EXPECT_EQ(read32(kA5 - 2724), 244u);
+    EXPECT_EQ(read32(lib_errno.address()), 244u);
     EXPECT_EQ(x.returned.size(), 1u);
   }
 }
@@ -280,7 +281,7 @@ TEST(LoadModuleOnPath, StopsAtOtherErrors) {
   x.load_error = 244;
   EXPECT_EQ(x.load("m"), 0xFFFFFFFFu);
   EXPECT_EQ(x.loads, std::vector<std::string>{"m"});
-  EXPECT_EQ(read32(kA5 - 2724), 244u);
+  EXPECT_EQ(read32(lib_errno.address()), 244u);
 }
 
 TEST(LoadModuleOnPath, NothingPastTheBuffer) {
@@ -291,7 +292,7 @@ TEST(LoadModuleOnPath, NothingPastTheBuffer) {
   write32(kBuffer + 256, 0x5A5A5A5A);
   EXPECT_EQ(x.load("m"), 0xFFFFFFFFu);
   EXPECT_EQ(x.loads, (std::vector<std::string>{"m", "b/m"}));  // the long element is passed over
-  EXPECT_EQ(read32(kA5 - 2724), 216u);
+  EXPECT_EQ(read32(lib_errno.address()), 216u);
   EXPECT_EQ(read32(kBuffer + 256), 0x5A5A5A5Au);
   // A long name that loads is given back cut to the buffer.
   const std::string long_name(400, 'n');

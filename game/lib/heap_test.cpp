@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {
 constexpr uint32_t kA5 = 0x200000;
-constexpr uint32_t kArena = kA5 - 1640, kSentinel = kA5 - 1648;
+constexpr uint32_t kArena = kA5 + uint32_t(heap_static_arena.offset), kSentinel = kA5 + uint32_t(heap_sentinel.offset);
 
 struct Heap {
   libtest::TrapDouble dbl;
@@ -17,8 +18,8 @@ struct Heap {
     cpu.a[5] = expected_a5 = kA5;
     write32(kSentinel, kArena);
     write32(kSentinel + 4, 0);
-    write32(kA5 - 1656, threshold);
-    write32(kA5 - 1660, kA5 - 368);
+    write32(heap_release_threshold.address(), threshold);
+    write32(heap_segment_cursor.address(), heap_segment_table.address(31));
     dbl.answer = [this](uint32_t code, uint32_t pc) {
       if (code == 0x28) {
         cpu.a[2] = next_block;
@@ -39,9 +40,9 @@ struct Heap {
 TEST(Heap, FirstAllocationsCarveTheArenaFromTheTop) {
   Heap h;
   EXPECT_EQ(h.malloc(0), 0u);
-  EXPECT_EQ(read32(kA5 - 1652), 0u);  // not even the rover moved
+  EXPECT_EQ(read32(heap_rover.address()), 0u);  // not even the rover moved
   const uint32_t a = h.malloc(16);
-  EXPECT_EQ(a, kA5 - 632);
+  EXPECT_EQ(a, heap_static_arena.address() + 1008);
   EXPECT_EQ(read32(a - 8), 0x8765ABCDu);
   EXPECT_EQ(read32(kArena + 4), 125u);
   struct Case { uint32_t bytes, units; } cases[] = {{1, 2}, {8, 2}, {9, 3}};
@@ -74,14 +75,14 @@ TEST(Heap, GrowthAndReleaseOfSystemSegments) {
   EXPECT_EQ(h.dbl.traps[0].code, 0x28u);
   EXPECT_EQ(h.dbl.traps[0].regs.d[0], 8192u);
   EXPECT_EQ(big, 0x400000u + (1024 - 626) * 8 + 8);
-  EXPECT_EQ(read32(kA5 - 368), 0x400000u);
-  EXPECT_EQ(read32(kA5 - 364), 1024u);
-  EXPECT_EQ(read32(kA5 - 340), 8192u);
+  EXPECT_EQ(read32(heap_segment_table.address(31)), 0x400000u);
+  EXPECT_EQ(read32(heap_segment_table.address(31) + 4), 1024u);
+  EXPECT_EQ(read32(heap_granted_size.address()), 8192u);
   // Freed again, the block covers its segment and reaches the threshold: returned.
   h.free(big);
   ASSERT_EQ(h.returned.size(), 1u);
   EXPECT_EQ(h.returned[0], (std::pair<uint32_t, uint32_t>{8192, 0x400000}));
-  EXPECT_EQ(read32(kA5 - 368), 0u);
+  EXPECT_EQ(read32(heap_segment_table.address(31)), 0u);
   // The free list is back to sentinel and arena.
   EXPECT_EQ(read32(kSentinel), kArena);
   EXPECT_EQ(read32(kArena), kSentinel);
@@ -90,8 +91,8 @@ TEST(Heap, GrowthAndReleaseOfSystemSegments) {
 TEST(Heap, AFullSegmentTableHandsTheMemoryBack) {
   Heap h;
   for (uint32_t e = 0; e < 32; ++e) {  // 32 entries, none adjoining
-    write32(kA5 - 616 + 8 * e, 0x800000 + 0x10000 * e);
-    write32(kA5 - 612 + 8 * e, 8);
+    write32(heap_segment_table.address(0) + 8 * e, 0x800000 + 0x10000 * e);
+    write32(heap_segment_table.address(0) + 4 + 8 * e, 8);
   }
   EXPECT_EQ(h.malloc(5000), 0u);
   ASSERT_EQ(h.returned.size(), 1u);

@@ -5,15 +5,8 @@
 #include "game/lib/nvlib.h"
 
 namespace {
-constexpr uint16_t kD7A3A4 = regs_d(7, 7) | regs_a(3, 4);
-void result(uint32_t v) {
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-void set_errno(uint32_t code) { lib_errno.set(code); }
 constexpr uint32_t kFailed = 0xFFFFFFFFu;
-uint32_t path_of(uint32_t handle) { return read32(handle + nv_handle::kPath); }
-uint32_t field16(uint32_t handle, uint32_t field) { return read16(handle + field); }
+uint32_t path_of(uint32_t handle) { return Record{handle}.get(nv_handle::path); }
 }  // namespace
 
 uint32_t nv_packed_length(uint32_t source, uint32_t count, uint32_t alphabet) {
@@ -45,7 +38,7 @@ ROUTINE(nv_free_buffer, 0x10467C, 0x1046A6) {
   BEGIN(nv_free_buffer)
     COUNT(7);
     link(6, 0);
-    movem_push(regs_d(7, 7) | regs_a(3, 3));
+    movem_push(kD7A3);
     cpu.d[7] = frame_arg(0);
     cpu.a[3] = frame_arg(1);
     push_long(cpu.a[3]);
@@ -53,9 +46,9 @@ ROUTINE(nv_free_buffer, 0x10467C, 0x1046A6) {
     CALL(heap_sysmem_return, 0x104692)
     COUNT(4);
     cpu.a[7] += 8;
-    result(cpu.d[0]);
+    set_d0(cpu.d[0]);
     cpu.a[7] = cpu.a[6] - 8;
-    movem_pop(regs_d(7, 7) | regs_a(3, 3));
+    movem_pop(kD7A3);
     unlk(6);
     RTS();
   END
@@ -79,39 +72,13 @@ ROUTINE(nv_alloc_buffer, 0x1046A6, 0x1046D2) {
       cpu.a[3] = 0;
     }
     COUNT(4);
-    result(cpu.a[3]);
-    cpu.a[3] = read32(cpu.a[6] - 4);
+    set_d0(cpu.a[3]);
+    cpu.a[3] = local(-4).get();
     unlk(6);
     RTS();
   END
 }
 REGISTER_ROUTINE(nv_alloc_buffer, 0x1046B8);
-
-// The shared close of nv_write and nv_read: result in D0 already.
-#define NV_TRANSFER_EXIT()          \
-  do {                              \
-    COUNT(3);                       \
-    cpu.a[7] = cpu.a[6] - 12;       \
-    movem_pop(kD7A3A4);             \
-    unlk(6);                        \
-    RTS();                          \
-  } while (0)
-
-// The seek to the handle's position that starts every transfer (A3 handle).
-#define NV_SEEK_TO_POSITION(ret)                                \
-  COUNT(5);                                                     \
-  push_long(0);                                                 \
-  push_long(read32(cpu.a[3] + nv_handle::kPosition));           \
-  push_long(path_of(cpu.a[3]));                                 \
-  CALL(os9_seek, ret)                                           \
-  COUNT(3);                                                     \
-  cpu.a[7] += 12;                                               \
-  if (cpu.d[0] == kFailed) {                                    \
-    COUNT(2);                                                   \
-    set_errno(kNvTransferFailed);                               \
-    result(kFailed);                                            \
-    NV_TRANSFER_EXIT();                                         \
-  }
 
 // nv_write(handle, buffer, count) and nv_read(handle, buffer, count): A3 handle, A4 buffer,
 // D7 count; both start at the handle's position and advance it by what moved.
@@ -126,10 +93,18 @@ ROUTINE(nv_write, 0x1046D2, 0x10473E) {
     if (cpu.a[3] == 0) {
       COUNT(2);
       set_errno(kNvNullHandle);
-      result(kFailed);
-      NV_TRANSFER_EXIT();
+      set_d0(kFailed);
+      GOTO(0x104736);
     }
-    NV_SEEK_TO_POSITION(0x104700)
+    // The seek to the handle's position that starts every transfer.
+    COUNT(5);
+    push_long(0);
+    push_long(Record{cpu.a[3]}.get(nv_handle::position));
+    push_long(path_of(cpu.a[3]));
+    CALL(os9_seek, 0x104700)
+    COUNT(3);
+    cpu.a[7] += 12;
+    if (cpu.d[0] == kFailed) GOTO(0x10472E);
     COUNT(4);
     push_long(cpu.d[7]);
     push_long(cpu.a[4]);
@@ -137,19 +112,24 @@ ROUTINE(nv_write, 0x1046D2, 0x10473E) {
     CALL(os9_write, 0x104716)
     COUNT(3);
     cpu.a[7] += 12;
-    if (cpu.d[0] == kFailed) {
-      COUNT(2);
-      set_errno(kNvTransferFailed);
-      result(kFailed);
-      NV_TRANSFER_EXIT();
-    }
+    if (cpu.d[0] == kFailed) GOTO(0x10472E);
     COUNT(2);
-    write32(cpu.a[3] + nv_handle::kPosition, read32(cpu.a[3] + nv_handle::kPosition) + cpu.d[0]);
-    result(cpu.d[0]);
-    NV_TRANSFER_EXIT();
+    Record{cpu.a[3]}.set(nv_handle::position, Record{cpu.a[3]}.get(nv_handle::position) + cpu.d[0]);
+    set_d0(cpu.d[0]);
+    GOTO(0x104736);
+  LABEL(0x10472E)
+    COUNT(2);
+    set_errno(kNvTransferFailed);
+    set_d0(kFailed);
+  LABEL(0x104736)
+    COUNT(3);
+    cpu.a[7] = cpu.a[6] - 12;
+    movem_pop(kD7A3A4);
+    unlk(6);
+    RTS();
   END
 }
-REGISTER_ROUTINE(nv_write, 0x104700, 0x104716);
+REGISTER_ROUTINE(nv_write, 0x104700, 0x104716, 0x10472E, 0x104736);
 
 ROUTINE(nv_read, 0x10473E, 0x1047A4) {
   BEGIN(nv_read)
@@ -162,10 +142,18 @@ ROUTINE(nv_read, 0x10473E, 0x1047A4) {
     if (cpu.a[3] == 0) {
       COUNT(2);
       set_errno(kNvNullHandle);
-      result(kFailed);
-      NV_TRANSFER_EXIT();
+      set_d0(kFailed);
+      GOTO(0x10479C);
     }
-    NV_SEEK_TO_POSITION(0x10476C)
+    // The seek to the handle's position that starts every transfer.
+    COUNT(5);
+    push_long(0);
+    push_long(Record{cpu.a[3]}.get(nv_handle::position));
+    push_long(path_of(cpu.a[3]));
+    CALL(os9_seek, 0x10476C)
+    COUNT(3);
+    cpu.a[7] += 12;
+    if (cpu.d[0] == kFailed) GOTO(0x104794);
     COUNT(4);
     push_long(cpu.d[7]);
     push_long(cpu.a[4]);
@@ -174,19 +162,24 @@ ROUTINE(nv_read, 0x10473E, 0x1047A4) {
     COUNT(3);
     cpu.a[7] += 12;
     // A failed read moves nothing: adding its -1 would step the position back.
-    if (cpu.d[0] == kFailed) {
-      COUNT(2);
-      set_errno(kNvTransferFailed);
-      result(kFailed);
-      NV_TRANSFER_EXIT();
-    }
+    if (cpu.d[0] == kFailed) GOTO(0x104794);
     COUNT(2);
-    write32(cpu.a[3] + nv_handle::kPosition, read32(cpu.a[3] + nv_handle::kPosition) + cpu.d[0]);
-    result(cpu.d[0]);
-    NV_TRANSFER_EXIT();
+    Record{cpu.a[3]}.set(nv_handle::position, Record{cpu.a[3]}.get(nv_handle::position) + cpu.d[0]);
+    set_d0(cpu.d[0]);
+    GOTO(0x10479C);
+  LABEL(0x104794)
+    COUNT(2);
+    set_errno(kNvTransferFailed);
+    set_d0(kFailed);
+  LABEL(0x10479C)
+    COUNT(3);
+    cpu.a[7] = cpu.a[6] - 12;
+    movem_pop(kD7A3A4);
+    unlk(6);
+    RTS();
   END
 }
-REGISTER_ROUTINE(nv_read, 0x10476C, 0x104782);
+REGISTER_ROUTINE(nv_read, 0x10476C, 0x104782, 0x104794, 0x10479C);
 
 // nv_check_name(name): 1 when the name ends in n, v, r, i (lower case), else 0 with 0x3000.
 // A3 name, D7 its length, A4 its last four characters.
@@ -194,7 +187,7 @@ ROUTINE(nv_check_name, 0x104B3E, 0x104B80) {
   BEGIN(nv_check_name)
     COUNT(4);
     movem_push(kD7A3A4);
-    cpu.a[3] = read32(cpu.a[7] + 16);
+    cpu.a[3] = movem_arg(0, kD7A3A4);
     push_long(cpu.a[3]);
     CALL(lib_strlen, 0x104B4C)
     COUNT(4);
@@ -207,14 +200,14 @@ ROUTINE(nv_check_name, 0x104B3E, 0x104B80) {
       if (read8(cpu.a[4]) == 'n' && read8(cpu.a[4] + 1) == 'v' && read8(cpu.a[4] + 2) == 'r' &&
           read8(cpu.a[4] + 3) == 'i') {
         COUNT(3);
-        result(1);
+        set_d0(1);
         movem_pop(kD7A3A4);
         RTS();
       }
     }
     COUNT(4);
     set_errno(kNvBadName);
-    result(0);
+    set_d0(0);
     movem_pop(kD7A3A4);
     RTS();
   END
@@ -230,7 +223,7 @@ ROUTINE(nv_checksum, 0x104B80, 0x104BD0) {
     movem_push(kD7A3A4);
     cpu.a[3] = frame_arg(0);
     push_long(0);
-    push_long(field16(cpu.a[3], nv_handle::kIdentityOffset));
+    push_long(Record{cpu.a[3]}.get(nv_handle::identity_offset));
     push_long(path_of(cpu.a[3]));
     CALL(os9_seek, 0x104BA4)
     COUNT(3);
@@ -251,14 +244,14 @@ ROUTINE(nv_checksum, 0x104B80, 0x104BD0) {
     // Only a byte read goes on: a failed read (-1) would otherwise repeat for ever.
     if (int32_t(cpu.d[0]) > 0) BACK_EDGE(0x104BAA);
     COUNT(4);
-    result(cpu.d[7]);
+    set_d0(cpu.d[7]);
     cpu.a[7] = cpu.a[6] - 14;
     movem_pop(kD7A3A4);
     unlk(6);
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_checksum, 0x104BA4, 0x104BAA, 0x104BBC);
+REGISTER_ROUTINE(nv_checksum, 0x104BA4, 0x104BAA, 0x104BB0, 0x104BBC);
 
 namespace {
 // nv_read_header's frame: the packed identity as read (with its terminator) at A6-32, and
@@ -284,24 +277,24 @@ ROUTINE(nv_read_header, 0x104BD0, 0x104C66) {
     if (cpu.a[3] == 0) {
       COUNT(2);
       set_errno(kNvNullHandle);
-      result(kFailed);
+      set_d0(kFailed);
       GOTO(0x104C5C);
     }
     COUNT(5);
     push_long(0);
-    push_long(field16(cpu.a[3], nv_handle::kIdentityOffset));
+    push_long(Record{cpu.a[3]}.get(nv_handle::identity_offset));
     push_long(path_of(cpu.a[3]));
     CALL(os9_seek, 0x104C02)
     COUNT(3);
     cpu.a[7] += 12;
     if (cpu.d[0] == kFailed) GOTO(0x104C54);
     COUNT(4);
-    cpu.d[7] = sext16(field16(cpu.a[3], nv_handle::kSecondOffset) - field16(cpu.a[3], nv_handle::kIdentityOffset));
+    cpu.d[7] = sext16(Record{cpu.a[3]}.get(nv_handle::second_offset) - Record{cpu.a[3]}.get(nv_handle::identity_offset));
     // The header is the file's: a length that does not fit the area is a damaged file.
     if (int32_t(cpu.d[7]) <= 0 || cpu.d[7] > kMaxPacked) GOTO(0x104C54);
     COUNT(5);
     push_long(cpu.d[7]);
-    push_long(cpu.a[6] + uint32_t(kPackedArea));
+    push_long(frame_address(kPackedArea));
     push_long(path_of(cpu.a[3]));
     CALL(os9_read, 0x104C2A)
     COUNT(3);
@@ -309,12 +302,12 @@ ROUTINE(nv_read_header, 0x104BD0, 0x104C66) {
     // A file that ends inside its identity, or a failed read, leaves the area stale.
     if (cpu.d[0] != cpu.d[7]) GOTO(0x104C54);
     COUNT(7);
-    write8(cpu.a[6] + uint32_t(kPackedArea) + cpu.d[7], 0);
+    write8(frame_address(kPackedArea) + cpu.d[7], 0);
     push_long(save_file::kPackWidth);
     push_long(symbol_alphabet.get());
     push_long(cpu.d[7]);
-    push_long(cpu.a[6] + uint32_t(kUnpackedArea));
-    push_long(cpu.a[6] + uint32_t(kPackedArea));
+    push_long(frame_address(kUnpackedArea));
+    push_long(frame_address(kPackedArea));
     CALL(unpack_symbols, 0x104C4A)
     COUNT(3);
     cpu.a[7] += 20;
@@ -322,20 +315,20 @@ ROUTINE(nv_read_header, 0x104BD0, 0x104C66) {
     if (cpu.d[6] > kMaxIdentity) GOTO(0x104C54);
     // Copy the characters and their terminator to the caller.
     COUNT(3 + 2 * cpu.d[6]);
-    for (uint32_t i = 0; i < cpu.d[6]; ++i) write8(cpu.a[4] + i, read8(cpu.a[6] + uint32_t(kUnpackedArea) + i));
+    for (uint32_t i = 0; i < cpu.d[6]; ++i) write8(cpu.a[4] + i, read8(frame_address(kUnpackedArea) + i));
     write8(cpu.a[4] + cpu.d[6], 0);
-    result(0);
+    set_d0(0);
     GOTO(0x104C5C);
   LABEL(0x104C54)
     COUNT(2);
     write8(cpu.a[4], 0);
-    result(kFailed);
+    set_d0(kFailed);
   LABEL(0x104C5C)
     COUNT(3);
-    cpu.a[7] = cpu.a[6] + uint32_t(kHeaderFrame) - 16;
+    cpu.a[7] = frame_address(kHeaderFrame) - 16;
     movem_pop(kHeaderSaved);
     unlk(6);
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_read_header, 0x104C02, 0x104C2A, 0x104C4A);
+REGISTER_ROUTINE(nv_read_header, 0x104C02, 0x104C2A, 0x104C4A, 0x104C54, 0x104C5C);

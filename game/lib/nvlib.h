@@ -7,38 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/lib/lib_routines.h"
-
-DECLARE_ROUTINE(nv_free_buffer, 0x10467C);
-DECLARE_ROUTINE(nv_alloc_buffer, 0x1046A6);
-DECLARE_ROUTINE(nv_write, 0x1046D2);
-DECLARE_ROUTINE(nv_read, 0x10473E);
-DECLARE_ROUTINE(nv_open_file, 0x1047A4);
-DECLARE_ROUTINE(nv_open, 0x1048AC);
-DECLARE_ROUTINE(nv_delete, 0x104904);
-DECLARE_ROUTINE(nv_create, 0x104936);
-DECLARE_ROUTINE(nv_close_file, 0x104A9A);
-DECLARE_ROUTINE(nv_close, 0x104B16);
-DECLARE_ROUTINE(nv_check_name, 0x104B3E);
-DECLARE_ROUTINE(nv_checksum, 0x104B80);
-DECLARE_ROUTINE(nv_read_header, 0x104BD0);
-
-// Pointers to the library's constant strings in the game's global data.
-inline constexpr GlobalLong nv_unchecked_id{-66};  // an expected identity that skips the check
-inline constexpr GlobalLong symbol_alphabet{-62};  // packs both strings, width 4
-
-// `nv_handle` fields.
-namespace nv_handle {
-constexpr uint32_t kSize = 18;
-constexpr uint32_t kPath = 0;        // long
-constexpr uint32_t kMemoryType = 4;  // word
-constexpr uint32_t kHeader = 6;      // the file's 8 header bytes
-constexpr uint32_t kCheckWord = 6;
-constexpr uint32_t kIdentityOffset = 8;
-constexpr uint32_t kSecondOffset = 10;
-constexpr uint32_t kDataOffset = 12;
-constexpr uint32_t kPosition = 14;  // long
-}  // namespace nv_handle
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 // `save_file` layout.
 namespace save_file {

@@ -2,14 +2,8 @@
 #include "game/lib/nvlib.h"
 
 namespace {
-constexpr uint16_t kD7A3A4 = regs_d(7, 7) | regs_a(3, 4);
 constexpr uint32_t kFailed = 0xFFFFFFFFu;
-void result(uint32_t v) {
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-void set_errno(uint32_t code) { lib_errno.set(code); }
-uint32_t path_of(uint32_t handle) { return read32(handle + nv_handle::kPath); }
+uint32_t path_of(uint32_t handle) { return Record{handle}.get(nv_handle::path); }
 // nv_open_file tells nv_open in D1 whether a failure already gave the handle back (1) or
 // left it to nv_open (0), so that the handle goes back exactly once whatever lib_errno held.
 constexpr uint32_t kHandleReturned = 1;
@@ -32,7 +26,7 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     if (cpu.d[0] == 0) {
       COUNT(2);
       set_errno(kNvOpenBadName);
-      result(0);
+      set_d0(0);
       GOTO(0x1048A4);
     }
     COUNT(3);
@@ -44,16 +38,16 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     cpu.d[7] = cpu.d[0];
     if (cpu.d[7] == kFailed) {
       COUNT(1);
-      result(0);
+      set_d0(0);
       GOTO(0x1048A4);
     }
     COUNT(2);
     if (cpu.a[3] == 0) GOTO(0x104894);
     COUNT(6);
-    write32(cpu.a[3] + nv_handle::kPath, cpu.d[7]);
-    write16(cpu.a[3] + nv_handle::kMemoryType, frame_arg(2));
+    Record{cpu.a[3]}.set(nv_handle::path, cpu.d[7]);
+    Record{cpu.a[3]}.set(nv_handle::memory_type, frame_arg(2));
     push_long(save_file::kHeaderSize);
-    push_long(cpu.a[3] + nv_handle::kHeader);
+    push_long(cpu.a[3] + nv_handle::header);
     push_long(cpu.d[7]);
     CALL(os9_read, 0x104804)
     COUNT(3);
@@ -72,14 +66,14 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     cpu.a[7] += 8;
     if (cpu.d[0] == 0) GOTO(0x104868);
     COUNT(3);
-    push_long(cpu.a[6] + uint32_t(kIdentity));
+    push_long(frame_address(kIdentity));
     push_long(cpu.a[3]);
     CALL(nv_read_header, 0x10482C)
     COUNT(3);
     cpu.a[7] += 8;
     if (cpu.d[0] == kFailed) GOTO(0x104846);
     COUNT(3);
-    push_long(cpu.a[6] + uint32_t(kIdentity));
+    push_long(frame_address(kIdentity));
     push_long(cpu.a[4]);
     CALL(lib_strcmp, 0x104840)
     COUNT(3);
@@ -94,11 +88,11 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     COUNT(4);
     cpu.a[7] += 4;
     push_long(cpu.a[3]);
-    push_long(nv_handle::kSize);
+    push_long(nv_handle::size);
     CALL(nv_free_buffer, 0x10485E)
     COUNT(3);
     cpu.a[7] += 8;
-    result(0);
+    set_d0(0);
     cpu.d[1] = kHandleReturned;
     GOTO(0x1048A6);
   LABEL(0x104868)
@@ -108,11 +102,11 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     COUNT(5);
     cpu.a[7] += 4;
     if ((cpu.d[0] & save_file::kChecksumMask) !=
-        (read16(cpu.a[3] + nv_handle::kCheckWord) & save_file::kChecksumMask))
+        (Record{cpu.a[3]}.get(nv_handle::check_word) & save_file::kChecksumMask))
       GOTO(0x104894);
     COUNT(3);
-    write32(cpu.a[3] + nv_handle::kPosition, read16(cpu.a[3] + nv_handle::kDataOffset));
-    result(cpu.a[3]);
+    Record{cpu.a[3]}.set(nv_handle::position, Record{cpu.a[3]}.get(nv_handle::data_offset));
+    set_d0(cpu.a[3]);
     GOTO(0x1048A4);
   LABEL(0x104894)
     // Every other failure after the open: close the path, the handle stays the caller's.
@@ -121,20 +115,20 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     CALL(os9_close, 0x10489E)
     COUNT(2);
     cpu.a[7] += 4;
-    result(0);
+    set_d0(0);
   LABEL(0x1048A4)
     COUNT(1);
     cpu.d[1] = 0;
   LABEL(0x1048A6)
     COUNT(3);
-    cpu.a[7] = cpu.a[6] + uint32_t(kIdentity) - 12;
+    cpu.a[7] = frame_address(kIdentity) - 12;
     movem_pop(kD7A3A4);
     unlk(6);
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_open_file, 0x1047BA, 0x1047CA, 0x104804, 0x10481C, 0x10482C, 0x104840, 0x104854, 0x10485E,
-                 0x10487A, 0x10489E);
+REGISTER_ROUTINE(nv_open_file, 0x1047BA, 0x1047CA, 0x104804, 0x10481C, 0x10482C, 0x104840, 0x104846,
+                 0x104854, 0x10485E, 0x104868, 0x10487A, 0x104894, 0x10489E, 0x1048A4, 0x1048A6);
 
 // nv_open(name, expected identity, memory type): a handle on the opened file, or 0. A3 handle.
 ROUTINE(nv_open, 0x1048AC, 0x104904) {
@@ -143,14 +137,14 @@ ROUTINE(nv_open, 0x1048AC, 0x104904) {
     link(6, 0);
     movem_push(kD7A3A4);
     push_long(frame_arg(2));
-    push_long(nv_handle::kSize);
+    push_long(nv_handle::size);
     CALL(nv_alloc_buffer, 0x1048C6)
     COUNT(4);
     cpu.a[7] += 8;
     cpu.a[3] = cpu.d[0];
     if (cpu.a[3] == 0) {
       COUNT(1);
-      result(0);
+      set_d0(0);
       GOTO(0x1048FA);
     }
     COUNT(5);
@@ -163,22 +157,22 @@ ROUTINE(nv_open, 0x1048AC, 0x104904) {
     cpu.a[7] += 16;
     if (cpu.d[0] != 0) {
       COUNT(1);
-      result(cpu.d[0]);
+      set_d0(cpu.d[0]);
       GOTO(0x1048FA);
     }
     COUNT(2);
     if (cpu.d[1] == kHandleReturned) {
       COUNT(1);
-      result(0);
+      set_d0(0);
       GOTO(0x1048FA);
     }
     COUNT(3);
     push_long(cpu.a[3]);
-    push_long(nv_handle::kSize);
+    push_long(nv_handle::size);
     CALL(nv_free_buffer, 0x1048F0)
     COUNT(2);
     cpu.a[7] += 8;
-    result(0);
+    set_d0(0);
   LABEL(0x1048FA)
     COUNT(3);
     cpu.a[7] = cpu.a[6] - 12;
@@ -187,7 +181,7 @@ ROUTINE(nv_open, 0x1048AC, 0x104904) {
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_open, 0x1048C6, 0x1048DC, 0x1048F0);
+REGISTER_ROUTINE(nv_open, 0x1048C6, 0x1048DC, 0x1048F0, 0x1048FA);
 
 // nv_delete(name): 0, or -1 with 0x3006. A3 name.
 ROUTINE(nv_delete, 0x104904, 0x104936) {
@@ -207,24 +201,23 @@ ROUTINE(nv_delete, 0x104904, 0x104936) {
     cpu.a[7] += 4;
     if (cpu.d[0] == kFailed) GOTO(0x10492A);
     COUNT(3);
-    result(0);
+    set_d0(0);
     cpu.a[3] = pop_long();
     RTS();
   LABEL(0x10492A)
     COUNT(4);
     set_errno(kNvDeleteFailed);
-    result(kFailed);
+    set_d0(kFailed);
     cpu.a[3] = pop_long();
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_delete, 0x104910, 0x10491C);
+REGISTER_ROUTINE(nv_delete, 0x104910, 0x10491C, 0x10492A);
 
 namespace {
 // nv_create's frame: the total size, then the packed identity and the packed second string.
 constexpr int32_t kTotal = -76, kPackedIdentity = -72, kPackedSecond = -40;
 constexpr uint16_t kCreateSaved = regs_d(4, 7) | regs_a(3, 4);
-uint32_t frame(int32_t off) { return cpu.a[6] + uint32_t(off); }
 }  // namespace
 
 // nv_create(name, identity, second string, data size, memory type): a handle on the new file,
@@ -253,8 +246,8 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     while (cpu.d[6] > 0 && nv_packed_length(frame_arg(2), cpu.d[6], symbol_alphabet.get()) > save_file::kSecondArea)
       cpu.d[6] -= 1;
     // An empty string packs to no bits but counts one byte: make it 0, not stack leftovers.
-    write8(frame(kPackedIdentity), 0);
-    write8(frame(kPackedSecond), 0);
+    write8(frame_address(kPackedIdentity), 0);
+    write8(frame_address(kPackedSecond), 0);
     cpu.d[5] = 0;
     cpu.d[4] = 1;
     if (nv_packed_length(frame_arg(1), cpu.d[7], symbol_alphabet.get()) > save_file::kIdentityArea) GOTO(0x10499E);
@@ -262,7 +255,7 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     push_long(save_file::kPackWidth);
     push_long(symbol_alphabet.get());
     push_long(cpu.d[7]);
-    push_long(frame(kPackedIdentity));
+    push_long(frame_address(kPackedIdentity));
     push_long(frame_arg(1));
     CALL(pack_symbols, 0x104984)
     COUNT(9);
@@ -271,7 +264,7 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     push_long(save_file::kPackWidth);
     push_long(symbol_alphabet.get());
     push_long(cpu.d[6]);
-    push_long(frame(kPackedSecond));
+    push_long(frame_address(kPackedSecond));
     push_long(frame_arg(2));
     CALL(pack_symbols, 0x10499C)
     COUNT(2);
@@ -279,20 +272,20 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     cpu.d[4] = cpu.d[0];
   LABEL(0x10499E)
     COUNT(6);
-    write32(frame(kTotal), save_file::kHeaderSize + cpu.d[5] + cpu.d[4] + frame_arg(3));
+    write32(frame_address(kTotal), save_file::kHeaderSize + cpu.d[5] + cpu.d[4] + frame_arg(3));
     push_long(frame_arg(0));
     CALL(nv_check_name, 0x1049B4)
     COUNT(3);
     cpu.a[7] += 4;
     if (cpu.d[0] == 0) {
       COUNT(1);
-      result(0);
+      set_d0(0);
       GOTO(0x104A90);
     }
     COUNT(2);
     if (cpu.d[5] == 0) GOTO(0x104A86);
     COUNT(5);
-    push_long(read32(frame(kTotal)));
+    push_long(read32(frame_address(kTotal)));
     push_long(save_file::kCreateAttributes);
     push_long(save_file::kCreateMode);
     push_long(frame_arg(0));
@@ -303,19 +296,19 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     if (cpu.d[7] == kFailed) GOTO(0x104A86);
     COUNT(3);
     push_long(frame_arg(4));
-    push_long(nv_handle::kSize);
+    push_long(nv_handle::size);
     CALL(nv_alloc_buffer, 0x1049EE)
     COUNT(4);
     cpu.a[7] += 8;
     cpu.a[3] = cpu.d[0];
     if (cpu.a[3] == 0) GOTO(0x104A7E);
     COUNT(13);
-    write16(cpu.a[3] + nv_handle::kIdentityOffset, save_file::kHeaderSize);
-    write16(cpu.a[3] + nv_handle::kSecondOffset, save_file::kHeaderSize + cpu.d[5]);
-    write16(cpu.a[3] + nv_handle::kDataOffset, save_file::kHeaderSize + cpu.d[5] + cpu.d[4]);
-    write16(cpu.a[3] + nv_handle::kCheckWord, 0);
+    Record{cpu.a[3]}.set(nv_handle::identity_offset, save_file::kHeaderSize);
+    Record{cpu.a[3]}.set(nv_handle::second_offset, save_file::kHeaderSize + cpu.d[5]);
+    Record{cpu.a[3]}.set(nv_handle::data_offset, save_file::kHeaderSize + cpu.d[5] + cpu.d[4]);
+    Record{cpu.a[3]}.set(nv_handle::check_word, 0);
     push_long(save_file::kHeaderSize);
-    push_long(cpu.a[3] + nv_handle::kHeader);
+    push_long(cpu.a[3] + nv_handle::header);
     push_long(cpu.d[7]);
     CALL(os9_write, 0x104A28)
     COUNT(3);
@@ -324,7 +317,7 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     if (cpu.d[0] != save_file::kHeaderSize) GOTO(0x104A70);
     COUNT(4);
     push_long(cpu.d[5]);
-    push_long(frame(kPackedIdentity));
+    push_long(frame_address(kPackedIdentity));
     push_long(cpu.d[7]);
     CALL(os9_write, 0x104A3E)
     COUNT(3);
@@ -332,22 +325,22 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     if (cpu.d[0] != cpu.d[5]) GOTO(0x104A70);
     COUNT(4);
     push_long(cpu.d[4]);
-    push_long(frame(kPackedSecond));
+    push_long(frame_address(kPackedSecond));
     push_long(cpu.d[7]);
     CALL(os9_write, 0x104A54)
     COUNT(3);
     cpu.a[7] += 12;
     if (cpu.d[0] != cpu.d[4]) GOTO(0x104A70);
     COUNT(5);
-    write32(cpu.a[3] + nv_handle::kPath, cpu.d[7]);
-    write16(cpu.a[3] + nv_handle::kMemoryType, frame_arg(4));
-    write32(cpu.a[3] + nv_handle::kPosition, read16(cpu.a[3] + nv_handle::kDataOffset));
-    result(cpu.a[3]);
+    Record{cpu.a[3]}.set(nv_handle::path, cpu.d[7]);
+    Record{cpu.a[3]}.set(nv_handle::memory_type, frame_arg(4));
+    Record{cpu.a[3]}.set(nv_handle::position, Record{cpu.a[3]}.get(nv_handle::data_offset));
+    set_d0(cpu.a[3]);
     GOTO(0x104A90);
   LABEL(0x104A70)
     COUNT(3);
     push_long(cpu.a[3]);
-    push_long(nv_handle::kSize);
+    push_long(nv_handle::size);
     CALL(nv_free_buffer, 0x104A7C)
     COUNT(1);
     cpu.a[7] += 8;
@@ -360,17 +353,18 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
   LABEL(0x104A86)
     COUNT(2);
     set_errno(kNvCreateFailed);
-    result(0);
+    set_d0(0);
   LABEL(0x104A90)
     COUNT(3);
-    cpu.a[7] = frame(kTotal) - 24;
+    cpu.a[7] = frame_address(kTotal) - 24;
     movem_pop(kCreateSaved);
     unlk(6);
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_create, 0x10494E, 0x104962, 0x104984, 0x10499C, 0x1049B4, 0x1049CE, 0x1049EE, 0x104A28,
-                 0x104A3E, 0x104A54, 0x104A7C, 0x104A84);
+REGISTER_ROUTINE(nv_create, 0x10494E, 0x104962, 0x104984, 0x10499C, 0x10499E, 0x1049B4, 0x1049CE,
+                 0x1049EE, 0x104A28, 0x104A3E, 0x104A54, 0x104A70, 0x104A7C, 0x104A7E, 0x104A84,
+                 0x104A86, 0x104A90);
 
 // nv_close_file(handle): the checksum into the file's check word, then the path closed; 0, or
 // -1. A3 handle.
@@ -382,7 +376,7 @@ ROUTINE(nv_close_file, 0x104A9A, 0x104B16) {
     if (cpu.a[3] == 0) {
       COUNT(4);
       set_errno(kNvNullHandle);
-      result(kFailed);
+      set_d0(kFailed);
       cpu.a[3] = pop_long();
       RTS();
     }
@@ -391,7 +385,7 @@ ROUTINE(nv_close_file, 0x104A9A, 0x104B16) {
     CALL(nv_checksum, 0x104AC6)
     COUNT(9);
     cpu.a[7] += 4;
-    write16(cpu.a[3] + nv_handle::kCheckWord, (read16(cpu.a[3] + nv_handle::kCheckWord) & save_file::kKeptBits) |
+    Record{cpu.a[3]}.set(nv_handle::check_word, (Record{cpu.a[3]}.get(nv_handle::check_word) & save_file::kKeptBits) |
                                                   (cpu.d[0] & save_file::kChecksumMask));
     push_long(0);
     push_long(0);
@@ -402,7 +396,7 @@ ROUTINE(nv_close_file, 0x104A9A, 0x104B16) {
     if (cpu.d[0] == kFailed) GOTO(0x104B0C);
     COUNT(4);
     push_long(2);
-    push_long(cpu.a[3] + nv_handle::kCheckWord);
+    push_long(cpu.a[3] + nv_handle::check_word.offset);
     push_long(path_of(cpu.a[3]));
     CALL(os9_write, 0x104AFC)
     COUNT(3);
@@ -417,17 +411,17 @@ ROUTINE(nv_close_file, 0x104A9A, 0x104B16) {
     cpu.a[7] += 4;
     if (cpu.d[0] == kFailed) GOTO(0x104B0C);
     COUNT(3);
-    result(0);
+    set_d0(0);
     cpu.a[3] = pop_long();
     RTS();
   LABEL(0x104B0C)
     COUNT(3);
-    result(kFailed);
+    set_d0(kFailed);
     cpu.a[3] = pop_long();
     RTS();
   END
 }
-REGISTER_ROUTINE(nv_close_file, 0x104AC6, 0x104AE4, 0x104AFC, 0x104B02);
+REGISTER_ROUTINE(nv_close_file, 0x104AC6, 0x104AE4, 0x104AFC, 0x104B02, 0x104B0C);
 
 // nv_close(handle): nv_close_file, then the handle given back; 0, or -1 keeping the handle.
 ROUTINE(nv_close, 0x104B16, 0x104B3E) {
@@ -441,17 +435,17 @@ ROUTINE(nv_close, 0x104B16, 0x104B3E) {
     cpu.a[7] += 4;
     if (cpu.d[0] != 0) {
       COUNT(3);
-      result(kFailed);
+      set_d0(kFailed);
       cpu.a[3] = pop_long();
       RTS();
     }
     COUNT(3);
     push_long(cpu.a[3]);
-    push_long(nv_handle::kSize);
+    push_long(nv_handle::size);
     CALL(nv_free_buffer, 0x104B32)
     COUNT(4);
     cpu.a[7] += 8;
-    result(0);
+    set_d0(0);
     cpu.a[3] = pop_long();
     RTS();
   END

@@ -109,8 +109,8 @@ class NvLib : public OsTest {
     return call(nv_read_start, {h, kBuf, n});
   }
   uint32_t close(uint32_t h) { return call(nv_close_start, {h}); }
-  static uint32_t position(uint32_t h) { return read32(h + nv_handle::kPosition); }
-  static uint32_t data_offset(uint32_t h) { return read16(h + nv_handle::kDataOffset); }
+  static uint32_t position(uint32_t h) { return Record{h}.get(nv_handle::position); }
+  static uint32_t data_offset(uint32_t h) { return Record{h}.get(nv_handle::data_offset); }
 
   // A saved game as the game makes it: created, 99 bytes written, closed.
   std::string save(const std::string& id = kId, const std::string& data = std::string(99, 'd')) {
@@ -417,7 +417,7 @@ TEST_F(NvLib, FailedTransfersMoveNothing) {
   EXPECT_EQ(lib_errno.get(), 0x3003u);
   EXPECT_EQ(position(h), at);
   // A read that fails (the path closed behind the library's back) leaves the position.
-  const uint32_t path = read32(h + nv_handle::kPath);
+  const uint32_t path = Record{h}.get(nv_handle::path);
   ASSERT_EQ(harness::call(os9_close_start, {path}), path);
   lib_errno.set(kErrnoBefore);
   EXPECT_EQ(read(h, 10), 0xFFFFFFFFu);
@@ -425,7 +425,7 @@ TEST_F(NvLib, FailedTransfersMoveNothing) {
   EXPECT_EQ(position(h), at);
   EXPECT_EQ(read8(kBuf), 0xEEu);
   EXPECT_EQ(close(h), 0xFFFFFFFFu);  // the path is gone: the handle stays
-  EXPECT_EQ(call(nv_free_buffer_start, {nv_handle::kSize, h}), nv_handle::kSize);
+  EXPECT_EQ(call(nv_free_buffer_start, {nv_handle::size, h}), nv_handle::size);
   expect_nothing_held();
 }
 
@@ -438,7 +438,7 @@ TEST_F(NvLib, ACheckWordTheHostDidNotTakeFailsTheClose) {
   fail_write = 1;
   EXPECT_EQ(close(h), 0xFFFFFFFFu);
   EXPECT_EQ(lib_errno.get(), uint32_t(E_Write));
-  EXPECT_NE(path_table[read32(h + nv_handle::kPath)].type, kPathFree);  // still open, still held
+  EXPECT_NE(path_table[Record{h}.get(nv_handle::path)].type, kPathFree);  // still open, still held
   EXPECT_EQ(close(h), 0u);  // closing again stores it
   f = file();
   EXPECT_EQ(word(f, 0), byte_sum(f) & 0x3FFF);

@@ -1,6 +1,7 @@
 // The game module's C start-up: data pointer, globals, argument vector, standard streams,
 // stack check, main and exit.
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
 constexpr uint16_t kSetupSaved = regs_d(0, 7) | regs_a(0, 4);
@@ -131,7 +132,7 @@ ROUTINE(program_start, 0x10433C, 0x10443C) {
     push_long(environment_list.get());
     push_long(cpu.d[1]);
     push_long(cpu.d[0]);
-    CALL_ADDR(kGameMain, 0x104436)
+    CALL_ADDR(game_main_start, 0x104436)
     // Whatever main returned, the exit status is 0.
     COUNT(2);
     push_long(0);

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {
@@ -32,7 +33,7 @@ uint32_t stand_in_main(uint32_t) {
   const uint32_t argv = read32(cpu.a[7] + 8);
   seen.env = read32(cpu.a[7] + 12);
   seen.a5 = cpu.a[5];
-  seen.stdin_flags = read16(cpu.a[5] - 2684 + 12);
+  seen.stdin_flags = read16(stream_table.address() + 12);
   for (uint32_t i = 0; read32(argv + 4 * i); ++i) seen.argv.push_back(c_string(read32(argv + 4 * i)));
   cpu.d[0] = 55;  // ignored: the exit status is 0
   return pop_long();
@@ -47,7 +48,7 @@ void prepare(const std::vector<uint8_t>& params, uint32_t t = 40) {
   write32(kStorage + 4, kS);
   for (uint32_t i = 0; i < 8; ++i) write8(kStorage + 8 + i, 0xC0 + i);  // positive-offset data
   write32(kInitDataTable, 0);                                           // no initialised data
-  write32(kA5 - 2704, 0xEEEE);                                          // environment_list before
+  write32(kA5 + uint32_t(environment_list.offset), 0xEEEE);  // environment_list before
   if (!params.empty()) mem_copy_in(kParams, params.data(), params.size());
   cpu.a[3] = kHeader;
   cpu.d[3] = 0x10003;
@@ -57,7 +58,7 @@ void prepare(const std::vector<uint8_t>& params, uint32_t t = 40) {
   cpu.a[6] = kStorage + 0x8000;
   seen = MainSeen{};
   expected_a5 = kA5;
-  register_entry(kGameMain, stand_in_main);
+  register_entry(game_main_start, stand_in_main);
 }
 uint32_t exit_status;
 void run_start() {
@@ -70,7 +71,7 @@ void run_start() {
   exit_status = 0xFFFF;
   cpu.pc = program_start_start;
   ASSERT_TRUE(harness::run_until(harness::kSentinel));
-  unregister_entry(kGameMain);
+  unregister_entry(game_main_start);
   ASSERT_TRUE(seen.called);
   EXPECT_EQ(exit_status, 0u);
   EXPECT_EQ(seen.argc, seen.argv.size());
@@ -117,16 +118,16 @@ TEST(Startup, AsTheRuntimeStartsTheMainModule) {
   EXPECT_EQ(seen.env, 0xEEEEu);
   EXPECT_EQ(seen.a5, kA5);
   // The globals the start-up records.
-  EXPECT_EQ(read32(kA5 - 2712), kHeader);
-  EXPECT_EQ(read32(kA5 - 2720), 0x20000u);
-  EXPECT_EQ(read32(kA5 - 2716), 0x20000u);
-  EXPECT_EQ(read16(kA5 - 2700), 3u);
-  EXPECT_EQ(read32(kA5 - 2732), kA5 + 40);  // stack_limit as an address
-  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(read8(kA5 + 32 + i), 0xC0u + i);
+  EXPECT_EQ(read32(module_header.address()), kHeader);
+  EXPECT_EQ(read32(process_memory_size.address()), 0x20000u);
+  EXPECT_EQ(read32(process_memory_size_copy.address()), 0x20000u);
+  EXPECT_EQ(read16(inherited_path_count.address()), 3u);
+  EXPECT_EQ(stack_limit.get(), positive_data.address() + 8);  // stack_limit as an address
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(read8(positive_data.address() + i), 0xC0u + i);
   // Standard streams are set up before main and closed at the exit.
   EXPECT_EQ(seen.stdin_flags, 0x41u);
-  EXPECT_EQ(read16(kA5 - 2684 + 12), 0u);
-  EXPECT_EQ(read16(kA5 - 2684 + 28 + 14), 1u);
+  EXPECT_EQ(read16(stream_table.address() + 12), 0u);
+  EXPECT_EQ(read16(stream_table.address() + 28 + 14), 1u);
 }
 
 TEST(Startup, SystemStateValueOnlyWithTheAttributeBit) {
@@ -134,13 +135,13 @@ TEST(Startup, SystemStateValueOnlyWithTheAttributeBit) {
   write8(kHeader + 0x14, 0x20);
   cpu.a[4] = 0x1234;
   run_start();
-  EXPECT_EQ(read32(kA5 - 2698), 0x1234u);
+  EXPECT_EQ(read32(system_state_value.address()), 0x1234u);
   prepare({});
   write8(kHeader + 0x14, 0x20);
   write32(0, 0x5678);
   cpu.a[4] = 0;
   run_start();
-  EXPECT_EQ(read32(kA5 - 2698), 0x5678u);
+  EXPECT_EQ(read32(system_state_value.address()), 0x5678u);
 }
 
 TEST(Startup, PlainParameterStrings) {
@@ -188,7 +189,7 @@ TEST(Startup, ExecParameterBlocks) {
 TEST(Startup, NoPositiveDataBelowThirtyTwo) {
   prepare({}, 20);
   run_start();
-  EXPECT_EQ(read8(kA5 + 32), 0u);
+  EXPECT_EQ(read8(positive_data.address()), 0u);
 }
 
 TEST(Startup, StackOverflowWritesTheMessageAndExits) {
@@ -203,7 +204,7 @@ TEST(Startup, StackOverflowWritesTheMessageAndExits) {
   };
   cpu.pc = program_start_start;
   ASSERT_TRUE(harness::run_until(harness::kSentinel));
-  unregister_entry(kGameMain);
+  unregister_entry(game_main_start);
   EXPECT_FALSE(seen.called);
   ASSERT_EQ(dbl.traps.size(), 2u);
   EXPECT_EQ(dbl.traps[0].code, 0x8Cu);

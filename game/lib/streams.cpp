@@ -1,10 +1,20 @@
 // The buffered-stream layer of the C library: the standard streams at start-up.
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
-constexpr int32_t kStreamTable = -2684;
-constexpr uint32_t kStreamEntrySize = 28;
-uint32_t stream_entry(uint32_t n) { return cpu.a[5] + uint32_t(kStreamTable) + kStreamEntrySize * n; }
+// Fields of a stream entry.
+uint32_t s_pos(uint32_t s) { return Record{s}.get(stream_entry::position); }
+uint32_t s_start(uint32_t s) { return Record{s}.get(stream_entry::buffer_start); }
+uint32_t s_end(uint32_t s) { return Record{s}.get(stream_entry::buffer_end); }
+uint32_t s_flags(uint32_t s) { return Record{s}.get(stream_entry::flags); }
+uint32_t s_path(uint32_t s) { return uint32_t(Record{s}.get(stream_entry::path)); }
+uint32_t s_size(uint32_t s) { return uint32_t(Record{s}.get(stream_entry::buffer_size)); }
+void set_pos(uint32_t s, uint32_t v) { Record{s}.set(stream_entry::position, v); }
+void set_start(uint32_t s, uint32_t v) { Record{s}.set(stream_entry::buffer_start, v); }
+void set_end(uint32_t s, uint32_t v) { Record{s}.set(stream_entry::buffer_end, v); }
+void set_flags(uint32_t s, uint32_t v) { Record{s}.set(stream_entry::flags, v); }
+void set_size(uint32_t s, uint32_t v) { Record{s}.set(stream_entry::buffer_size, v); }
 }  // namespace
 
 // Flags and path words of stdin, stdout and stderr; returns with N, Z, V, C clear.
@@ -12,13 +22,13 @@ ROUTINE(init_std_streams, 0x11ECAC, 0x11ECDA) {
   BEGIN(init_std_streams)
     COUNT(9);
     push_long(cpu.a[3]);
-    cpu.a[3] = stream_entry(0);
-    write16(cpu.a[3] + 12, 0x0041);
-    write16(cpu.a[3] + 14, 0);
-    write16(cpu.a[3] + 28 + 12, 0x0002);
-    write16(cpu.a[3] + 28 + 14, 1);
-    write16(cpu.a[3] + 56 + 12, 0x0002);
-    write16(cpu.a[3] + 56 + 14, 2);
+    cpu.a[3] = stream_table.address(0);
+    stream_table.at(0).set(stream_entry::flags, 0x0041);
+    stream_table.at(0).set(stream_entry::path, 0);
+    stream_table.at(1).set(stream_entry::flags, 0x0002);
+    stream_table.at(1).set(stream_entry::path, 1);
+    stream_table.at(2).set(stream_entry::flags, 0x0002);
+    stream_table.at(2).set(stream_entry::path, 2);
     cpu.a[3] = pop_long();
     cpu.n = cpu.z = cpu.v = cpu.c = 0;
     RTS();
@@ -31,15 +41,15 @@ ROUTINE(close_all_streams, 0x11E776, 0x11E79C) {
   BEGIN(close_all_streams)
     COUNT(2);
     push_long(cpu.a[3]);
-    cpu.a[3] = stream_entry(0);
+    cpu.a[3] = stream_table.address(0);
   LABEL(0x11E77E)
     COUNT(2);
     push_long(cpu.a[3]);
     CALL(lib_fclose, 0x11E784)
     COUNT(5);
     cpu.a[7] += 4;
-    cpu.a[3] += kStreamEntrySize;
-    if (cpu.a[3] < cpu.a[5] + uint32_t(kCharClassTable)) BACK_EDGE(0x11E77E);
+    cpu.a[3] += stream_entry::size;
+    if (cpu.a[3] < stream_table.address(stream_table.count)) BACK_EDGE(0x11E77E);
     COUNT(2);
     cpu.a[3] = pop_long();
     RTS();
@@ -52,19 +62,19 @@ REGISTER_ROUTINE(close_all_streams, 0x11E77E, 0x11E784);
 ROUTINE(lib_fclose, 0x11E79C, 0x11E82C) {
   BEGIN(lib_fclose)
     COUNT(5);
-    movem_push(regs_d(7, 7) | regs_a(3, 3));
-    cpu.a[3] = read32(cpu.a[7] + 12);
+    movem_push(kD7A3);
+    cpu.a[3] = movem_arg(0, kD7A3);
     if (cpu.a[3] == 0) {
       COUNT(3);
       cpu.d[0] = 0xFFFFFFFFu;
-      movem_pop(regs_d(7, 7) | regs_a(3, 3));
+      movem_pop(kD7A3);
       RTS();
     }
     COUNT(3);
     cpu.d[7] = 0;
-    if (!(read16(cpu.a[3] + 12) & 0x8000)) GOTO(0x11E7DE);
+    if (!(s_flags(cpu.a[3]) & 0x8000)) GOTO(0x11E7DE);
     COUNT(2);
-    if (!(read16(cpu.a[3] + 12) & 0x0002)) GOTO(0x11E7CC);
+    if (!(s_flags(cpu.a[3]) & 0x0002)) GOTO(0x11E7CC);
     COUNT(2);
     push_long(cpu.a[3]);
     CALL(lib_fflush, 0x11E7C8)
@@ -73,69 +83,55 @@ ROUTINE(lib_fclose, 0x11E79C, 0x11E82C) {
     cpu.d[7] = cpu.d[0];
   LABEL(0x11E7CC)
     COUNT(3);
-    push_long(sext16(read16(cpu.a[3] + 14)));
+    push_long(s_path(cpu.a[3]));
     CALL(os9_close, 0x11E7D8)
     COUNT(2);
     cpu.a[7] += 4;
     GOTO(0x11E7F2);
   LABEL(0x11E7DE)
     COUNT(2);
-    if (read16(cpu.a[3] + 12) == 0) GOTO(0x11E7F2);
+    if (s_flags(cpu.a[3]) == 0) GOTO(0x11E7F2);
     COUNT(3);
-    push_long(sext16(read16(cpu.a[3] + 14)));
+    push_long(s_path(cpu.a[3]));
     CALL(os9_close, 0x11E7EE)
     COUNT(1);
     cpu.a[7] += 4;
   LABEL(0x11E7F2)
     COUNT(2);
-    if (!(read16(cpu.a[3] + 12) & 0x0200)) GOTO(0x11E806);
+    if (!(s_flags(cpu.a[3]) & 0x0200)) GOTO(0x11E806);
     COUNT(2);
-    push_long(read32(cpu.a[3] + 4));
+    push_long(s_start(cpu.a[3]));
     CALL(lib_free, 0x11E802)
     COUNT(1);
     cpu.a[7] += 4;
   LABEL(0x11E806)
     // The path word and the in-entry buffer keep their values.
     COUNT(11);
-    write32(cpu.a[3] + 0, 0);
-    write32(cpu.a[3] + 4, 0);
-    write32(cpu.a[3] + 8, 0);
-    write16(cpu.a[3] + 12, 0);
-    write16(cpu.a[3] + 18, 0);
-    write32(cpu.a[3] + 20, 0);
-    write32(cpu.a[3] + 24, 0);
+    set_pos(cpu.a[3], 0);
+    set_start(cpu.a[3], 0);
+    set_end(cpu.a[3], 0);
+    set_flags(cpu.a[3], 0);
+    set_size(cpu.a[3], 0);
+    Record{cpu.a[3]}.set(stream_entry::reader, 0);
+    Record{cpu.a[3]}.set(stream_entry::writer, 0);
     cpu.d[0] = cpu.d[7];
     flags_logic<4>(cpu.d[0]);
-    movem_pop(regs_d(7, 7) | regs_a(3, 3));
+    movem_pop(kD7A3);
     RTS();
   END
 }
 REGISTER_ROUTINE(lib_fclose, 0x11E7C8, 0x11E7CC, 0x11E7D8, 0x11E7DE, 0x11E7EE, 0x11E7F2, 0x11E802, 0x11E806);
 
-namespace {
-// Fields of a stream entry.
-uint32_t s_pos(uint32_t s) { return read32(s + 0); }
-uint32_t s_start(uint32_t s) { return read32(s + 4); }
-uint32_t s_end(uint32_t s) { return read32(s + 8); }
-uint32_t s_flags(uint32_t s) { return read16(s + 12); }
-uint32_t s_path(uint32_t s) { return sext16(read16(s + 14)); }
-uint32_t s_size(uint32_t s) { return sext16(read16(s + 18)); }
-void set_flags(uint32_t s, uint32_t v) { write16(s + 12, v); }
-void result(uint32_t v) {
-  cpu.d[0] = v;
-  flags_logic<4>(v);
-}
-}  // namespace
 
 // lib_fflush(stream): 0, or -1 for a stream not open for writing or in error.
 ROUTINE(lib_fflush, 0x11E82C, 0x11E86A) {
   BEGIN(lib_fflush)
     COUNT(4);
     push_long(cpu.a[3]);
-    cpu.a[3] = read32(cpu.a[7] + 8);
+    cpu.a[3] = stack_arg(0, 4);
     if (cpu.a[3] == 0 || (s_flags(cpu.a[3]) & 0x0022) != 0x0002) {
       COUNT(3);
-      result(0xFFFFFFFFu);
+      set_d0(0xFFFFFFFFu);
       cpu.a[3] = pop_long();
       RTS();
     }
@@ -162,8 +158,8 @@ REGISTER_ROUTINE(lib_fflush, 0x11E85C, 0x11E85E, 0x11E864);
 ROUTINE(flush_stream_buffer, 0x11E86A, 0x11E910) {
   BEGIN(flush_stream_buffer)
     COUNT(5);
-    movem_push(regs_d(6, 7) | regs_a(3, 3));
-    cpu.a[3] = read32(cpu.a[7] + 16);
+    movem_push(kD6D7A3);
+    cpu.a[3] = movem_arg(0, kD6D7A3);
     if ((s_flags(cpu.a[3]) & 0x0100) || s_pos(cpu.a[3]) == s_end(cpu.a[3])) GOTO(0x11E8A2);
     // Unread input: put the path at the stream's logical position.
     COUNT(2);
@@ -182,7 +178,7 @@ ROUTINE(flush_stream_buffer, 0x11E86A, 0x11E910) {
     cpu.d[7] = s_pos(cpu.a[3]) - s_start(cpu.a[3]);
     if (cpu.d[7] == 0 || !(s_flags(cpu.a[3]) & 0x0100)) GOTO(0x11E8F4);
     COUNT(1);
-    write32(cpu.a[3], s_start(cpu.a[3]));
+    set_pos(cpu.a[3], s_start(cpu.a[3]));
   LABEL(0x11E8BC)
     COUNT(2);
     if (int32_t(cpu.d[7]) <= 0) GOTO(0x11E8F4);
@@ -190,7 +186,7 @@ ROUTINE(flush_stream_buffer, 0x11E86A, 0x11E910) {
     push_long(cpu.d[7]);
     push_long(s_pos(cpu.a[3]));
     push_long(s_path(cpu.a[3]));
-    cpu.a[0] = read32(cpu.a[3] + 24);
+    cpu.a[0] = Record{cpu.a[3]}.get(stream_entry::writer);
     CALL_PTR(cpu.a[0], 0x11E8CE)
     COUNT(3);
     cpu.a[7] += 12;
@@ -198,24 +194,24 @@ ROUTINE(flush_stream_buffer, 0x11E86A, 0x11E910) {
     if (cpu.d[6] == 0xFFFFFFFFu) {
       COUNT(4);
       set_flags(cpu.a[3], s_flags(cpu.a[3]) | 0x0020);
-      write32(cpu.a[3], s_start(cpu.a[3]));
-      result(0xFFFFFFFFu);
+      set_pos(cpu.a[3], s_start(cpu.a[3]));
+      set_d0(0xFFFFFFFFu);
       GOTO(0x11E90A);
     }
     COUNT(3);
     cpu.d[7] -= cpu.d[6];
-    write32(cpu.a[3], s_pos(cpu.a[3]) + cpu.d[6]);
+    set_pos(cpu.a[3], s_pos(cpu.a[3]) + cpu.d[6]);
     BACK_EDGE(0x11E8BC);
   LABEL(0x11E8F4)
     // Output mode with an empty buffer.
     COUNT(6);
     set_flags(cpu.a[3], s_flags(cpu.a[3]) | 0x0100);
-    write32(cpu.a[3], s_start(cpu.a[3]));
-    write32(cpu.a[3] + 8, s_start(cpu.a[3]) + s_size(cpu.a[3]));
-    result(0);
+    set_pos(cpu.a[3], s_start(cpu.a[3]));
+    set_end(cpu.a[3], s_start(cpu.a[3]) + s_size(cpu.a[3]));
+    set_d0(0);
   LABEL(0x11E90A)
     COUNT(2);
-    movem_pop(regs_d(6, 7) | regs_a(3, 3));
+    movem_pop(kD6D7A3);
     RTS();
   END
 }
@@ -226,10 +222,10 @@ ROUTINE(stream_position, 0x11E910, 0x11E97C) {
   BEGIN(stream_position)
     COUNT(4);
     push_long(cpu.a[3]);
-    cpu.a[3] = read32(cpu.a[7] + 8);
+    cpu.a[3] = stack_arg(0, 4);
     if (cpu.a[3] == 0 || !(s_flags(cpu.a[3]) & 0x0003)) {
       COUNT(3);
-      result(0xFFFFFFFFu);
+      set_d0(0xFFFFFFFFu);
       cpu.a[3] = pop_long();
       RTS();
     }
@@ -250,7 +246,7 @@ ROUTINE(stream_position, 0x11E910, 0x11E97C) {
     cpu.a[7] += 12;
     if (s_flags(cpu.a[3]) & 0x0100) cpu.d[0] += s_pos(cpu.a[3]) - s_start(cpu.a[3]);
     else cpu.d[0] += s_pos(cpu.a[3]) - s_end(cpu.a[3]);
-    result(cpu.d[0]);
+    set_d0(cpu.d[0]);
     cpu.a[3] = pop_long();
     RTS();
   END
@@ -266,21 +262,21 @@ ROUTINE(setup_stream_buffer, 0x11E9A4, 0x11EA7A) {
     cpu.a[3] = frame_arg(0);
     if (s_flags(cpu.a[3]) & 0x00C0) GOTO(0x11E9DE);
     COUNT(4);
-    push_long(cpu.a[6] - 128);
+    push_long(cpu.a[6] - 128);  // the path options
     push_long(s_path(cpu.a[3]));
     push_long(0);
     CALL(os9_getstat, 0x11E9CC)
     COUNT(4);
     cpu.a[7] += 12;
-    set_flags(cpu.a[3], s_flags(cpu.a[3]) | (read8(cpu.a[6] - 128) == 1 ? 0x0080 : 0x0040));
+    set_flags(cpu.a[3], s_flags(cpu.a[3]) | (local<1>(-128).get() == 1 ? 0x0080 : 0x0040));
   LABEL(0x11E9DE)
     COUNT(8);
     set_flags(cpu.a[3], s_flags(cpu.a[3]) | 0x8000);
     {
       const bool block = s_flags(cpu.a[3]) & 0x0080;
-      write32(cpu.a[3] + 20, cpu.a[5] + (block ? 1746 : 1754));
-      write32(cpu.a[3] + 24, cpu.a[5] + (block ? 1762 : 1770));
-      if (s_size(cpu.a[3]) == 0) write16(cpu.a[3] + 18, block ? 512 : 256);
+      Record{cpu.a[3]}.set(stream_entry::reader, stream_routines.address(block ? 0 : 1));
+      Record{cpu.a[3]}.set(stream_entry::writer, stream_routines.address(block ? 2 : 3));
+      if (s_size(cpu.a[3]) == 0) set_size(cpu.a[3], block ? 512 : 256);
     }
     COUNT(2);
     if (s_start(cpu.a[3]) != 0) GOTO(0x11EA72);
@@ -302,7 +298,7 @@ ROUTINE(setup_stream_buffer, 0x11E9A4, 0x11EA7A) {
     if (s_flags(cpu.a[3]) & 0x0008) set_flags(cpu.a[3], s_flags(cpu.a[3]) | 0x0200);
   LABEL(0x11EA72)
     COUNT(3);
-    cpu.a[3] = read32(cpu.a[6] - 132);
+    cpu.a[3] = local(-132).get();
     unlk(6);
     RTS();
   END
@@ -313,9 +309,9 @@ REGISTER_ROUTINE(setup_stream_buffer, 0x11E9CC, 0x11E9DE, 0x11EA58, 0x11EA5C, 0x
 ROUTINE(install_stream_buffer, 0x11EA7A, 0x11EAFC) {
   BEGIN(install_stream_buffer)
     COUNT(4);
-    movem_push(regs_a(3, 4));
-    cpu.a[3] = read32(cpu.a[7] + 12);
-    cpu.a[4] = read32(cpu.a[7] + 16);
+    movem_push(kA3A4);
+    cpu.a[3] = movem_arg(0, kA3A4);
+    cpu.a[4] = movem_arg(1, kA3A4);
     if (!(s_flags(cpu.a[3]) & 0x0100)) GOTO(0x11EA9A);
     COUNT(2);
     push_long(cpu.a[3]);
@@ -334,20 +330,20 @@ ROUTINE(install_stream_buffer, 0x11EA7A, 0x11EAFC) {
   LABEL(0x11EAB2)
     COUNT(8);
     set_flags(cpu.a[3], s_flags(cpu.a[3]) & ~0x010Cu);
-    write32(cpu.a[3] + 4, cpu.a[4]);
+    set_start(cpu.a[3], cpu.a[4]);
     if (cpu.a[4] == 0) {
-      write32(cpu.a[3] + 4, cpu.a[3] + 16);
+      set_start(cpu.a[3], Record{cpu.a[3]}.at(stream_entry::inline_buffer));
       set_flags(cpu.a[3], s_flags(cpu.a[3]) | 0x0004);
-      write16(cpu.a[3] + 18, 1);
+      set_size(cpu.a[3], 1);
     } else {
       set_flags(cpu.a[3], s_flags(cpu.a[3]) | 0x0008);
-      if (s_size(cpu.a[3]) == 0) write16(cpu.a[3] + 18, 512);
+      if (s_size(cpu.a[3]) == 0) set_size(cpu.a[3], 512);
     }
     COUNT(5);
-    write32(cpu.a[3] + 8, s_start(cpu.a[3]) + s_size(cpu.a[3]));
-    write32(cpu.a[3], s_end(cpu.a[3]));
-    result(s_end(cpu.a[3]));
-    movem_pop(regs_a(3, 4));
+    set_end(cpu.a[3], s_start(cpu.a[3]) + s_size(cpu.a[3]));
+    set_pos(cpu.a[3], s_end(cpu.a[3]));
+    set_d0(s_end(cpu.a[3]));
+    movem_pop(kA3A4);
     RTS();
   END
 }

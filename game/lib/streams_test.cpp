@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "game/lib/bindings_test_util.h"
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "runtime/core/routine_harness.h"
 
 namespace {
 constexpr uint32_t kA5 = 0x200000;
-constexpr uint32_t kEntry1 = kA5 - 2684 + 28, kEntry5 = kA5 - 2684 + 5 * 28;
+constexpr uint32_t kEntry1 = kA5 + uint32_t(stream_table.offset) + 28, kEntry5 = kA5 + uint32_t(stream_table.offset) + 5 * 28;
 constexpr uint32_t kWriter = 0x107000;  // a stand-in write routine
 constexpr uint32_t kBuf = 0x300000;
 
@@ -25,9 +26,9 @@ uint32_t stand_in_writer(uint32_t) {
 void machine() {
   harness::reset();
   cpu.a[5] = expected_a5 = kA5;
-  write32(kA5 - 1648, kA5 - 1640);  // an empty heap
-  write32(kA5 - 1656, 0x7FFFFFFF);
-  write32(kA5 - 1660, kA5 - 368);
+  write32(heap_sentinel.address(), heap_static_arena.address());  // an empty heap
+  write32(heap_release_threshold.address(), 0x7FFFFFFF);
+  write32(heap_segment_cursor.address(), heap_segment_table.address(31));
   writes.clear();
 }
 // A stream set up for output on path 4 with `held` bytes in its buffer.
@@ -50,8 +51,8 @@ TEST(Streams, StandardEntries) {
   EXPECT_EQ(cpu.c, 0);
   const uint32_t flags[] = {0x41, 2, 2};
   for (uint32_t n = 0; n < 3; ++n) {
-    EXPECT_EQ(read16(kA5 - 2684 + 28 * n + 12), flags[n]);
-    EXPECT_EQ(read16(kA5 - 2684 + 28 * n + 14), n);
+    EXPECT_EQ(read16(stream_table.address() + 28 * n + 12), flags[n]);
+    EXPECT_EQ(read16(stream_table.address() + 28 * n + 14), n);
   }
 }
 
@@ -63,7 +64,7 @@ TEST(Streams, FirstFlushSetsUpABufferAndWritesNothing) {
   EXPECT_EQ(harness::call(lib_fflush_start, {kEntry1}), 0u);
   EXPECT_EQ(read16(kEntry1 + 12), 0x834Au);
   EXPECT_EQ(read16(kEntry1 + 18), 256u);
-  EXPECT_EQ(read32(kEntry1 + 24), kA5 + 1770);
+  EXPECT_EQ(read32(kEntry1 + 24), stream_routines.address(3));
   const uint32_t buf = read32(kEntry1 + 4);
   EXPECT_EQ(read32(buf - 8), 0x8765ABCDu);  // a heap block
   EXPECT_EQ(read32(kEntry1 + 0), buf);
@@ -71,12 +72,12 @@ TEST(Streams, FirstFlushSetsUpABufferAndWritesNothing) {
   ASSERT_EQ(dbl.traps.size(), 1u);
   EXPECT_EQ(dbl.traps[0].code, 0x8Du);
   // Not open for writing, or in error: -1.
-  EXPECT_EQ(harness::call(lib_fflush_start, {kA5 - 2684}), 0xFFFFFFFFu);
+  EXPECT_EQ(harness::call(lib_fflush_start, {stream_table.address()}), 0xFFFFFFFFu);
   EXPECT_EQ(harness::call(lib_fflush_start, {0}), 0xFFFFFFFFu);
   // Closing the stream frees its buffer and closes path 1.
   EXPECT_EQ(harness::call(lib_fclose_start, {kEntry1}), 0u);
   EXPECT_NE(read32(buf - 8), 0x8765ABCDu);  // freed: merged back into the arena
-  EXPECT_EQ(read32(kA5 - 1640 + 4), 128u);
+  EXPECT_EQ(read32(heap_static_arena.address() + 4), 128u);
   EXPECT_EQ(read16(kEntry1 + 12), 0u);
   EXPECT_EQ(dbl.traps.back().code, 0x8Fu);
   EXPECT_EQ(dbl.traps.back().regs.d[0], 1u);

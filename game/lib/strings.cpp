@@ -1,13 +1,12 @@
 // String and character routines of the C library, and the module's own substring search.
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
-constexpr uint16_t kA3A4 = regs_a(3, 4);
-// MOVEQ #0 / MOVE.L results: the flags of the value moved into D0.
-uint32_t result(uint32_t v) {
-  flags_logic<4>(v);
-  return v;
-}
+// The class table is indexed by a signed 16-bit value, so bytes 0x80-0xFF read below it.
+uint32_t char_class(uint32_t index16) { return char_class_table.at(sext16(index16)).get(); }
+constexpr uint32_t kClassLower = 0x04;
+constexpr uint32_t kClassDigit = 0x08;
 }  // namespace
 
 // lib_toupper(c): c & 0xDF when the class table marks it lower case, else c.
@@ -15,8 +14,8 @@ ROUTINE(lib_toupper, 0x11E97C, 0x11E9A0) {
   BEGIN(lib_toupper)
     COUNT(7);
     push_long(cpu.d[7]);
-    cpu.d[7] = read32(cpu.a[7] + 8);
-    cpu.a[0] = cpu.a[5] + uint32_t(kCharClassTable);
+    cpu.d[7] = movem_arg(0, kD7);
+    cpu.a[0] = char_class_table.address();
     cpu.d[1] = char_class(cpu.d[7]);
     cpu.d[0] = cpu.d[7];
     if (cpu.d[1] & kClassLower) {
@@ -25,7 +24,7 @@ ROUTINE(lib_toupper, 0x11E97C, 0x11E9A0) {
     }
     COUNT(2);
     cpu.d[7] = pop_long();
-    result(cpu.d[0]);
+    set_d0(cpu.d[0]);
     RTS();
   END
 }
@@ -36,16 +35,16 @@ REGISTER_ROUTINE(lib_toupper);
 ROUTINE(find_substring_pos, 0x11EAFC, 0x11EB38) {
   BEGIN(find_substring_pos)
     COUNT(6);
-    movem_push(regs_d(7, 7) | kA3A4);
-    cpu.d[7] = read32(cpu.a[7] + 16);
-    cpu.a[3] = read32(cpu.a[7] + 20) + cpu.d[7] - 1;
-    cpu.a[4] = read32(cpu.a[7] + 24);
+    movem_push(kD7A3A4);
+    cpu.d[7] = movem_arg(0, kD7A3A4);
+    cpu.a[3] = movem_arg(1, kD7A3A4) + cpu.d[7] - 1;
+    cpu.a[4] = movem_arg(2, kD7A3A4);
   LABEL(0x11EB14)
     COUNT(2);
     if (read8(cpu.a[3]) == 0) {
       COUNT(3);
-      cpu.d[0] = result(0);
-      movem_pop(regs_d(7, 7) | kA3A4);
+      set_d0(0);
+      movem_pop(kD7A3A4);
       RTS();
     }
     COUNT(3);
@@ -56,8 +55,8 @@ ROUTINE(find_substring_pos, 0x11EAFC, 0x11EB38) {
     cpu.a[7] += 8;
     if (cpu.d[0] != 0) {
       COUNT(3);
-      cpu.d[0] = result(cpu.d[7]);
-      movem_pop(regs_d(7, 7) | kA3A4);
+      set_d0(cpu.d[7]);
+      movem_pop(kD7A3A4);
       RTS();
     }
     COUNT(3);
@@ -73,20 +72,20 @@ ROUTINE(prefix_match, 0x11EB38, 0x11EB5A) {
   BEGIN(prefix_match)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
-    cpu.a[4] = read32(cpu.a[7] + 16);
+    cpu.a[3] = movem_arg(0, kA3A4);
+    cpu.a[4] = movem_arg(1, kA3A4);
   LABEL(0x11EB46)
     COUNT(2);
     if (read8(cpu.a[4]) == 0) {
       COUNT(3);
-      cpu.d[0] = result(1);
+      set_d0(1);
       movem_pop(kA3A4);
       RTS();
     }
     COUNT(2);
     if (read8(cpu.a[3]++) == read8(cpu.a[4]++)) BACK_EDGE(0x11EB46);
     COUNT(3);
-    cpu.d[0] = result(0);
+    set_d0(0);
     movem_pop(kA3A4);
     RTS();
   END
@@ -97,39 +96,36 @@ ROUTINE(lib_strlen, 0x11EB5A, 0x11EB74) {
   BEGIN(lib_strlen)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
+    cpu.a[3] = movem_arg(0, kA3A4);
     cpu.a[4] = cpu.a[3];
   LABEL(0x11EB64)
     COUNT(2);
     if (read8(cpu.a[3]++) != 0) BACK_EDGE(0x11EB64);
     COUNT(5);
-    cpu.d[0] = result(cpu.a[3] - cpu.a[4] - 1);
+    set_d0(cpu.a[3] - cpu.a[4] - 1);
     movem_pop(kA3A4);
     RTS();
   END
 }
 REGISTER_ROUTINE(lib_strlen, 0x11EB64);
 
-// The copy loop of strcpy and strcat: the source pointer steps in its argument slot.
-#define COPY_FROM_SLOT(head, slot)                   \
-  LABEL(head)                                        \
-    COUNT(4);                                        \
-    cpu.a[4] = read32(slot);                         \
-    write32(slot, cpu.a[4] + 1);                     \
-    {                                                \
-      const uint32_t c = read8(cpu.a[4]);            \
-      write8(cpu.a[3]++, c);                         \
-      if (c != 0) BACK_EDGE(head);                   \
-    }
-
 ROUTINE(lib_strcpy, 0x11EB74, 0x11EB92) {
   BEGIN(lib_strcpy)
     COUNT(2);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
-  COPY_FROM_SLOT(0x11EB7E, cpu.a[7] + 16)
+    cpu.a[3] = movem_arg(0, kA3A4);
+  // The copy loop: the source pointer steps in its argument slot.
+  LABEL(0x11EB7E)
+    COUNT(4);
+    cpu.a[4] = movem_arg(1, kA3A4);
+    write32(movem_arg_slot(1, kA3A4), cpu.a[4] + 1);
+    {
+      const uint32_t c = read8(cpu.a[4]);
+      write8(cpu.a[3]++, c);
+      if (c != 0) BACK_EDGE(0x11EB7E);
+    }
     COUNT(3);
-    cpu.d[0] = result(read32(cpu.a[7] + 12));
+    set_d0(movem_arg(0, kA3A4));
     movem_pop(kA3A4);
     RTS();
   END
@@ -140,15 +136,24 @@ ROUTINE(lib_strcat, 0x11EB92, 0x11EBB8) {
   BEGIN(lib_strcat)
     COUNT(2);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
+    cpu.a[3] = movem_arg(0, kA3A4);
   LABEL(0x11EB9C)
     COUNT(2);
     if (read8(cpu.a[3]++) != 0) BACK_EDGE(0x11EB9C);
     COUNT(1);
     cpu.a[3] -= 1;
-  COPY_FROM_SLOT(0x11EBA4, cpu.a[7] + 16)
+  // The copy loop: the source pointer steps in its argument slot.
+  LABEL(0x11EBA4)
+    COUNT(4);
+    cpu.a[4] = movem_arg(1, kA3A4);
+    write32(movem_arg_slot(1, kA3A4), cpu.a[4] + 1);
+    {
+      const uint32_t c = read8(cpu.a[4]);
+      write8(cpu.a[3]++, c);
+      if (c != 0) BACK_EDGE(0x11EBA4);
+    }
     COUNT(3);
-    cpu.d[0] = result(read32(cpu.a[7] + 12));
+    set_d0(movem_arg(0, kA3A4));
     movem_pop(kA3A4);
     RTS();
   END
@@ -160,8 +165,8 @@ ROUTINE(lib_strcmp, 0x11EBB8, 0x11EBEC) {
   BEGIN(lib_strcmp)
     COUNT(3);
     movem_push(kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 12);
-    cpu.a[4] = read32(cpu.a[7] + 16);
+    cpu.a[3] = movem_arg(0, kA3A4);
+    cpu.a[4] = movem_arg(1, kA3A4);
   LABEL(0x11EBC6)
     COUNT(4);
     set_low8(cpu.d[0], read8(cpu.a[3]++));
@@ -170,7 +175,7 @@ ROUTINE(lib_strcmp, 0x11EBB8, 0x11EBEC) {
       COUNT(2);
       if ((cpu.d[0] & 0xFF) != 0) BACK_EDGE(0x11EBC6);
       COUNT(3);
-      cpu.d[0] = result(0);
+      set_d0(0);
       movem_pop(kA3A4);
       RTS();
     }
@@ -187,10 +192,10 @@ REGISTER_ROUTINE(lib_strcmp, 0x11EBC6);
 ROUTINE(lib_strncpy, 0x11EBEC, 0x11EC1E) {
   BEGIN(lib_strncpy)
     COUNT(5);
-    movem_push(regs_d(7, 7) | kA3A4);
-    cpu.a[3] = read32(cpu.a[7] + 16);
-    cpu.a[4] = read32(cpu.a[7] + 20);
-    cpu.d[7] = read32(cpu.a[7] + 24);
+    movem_push(kD7A3A4);
+    cpu.a[3] = movem_arg(0, kD7A3A4);
+    cpu.a[4] = movem_arg(1, kD7A3A4);
+    cpu.d[7] = movem_arg(2, kD7A3A4);
   LABEL(0x11EBFC)
     COUNT(3);
     cpu.d[7] -= 1;
@@ -209,8 +214,8 @@ ROUTINE(lib_strncpy, 0x11EBEC, 0x11EC1E) {
       BACK_EDGE(0x11EC0A);
     }
     COUNT(3);
-    cpu.d[0] = result(read32(cpu.a[7] + 16));
-    movem_pop(regs_d(7, 7) | kA3A4);
+    set_d0(movem_arg(0, kD7A3A4));
+    movem_pop(kD7A3A4);
     RTS();
   END
 }
@@ -219,22 +224,22 @@ REGISTER_ROUTINE(lib_strncpy, 0x11EBFC, 0x11EC0A);
 ROUTINE(lib_strchr, 0x11EC1E, 0x11EC3E) {
   BEGIN(lib_strchr)
     COUNT(4);
-    movem_push(regs_d(7, 7) | regs_a(3, 3));
-    cpu.a[3] = read32(cpu.a[7] + 12);
-    cpu.d[7] = read32(cpu.a[7] + 16);
+    movem_push(kD7A3);
+    cpu.a[3] = movem_arg(0, kD7A3);
+    cpu.d[7] = movem_arg(1, kD7A3);
   LABEL(0x11EC2A)
     COUNT(2);
     if (read8(cpu.a[3]) == (cpu.d[7] & 0xFF)) {
       COUNT(3);
-      cpu.d[0] = result(cpu.a[3]);
-      movem_pop(regs_d(7, 7) | regs_a(3, 3));
+      set_d0(cpu.a[3]);
+      movem_pop(kD7A3);
       RTS();
     }
     COUNT(2);
     if (read8(cpu.a[3]++) != 0) BACK_EDGE(0x11EC2A);
     COUNT(3);
-    cpu.d[0] = result(0);
-    movem_pop(regs_d(7, 7) | regs_a(3, 3));
+    set_d0(0);
+    movem_pop(kD7A3);
     RTS();
   END
 }
@@ -246,7 +251,7 @@ ROUTINE(lib_atoi, 0x11EC3E, 0x11EC98) {
   BEGIN(lib_atoi)
     COUNT(4);
     movem_push(regs_d(5, 7) | regs_a(3, 3));
-    cpu.a[3] = read32(cpu.a[7] + 20);
+    cpu.a[3] = movem_arg(0, regs_d(5, 7) | regs_a(3, 3));
     cpu.d[7] = 0;
     cpu.d[6] = 0;
   LABEL(0x11EC48)
@@ -264,7 +269,7 @@ ROUTINE(lib_atoi, 0x11EC3E, 0x11EC98) {
       cpu.d[5] = read8(cpu.a[3]++);
     }
     COUNT(1);
-    cpu.a[0] = cpu.a[5] + uint32_t(kCharClassTable);
+    cpu.a[0] = char_class_table.address();
   LABEL(0x11EC74)
     COUNT(4);
     cpu.d[1] = char_class(sext8(cpu.d[5]));
@@ -281,7 +286,7 @@ ROUTINE(lib_atoi, 0x11EC3E, 0x11EC98) {
       cpu.d[0] = 0u - cpu.d[0];
     }
     COUNT(2);
-    result(cpu.d[0]);
+    set_d0(cpu.d[0]);
     movem_pop(regs_d(5, 7) | regs_a(3, 3));
     RTS();
   END

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "game/lib/lib_test_util.h"
 #include "runtime/core/routine_harness.h"
 
@@ -18,7 +19,7 @@ void reset_with_class_table() {
     uint8_t cls = 0;
     if (c >= 'a' && c <= 'z') cls |= 0x04;
     if (c >= '0' && c <= '9') cls |= 0x08;
-    write8(kA5 - 1788 + c, cls);
+    write8(char_class_table.address() + c, cls);
   }
 }
 std::string read_string(uint32_t at) {
@@ -122,15 +123,15 @@ TEST(Strings, AtoiAndToupperReadTheClassTable) {
     EXPECT_EQ(int32_t(harness::call(lib_atoi_start, {kS1})), c.value) << c.text;
   }
   // A byte 0xB8 reads below the table: marked there as a digit, it counts as one.
-  write8(kA5 - 1788 - 0x48, 0x08);
+  write8(char_class_table.address() - 0x48, 0x08);
   harness::put_string(kS1, "1\xB8");
   EXPECT_EQ(harness::call(lib_atoi_start, {kS1}), uint32_t(10 + 0xB8 - 48));
 
   EXPECT_EQ(harness::call(lib_toupper_start, {'a'}), uint32_t('A'));
   EXPECT_EQ(harness::call(lib_toupper_start, {'A'}), uint32_t('A'));
   EXPECT_EQ(harness::call(lib_toupper_start, {0x161}), 0x161u);  // index 0x161 lies above the table
-  write8(kA5 - 1788 + 0x161, 0x04);
+  write8(char_class_table.address() + 0x161, 0x04);
   EXPECT_EQ(harness::call(lib_toupper_start, {0x161}), 0x41u);
-  write8(kA5 - 1789, 0x04);
+  write8(char_class_table.address() - 1, 0x04);  // read for byte 0xFF
   EXPECT_EQ(harness::call(lib_toupper_start, {0xFFFFFFFF}), 0xDFu);
 }

@@ -5,7 +5,8 @@
 // A2 alphabet, D6 width, D7 limit (pack) or mask (unpack), D4 free (or unread) bits of the
 // current byte, D3 and D5 work, D0 the current character with the run flag in bit 31 and,
 // when unpacking, the code-1 flag in bit 30.
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
 constexpr uint16_t kSaved = regs_d(3, 7) | regs_a(2, 2);
@@ -61,7 +62,7 @@ bool get_field(int n, uint32_t& v) {
   cpu.d[4] = uint32_t(8 - rest);
   return true;
 }
-uint32_t unpack_result() {
+uint32_t unpack_set_d0() {
   cpu.d[0] = cpu.a[1] - read32(cpu.a[6] + 12);
   flags_logic<4>(cpu.d[0]);
   return cpu.d[0];
@@ -214,7 +215,7 @@ ROUTINE(unpack_symbols, 0x104DC6, 0x104F42) {
     BACK_EDGE(0x104DF2);
   LABEL(0x104F34)
     COUNT(1);
-    unpack_result();
+    unpack_set_d0();
   LABEL(0x104F38)
     COUNT(3);
     cpu.a[7] = cpu.a[6] - 24;

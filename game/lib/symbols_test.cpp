@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 #include "game/lib/lib_test_util.h"
 #include "runtime/core/routine_harness.h"
 

@@ -3,7 +3,8 @@
 //
 // Registers while unpacking: A0 read pointer, A1 area base, A3 record target, D7.w records
 // left, D4 control byte, D3 length L, D5 value read, D6 byte count for read_be_bytes.
-#include "game/lib/lib_routines.h"
+#include "game/common/steps.h"
+#include "game/game_routines.h"
 
 namespace {
 constexpr uint16_t kSaved = regs_d(0, 7) | regs_a(0, 3);

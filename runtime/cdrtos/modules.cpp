@@ -26,7 +26,7 @@ struct FixedLoad {
   uint32_t room;  // bytes up to whatever lies after it
 };
 // The intro module sits right below the main module.
-constexpr FixedLoad kFixedLoads[] = {{"vev_orored", 0xE0000, kMainModuleAddress - 0xE0000}};
+constexpr FixedLoad kFixedLoads[] = {{kIntroModuleName, kIntroModuleAddress, kMainModuleAddress - kIntroModuleAddress}};
 
 bool same_name(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -202,7 +202,7 @@ uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint3
 void load_main_module(const uint8_t* image, uint32_t size) {
   // Past its place it would overwrite the start of the system memory arena.
   if (size > kArenaStart - kMainModuleAddress)
-    fatal_error("main module 'cdi_mirvo' is too large for its place (%u bytes, room for %u)", size,
+    fatal_error("main module '%s' is too large for its place (%u bytes, room for %u)", kMainModuleName, size,
                 kArenaStart - kMainModuleAddress);
   mem_copy_in(kMainModuleAddress, image, size);
   ModuleEntry* e = add_entry(kMainModuleAddress, read32(kMainModuleAddress + kModSize));

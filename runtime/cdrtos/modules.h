@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/core/module_map.h"
+
 struct ModuleEntry {
   char name[32];  // at most 31 characters and a NUL
   uint32_t address;
@@ -13,8 +15,6 @@ constexpr int kModuleSlots = 16;
 extern ModuleEntry module_table[kModuleSlots];
 extern int32_t module_count;
 
-// Where the main program module is placed at start-up.
-constexpr uint32_t kMainModuleAddress = 0x100000;
 
 // Program module header fields (offsets into the module in emulated memory).
 constexpr uint32_t kModSync = 0x00;       // word 0x4AFC

@@ -55,68 +55,72 @@ TEST(CpuState, StatusRegister) {
 }
 
 // ---- test routines -----------------------------------------------------------------------
-// A small program at made-up addresses of the translated range:
-//   outer (0x100100): calls middle, then D0 += 1000, RTS
-//   middle (0x100200): calls loop, then writes D0 to 0x2000, RTS
-//   loop (0x100300): D1 = 5; head: D0 += D1; DBRA-like count down D1; back-edge to head
+// A small program in the translated range between the two modules, where no routine of the
+// game lies (so that it never clashes with one):
+//   outer (0xF0100): calls middle, then D0 += 1000, RTS
+//   middle (0xF0200): calls loop, then writes D0 to 0x2000, RTS
+//   loop (0xF0300): D1 = 5; head: D0 += D1; DBRA-like count down D1; back-edge to head
 
-DECLARE_ROUTINE(test_outer, 0x100100);
-DECLARE_ROUTINE(test_middle, 0x100200);
-DECLARE_ROUTINE(test_loop, 0x100300);
-DECLARE_ROUTINE(test_cross_group, 0x104F42);  // the group's last routine start
-DECLARE_ROUTINE(test_leaf_far, 0x106F9E);  // a routine of no group
+DECLARE_ROUTINE(test_outer, 0xF0100);
+DECLARE_ROUTINE(test_middle, 0xF0200);
+DECLARE_ROUTINE(test_loop, 0xF0300);
+DECLARE_ROUTINE(test_leaf_far, 0xF0400);
+DECLARE_ROUTINE(test_cross_group, 0xF0500);
+// A routine of the first group, stood in for by the tests that call it.
+constexpr uint32_t kGroupRoutine = 0x100052;
+uint32_t group_stand_in(uint32_t) { return pop_long(); }
 
-ROUTINE(test_outer, 0x100100, 0x100110) {
+ROUTINE(test_outer, 0xF0100, 0xF0110) {
   BEGIN(test_outer)
     COUNT(2);
     cpu.d[0] = 0;
-    CALL(test_middle, 0x100104)
+    CALL(test_middle, 0xF0104)
     COUNT(2);
     cpu.d[0] += 1000;
     RTS();
   END
 }
-REGISTER_ROUTINE(test_outer, 0x100104);
+REGISTER_ROUTINE(test_outer, 0xF0104);
 
-ROUTINE(test_middle, 0x100200, 0x100210) {
+ROUTINE(test_middle, 0xF0200, 0xF0210) {
   BEGIN(test_middle)
     COUNT(1);
-    CALL(test_loop, 0x100204)
+    CALL(test_loop, 0xF0204)
     COUNT(2);
     write32(0x2000, cpu.d[0]);
     RTS();
   END
 }
-REGISTER_ROUTINE(test_middle, 0x100204);
+REGISTER_ROUTINE(test_middle, 0xF0204);
 
-ROUTINE(test_loop, 0x100300, 0x100310) {
+ROUTINE(test_loop, 0xF0300, 0xF0310) {
   BEGIN(test_loop)
     COUNT(1);
     cpu.d[1] = 5;
-  LABEL(0x100302)
+  LABEL(0xF0302)
     COUNT(2);
     cpu.d[0] += cpu.d[1];
-    if (--cpu.d[1] != 0) BACK_EDGE(0x100302);
+    if (--cpu.d[1] != 0) BACK_EDGE(0xF0302);
     COUNT(1);
     RTS();
   END
 }
-REGISTER_ROUTINE(test_loop, 0x100302);
+REGISTER_ROUTINE(test_loop, 0xF0302);
 
-// Calls from group 0x10467C.. into group 0x100052.. (checked) and into no group (not).
-ROUTINE(test_cross_group, 0x104F42, 0x104F4E) {
+// A call from no group into the first group (checked) and one into no group (not).
+ROUTINE(test_cross_group, 0xF0500, 0xF0510) {
   BEGIN(test_cross_group)
     COUNT(1);
-    CALL(test_leaf_far, 0x104F46)
+    CALL(test_leaf_far, 0xF0504)
     COUNT(1);
-    CALL(test_loop, 0x104F4A)
+    CALL_ADDR(kGroupRoutine, 0xF0508)
     COUNT(1);
     RTS();
   END
 }
-REGISTER_ROUTINE(test_cross_group, 0x104F46, 0x104F4A);
+REGISTER_ROUTINE(test_cross_group, 0xF0504, 0xF0508);
 
-ROUTINE(test_leaf_far, 0x106F9E, 0x106FA0) {
+ROUTINE(test_leaf_far, 0xF0400, 0xF0402) {
   BEGIN(test_leaf_far)
     COUNT(1);
     RTS();
@@ -156,13 +160,13 @@ TEST(Routines, YieldAtBackEdgePassesLoopHeadUpAndResumes) {
   static volatile int never = 0;
   run_loop_cycle(&never);
   --loop_depth;
-  EXPECT_EQ(cpu.pc, 0x100302u);
+  EXPECT_EQ(cpu.pc, 0xF0302u);
   EXPECT_EQ(timebase.counter, 6);
   EXPECT_EQ(events, 1);  // the event step ran the field
   EXPECT_EQ(timebase.event_flag, 0u);
   // The return addresses of middle and outer are still on the emulated stack.
-  EXPECT_EQ(read32(cpu.a[7]), 0x100204u);
-  EXPECT_EQ(read32(cpu.a[7] + 4), 0x100104u);
+  EXPECT_EQ(read32(cpu.a[7]), 0xF0204u);
+  EXPECT_EQ(read32(cpu.a[7] + 4), 0xF0104u);
 
   ASSERT_TRUE(harness::run_until(harness::kSentinel));
   EXPECT_EQ(cpu.d[0], 1015u);
@@ -189,7 +193,7 @@ TEST(Routines, RegistryIsConsistent) {
 
 TEST(RoutinesDeath, BadEntry) {
   harness::reset();
-  EXPECT_EXIT(test_loop(0x100304), testing::ExitedWithCode(1), "bad entry 100304 into function 100300");
+  EXPECT_EXIT(test_loop(0xF0304), testing::ExitedWithCode(1), "bad entry 0f0304 into function 0f0300");
 }
 
 // ---- A5 check ---------------------------------------------------------------------------
@@ -198,13 +202,16 @@ TEST(Routines, A5CheckOnlyBetweenGroups) {
   static_assert(a5_check_needed(0x104F42, 0x100300));
   static_assert(!a5_check_needed(0x100100, 0x100300));
   static_assert(!a5_check_needed(0x104F42, 0x106F9E));
+  static_assert(a5_check_needed(test_cross_group_start, kGroupRoutine));
+  static_assert(!a5_check_needed(test_cross_group_start, test_leaf_far_start));
   static_assert(!a5_check_needed(0xE0054, 0xE1000));
   harness::reset();
+  register_entry(kGroupRoutine, group_stand_in);
   expected_a5 = 0x8000;
   cpu.a[5] = 0x8000;
   harness::call(test_cross_group_start);
   EXPECT_EQ(cpu.pc, harness::kSentinel);
-  // Inside a group a wrong A5 is not looked at.
+  // Between routines of no group a wrong A5 is not looked at.
   cpu.a[5] = 0x1234;
   harness::call(test_outer_start);
   EXPECT_EQ(cpu.d[0], 1015u);
@@ -212,11 +219,12 @@ TEST(Routines, A5CheckOnlyBetweenGroups) {
 
 TEST(RoutinesDeath, A5ChangedAtCrossGroupCall) {
   harness::reset();
+  register_entry(kGroupRoutine, group_stand_in);
   expected_a5 = 0x8000;
   cpu.a[5] = 0x8004;
   // The unchecked call into no group goes through; the checked one stops at its call.
   EXPECT_EXIT(harness::call(test_cross_group_start), testing::ExitedWithCode(1),
-              "A5 changed \\(00008004, expected 00008000\\) at 104f46");
+              "A5 changed \\(00008004, expected 00008000\\) at 0f0504");
 }
 
 // ---- stubs and dispatch ------------------------------------------------------------------
@@ -239,17 +247,17 @@ TEST(MainLoop, StubsOutsideTheRangeAreFollowed) {
   uint32_t a = 0x3000;
   EXPECT_EQ(resolve_entry(a), &test_loop);
   EXPECT_EQ(a, test_loop_start);
-  a = 0x100306;  // an empty slot: address left as given
+  a = 0xF0306;  // an empty slot: address left as given
   EXPECT_EQ(resolve_entry(a), nullptr);
-  EXPECT_EQ(a, 0x100306u);
+  EXPECT_EQ(a, 0xF0306u);
 }
 
 TEST(MainLoopDeath, UnrecompiledAddresses) {
   harness::reset();
-  cpu.pc = 0x100301;
+  cpu.pc = 0xF0301;
   static volatile int never = 0;
-  EXPECT_EXIT(run_loop_cycle(&never), testing::ExitedWithCode(1), "jump to unrecompiled code address 100301");
-  EXPECT_EXIT(call_m68k(0x100400), testing::ExitedWithCode(1), "call to unrecompiled code address 100400");
+  EXPECT_EXIT(run_loop_cycle(&never), testing::ExitedWithCode(1), "jump to unrecompiled code address 0f0301");
+  EXPECT_EXIT(call_m68k(0xF0600), testing::ExitedWithCode(1), "call to unrecompiled code address 0f0600");
 }
 
 // ---- symbols ----------------------------------------------------------------------------

@@ -5,16 +5,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "runtime/core/module_map.h"
+
 // Every translated routine: entered at a 68000 address, returns the next address to run.
 using HostFunction = uint32_t (*)(uint32_t entry);
 
-constexpr uint32_t kTranslatedStart = 0xE0048;
-constexpr uint32_t kTranslatedEnd = 0x1202EE;  // not included
 constexpr size_t kEntrySlots = (kTranslatedEnd - kTranslatedStart) / 2 + 1;
-constexpr uint32_t kSymbolFirst = 0x1007F8;    // the main module's named routines
-constexpr uint32_t kSymbolLast = 0x11CB52;
-
-constexpr bool in_translated_range(uint32_t a) { return a >= kTranslatedStart && a < kTranslatedEnd; }
 
 struct EntryRecord {
   uint32_t address;

@@ -57,17 +57,17 @@ void test_field_tick() {
   host_port.sound_submit(sound, 1);
 }
 
-DECLARE_ROUTINE(test_spin, 0x100500);
-ROUTINE(test_spin, 0x100500, 0x100504) {
+DECLARE_ROUTINE(test_spin, 0xF0700);
+ROUTINE(test_spin, 0xF0700, 0xF0704) {
   BEGIN(test_spin)
-  LABEL(0x100502)
+  LABEL(0xF0702)
     COUNT(1);
     cpu.d[0] += 1;
     write32(0x5000, cpu.d[0]);
-    BACK_EDGE(0x100502);
+    BACK_EDGE(0xF0702);
   END
 }
-REGISTER_ROUTINE(test_spin, 0x100502);
+REGISTER_ROUTINE(test_spin, 0xF0702);
 
 // Runs the spinning routine at the given loop depth until the counter reaches `until`.
 void spin_until(int64_t until, int depth) {

@@ -29,29 +29,9 @@
 #include "runtime/core/flags.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/module_map.h"
 #include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
-
-// The routine groups of the A5 check: [first routine's start, last routine's start].
-struct RoutineGroup {
-  uint32_t first, last;
-};
-inline constexpr RoutineGroup kRoutineGroups[] = {
-    {0x100052, 0x104676}, {0x10467C, 0x104F42}, {0x104F4E, 0x106F7E}, {0x107658, 0x108E8E},
-    {0x108EAC, 0x109182}, {0x10928A, 0x10EE9C}, {0x10EEC0, 0x112E56}, {0x112E74, 0x11678A},
-    {0x116938, 0x118B24}, {0x11999E, 0x11B2E0}, {0x11B2F8, 0x11CBA6}, {0x11CBBE, 0x11CCB4},
-    {0x11E2DA, 0x11FC92}, {0xE0054, 0xE2BE6},  // the intro module is one group
-};
-constexpr int routine_group(uint32_t routine_start) {
-  for (int i = 0; i < int(sizeof kRoutineGroups / sizeof kRoutineGroups[0]); ++i)
-    if (routine_start >= kRoutineGroups[i].first && routine_start <= kRoutineGroups[i].last) return i;
-  return -1;
-}
-// A call carries the A5 check when it enters a group from outside that group. Calls into
-// routines of no group do not check (in a correct run A5 never differs anyway).
-constexpr bool a5_check_needed(uint32_t caller_start, uint32_t callee_start) {
-  return routine_group(callee_start) >= 0 && routine_group(callee_start) != routine_group(caller_start);
-}
 
 inline void push_long(uint32_t v) {
   cpu.a[7] -= 4;
@@ -229,3 +209,17 @@ constexpr uint16_t regs_a(int from, int to) { return uint16_t(regs_d(from, to) <
 #define RTS() return pop_long()
 // JMP to an address outside the routine: the main loop takes it from there.
 #define JUMP(target) return (target)
+
+// A forward branch or jump into a block of another routine (a block several routines share
+// is a LABEL of the routine whose span holds it): that routine goes on from there.
+#define JUMP_INTO(owner, addr) return owner(addr)
+// A taken backward branch into a block of another routine: it yields there once the
+// deadline has come, like BACK_EDGE, else that routine goes on from there.
+#define BRANCH_BACK_TO(owner, addr)      \
+  do {                                   \
+    if (deadline_reached()) {            \
+      timebase.event_flag = 1;           \
+      return (addr);                     \
+    }                                    \
+    return owner(addr);                  \
+  } while (0)

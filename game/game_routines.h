@@ -1,0 +1,172 @@
+// Every routine of the game module, each declared once with its entry address, from one
+// list in address order. Each routine's code lies in its own file; a call between routines
+// built apart goes through the entry table (CALL_ADDR on name_start), so that a test can
+// stand in at that address until the routine itself is there.
+//
+// The C++ name of the routine the game calls `main` is `game_main`: `main` is the program's.
+#pragma once
+#include <cstdint>
+
+#include "runtime/core/routine.h"
+
+#define VSK_GAME_ROUTINES(X) \
+  X(game_main, 0x102AE6) \
+  X(program_start, 0x10433C) \
+  X(stack_check_init, 0x10443C) \
+  X(stack_check, 0x10445C) \
+  X(write_error_line, 0x10448A) \
+  X(copy_string, 0x10456E) \
+  X(setup_data_pointer, 0x104574) \
+  X(udiv32_core, 0x1045AA) \
+  X(mul32, 0x1045EA) \
+  X(umod32, 0x10460E) \
+  X(udiv32, 0x10461C) \
+  X(smod32, 0x10462C) \
+  X(sdiv32, 0x104652) \
+  X(nv_free_buffer, 0x10467C) \
+  X(nv_alloc_buffer, 0x1046A6) \
+  X(nv_write, 0x1046D2) \
+  X(nv_read, 0x10473E) \
+  X(nv_open_file, 0x1047A4) \
+  X(nv_open, 0x1048AC) \
+  X(nv_delete, 0x104904) \
+  X(nv_create, 0x104936) \
+  X(nv_close_file, 0x104A9A) \
+  X(nv_close, 0x104B16) \
+  X(nv_check_name, 0x104B3E) \
+  X(nv_checksum, 0x104B80) \
+  X(nv_read_header, 0x104BD0) \
+  X(pack_symbols, 0x104C66) \
+  X(unpack_symbols, 0x104DC6) \
+  X(unpack_init_data, 0x11CBBE) \
+  X(read_be_bytes, 0x11CC74) \
+  X(zero_fill, 0x11CC82) \
+  X(copy_arg_with_space, 0x11E2DA) \
+  X(copy_bytes, 0x11E2F8) \
+  X(exec_module, 0x11E318) \
+  X(load_module_on_path, 0x11E5FC) \
+  X(match_env_entry, 0x11E708) \
+  X(lib_getenv, 0x11E742) \
+  X(close_all_streams, 0x11E776) \
+  X(lib_fclose, 0x11E79C) \
+  X(lib_fflush, 0x11E82C) \
+  X(flush_stream_buffer, 0x11E86A) \
+  X(stream_position, 0x11E910) \
+  X(lib_toupper, 0x11E97C) \
+  X(setup_stream_buffer, 0x11E9A4) \
+  X(install_stream_buffer, 0x11EA7A) \
+  X(find_substring_pos, 0x11EAFC) \
+  X(prefix_match, 0x11EB38) \
+  X(lib_strlen, 0x11EB5A) \
+  X(lib_strcpy, 0x11EB74) \
+  X(lib_strcat, 0x11EB92) \
+  X(lib_strcmp, 0x11EBB8) \
+  X(lib_strncpy, 0x11EBEC) \
+  X(lib_strchr, 0x11EC1E) \
+  X(lib_atoi, 0x11EC3E) \
+  X(init_std_streams, 0x11ECAC) \
+  X(record_heap_segment, 0x11ECD8) \
+  X(heap_grow, 0x11ED3C) \
+  X(lib_malloc, 0x11EDBA) \
+  X(lib_free, 0x11EE44) \
+  X(insert_free_block, 0x11EE7E) \
+  X(in_heap_segment, 0x11EF1C) \
+  X(release_free_segments, 0x11EF8A) \
+  X(lib_memset, 0x11F0A0) \
+  X(os9_sysmem_request, 0x11F0C6) \
+  X(os9_sysmem_return, 0x11F0EC) \
+  X(lib_memmove, 0x11F100) \
+  X(move_bytes, 0x11F120) \
+  X(move_bytes_resume1, 0x11F148) \
+  X(move_bytes_resume2, 0x11F192) \
+  X(os9_open, 0x11F1DE) \
+  X(os9_close, 0x11F1FC) \
+  X(os9_create, 0x11F250) \
+  X(os9_delete, 0x11F2EE) \
+  X(os9_alarm_delete, 0x11F31A) \
+  X(os9_alarm_cycle_tail, 0x11F350) \
+  X(os9_alarm_cycle, 0x11F368) \
+  X(os9_exit, 0x11F3B2) \
+  X(os9_exit_now, 0x11F3CE) \
+  X(os9_colour_mem_request, 0x11F3DC) \
+  X(os9_load, 0x11F408) \
+  X(os9_get_id, 0x11F478) \
+  X(split_params, 0x11F4B4) \
+  X(os9_intercept, 0x11F538) \
+  X(signal_trampoline, 0x11F55E) \
+  X(os9_read, 0x11F56E) \
+  X(os9_readln, 0x11F596) \
+  X(os9_write, 0x11F5B8) \
+  X(os9_writeln, 0x11F5D8) \
+  X(os9_seek, 0x11F5F8) \
+  X(heap_sysmem_request, 0x11F72A) \
+  X(heap_sysmem_return, 0x11F748) \
+  X(os9_attach_module, 0x11F766) \
+  X(os9_load_2, 0x11F78E) \
+  X(os9_detach_module, 0x11F7AC) \
+  X(os9_send, 0x11F7E2) \
+  X(os9_wait, 0x11F7FA) \
+  X(os9_fork_chain, 0x11F868) \
+  X(return_stub, 0x11F8D4) \
+  X(os9_sigmask, 0x11F8D6) \
+  X(os9_getstat, 0x11F8FA) \
+  X(frame_binding_exit, 0x11F994) \
+  X(os9_time, 0x11FA38) \
+  X(error_return_stub, 0x11FAA2) \
+  X(csd_skip_field, 0x11FAA8) \
+  X(csd_field_lookup, 0x11FABA) \
+  X(csd_copy_string, 0x11FB26) \
+  X(csd_find_device, 0x11FB5C) \
+  X(csd_device_param, 0x11FBD6) \
+  X(csd_next_field, 0x11FC52) \
+  X(csd_scan_field, 0x11FC76) \
+  X(cdfm_play, 0x11FCC0) \
+  X(cdfm_abort, 0x11FCD6) \
+  X(cdfm_setstat_39, 0x11FD3A) \
+  X(sm_create, 0x11FE96) \
+  X(sm_output, 0x11FEC8) \
+  X(sm_stop, 0x11FEF6) \
+  X(sm_descriptor_address, 0x11FF26) \
+  X(sc_attenuate, 0x11FF7A) \
+  X(dc_create_fct, 0x11FFA4) \
+  X(dc_create_lct, 0x11FFD4) \
+  X(dc_fn_tail, 0x120012) \
+  X(dc_fn15, 0x12004A) \
+  X(dc_fn19, 0x12005A) \
+  X(dc_fct_to_lct, 0x12007A) \
+  X(dc_lct_to_lct, 0x1200AC) \
+  X(dc_write_lct_instr, 0x1200C0) \
+  X(dc_write_fct_instr, 0x1200D4) \
+  X(dc_line_signal, 0x1200E4) \
+  X(dc_execute, 0x1200F4) \
+  X(dc_read_lct_block, 0x120104) \
+  X(dc_write_lct_block, 0x120162) \
+  X(dc_write_fct_block, 0x120186) \
+  X(pt_status, 0x1201AE) \
+  X(pt_set_position, 0x1201F0) \
+  X(pt_fn4, 0x120220) \
+  X(gc_set_blink, 0x120230) \
+  X(gc_set_position, 0x120240) \
+  X(gc_show, 0x120258) \
+  X(gc_hide, 0x120264) \
+  X(gc_set_colour, 0x120270) \
+  X(gc_set_shape, 0x12029A) \
+  X(gc_set_origin, 0x1202DC) \
+  /* end of the list */
+
+#define VSK_DECLARE_GAME_ROUTINE_(name, entry) DECLARE_ROUTINE(name, entry);
+VSK_GAME_ROUTINES(VSK_DECLARE_GAME_ROUTINE_)
+#undef VSK_DECLARE_GAME_ROUTINE_
+
+// The list as a table: every entry address with its routine's name, in address order.
+struct GameRoutineName {
+  uint32_t entry;
+  const char* name;
+};
+#define VSK_GAME_ROUTINE_ROW_(name, entry) {entry, #name},
+inline constexpr GameRoutineName kGameRoutines[] = {VSK_GAME_ROUTINES(VSK_GAME_ROUTINE_ROW_)};
+#undef VSK_GAME_ROUTINE_ROW_
+
+// Fixed places in the main module's code that routines read.
+inline constexpr uint32_t kStackOverflowMessage = 0x1044E0;  // the start-up's stack overflow line
+inline constexpr uint32_t kInitDataTable = 0x11CCB6;         // the packed initialised data

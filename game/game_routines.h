@@ -10,7 +10,10 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(signal_handler, 0x101CDA) \
   X(game_main, 0x102AE6) \
+  X(attenuation, 0x10376E) \
+  X(ac_signal_process, 0x1040BA) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \

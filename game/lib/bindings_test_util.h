@@ -33,12 +33,14 @@ struct TrapDouble {
     }
     return d->answer(code, pc);
   }
+  // The handler it takes the place of comes back when it ends (the game test kit has one).
+  TrapStandIn previous = trap0_stand_in;
   TrapDouble() {
     current() = this;
     trap0_stand_in = &TrapDouble::trap;
   }
   ~TrapDouble() {
-    trap0_stand_in = nullptr;
+    trap0_stand_in = previous;
     current() = nullptr;
   }
 };

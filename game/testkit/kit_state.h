@@ -132,6 +132,9 @@ State& state();
 
 // Kit addresses in 0xF0000-0xFFFFF, where no game routine lies.
 inline constexpr uint32_t kIdleRoutine = 0xFFFE0;
+// The return address of kit::call: inside the translated range, so that interpreted code
+// returning there gives control back too; the loop stops before it would run.
+inline constexpr uint32_t kReturnSentinel = 0xFFFE8;
 inline constexpr uint32_t kSpyCatcher = 0xFFFF0;
 
 // Lowers the deadline to t for an event the kit adds (inside a run with yields, the deadline a

@@ -96,6 +96,8 @@ uint32_t idle_routine(uint32_t entry) {
   }
 }
 
+uint32_t past_sentinel(uint32_t) { fatal_error("kit: the run went on past its return address"); }
+
 // One dispatch cycle without the event step: the PC's native function, or the interpreter
 // outside the translated range.
 void dispatch() {
@@ -200,11 +202,11 @@ Outcome run_call(uint32_t entry, std::initializer_list<uint32_t> args, bool may_
   State& s = state();
   const uint32_t sp = cpu.a[7];
   for (auto it = args.end(); it != args.begin();) push_long(*--it);
-  push_long(harness::kSentinel);
+  push_long(kReturnSentinel);
   const CpuState before = cpu;
   cpu.pc = entry;
   std::string why;
-  const Stop stop = run_loop(harness::kSentinel, &why);
+  const Stop stop = run_loop(kReturnSentinel, &why);
   Outcome out;
   const std::string who = routine_name(entry);
   if (stop == Stop::ended) {
@@ -319,6 +321,7 @@ void reset() {
   expected_a5 = cpu.a[5];
 
   register_entry(kIdleRoutine, idle_routine);
+  register_entry(kReturnSentinel, past_sentinel);
   install_clocks();
   install_event_source();
   install_stand_in_entries();

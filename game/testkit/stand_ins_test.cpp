@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/lib/bindings_test_util.h"
 #include "game/testkit/kit.h"
 
 namespace {
@@ -163,6 +164,23 @@ TEST_F(StandInTest, AWaitingStandInAnswersAtTheFieldClocksNextLineEvent) {
   EXPECT_GE(timebase.counter, first_field);
   EXPECT_LT(timebase.counter, kit::field_time(2));
   EXPECT_EQ(line_event_flag.get(), 1u);
+}
+
+TEST_F(StandInTest, TheTrapDoubleAnswersABindingsSystemCallAndTheOsComesBackAfter) {
+  {
+    libtest::TrapDouble os;
+    os.answer = [](uint32_t, uint32_t pc) {
+      cpu.d[0] = 42;
+      os_ok();
+      return pc;
+    };
+    kit::call(get_id_caller_start);
+    EXPECT_EQ(result().get(), 42u);
+    ASSERT_EQ(os.traps.size(), 1u);
+    EXPECT_EQ(os.traps[0].code, 0x0Cu);
+  }
+  kit::call(get_id_caller_start);
+  EXPECT_EQ(result().get(), 1u);
 }
 
 }  // namespace

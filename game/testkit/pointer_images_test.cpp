@@ -99,3 +99,19 @@ TEST_F(ImageTest, TheCountedLoopYieldsInsideAndItsCallerCompletesAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image assembled at build time (tools/fixtures/images/call_back.s) calls back into a
+// stand-in, straight and with yields alike.
+TEST_F(ImageTest, AnAssembledImageCallsBackIntoTranslatedCode) {
+  const auto scenario = [] {
+    ASSERT_EQ(kit::place_image_file(kit::kImageSpace, VSK_BINARY_DIR "/fixtures/call_back.img"), kit::kImageSpace);
+    kit::stand_in(0x102524).args(1).answers([](const kit::Call& c) { return 2 * c.args[0]; });
+    EXPECT_EQ(kit::call(kit::kImageSpace, {21}), 43u);
+    EXPECT_EQ(kit::calls()[0].return_address, kit::kImageSpace + 10);
+  };
+  EXPECT_TRUE(kit::replay(scenario).same);
+}
+
+}  // namespace

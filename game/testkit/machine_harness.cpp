@@ -20,6 +20,7 @@
 #include "runtime/core/routine.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/video_state.h"
 
@@ -270,8 +271,7 @@ void finish() {
   s.spied.clear();
   s.log.clear();
   s.display = DisplayCalls{};
-  trap0_stand_in = nullptr;
-  interp_trap0 = os9_syscall;
+  reset_test_seams();
   fatal_exit_hook = nullptr;
   run_options.save_folder = ".";
   if (!s.folder.empty()) {
@@ -299,8 +299,7 @@ void reset() {
   log_open(s.log_path);
   LogLevel = 1;
   fatal_exit_hook = throw_fatal;
-  trap0_stand_in = kit_trap;
-  interp_trap0 = kit_trap;
+  trap0_handler = kit_trap;
 
   os_init();
   cdfm_init();

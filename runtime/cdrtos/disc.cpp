@@ -12,7 +12,6 @@
 
 DiscFile disc_files[kDiscFileSlots];
 int disc_file_count;
-void (*disc_sector_source)(uint32_t lsn, uint8_t* raw) = nullptr;
 
 namespace {
 

@@ -16,10 +16,14 @@
   X(clear_sprite_area, 0x1003B0) \
   X(clear_tool_area, 0x10040A) \
   X(clear_rope_area, 0x100446) \
+  X(draw_line, 0x100482) \
   X(cycle_bg_colors, 0x1006A0) \
   X(cycle_sprite_colors, 0x10074C) \
+  X(color_font_draw, 0x101A0C) \
+  X(font_string_width, 0x101CA2) \
   X(signal_handler, 0x101CDA) \
   X(wait_for_line_event, 0x102524) \
+  X(flip_A, 0x10286A) \
   X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
   X(set_dark_room, 0x102E8E) \
@@ -64,11 +68,36 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(mmenu_init, 0x107658) \
+  X(mmenu_choice, 0x107702) \
+  X(new_mmenu, 0x107A08) \
+  X(mmenu_initial_clear, 0x107AB0) \
+  X(mmenu_clear_area, 0x107B14) \
+  X(scroll_position, 0x107B74) \
+  X(mmenu_scroll_down, 0x107D38) \
+  X(mmenu_scroll_up, 0x107DC6) \
+  X(mmenu_scroll_down_intermediate, 0x107F04) \
+  X(mmenu_scroll_up_intermediate, 0x107F64) \
+  X(mmenu_initial_draw, 0x107FB4) \
+  X(mmenu_redraw, 0x10829C) \
+  X(mmenu_highlight_option, 0x1085B8) \
+  X(mmenu_loop, 0x108692) \
+  X(can_save_restore, 0x108888) \
+  X(wait_for_menu_option, 0x108984) \
+  X(load_game_from_NVR, 0x108A14) \
+  X(save_game_to_NVR, 0x108AEE) \
   X(read_sprite_cycle_colors2, 0x109794) \
   X(read_bg_cycle_colors, 0x1097E6) \
+  X(check_stick, 0x10B892) \
+  X(debounce_trig, 0x10BD18) \
+  X(debounce_stick, 0x10BDE4) \
   X(randomize, 0x10BFEC) \
+  X(quit_game, 0x113DCA) \
+  X(play_overworld_music, 0x114C7A) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(draw_edge, 0x11A8CE) \
+  X(set_life_hearts, 0x11BFE0) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

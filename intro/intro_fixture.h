@@ -96,6 +96,12 @@ class IntroTest : public ::testing::Test {
   // start + 0x8000, A7 at its top. The rest of the registers are cleared.
   uint32_t use_data_area();
 
+  // Runs the scenario on a fresh machine as time comes (straight), then on another whose
+  // deadline comes every `period` units, so that every loop it passes yields again and again
+  // and resumes at its loop heads; fails the test unless the second run yielded and both end
+  // with the same emulated memory and registers.
+  void same_both_ways(const std::function<void()>& scenario, int64_t period = 5);
+
   std::filesystem::path folder_;
   int saved_level_ = 1;
 };

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "game/game_routines.h"
+#include "game/lib/lib_test_util.h"
 #include "intro/intro_fixture.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
@@ -86,6 +87,8 @@ uint32_t place_strings(uint32_t at, uint32_t& next, const std::vector<std::strin
   return at;
 }
 }  // namespace
+
+uint32_t ccr_byte_of(const CpuState& r) { return uint32_t(r.x << 4 | r.n << 3 | r.z << 2 | r.v << 1 | r.c); }
 
 std::string c_string(uint32_t address) {
   std::string s;
@@ -217,6 +220,41 @@ uint32_t IntroTest::use_data_area() {
   const uint32_t data = create_process(kIntroModuleAddress, 2, 0, 0, 0, 3);
   cpu.a[5] = expected_a5 = kGameA5;
   return data;
+}
+
+namespace {
+int field_events = 0;
+void count_field() { ++field_events; }
+}  // namespace
+
+void IntroTest::same_both_ways(const std::function<void()>& scenario, int64_t period) {
+  std::vector<uint8_t> memory[2];
+  CpuState regs[2];
+  for (int run = 0; run < 2; ++run) {
+    fresh();
+    field_events = 0;
+    if (run == 1) {
+      libtest::yield_every(period);
+      scheduler_hooks.field_tick = count_field;
+    }
+    scenario();
+    if (::testing::Test::HasFatalFailure()) return;
+    memory[run].resize(kMemorySize);
+    mem_copy_out(memory[run].data(), 0, kMemorySize);
+    regs[run] = cpu;
+  }
+  EXPECT_GT(field_events, 0) << "the run with deadlines never yielded";
+  for (uint32_t at = 0; at < kMemorySize; ++at)
+    if (memory[0][at] != memory[1][at]) {
+      ADD_FAILURE() << "memory differs first at " << std::hex << at << ": " << int(memory[0][at]) << " straight, "
+                    << int(memory[1][at]) << " with yields";
+      break;
+    }
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(regs[0].d[i], regs[1].d[i]) << "D" << i;
+    EXPECT_EQ(regs[0].a[i], regs[1].a[i]) << "A" << i;
+  }
+  EXPECT_EQ(ccr_byte_of(regs[0]), ccr_byte_of(regs[1]));
 }
 
 // ---- the parent ------------------------------------------------------------------------------

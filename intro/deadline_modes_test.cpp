@@ -56,4 +56,61 @@ TEST_F(DeadlineModes, Divide) {
   });
 }
 
+TEST_F(DeadlineModes, Compare) {
+  same_both_ways([this] {
+    use_data_area();
+    const std::string a(61, 'm'), b = a + "n";
+    uint32_t out = 0x0D8000;
+    for (uint32_t odd1 : {0u, 1u})
+      for (uint32_t odd2 : {0u, 1u}) {
+        harness::put_string(0x0D0000 + odd1, a.c_str());
+        harness::put_string(0x0D1000 + odd2, b.c_str());
+        cpu.d[0] = 0x0D0000 + odd1;
+        cpu.d[1] = 0x0D1000 + odd2;
+        write32(out, harness::call(bumper_strcmp_start));
+        EXPECT_EQ(read32(out), 0xFFFFFFFFu);
+        out += 4;
+      }
+  });
+}
+
+TEST_F(DeadlineModes, Digits) {
+  same_both_ways([this] {
+    use_data_area();
+    const char* texts[] = {"   -0x7fffABCD", "   123456789", "99999999999999999999", "0777", "zzzz"};
+    const uint32_t bases[] = {0, 10, 10, 0, 36};
+    uint32_t out = 0x0D8000;
+    for (int i = 0; i < 5; ++i) {
+      harness::put_string(0x0D0000, texts[i]);
+      push_long(bases[i]);
+      cpu.d[0] = 0x0D0000;
+      cpu.d[1] = out + 4;
+      write32(out, harness::call(bumper_digits_start));
+      cpu.a[7] += 4;
+      out += 8;
+    }
+    EXPECT_EQ(read32(0x0D8000), uint32_t(-0x7FFFABCD));
+    EXPECT_EQ(read32(0x0D8010), 0xFFFFFFFFu);
+  });
+}
+
+TEST_F(DeadlineModes, HeapMerges) {
+  same_both_ways([this] {
+    use_data_area();
+    bumper_heap_units.set(4);
+    uint32_t blocks[12];
+    for (uint32_t i = 0; i < 12; ++i) {
+      cpu.d[0] = 8 * (i % 4) + 1;
+      blocks[i] = harness::call(bumper_malloc_start);
+      ASSERT_NE(blocks[i], 0u);
+    }
+    for (uint32_t i : {1u, 3u, 5u, 2u, 0u, 11u, 4u, 9u, 10u}) {
+      cpu.d[0] = blocks[i];
+      harness::call(bumper_free_start);
+    }
+    cpu.d[0] = 40;
+    write32(0x0D8000, harness::call(bumper_malloc_start));
+  });
+}
+
 }  // namespace

@@ -35,6 +35,10 @@ inline constexpr char kTrapReportLine[] = "cannot install the trap handler\r";
 inline constexpr char kTrapQuote[] = "\"";
 inline constexpr char kTrapHandlerName[] = "trap15";
 inline constexpr char kModuleName[] = "vev_orored";
+// Its initialised data: the heap's default threshold, and the character classes (digits
+// 0x08, capitals 0x02, small letters 0x04, the blank 0x10, nothing else).
+inline constexpr uint32_t kDefaultHeapUnits = 64;
+Bytes class_table();
 
 // The data area's start is A6 - 0x8000: an A6 offset as an offset into the data area.
 constexpr uint32_t data_offset(int32_t a6_offset) { return uint32_t(0x8000 + a6_offset); }

@@ -158,12 +158,26 @@ void IntroModule::place() const {
   ASSERT_NE(place_module_file(kModuleName, m.data(), uint32_t(m.size())), nullptr);
 }
 
+Bytes class_table() {
+  Bytes t(128, 0);
+  for (int c = '0'; c <= '9'; ++c) t[c] = 0x08;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 0x02;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = 0x04;
+  t[' '] = 0x10;
+  return t;
+}
+
 IntroModule standard_module() {
   IntroModule m;
   m.text(kBumperOverflowText, kOverflowLine)
       .text(kBumperTrapReportText, kTrapReportLine)
       .text(kBumperTrapQuoteText, kTrapQuote)
       .text(kBumperTrapHandlerName, kTrapHandlerName);
+  // The heap's sentinel (next = itself, size 0) and its default threshold.
+  m.data_address(bumper_heap_base.offset, bumper_heap_base.offset)
+      .longword(bumper_heap_base.offset + 4, 0)
+      .longword(bumper_heap_units.offset, kDefaultHeapUnits);
+  m.bytes(bumper_char_class.offset, class_table());
   return m;
 }
 

@@ -10,7 +10,11 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(wait_for_line_event, 0x102524) \
+  X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
+  X(fade_up_plane_AB, 0x102F70) \
+  X(attenuation, 0x10376E) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -38,6 +42,25 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(init_playfield, 0x108FFC) \
+  X(init_playfield_size, 0x10907E) \
+  X(convert_palette, 0x1091A6) \
+  X(back_on_overworld, 0x1091D0) \
+  X(back_on_playfield, 0x1091FC) \
+  X(update_pf_lct, 0x10AD92) \
+  X(check_screen_edges, 0x10AE46) \
+  X(reinit_lct_A, 0x10B5D8) \
+  X(reinit_lct_B, 0x10B6A8) \
+  X(inc_pf_x, 0x10B750) \
+  X(inc_pf_y, 0x10B790) \
+  X(dec_pf_x, 0x10B7AC) \
+  X(dec_pf_y, 0x10B7EC) \
+  X(init_map, 0x113E0C) \
+  X(move_map, 0x113E2A) \
+  X(flip_world_lcts, 0x113E9E) \
+  X(install_palette, 0x11656E) \
+  X(check_buttons, 0x1166BE) \
+  X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

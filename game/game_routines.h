@@ -10,11 +10,33 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(clear_plane_buffer, 0x100124) \
+  X(clear_wide_buffer, 0x10015E) \
+  X(clear_projectile_area, 0x10031E) \
+  X(clear_sprite_area, 0x1003B0) \
+  X(clear_tool_area, 0x10040A) \
+  X(clear_rope_area, 0x100446) \
+  X(cycle_bg_colors, 0x1006A0) \
+  X(cycle_sprite_colors, 0x10074C) \
+  X(signal_handler, 0x101CDA) \
   X(wait_for_line_event, 0x102524) \
   X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
+  X(set_dark_room, 0x102E8E) \
+  X(open_rtrs, 0x102F38) \
   X(fade_up_plane_AB, 0x102F70) \
+  X(fade_out_plane_AB, 0x102FDC) \
+  X(fade_up_plane_B, 0x103076) \
+  X(fade_up_plane_A, 0x1030C4) \
+  X(fade_out_plane_A, 0x103112) \
+  X(fade_out_plane_B, 0x103160) \
+  X(init_rtr, 0x1031AE) \
+  X(plane_A_over_B, 0x103354) \
+  X(plane_B_over_A, 0x103384) \
+  X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
+  X(sattenuation, 0x1037C6) \
+  X(ac_signal_process, 0x1040BA) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -47,6 +69,8 @@
   X(convert_palette, 0x1091A6) \
   X(back_on_overworld, 0x1091D0) \
   X(back_on_playfield, 0x1091FC) \
+  X(read_sprite_cycle_colors2, 0x109794) \
+  X(read_bg_cycle_colors, 0x1097E6) \
   X(update_pf_lct, 0x10AD92) \
   X(check_screen_edges, 0x10AE46) \
   X(reinit_lct_A, 0x10B5D8) \
@@ -55,9 +79,12 @@
   X(inc_pf_y, 0x10B790) \
   X(dec_pf_x, 0x10B7AC) \
   X(dec_pf_y, 0x10B7EC) \
+  X(randomize, 0x10BFEC) \
   X(init_map, 0x113E0C) \
   X(move_map, 0x113E2A) \
   X(flip_world_lcts, 0x113E9E) \
+  X(set_pcb, 0x114E48) \
+  X(set_pcl, 0x114EB6) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
   X(dim_lantern, 0x11CA12) \

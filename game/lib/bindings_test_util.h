@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "runtime/cdrtos/os_result.h"
+#include "runtime/cdrtos/syscall.h"
 #include "runtime/core/routine.h"
+#include "runtime/core/test_seams.h"
 
 namespace libtest {
 
@@ -33,12 +35,14 @@ struct TrapDouble {
     }
     return d->answer(code, pc);
   }
+  // The handler it takes the place of comes back when it ends (the game test kit has one).
+  uint32_t (*previous)(uint32_t code, uint32_t pc) = trap0_handler;
   TrapDouble() {
     current() = this;
-    trap0_stand_in = &TrapDouble::trap;
+    trap0_handler = &TrapDouble::trap;
   }
   ~TrapDouble() {
-    trap0_stand_in = nullptr;
+    trap0_handler = previous;
     current() = nullptr;
   }
 };

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/wave_out.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
 
-AttenuationMatrix attenuation = {0, 255, 0, 255};
+AttenuationMatrix attenuation_matrix = {0, 255, 0, 255};
 AudioOutput audio_output;
 
 int64_t audio_now() { return timebase.counter * kOutputRate / kUnitsPerSecond; }
@@ -26,8 +26,8 @@ int16_t clamp16(double v) {
 void render_audio(int64_t target) {
   AudioOutput& out = audio_output;
   if (target <= out.rendered) return;
-  const double ll = gain(attenuation.left_to_left), lr = gain(attenuation.left_to_right);
-  const double rr = gain(attenuation.right_to_right), rl = gain(attenuation.right_to_left);
+  const double ll = gain(attenuation_matrix.left_to_left), lr = gain(attenuation_matrix.left_to_right);
+  const double rr = gain(attenuation_matrix.right_to_right), rl = gain(attenuation_matrix.right_to_left);
   const Voice& v = playing_voice;
   AudioRing& ring = audio_ring;
   for (int64_t q = out.rendered; q < target; ++q) {
@@ -58,7 +58,7 @@ void audio_field_output() {
     if (backlog > kRingBacklog) ring.read = (ring.read + backlog - kRingBacklog) % ring.size;
   }
   render_audio(audio_now());
-  wave_submit(&audio_output.staging[0].left, audio_output.staged);
+  host_port.sound_submit(&audio_output.staging[0].left, audio_output.staged);
   audio_output.staged = 0;
 }
 
@@ -69,7 +69,7 @@ void audio_init() {
   queued_voice = Voice{};
   std::memset(sound_maps, 0, sizeof sound_maps);
   sm_decoder = DecoderState{};
-  attenuation = AttenuationMatrix{0, 255, 0, 255};
+  attenuation_matrix = AttenuationMatrix{0, 255, 0, 255};
   audio_output.rendered = audio_now();
   audio_output.staged = 0;
 
@@ -88,5 +88,5 @@ void audio_init() {
   scheduler_hooks.sound_map_end_time = sound_map_end_time;
   scheduler_hooks.sound_map_end_event = sound_map_end_event;
   scheduler_hooks.audio_field_output = audio_field_output;
-  wave_open(kOutputRate);
+  host_port.sound_open(kOutputRate);
 }

@@ -9,6 +9,7 @@
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
@@ -16,7 +17,6 @@
 SoundMapEntry sound_maps[kSoundMapSlots];
 Voice playing_voice;
 Voice queued_voice;
-void (*audio_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
 
 namespace {
 bool valid_id(uint32_t id) { return id >= 1 && id < uint32_t(kSoundMapSlots) && sound_maps[id].in_use; }
@@ -37,7 +37,7 @@ void complete_async(uint32_t status_block, int32_t pid) {
   if (!status_block) return;
   write16(status_block, read16(status_block) | 1);
   uint32_t signal = read16(status_block + 2);
-  if (signal) audio_queue_signal(pid, int32_t(signal));
+  if (signal) media_queue_signal(pid, int32_t(signal));
 }
 
 int64_t sound_map_end_time() {
@@ -161,9 +161,9 @@ int sm_play_position(uint32_t address) {
 
 void set_attenuation(uint32_t value) {
   render_audio(audio_now());  // the old values apply to everything before this moment
-  attenuation.left_to_right = int32_t(value >> 24 & 0xFF);
-  attenuation.left_to_left = int32_t(value >> 16 & 0xFF);
-  attenuation.right_to_left = int32_t(value >> 8 & 0xFF);
-  attenuation.right_to_right = int32_t(value & 0xFF);
+  attenuation_matrix.left_to_right = int32_t(value >> 24 & 0xFF);
+  attenuation_matrix.left_to_left = int32_t(value >> 16 & 0xFF);
+  attenuation_matrix.right_to_left = int32_t(value >> 8 & 0xFF);
+  attenuation_matrix.right_to_right = int32_t(value & 0xFF);
   if (LogLevel >= 2) log_line(2, "SC_Atten %08x", value);
 }

@@ -1,8 +1,8 @@
 // The intro's fill, multiply and divide.
 #include <gtest/gtest.h>
 
+#include "game/testkit/kit_test_util.h"
 #include "intro/intro_fixture.h"
-#include "runtime/core/routine_harness.h"
 
 namespace {
 using namespace introtest;
@@ -15,7 +15,7 @@ std::pair<uint32_t, uint32_t> call_pair(uint32_t entry, uint32_t d0, uint32_t d1
   const CpuState before = cpu;
   cpu.d[0] = d0;
   cpu.d[1] = d1;
-  harness::call(entry);
+  kit::call(entry);
   for (int i = 2; i < 8; ++i) EXPECT_EQ(cpu.d[i], before.d[i]) << "D" << i;
   for (int i = 0; i < 8; ++i) EXPECT_EQ(cpu.a[i], before.a[i]) << "A" << i;
   return {cpu.d[0], cpu.d[1]};
@@ -50,7 +50,13 @@ TEST_F(Arith, DivideTakesEachShortcutAndTheLoopExactly) {
 
 TEST_F(Arith, DivideByZeroIsTheProcessorsException) {
   use_data_area();
-  EXPECT_EXIT(call_pair(bumper_div32_start, 7, 0), testing::ExitedWithCode(1), "CPU exception 5 at");
+  const auto failures = kittest::failures_of([] {
+    cpu.d[0] = 7;
+    cpu.d[1] = 0;
+    kit::call(bumper_div32_start);
+  });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(kittest::any_contains(failures, "fatal error: CPU exception 5 at 0e256c")) << failures[0];
 }
 
 TEST_F(Arith, FillWritesExactlyTheCountedBytes) {

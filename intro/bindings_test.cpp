@@ -8,7 +8,7 @@
 #include "intro/intro_fixture.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/cdrtos/syscall.h"
-#include "runtime/core/routine_harness.h"
+#include "runtime/core/run_options.h"
 
 namespace {
 using namespace introtest;
@@ -27,7 +27,7 @@ uint32_t call_kept(uint32_t entry, uint32_t d0, uint32_t d1, const std::vector<u
   uint32_t before[16];
   for (int i = 0; i < 8; ++i) before[i] = cpu.d[i], before[8 + i] = cpu.a[i];
   for (size_t i = stack.size(); i-- > 0;) push_long(stack[i]);
-  const uint32_t result = harness::call(entry);
+  const uint32_t result = kit::call(entry);
   cpu.a[7] += 4 * uint32_t(stack.size());
   for (int i = 1; i < 16; ++i)
     if (kept & (1u << i)) {
@@ -38,15 +38,15 @@ uint32_t call_kept(uint32_t entry, uint32_t d0, uint32_t d1, const std::vector<u
 }
 
 TEST_F(Bindings, CallsOnTheRealDispatcher) {
-  std::ofstream(folder_ / "nvr_test", std::ios::binary) << "line1\rline2\r";
+  std::ofstream(run_options.save_folder + "/nvr_test", std::ios::binary) << "line1\rline2\r";
   use_data_area();
   bumper_errno.set(kErrnoBefore);
-  harness::put_string(kName, "/nvr/test");
-  harness::put_string(kName + 0x100, "/nosuchdev");
-  harness::put_string(kName + 0x200, kModuleName);
-  harness::put_string(kName + 0x300, "nosuchmodule");
+  kit::put_string(kName, "/nvr/test");
+  kit::put_string(kName + 0x100, "/nosuchdev");
+  kit::put_string(kName + 0x200, kModuleName);
+  kit::put_string(kName + 0x300, "nosuchmodule");
   libtest::TrapDouble os;
-  os.answer = [](uint32_t code, uint32_t pc) { return os9_syscall(code, pc); };
+  os.answer = [&os](uint32_t code, uint32_t pc) { return os.previous(code, pc); };
   timebase.counter = 5 * kOsTick + 7;
   const uint32_t no_memory = 0x7FFFFFF0;
 

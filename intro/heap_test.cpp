@@ -6,7 +6,6 @@
 #include "intro/intro_records.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/syscall.h"
-#include "runtime/core/routine_harness.h"
 
 namespace {
 using namespace introtest;
@@ -28,7 +27,7 @@ class Heap : public IntroTest {
     IntroTest::SetUp();
     use_data_area();
     os_ = std::make_unique<libtest::TrapDouble>();
-    os_->answer = [](uint32_t code, uint32_t pc) { return os9_syscall(code, pc); };
+    os_->answer = [this](uint32_t code, uint32_t pc) { return os_->previous(code, pc); };
   }
   void TearDown() override {
     os_.reset();
@@ -40,7 +39,7 @@ class Heap : public IntroTest {
     for (int i = 0; i < 6; ++i) cpu.a[i] = 0x000A0A00u + uint32_t(i);
     const CpuState before = cpu;
     cpu.d[0] = d0;
-    const uint32_t result = harness::call(entry);
+    const uint32_t result = kit::call(entry);
     for (int i = 1; i < 8; ++i) EXPECT_EQ(cpu.d[i], before.d[i]) << "D" << i;
     for (int i = 0; i < 8; ++i) EXPECT_EQ(cpu.a[i], before.a[i]) << "A" << i;
     return result;
@@ -129,9 +128,9 @@ TEST_F(Heap, TheSystemValueRaisesTheThresholds) {
 }
 
 TEST_F(Heap, AFailedSystemValueCountsAsZero) {
-  os_->answer = [](uint32_t code, uint32_t pc) {
+  os_->answer = [this](uint32_t code, uint32_t pc) {
     if (code == 0x27) return os_fail(201), pc;
-    return os9_syscall(code, pc);
+    return os_->previous(code, pc);
   };
   bumper_heap_units.set(3);
   malloc(1);

@@ -1,28 +1,34 @@
-// Test fixtures of the intro module (tests only; the code is in intro_fixture_harness.cpp):
+// Test fixtures of the intro module, on the game test kit (tests only; the code is in
+// intro_fixture_harness.cpp):
 //
 // - IntroModule: the "vev_orored" module as the disc would hold it, in the parts its routines
 //   read: the header (name, execution offset 0x54, data and stack sizes), the initialised data
 //   with its two relocation lists, and the module's texts at their 0xE.... addresses.
 //   standard_module() is the module every intro test starts from; an issue that needs more
 //   module data adds it there (its texts, its initialised values).
-// - IntroTest: a gtest fixture with the OS up, a private save folder and log, the module
-//   placed at 0xE0000 and in the module directory, and a game data pointer for the library.
+// - IntroTest: a kit machine (kit::Test) with the standard module placed at 0xE0000 and in
+//   the module directory (prepare_intro, which a kit::replay scenario calls first as well).
+// - A data area: an intro process's data as its creation leaves it (A6 = data + 0x8000), for
+//   a routine called on its own with kit::call; the game's A5 stays as the kit has it.
 // - The parent's side: fork the module with a plain parameter area or with the chained block
-//   that the library's exec_module builds, then F$Wait, which runs the child on the runtime's
-//   nested run loop until its F$Exit. A test that reaches an exit must run in such a child:
-//   F$Exit of process 1 ends the whole program.
-// - MainStandIn: a stand-in at bumper_main (0xE0294) that records what the start-up hands
-//   it, then does what the test says (return, exit, or go on somewhere).
+//   that the library's exec_module builds, then wait with the library's os9_wait, whose
+//   F$Wait runs the child on the runtime's nested run loop until its F$Exit. A test that
+//   reaches an exit must run in such a child: F$Exit of process 1 ends the whole program.
+//   (That nested loop runs straight in either mode of the kit; a replay of the start-up enters
+//   it in the current process instead and catches its F$Exit: run_to_exit.)
+// - MainStandIn: a stand-in at bumper_main (0xE0294) that records what the start-up hands it,
+//   then does what the test says: return, or go on at another address (the stack check, the
+//   trap entry, an exit), which a kit stand-in cannot.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/testkit/kit.h"
 #include "intro/intro_steps.h"
 
 namespace introtest {
@@ -59,7 +65,7 @@ class IntroModule {
 
   // The module file's bytes.
   Bytes image() const;
-  // Into emulated memory at 0xE0000 and into the module directory.
+  // Into emulated memory at 0xE0000 and into the module directory, in place of any other.
   void place() const;
 
   uint32_t data_size = 0x600;   // the 1,480 bytes of static data, rounded up
@@ -73,53 +79,54 @@ class IntroModule {
 
 // The module every intro test starts from: its texts and its initialised data.
 IntroModule standard_module();
+// The standard module placed (after kit::reset).
+void prepare_intro();
 
-// Where the fixture keeps the game's data for the library (exec_module), and the strings it
-// passes.
-inline constexpr uint32_t kGameA5 = 0x0C0000;
-
-class IntroTest : public ::testing::Test {
+class IntroTest : public kit::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // The log since SetUp.
-  std::string log_text() const;
-  // The "[console] ..." lines of the log, in order.
-  std::vector<std::string> console_lines() const;
-
+  void SetUp() override {
+    kit::Test::SetUp();
+    prepare_intro();
+  }
   // A fresh start, for a test that runs a table of cases each on its own machine.
   void fresh() {
     TearDown();
     SetUp();
   }
-  // Puts another module in the standard one's place (memory and directory).
-  void place_module(const IntroModule& module);
-  // An intro data area for a routine called on its own, as the process would have it: made
-  // from the placed module's header (its initialised data copied in and relocated), A6 = its
-  // start + 0x8000, A7 at its top. The rest of the registers are cleared.
-  uint32_t use_data_area();
-
-  // Runs the scenario on a fresh machine as time comes (straight), then on another whose
-  // deadline comes every `period` units, so that every loop it passes yields again and again
-  // and resumes at its loop heads; fails the test unless the second run yielded and both end
-  // with the same emulated memory and registers.
-  void same_both_ways(const std::function<void()>& scenario, int64_t period = 5);
-
-  std::filesystem::path folder_;
-  int saved_level_ = 1;
 };
 
-// The parent's calls. Each returns the child's pid (or 0 when F$Fork failed).
-// exec_module(os9_fork_chain, argv[0], argv, envp, 0, priority, 3): the chained block.
+// The "[console] ..." lines of the test's log, in order.
+std::vector<std::string> console_lines();
+
+// An intro data area made from the placed module's header (its initialised data copied in and
+// relocated): A6 = its start + 0x8000, A7 at its top; A5 and the rest as they were.
+uint32_t use_data_area();
+// The registers at the intro's process entry for these parameter bytes (a data area made as
+// F$Fork makes it), in the current process.
+void enter_process(const Bytes& parameters);
+
+// Runs the process entered in the current process from `entry` to its F$Exit, which a trap
+// double takes: the run ends there, as kit::run's does in a never-returning stand-in (named
+// "F$Exit", at kExitCatcher), and D1's low word is the status. For a replay of code that
+// ends in an exit.
+inline constexpr uint32_t kExitCatcher = 0xF8000;
+struct ProcessEnd {
+  bool exited = false;
+  uint32_t status = 0;
+};
+ProcessEnd run_to_exit(uint32_t entry = bumper_cstart_start);
+
+// The chained block exec_module(os9_fork_chain, argv[0], argv, envp, 0, 0x80, 3) builds, as
+// the F$Fork it makes receives it (a trap double takes that call; the rest run).
+Bytes chained_block(const std::vector<std::string>& argv, const std::vector<std::string>& envp);
+// The parent's calls. Each fork returns the child's pid (or 0 when F$Fork failed).
 uint32_t fork_chained(const std::vector<std::string>& argv, const std::vector<std::string>& envp);
-// F$Fork of the module with these parameter bytes as they stand (a plain area).
 uint32_t fork_plain(const Bytes& parameters);
 struct WaitResult {
   uint32_t pid = 0;
   uint32_t status = 0;
 };
-// F$Wait: runs the child to its exit.
+// os9_wait: the child runs to its exit.
 WaitResult wait_child();
 
 // What bumper_main was entered with.
@@ -132,6 +139,8 @@ struct MainSeen {
   uint32_t argv_end = 0xFFFFFFFFu;   // argv[argc], which must be 0
   std::vector<std::string> environment;  // the strings of the environment vector, if any
 };
+// Reads what the start-up hands bumper_main, from the registers at its entry.
+MainSeen seen_at_main();
 // The stand-in at 0xE0294. Its action runs at each entry and gives the next address; the
 // default returns to the caller (RTS).
 struct MainStandIn {

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "game/game_routines.h"
-#include "game/lib/lib_test_util.h"
+#include "game/lib/bindings_test_util.h"
 #include "intro/intro_fixture.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
@@ -48,7 +48,7 @@ void put_relocations(Bytes& m, std::vector<uint32_t> offsets) {
 
 // The game-side strings exec_module is given.
 constexpr uint32_t kParentStrings = 0x0C8000, kParentArgv = 0x0CC000, kParentEnvp = 0x0CD000;
-constexpr uint32_t kParentName = 0x0CE000, kParentParameters = 0x0CF000;
+constexpr uint32_t kParentName = 0x0CE000, kParentParameters = 0x0CF000, kParentStatus = 0x0CEF00;
 constexpr uint32_t kParentPc = 0x11E5F0;  // any address after a trap: the parent never runs on
 
 MainStandIn* current_main = nullptr;
@@ -56,23 +56,10 @@ MainStandIn* current_main = nullptr;
 uint32_t main_entry(uint32_t entry) {
   MainStandIn* m = current_main;
   if (!m || entry != bumper_main_start) report_bad_entry(entry, bumper_main_start);
-  MainSeen& s = m->seen;
-  ++s.entries;
-  s.argc = cpu.d[0];
-  s.argv = cpu.d[1];
-  s.a5 = cpu.a[5];
-  s.a6 = cpu.a[6];
-  s.a7 = cpu.a[7];
-  s.envp_argument = read32(cpu.a[7] + 4);
-  s.environ = bumper_environ.get();
-  s.args.clear();
-  for (uint32_t i = 0; i < s.argc && i < 64; ++i) s.args.push_back(c_string(read32(s.argv + 4 * i)));
-  s.argv_end = s.argc < 64 ? read32(s.argv + 4 * s.argc) : 0xFFFFFFFFu;
-  s.environment.clear();
-  if (s.environ)
-    for (uint32_t i = 0; i < 64 && read32(s.environ + 4 * i) != 0; ++i)
-      s.environment.push_back(c_string(read32(s.environ + 4 * i)));
-  if (m->action) return m->action(s);
+  const int entries = m->seen.entries;
+  m->seen = seen_at_main();
+  m->seen.entries = entries + 1;
+  if (m->action) return m->action(m->seen);
   return pop_long();
 }
 
@@ -88,7 +75,22 @@ uint32_t place_strings(uint32_t at, uint32_t& next, const std::vector<std::strin
 }
 }  // namespace
 
-uint32_t ccr_byte_of(const CpuState& r) { return uint32_t(r.x << 4 | r.n << 3 | r.z << 2 | r.v << 1 | r.c); }
+MainSeen seen_at_main() {
+  MainSeen s;
+  s.argc = cpu.d[0];
+  s.argv = cpu.d[1];
+  s.a5 = cpu.a[5];
+  s.a6 = cpu.a[6];
+  s.a7 = cpu.a[7];
+  s.envp_argument = read32(cpu.a[7] + 4);
+  s.environ = bumper_environ.get();
+  for (uint32_t i = 0; i < s.argc && i < 64; ++i) s.args.push_back(c_string(read32(s.argv + 4 * i)));
+  s.argv_end = s.argc < 64 ? read32(s.argv + 4 * s.argc) : 0xFFFFFFFFu;
+  if (s.environ)
+    for (uint32_t i = 0; i < 64 && read32(s.environ + 4 * i) != 0; ++i)
+      s.environment.push_back(c_string(read32(s.environ + 4 * i)));
+  return s;
+}
 
 std::string c_string(uint32_t address) {
   std::string s;
@@ -154,6 +156,7 @@ Bytes IntroModule::image() const {
 }
 
 void IntroModule::place() const {
+  clear_modules();
   const Bytes m = image();
   ASSERT_NE(place_module_file(kModuleName, m.data(), uint32_t(m.size())), nullptr);
 }
@@ -181,42 +184,17 @@ IntroModule standard_module() {
   return m;
 }
 
-// ---- the fixture -----------------------------------------------------------------------------
+// ---- the machine -----------------------------------------------------------------------------
 
-void IntroTest::SetUp() {
-  harness::reset();
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  folder_ = std::filesystem::path(::testing::TempDir()) /
-            ("intro_" + std::string(info->test_suite_name()) + "_" + info->name());
-  std::filesystem::remove_all(folder_);
-  std::filesystem::create_directories(folder_);
-  run_options.save_folder = folder_.string();
-  saved_level_ = LogLevel;
-  log_open((folder_ / "log.txt").string());
-  os_init();
-  timer_init();
+void prepare_intro() {
   standard_module().place();
-  cpu.a[5] = expected_a5 = kGameA5;
+  // The intro gets no display line signal: that is the game's.
+  kit::field_clock(false);
 }
 
-void IntroTest::TearDown() {
-  init_paths();
-  log_close();
-  LogLevel = saved_level_;
-  run_options.save_folder = ".";
-  std::filesystem::remove_all(folder_);
-}
-
-std::string IntroTest::log_text() const {
-  std::ifstream in(folder_ / "log.txt", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> IntroTest::console_lines() const {
+std::vector<std::string> console_lines() {
   std::vector<std::string> lines;
-  std::istringstream in(log_text());
+  std::istringstream in(kit::log_text());
   const std::string mark = "[console] ";
   for (std::string line; std::getline(in, line);) {
     const size_t at = line.find(mark);
@@ -225,62 +203,64 @@ std::vector<std::string> IntroTest::console_lines() const {
   return lines;
 }
 
-void IntroTest::place_module(const IntroModule& module) {
-  clear_modules();
-  module.place();
-}
-
-uint32_t IntroTest::use_data_area() {
+uint32_t use_data_area() {
+  const CpuState saved = cpu;
   const uint32_t data = create_process(kIntroModuleAddress, 2, 0, 0, 0, 3);
-  cpu.a[5] = expected_a5 = kGameA5;
+  const uint32_t a6 = cpu.a[6], a7 = cpu.a[7];
+  cpu = saved;
+  cpu.a[6] = a6;
+  cpu.a[7] = a7;
   return data;
 }
 
-namespace {
-int field_events = 0;
-void count_field() { ++field_events; }
-}  // namespace
+void enter_process(const Bytes& parameters) {
+  mem_copy_in(kParentParameters, parameters.data(), uint32_t(parameters.size()));
+  create_process(kIntroModuleAddress, 2, kParentParameters, uint32_t(parameters.size()), 0, 3);
+}
 
-void IntroTest::same_both_ways(const std::function<void()>& scenario, int64_t period) {
-  std::vector<uint8_t> memory[2];
-  CpuState regs[2];
-  for (int run = 0; run < 2; ++run) {
-    fresh();
-    field_events = 0;
-    if (run == 1) {
-      libtest::yield_every(period);
-      scheduler_hooks.field_tick = count_field;
-    }
-    scenario();
-    if (::testing::Test::HasFatalFailure()) return;
-    memory[run].resize(kMemorySize);
-    mem_copy_out(memory[run].data(), 0, kMemorySize);
-    regs[run] = cpu;
-  }
-  EXPECT_GT(field_events, 0) << "the run with deadlines never yielded";
-  for (uint32_t at = 0; at < kMemorySize; ++at)
-    if (memory[0][at] != memory[1][at]) {
-      ADD_FAILURE() << "memory differs first at " << std::hex << at << ": " << int(memory[0][at]) << " straight, "
-                    << int(memory[1][at]) << " with yields";
-      break;
-    }
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(regs[0].d[i], regs[1].d[i]) << "D" << i;
-    EXPECT_EQ(regs[0].a[i], regs[1].a[i]) << "A" << i;
-  }
-  EXPECT_EQ(ccr_byte_of(regs[0]), ccr_byte_of(regs[1]));
+ProcessEnd run_to_exit(uint32_t entry) {
+  ProcessEnd end;
+  libtest::TrapDouble os;
+  os.answer = [&](uint32_t code, uint32_t pc) {
+    if (code != 0x06) return os.previous(code, pc);
+    end.status = cpu.d[1] & 0xFFFF;
+    return kExitCatcher;
+  };
+  kit::stand_in(kExitCatcher).name("F$Exit").never_returns();
+  const kit::Outcome out = kit::run(entry);
+  end.exited = out.ended && out.ended_in == kExitCatcher;
+  return end;
 }
 
 // ---- the parent ------------------------------------------------------------------------------
 
-uint32_t fork_chained(const std::vector<std::string>& argv, const std::vector<std::string>& envp) {
+namespace {
+uint32_t run_exec_module(const std::vector<std::string>& argv, const std::vector<std::string>& envp) {
   uint32_t next = kParentStrings;
   place_strings(kParentArgv, next, argv);
   place_strings(kParentEnvp, next, envp);
   harness::put_string(kParentName, argv[0].c_str());
-  cpu.a[5] = expected_a5 = kGameA5;
-  const uint32_t pid =
-      harness::call(exec_module_start, {os9_fork_chain_start, kParentName, kParentArgv, kParentEnvp, 0, 0x80, 3});
+  return kit::call(exec_module_start, {os9_fork_chain_start, kParentName, kParentArgv, kParentEnvp, 0, 0x80, 3});
+}
+}  // namespace
+
+Bytes chained_block(const std::vector<std::string>& argv, const std::vector<std::string>& envp) {
+  Bytes block;
+  libtest::TrapDouble os;
+  os.answer = [&](uint32_t code, uint32_t pc) {
+    if (code != 0x03) return os.previous(code, pc);
+    block.resize(cpu.d[2]);
+    mem_copy_out(block.data(), cpu.a[1], cpu.d[2]);
+    cpu.d[0] = 2;
+    os_ok();
+    return pc;
+  };
+  EXPECT_EQ(run_exec_module(argv, envp), 2u);
+  return block;
+}
+
+uint32_t fork_chained(const std::vector<std::string>& argv, const std::vector<std::string>& envp) {
+  const uint32_t pid = run_exec_module(argv, envp);
   return pid == 0xFFFFFFFFu ? 0 : pid;
 }
 
@@ -297,8 +277,9 @@ uint32_t fork_plain(const Bytes& parameters) {
 }
 
 WaitResult wait_child() {
-  os9_syscall(0x04, kParentPc);
-  return {cpu.d[0], cpu.d[1]};
+  write32(kParentStatus, 0xFFFFFFFFu);
+  const uint32_t pid = kit::call(os9_wait_start, {kParentStatus});
+  return {pid, read16(kParentStatus + 2)};
 }
 
 MainStandIn::MainStandIn(std::function<uint32_t(MainSeen&)> a) : action(std::move(a)) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "intro/intro_fixture.h"
-#include "runtime/cdrtos/modules.h"
 #include "runtime/core/routine_harness.h"
+#include "runtime/cdrtos/modules.h"
 
 namespace {
 using namespace introtest;
@@ -110,7 +110,7 @@ TEST_F(Startup, StackCheckMovesTheLowMarkDownToTheFloorAndNoFurther) {
   for (const Case& c : cases) {
     const uint32_t sp = cpu.a[7] - 4;  // A7 inside the check, under its return address
     cpu.d[0] = c.lowest - sp;
-    EXPECT_EQ(harness::call(bumper_stack_check_start), c.lowest);
+    EXPECT_EQ(kit::call(bumper_stack_check_start), c.lowest);
     EXPECT_EQ(bumper_stack_low.get(), c.low_after);
   }
 }
@@ -159,7 +159,7 @@ TEST_F(Startup, Trap15AttachesTheHandlerAndRunsTheTrapAgain) {
 
 TEST_F(Startup, AnotherTrapReportsTheNameInA0AndExitsWithD1) {
   MainStandIn main([](MainSeen&) {
-    harness::put_string(0x0CA000, "cio");
+    kit::put_string(0x0CA000, "cio");
     push_trap_frame(3, 0xE0300);
     cpu.a[0] = 0x0CA000;
     cpu.d[1] = 0x00120034;

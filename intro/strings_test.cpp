@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "intro/intro_fixture.h"
-#include "runtime/core/routine_harness.h"
 
 namespace {
 using namespace introtest;
@@ -17,7 +16,7 @@ uint32_t call2(uint32_t entry, uint32_t d0, uint32_t d1, std::initializer_list<u
   const CpuState before = cpu;
   cpu.d[0] = d0;
   cpu.d[1] = d1;
-  const uint32_t result = harness::call(entry, stack);
+  const uint32_t result = kit::call(entry, stack);
   for (int i = 2; i < 8; ++i) EXPECT_EQ(cpu.d[i], before.d[i]) << "D" << i;
   for (int i = 0; i < 8; ++i) EXPECT_EQ(cpu.a[i], before.a[i]) << "A" << i;
   return result;
@@ -67,7 +66,7 @@ TEST_F(Strings, LengthAndCopy) {
     SCOPED_TRACE(n);
     const std::string text(n, 'k');
     for (uint32_t i = 0; i < 16; ++i) write8(kS2 + i, 0xA5);
-    harness::put_string(kS1 + (n & 1), text.c_str());
+    kit::put_string(kS1 + (n & 1), text.c_str());
     EXPECT_EQ(call2(bumper_strlen_start, kS1 + (n & 1), 0x1111), n);
     EXPECT_EQ(cpu.d[1], 0x1111u);  // strlen keeps D1
     EXPECT_EQ(call2(bumper_strcopy_start, kS2 + 1, kS1 + (n & 1)), kS2 + 1);
@@ -93,7 +92,7 @@ TEST_F(Strings, AtoiConvertsDecimalAndKeepsTheRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    harness::put_string(kS1, c.text.c_str());
+    kit::put_string(kS1, c.text.c_str());
     bumper_errno.set(0x1234);
     EXPECT_EQ(call2(bumper_atoi_start, kS1, 0x2222), c.value);
     EXPECT_EQ(cpu.d[1], 0x2222u);  // atoi keeps D1
@@ -118,7 +117,7 @@ TEST_F(Strings, StrtolTakesPrefixesBasesAndGivesTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " base " + std::to_string(c.base));
-    harness::put_string(kS1, c.text.c_str());
+    kit::put_string(kS1, c.text.c_str());
     write32(kEnd, 0xDEAD);
     bumper_errno.set(0x1234);
     EXPECT_EQ(call2(bumper_strtol_start, kS1, kEnd, {c.base}), c.value);
@@ -126,7 +125,7 @@ TEST_F(Strings, StrtolTakesPrefixesBasesAndGivesTheEnd) {
     EXPECT_EQ(bumper_errno.get(), c.errno_after);
   }
   // With no end holder nothing is stored.
-  harness::put_string(kS1, "55");
+  kit::put_string(kS1, "55");
   write32(0, 0xABCD);
   EXPECT_EQ(call2(bumper_strtol_start, kS1, 0, {10}), 55u);
   EXPECT_EQ(read32(0), 0xABCDu);
@@ -135,12 +134,12 @@ TEST_F(Strings, StrtolTakesPrefixesBasesAndGivesTheEnd) {
 // Overflow in the unsigned core: every further digit is consumed, the value stays all ones.
 TEST_F(Strings, DigitsOverflowConsumesTheRest) {
   use_data_area();
-  harness::put_string(kS1, "-123456789012x");
+  kit::put_string(kS1, "-123456789012x");
   bumper_errno.set(0);
   EXPECT_EQ(call2(bumper_digits_start, kS1, kEnd, {10}), 1u);  // 0xFFFFFFFF negated
   EXPECT_EQ(bumper_errno.get(), 256u);
   EXPECT_EQ(read32(kEnd), kS1 + 13);
-  harness::put_string(kS1, "ffffffff");
+  kit::put_string(kS1, "ffffffff");
   bumper_errno.set(0);
   EXPECT_EQ(call2(bumper_digits_start, kS1, kEnd, {16}), 0xFFFFFFFFu);
   EXPECT_EQ(bumper_errno.get(), 0u);
@@ -151,7 +150,7 @@ TEST_F(Strings, HighCharactersAreClassedByTheBytesBelowTheTable) {
   use_data_area();
   const uint32_t table = bumper_char_class.address();
   write8(table - 0x100 + 0xB5, 0x10);  // 0xB5 taken as -75
-  harness::put_string(kS1, "\xB5\xB5" "12");
+  kit::put_string(kS1, "\xB5\xB5" "12");
   EXPECT_EQ(call2(bumper_strtol_start, kS1, kEnd, {10}), 12u);
   EXPECT_EQ(read32(kEnd), kS1 + 4);
 }

@@ -10,7 +10,16 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(clear_wide_buffer, 0x10015E) \
+  X(wait_for_line_event, 0x102524) \
+  X(flip_A, 0x10286A) \
   X(game_main, 0x102AE6) \
+  X(fade_up_plane_A, 0x1030C4) \
+  X(plane_A_over_B, 0x103354) \
+  X(plane_B_over_A, 0x103384) \
+  X(attenuation, 0x10376E) \
+  X(sattenuation, 0x1037C6) \
+  X(restore_smaps, 0x103B6A) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -38,6 +47,22 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(reinit_lct_A, 0x10B5D8) \
+  X(init_error_buffer, 0x112E74) \
+  X(do_mmenu_code, 0x113BBE) \
+  X(quit_game, 0x113DCA) \
+  X(zero_data_cil, 0x113F46) \
+  X(zero_video_cil, 0x113F80) \
+  X(play_error, 0x113FBC) \
+  X(abort_rtrs, 0x114C4C) \
+  X(play_overworld_music, 0x114C7A) \
+  X(stop_overworld_music, 0x114CF2) \
+  X(start_voice_over, 0x114D4E) \
+  X(set_pcb, 0x114E48) \
+  X(set_pcl, 0x114EB6) \
+  X(reset_pcl, 0x114F0C) \
+  X(clean_disc, 0x116732) \
+  X(display_clean_disc_sign, 0x11B1EE) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -35,7 +35,7 @@ ROUTINE(play_overworld_music, 0x114C7A, 0x114CF2) {
     push_audio_pcb(cpu.d[0]);
     CALL(set_pcb, 0x114CAA)
     COUNT(7);
-    cpu.a[7] += 32;
+    cpu.a[7] += stream::kPcbArgs;
     play_ended_flag.set(0);
     play_error_flag.set(0);
     push_args({music_path.get(), kMusicOffset, 0});
@@ -108,7 +108,7 @@ ROUTINE(start_voice_over, 0x114D4E, 0x114E48) {
     push_audio_pcb(cpu.d[7]);
     CALL(set_pcb, 0x114D90)
     COUNT(15);
-    cpu.a[7] += 32;
+    cpu.a[7] += stream::kPcbArgs;
     play_trigger_flag.set(0);
     play_ended_flag.set(0);
     play_error_flag.set(0);
@@ -127,9 +127,7 @@ ROUTINE(start_voice_over, 0x114D4E, 0x114E48) {
     // failed play, so that a wait for the voice-over ends.
     if (cpu.d[0] == stream::kFailed) {
       COUNT(3);
-      cpu.d[1] = 1;
-      play_error_flag.set(cpu.d[1]);
-      play_ended_flag.set(cpu.d[1]);
+      stream::flag_failed_start();
     }
     COUNT(3);
     movem_pop(kD7);

@@ -20,4 +20,13 @@ inline constexpr uint32_t kListSectors = 255;
 inline constexpr uint32_t kSectorBytes = 2048;
 inline constexpr uint32_t kFailed = 0xFFFFFFFFu;
 inline constexpr uint32_t kDiscFailure = 3;   // play_mode after the third failed attempt
+inline constexpr uint32_t kPcbArgs = 32;  // set_pcb's eight longs
+
+// A play that cannot start sends no signal at all: record it as the signal handler records
+// a failed play (MOVEQ #1,D1 and two stores), so that the wait for it ends.
+inline void flag_failed_start() {
+  cpu.d[1] = 1;
+  play_error_flag.set(cpu.d[1]);
+  play_ended_flag.set(cpu.d[1]);
+}
 }  // namespace stream

@@ -107,6 +107,9 @@
   X(zero_data_cil, 0x113F46) \
   X(zero_video_cil, 0x113F80) \
   X(play_error, 0x113FBC) \
+  X(load_world, 0x11407E) \
+  X(load_playfield, 0x1141B4) \
+  X(initial_load, 0x11461A) \
   X(abort_rtrs, 0x114C4C) \
   X(play_overworld_music, 0x114C7A) \
   X(stop_overworld_music, 0x114CF2) \
@@ -114,10 +117,12 @@
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
   X(reset_pcl, 0x114F0C) \
+  X(load_piracy, 0x114F40) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
   X(clean_disc, 0x116732) \
   X(display_clean_disc_sign, 0x11B1EE) \
+  X(load_tool_imagery, 0x11BDD2) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \

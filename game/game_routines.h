@@ -10,7 +10,30 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(save_label_area, 0x100190) \
+  X(restore_label_area, 0x1001D0) \
+  X(draw_slot_image, 0x10020A) \
+  X(draw_slot_image_mirrored, 0x100292) \
+  X(draw_icon_block, 0x100362) \
+  X(draw_line, 0x100482) \
+  X(draw_slot_flash, 0x10058C) \
+  X(draw_slot_flash_mirrored, 0x100606) \
+  X(nvr_free_space, 0x100684) \
+  X(open_up_area, 0x101022) \
+  X(load_font, 0x101986) \
+  X(font_draw, 0x1019CE) \
+  X(color_font_draw, 0x101A0C) \
+  X(font_erase, 0x101A54) \
+  X(font_draw_glyphs, 0x101A94) \
+  X(color_font_draw_glyphs, 0x101B42) \
+  X(font_erase_glyphs, 0x101BF4) \
+  X(font_string_width, 0x101CA2) \
+  X(wait_for_line_event, 0x102524) \
+  X(play_animations, 0x102A10) \
+  X(play_all_animations, 0x102A7C) \
   X(game_main, 0x102AE6) \
+  X(fade_out_plane_A, 0x103112) \
+  X(fade_out_plane_B, 0x103160) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -38,6 +61,22 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(create_file_and_host_names, 0x1089C6) \
+  X(load_game_from_NVR, 0x108A14) \
+  X(nvr_avail, 0x108AB2) \
+  X(save_game_to_NVR, 0x108AEE) \
+  X(encode_mem_space, 0x108BAC) \
+  X(decode_mem_space, 0x108C32) \
+  X(verify_save_space, 0x108CF4) \
+  X(initial_areas, 0x112EFE) \
+  X(quit_game, 0x113DCA) \
+  X(play_animation, 0x11485E) \
+  X(abort_rtrs, 0x114C4C) \
+  X(play_background_animation, 0x115634) \
+  X(win_game, 0x115E86) \
+  X(initial_item_quantity, 0x11AFD2) \
+  X(set_life_hearts, 0x11BFE0) \
+  X(check_experience, 0x11C30C) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -83,7 +83,7 @@ REGISTER_ROUTINE(create_file_and_host_names);
 // the copy goes into save_data_area only after a good close, so a failed load changes nothing.
 ROUTINE(load_game_from_NVR, 0x108A14, 0x108AB2) {
   constexpr int32_t kCopy = -int32_t(kReadLimit);
-  constexpr uint16_t kSaved = regs_d(7, 7) | regs_a(3, 3);
+  constexpr uint16_t kSaved = regs_d(2, 2) | regs_d(7, 7) | regs_a(3, 3);  // D2: the nv_* change it
   BEGIN(load_game_from_NVR)
     COUNT(4);
     link(6, kCopy);
@@ -150,7 +150,7 @@ ROUTINE(load_game_from_NVR, 0x108A14, 0x108AB2) {
     set_d0(0);
   LABEL(0x108AA8)
     COUNT(3);
-    cpu.a[7] = cpu.a[6] + uint32_t(kCopy) - 8;
+    cpu.a[7] = cpu.a[6] + uint32_t(kCopy) - 12;
     movem_pop(kSaved);
     unlk(6);
     RTS();
@@ -197,7 +197,7 @@ REGISTER_ROUTINE(nvr_avail, 0x108AC8, 0x108AD0, 0x108ADC);
 // when that write-back fails too does the slot count as empty.
 ROUTINE(save_game_to_NVR, 0x108AEE, 0x108BAC) {
   constexpr int32_t kCopy = -int32_t(kReadLimit);
-  constexpr uint16_t kSaved = regs_d(5, 7) | regs_a(3, 3);
+  constexpr uint16_t kSaved = regs_d(2, 2) | regs_d(5, 7) | regs_a(3, 3);
   BEGIN(save_game_to_NVR)
     COUNT(4);
     link(6, kCopy);
@@ -332,7 +332,7 @@ ROUTINE(save_game_to_NVR, 0x108AEE, 0x108BAC) {
     set_d0(cpu.d[6]);
   LABEL(0x108BA2)
     COUNT(3);
-    cpu.a[7] = cpu.a[6] + uint32_t(kCopy) - 16;
+    cpu.a[7] = cpu.a[6] + uint32_t(kCopy) - 20;
     movem_pop(kSaved);
     unlk(6);
     RTS();
@@ -346,7 +346,7 @@ REGISTER_ROUTINE(save_game_to_NVR, 0x108AFA, 0x108B00, 0x108B04, 0x108B08, 0x108
 // verify_save_space(): D7 the slot (and index), D6 the handle, then the free bytes; D5 the
 // number of empty slots.
 ROUTINE(verify_save_space, 0x108CF4, 0x108E8E) {
-  constexpr uint16_t kSaved = regs_d(5, 7);
+  constexpr uint16_t kSaved = regs_d(2, 2) | regs_d(5, 7);
   constexpr int32_t kOne = int32_t(kDataBytes + kSpareBytes);  // one save's room: 227
   BEGIN(verify_save_space)
     COUNT(4);
@@ -420,7 +420,7 @@ ROUTINE(verify_save_space, 0x108CF4, 0x108E8E) {
       }
     }
     COUNT(3);
-    cpu.a[7] = cpu.a[6] - 12;
+    cpu.a[7] = cpu.a[6] - 16;
     movem_pop(kSaved);
     unlk(6);
     RTS();

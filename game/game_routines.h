@@ -28,12 +28,15 @@
   X(color_font_draw_glyphs, 0x101B42) \
   X(font_erase_glyphs, 0x101BF4) \
   X(font_string_width, 0x101CA2) \
+  X(signal_handler, 0x101CDA) \
   X(wait_for_line_event, 0x102524) \
   X(play_animations, 0x102A10) \
   X(play_all_animations, 0x102A7C) \
   X(game_main, 0x102AE6) \
   X(fade_out_plane_A, 0x103112) \
   X(fade_out_plane_B, 0x103160) \
+  X(attenuation, 0x10376E) \
+  X(ac_signal_process, 0x1040BA) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \

@@ -7,9 +7,9 @@
 //   menu::stick_script({{4, 0}, {0, 1}}); // down, then button 1; then the loop is closed
 //   kit::call(mmenu_loop_start);
 //
-// The font: character c is (c AND 15) + 1 pixels wide and font_height rows high, opaque on
-// the pixels whose row + column is even (so a text drawn over itself changes only those);
-// font_string_width counts one gap pixel after each character.
+// The font is the drawing tests' three-glyph font ('A', 'b', 'i') under the game's own font
+// routines, and the texts are made of those glyphs; font_string_width counts one gap pixel
+// after each character.
 #pragma once
 #include <cstdint>
 #include <set>
@@ -23,9 +23,9 @@ inline constexpr uint32_t kLineBytes = 416;
 // The texts as the fixture puts them.
 std::string page_title(uint32_t page);
 std::string option_text(uint32_t page, uint32_t option);
-inline const std::string kNormalTitle = "OOOOON";  // width 101
-inline const std::string kWarningTitle = "NNNN";
-inline const std::string kNewGameText = "OOOOOOOO";  // wider than any of page 0's own
+inline const std::string kNormalTitle = "AAAAAAAAAAbbbi";  // width 101
+inline const std::string kWarningTitle = "bbbb";
+inline const std::string kNewGameText = "bbbbbbbbbbbb";  // wider than any of page 0's own
 // Address of the fixture's copy of option `option` of page `page` (as mmenu_option_texts
 // holds it) and of the new-game text.
 uint32_t option_text_address(uint32_t page, uint32_t option);
@@ -50,10 +50,10 @@ void stick_script(std::vector<Stick> steps, bool close = true);
 
 // The module's data: the jump tables with the game's words (the direction table sends 8, 1, 7
 // up, 4, 3, 5 down and 0, 2, 6 nowhere), mmenu_page_sizes 6, 4, 4, 2, 3, 2, 2, the titles and
-// option texts; font_record with height 27 and stride 416.
+// option texts; the font, loaded with load_font (height 27, stride 416).
 void put_module_data();
-// Stand-ins for the callees of other parts: the font and draw_line as above (draw_line draws
-// into draw_buffer), draw_edge and randomize recording (randomize answers the call number × 7),
+// Spies on the font routines and draw_line, which then draw; stand-ins for the other callees
+// of other parts: draw_edge and randomize recording (randomize answers the call number × 7),
 // wait_for_line_event at once, flip_A toggling plane_a_selector, the display bindings through
 // the kit's recorder, plane order, set_icf, sattenuation, screen_dimmer, gc_hide,
 // check_stick (no input), debounce_trig, debounce_stick, play_overworld_music,

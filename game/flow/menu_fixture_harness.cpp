@@ -3,57 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
+#include "game/display/font_fixture.h"
 #include "game/testkit/kit.h"
 
 namespace menu {
 namespace {
 
-constexpr uint32_t kFontHeight = 27;
 constexpr uint32_t kPageSizes[7] = {6, 4, 4, 2, 3, 2, 2};
-// Where the fixture keeps its texts: a picture buffer the menu never draws into.
+// Where the fixture keeps its texts and the font: a picture buffer the menu never draws into.
 constexpr uint32_t kTextOffset = 4096;
-
-uint32_t glyph_width(uint8_t c) { return (c & 0x0F) + 1u; }
-bool opaque(uint32_t row, uint32_t column) { return (row + column) % 2 == 0; }
-
-uint32_t font_height_now() { return font_record.at(0).get(font_record_fields::font_height); }
-
-// font_string_width(text).
-uint32_t width_answer(const kit::Call& c) { return text_width(text_at(c.args[0])); }
-
-// color_font_draw(x, y, text, buffer, colour).
-uint32_t draw_answer(const kit::Call& c) {
-  uint32_t x = c.args[0];
-  const uint32_t y = c.args[1] & 0xFFFF;
-  for (uint8_t ch : text_at(c.args[2])) {
-    const uint32_t w = glyph_width(ch);
-    for (uint32_t row = 0; row < font_height_now(); ++row)
-      for (uint32_t col = 0; col < w; ++col)
-        if (opaque(row, col)) write8(c.args[3] + (y + row) * kLineBytes + x + col, c.args[4] & 0xFF);
-    x += w + 1;
-  }
-  return 0;
-}
-
-// draw_line(x1, y1, x2, y2, colour) into draw_buffer: the menu draws only straight lines.
-uint32_t line_answer(const kit::Call& c) {
-  const int32_t x1 = int32_t(c.args[0]), y1 = int32_t(c.args[1]);
-  const int32_t x2 = int32_t(c.args[2]), y2 = int32_t(c.args[3]);
-  const uint32_t buffer = draw_buffer.get();
-  if (y1 == y2) {
-    for (int32_t x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
-      write8(buffer + uint32_t(y1) * kLineBytes + uint32_t(x), c.args[4] & 0xFF);
-  } else if (x1 == x2) {
-    for (int32_t y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
-      write8(buffer + uint32_t(y) * kLineBytes + uint32_t(x1), c.args[4] & 0xFF);
-  } else {
-    ADD_FAILURE() << "the menu draws a sloped line";
-  }
-  return 0;
-}
+constexpr uint32_t kFontOffset = 8192;
 
 // flip_A(): the other table shown; the new selector.
 uint32_t flip_answer(const kit::Call&) {
@@ -70,26 +31,27 @@ uint32_t text_base() { return plane_b_buffer2.get() + kTextOffset; }
 
 }  // namespace
 
-std::string page_title(uint32_t page) { return std::string("PAGE") + char('A' + page); }
+std::string page_title(uint32_t page) { return "Ab" + std::string(page + 1, 'i'); }
 std::string option_text(uint32_t page, uint32_t option) {
-  return std::string(1, char('A' + option)) + char('A' + page) + char('B' + option);
+  return std::string(option + 1, 'A') + std::string(page + 1, 'i');
 }
 
 uint32_t option_text_address(uint32_t page, uint32_t option) { return text_base() + 256 + 16 * (page * 6 + option); }
 
 uint32_t text_width(const std::string& text) {
   uint32_t w = 0;
-  for (uint8_t c : text) w += glyph_width(c) + 1;
+  for (char c : text) w += font_fixture::width(c) + 1;
   return w;
 }
 
 std::set<uint32_t> text_pixels(const std::string& text, uint32_t x, uint32_t y) {
   std::set<uint32_t> out;
-  for (uint8_t ch : text) {
-    const uint32_t w = glyph_width(ch);
-    for (uint32_t row = 0; row < font_height_now(); ++row)
+  for (char ch : text) {
+    const uint32_t w = font_fixture::width(ch);
+    if (w == 0) continue;
+    for (uint32_t row = 0; row < font_fixture::kRows; ++row)
       for (uint32_t col = 0; col < w; ++col)
-        if (opaque(row, col)) out.insert((y + row) * kLineBytes + x + col);
+        if (font_fixture::opaque(ch, col, row)) out.insert((y + row) * kLineBytes + x + col);
     x += w + 1;
   }
   return out;
@@ -152,14 +114,13 @@ void put_module_data() {
       mmenu_option_texts.at(p * 6 + i).set(option_text_address(p, i));
     }
   }
-  font_record.at(0).set(font_record_fields::font_height, kFontHeight);
-  font_record.at(0).set(font_record_fields::font_stride, kLineBytes);
+  kit::call(load_font_start, {font_fixture::put(plane_b_buffer2.get() + kFontOffset)});
 }
 
 void stand_in_callees() {
-  kit::stand_in(font_string_width_start).args(1).answers(width_answer);
-  kit::stand_in(color_font_draw_start).args(5).answers(draw_answer);
-  kit::stand_in(draw_line_start).args(5).answers(line_answer);
+  kit::spy(font_string_width_start).args(1);
+  kit::spy(color_font_draw_start).args(5);
+  kit::spy(draw_line_start).args(5);
   kit::stand_in(draw_edge_start).args(4);
   kit::stand_in(randomize_start).answers([](const kit::Call& c) { return uint32_t(c.number) * 7; });
   kit::stand_in(wait_for_line_event_start);

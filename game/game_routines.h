@@ -11,8 +11,12 @@
 
 #define VSK_GAME_ROUTINES(X) \
   X(signal_handler, 0x101CDA) \
+  X(wait_for_line_event, 0x102524) \
   X(game_main, 0x102AE6) \
+  X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
+  X(start_music, 0x103BE6) \
+  X(restart_music, 0x103DEE) \
   X(ac_signal_process, 0x1040BA) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
@@ -41,6 +45,17 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(check_stick, 0x10B892) \
+  X(fix_jump_stick, 0x10B9DA) \
+  X(retrieve_help_state, 0x10BA6C) \
+  X(retrieve_mkt_demo, 0x10BC56) \
+  X(get_input, 0x10BCBC) \
+  X(debounce_trig, 0x10BD18) \
+  X(debounce_trig_music, 0x10BD8E) \
+  X(debounce_stick, 0x10BDE4) \
+  X(wait_for_button_press_music, 0x10BE8A) \
+  X(set_help_off, 0x113AF4) \
+  X(delayed_wait, 0x113B7C) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -10,11 +10,32 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(clear_plane_buffer, 0x100124) \
+  X(clear_wide_buffer, 0x10015E) \
+  X(clear_projectile_area, 0x10031E) \
+  X(clear_sprite_area, 0x1003B0) \
+  X(clear_tool_area, 0x10040A) \
+  X(clear_rope_area, 0x100446) \
+  X(cycle_bg_colors, 0x1006A0) \
+  X(cycle_sprite_colors, 0x10074C) \
   X(signal_handler, 0x101CDA) \
   X(wait_for_line_event, 0x102524) \
+  X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
+  X(set_dark_room, 0x102E8E) \
+  X(open_rtrs, 0x102F38) \
+  X(fade_up_plane_AB, 0x102F70) \
+  X(fade_out_plane_AB, 0x102FDC) \
+  X(fade_up_plane_B, 0x103076) \
+  X(fade_up_plane_A, 0x1030C4) \
+  X(fade_out_plane_A, 0x103112) \
+  X(fade_out_plane_B, 0x103160) \
+  X(init_rtr, 0x1031AE) \
+  X(plane_A_over_B, 0x103354) \
+  X(plane_B_over_A, 0x103384) \
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
+  X(sattenuation, 0x1037C6) \
   X(start_music, 0x103BE6) \
   X(restart_music, 0x103DEE) \
   X(ac_signal_process, 0x1040BA) \
@@ -45,6 +66,8 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(read_sprite_cycle_colors2, 0x109794) \
+  X(read_bg_cycle_colors, 0x1097E6) \
   X(check_stick, 0x10B892) \
   X(fix_jump_stick, 0x10B9DA) \
   X(retrieve_help_state, 0x10BA6C) \
@@ -54,8 +77,11 @@
   X(debounce_trig_music, 0x10BD8E) \
   X(debounce_stick, 0x10BDE4) \
   X(wait_for_button_press_music, 0x10BE8A) \
+  X(randomize, 0x10BFEC) \
   X(set_help_off, 0x113AF4) \
   X(delayed_wait, 0x113B7C) \
+  X(set_pcb, 0x114E48) \
+  X(set_pcl, 0x114EB6) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

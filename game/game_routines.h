@@ -12,6 +12,8 @@
 #define VSK_GAME_ROUTINES(X) \
   X(clear_plane_buffer, 0x100124) \
   X(clear_wide_buffer, 0x10015E) \
+  X(save_label_area, 0x100190) \
+  X(restore_label_area, 0x1001D0) \
   X(clear_projectile_area, 0x10031E) \
   X(clear_sprite_area, 0x1003B0) \
   X(clear_tool_area, 0x10040A) \
@@ -66,8 +68,28 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(init_playfield, 0x108FFC) \
+  X(init_playfield_size, 0x10907E) \
+  X(convert_palette, 0x1091A6) \
+  X(back_on_overworld, 0x1091D0) \
+  X(back_on_playfield, 0x1091FC) \
   X(read_sprite_cycle_colors2, 0x109794) \
   X(read_bg_cycle_colors, 0x1097E6) \
+  X(update_pf_lct, 0x10AD92) \
+  X(check_screen_edges, 0x10AE46) \
+  X(old_get_sprite_block, 0x10AFB8) \
+  X(get_sprite_block, 0x10AFF8) \
+  X(restore_sprite_blocks, 0x10B47C) \
+  X(write_sprite_blocks, 0x10B4D0) \
+  X(write_vert_blocks, 0x10B528) \
+  X(restore_vert_blocks, 0x10B582) \
+  X(reinit_lct_A, 0x10B5D8) \
+  X(reinit_lct_B, 0x10B6A8) \
+  X(inc_pf_x, 0x10B750) \
+  X(inc_pf_y, 0x10B790) \
+  X(dec_pf_x, 0x10B7AC) \
+  X(dec_pf_y, 0x10B7EC) \
+  X(init_sprites, 0x10B808) \
   X(check_stick, 0x10B892) \
   X(fix_jump_stick, 0x10B9DA) \
   X(retrieve_help_state, 0x10BA6C) \
@@ -77,11 +99,24 @@
   X(debounce_trig_music, 0x10BD8E) \
   X(debounce_stick, 0x10BDE4) \
   X(wait_for_button_press_music, 0x10BE8A) \
+  X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
+  X(initial_areas, 0x112EFE) \
+  X(show_label, 0x112F38) \
+  X(restore_label, 0x112FF6) \
+  X(set_new_map, 0x11308C) \
+  X(check_world_hotspots, 0x1131C2) \
+  X(noshow_label, 0x113308) \
   X(set_help_off, 0x113AF4) \
   X(delayed_wait, 0x113B7C) \
+  X(init_map, 0x113E0C) \
+  X(move_map, 0x113E2A) \
+  X(flip_world_lcts, 0x113E9E) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(install_palette, 0x11656E) \
+  X(check_buttons, 0x1166BE) \
+  X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -107,15 +107,22 @@
   X(set_new_map, 0x11308C) \
   X(check_world_hotspots, 0x1131C2) \
   X(noshow_label, 0x113308) \
+  X(scroll_world, 0x113328) \
+  X(get_help_instruction, 0x1137DA) \
   X(set_help_off, 0x113AF4) \
   X(delayed_wait, 0x113B7C) \
+  X(do_mmenu_code, 0x113BBE) \
   X(init_map, 0x113E0C) \
   X(move_map, 0x113E2A) \
   X(flip_world_lcts, 0x113E9E) \
+  X(play_overworld_music, 0x114C7A) \
+  X(start_voice_over, 0x114D4E) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
+  X(play_bumper, 0x11679E) \
+  X(prepare_mod_dir, 0x1168A6) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \

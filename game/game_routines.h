@@ -10,7 +10,25 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(clear_plane_buffer, 0x100124) \
+  X(clear_wide_buffer, 0x10015E) \
+  X(pre_bumper_video_init, 0x101E02) \
+  X(post_bumper_video_init, 0x1020FC) \
+  X(align_buffers_and_tables, 0x10254E) \
+  X(init_cmap_addresses, 0x1026A4) \
+  X(init_sprite_buffer_addresses, 0x102738) \
+  X(init_table_widths, 0x102816) \
+  X(flip_A, 0x10286A) \
+  X(clear_buffers, 0x1028C6) \
+  X(initialize_cursor, 0x10293C) \
+  X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
+  X(init_rtr, 0x1031AE) \
+  X(plane_B_over_A, 0x103384) \
+  X(set_fctA_rl7, 0x1033B4) \
+  X(set_fctA_clut7, 0x103476) \
+  X(set_fctB_rl7, 0x1034AA) \
+  X(animation_flip_A, 0x10356C) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -38,6 +56,8 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(reinit_lct_A, 0x10B5D8) \
+  X(prepare_mod_dir, 0x1168A6) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -32,6 +32,8 @@
   X(clear_buffers, 0x1028C6) \
   X(initialize_cursor, 0x10293C) \
   X(set_icf, 0x1029CC) \
+  X(play_animations, 0x102A10) \
+  X(play_all_animations, 0x102A7C) \
   X(game_main, 0x102AE6) \
   X(set_dark_room, 0x102E8E) \
   X(open_rtrs, 0x102F38) \
@@ -51,6 +53,7 @@
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
+  X(init_audio, 0x103826) \
   X(ac_signal_process, 0x1040BA) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
@@ -79,6 +82,8 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(verify_save_space, 0x108CF4) \
+  X(playfield, 0x108EAC) \
   X(init_playfield, 0x108FFC) \
   X(init_playfield_size, 0x10907E) \
   X(convert_palette, 0x1091A6) \
@@ -103,20 +108,34 @@
   X(init_sprites, 0x10B808) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
+  X(init_sprite_macros, 0x1128EC) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \
   X(restore_label, 0x112FF6) \
   X(set_new_map, 0x11308C) \
   X(check_world_hotspots, 0x1131C2) \
   X(noshow_label, 0x113308) \
+  X(scroll_world, 0x113328) \
+  X(do_mmenu_code, 0x113BBE) \
   X(init_map, 0x113E0C) \
   X(move_map, 0x113E2A) \
   X(flip_world_lcts, 0x113E9E) \
+  X(load_world, 0x11407E) \
+  X(load_playfield, 0x1141B4) \
+  X(initial_load, 0x11461A) \
+  X(play_overworld_music, 0x114C7A) \
+  X(stop_overworld_music, 0x114CF2) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(play_background_animation, 0x115634) \
+  X(play_title, 0x115ECC) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
+  X(play_bumper, 0x11679E) \
   X(prepare_mod_dir, 0x1168A6) \
+  X(setup_projectile_types, 0x118D9E) \
+  X(load_menu_icons, 0x11AF2A) \
+  X(set_life_hearts, 0x11BFE0) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \

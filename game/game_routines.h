@@ -37,8 +37,16 @@
   X(font_erase_glyphs, 0x101BF4) \
   X(font_string_width, 0x101CA2) \
   X(signal_handler, 0x101CDA) \
+  X(pre_bumper_video_init, 0x101E02) \
+  X(post_bumper_video_init, 0x1020FC) \
   X(wait_for_line_event, 0x102524) \
+  X(align_buffers_and_tables, 0x10254E) \
+  X(init_cmap_addresses, 0x1026A4) \
+  X(init_sprite_buffer_addresses, 0x102738) \
+  X(init_table_widths, 0x102816) \
   X(flip_A, 0x10286A) \
+  X(clear_buffers, 0x1028C6) \
+  X(initialize_cursor, 0x10293C) \
   X(set_icf, 0x1029CC) \
   X(play_animations, 0x102A10) \
   X(play_all_animations, 0x102A7C) \
@@ -54,10 +62,17 @@
   X(init_rtr, 0x1031AE) \
   X(plane_A_over_B, 0x103354) \
   X(plane_B_over_A, 0x103384) \
+  X(set_fctA_rl7, 0x1033B4) \
+  X(set_fctA_clut7, 0x103476) \
+  X(set_fctB_rl7, 0x1034AA) \
+  X(animation_flip_A, 0x10356C) \
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
+  X(init_audio, 0x103826) \
   X(restore_smaps, 0x103B6A) \
+  X(start_music, 0x103BE6) \
+  X(restart_music, 0x103DEE) \
   X(ac_signal_process, 0x1040BA) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
@@ -109,6 +124,7 @@
   X(encode_mem_space, 0x108BAC) \
   X(decode_mem_space, 0x108C32) \
   X(verify_save_space, 0x108CF4) \
+  X(playfield, 0x108EAC) \
   X(init_playfield, 0x108FFC) \
   X(init_playfield_size, 0x10907E) \
   X(convert_palette, 0x1091A6) \
@@ -132,10 +148,17 @@
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
   X(check_stick, 0x10B892) \
+  X(fix_jump_stick, 0x10B9DA) \
+  X(retrieve_help_state, 0x10BA6C) \
+  X(retrieve_mkt_demo, 0x10BC56) \
+  X(get_input, 0x10BCBC) \
   X(debounce_trig, 0x10BD18) \
+  X(debounce_trig_music, 0x10BD8E) \
   X(debounce_stick, 0x10BDE4) \
+  X(wait_for_button_press_music, 0x10BE8A) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
+  X(init_sprite_macros, 0x1128EC) \
   X(init_error_buffer, 0x112E74) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \
@@ -143,6 +166,10 @@
   X(set_new_map, 0x11308C) \
   X(check_world_hotspots, 0x1131C2) \
   X(noshow_label, 0x113308) \
+  X(scroll_world, 0x113328) \
+  X(get_help_instruction, 0x1137DA) \
+  X(set_help_off, 0x113AF4) \
+  X(delayed_wait, 0x113B7C) \
   X(do_mmenu_code, 0x113BBE) \
   X(quit_game, 0x113DCA) \
   X(init_map, 0x113E0C) \
@@ -165,10 +192,15 @@
   X(load_piracy, 0x114F40) \
   X(play_background_animation, 0x115634) \
   X(win_game, 0x115E86) \
+  X(play_title, 0x115ECC) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
   X(clean_disc, 0x116732) \
+  X(play_bumper, 0x11679E) \
+  X(prepare_mod_dir, 0x1168A6) \
+  X(setup_projectile_types, 0x118D9E) \
   X(draw_edge, 0x11A8CE) \
+  X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
   X(display_clean_disc_sign, 0x11B1EE) \
   X(load_tool_imagery, 0x11BDD2) \

@@ -315,6 +315,18 @@ inline constexpr Field<2, false> hotspot_height{14};
 inline constexpr Field<2, false> place{16};  // the place number chosen with it
 }  // namespace hotspot_record
 
+// A record of place_table: 0-14 the world map's places, from 15 on the rooms' exits. The
+// scroll is in blocks of 4; the playfield multiplies it and limits it to the room.
+namespace place_record {
+inline constexpr uint32_t size = 10;
+inline constexpr uint32_t first_exit = 15;
+inline constexpr Field<2, true> room{0};
+inline constexpr Field<2, true> hero_x{2};
+inline constexpr Field<2, true> hero_y{4};
+inline constexpr Field<2, true> scroll_x{6};
+inline constexpr Field<2, true> scroll_y{8};
+}  // namespace place_record
+
 // The 99 bytes of save_data_area. Its first 61 bytes are the save record.
 namespace save_data_layout {
 inline constexpr uint32_t size = 99;

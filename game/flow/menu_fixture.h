@@ -52,10 +52,9 @@ void stick_script(std::vector<Stick> steps, bool close = true);
 // up, 4, 3, 5 down and 0, 2, 6 nowhere), mmenu_page_sizes 6, 4, 4, 2, 3, 2, 2, the titles and
 // option texts; the font, loaded with load_font (height 27, stride 416).
 void put_module_data();
-// Spies on the font routines and draw_line, which then draw; stand-ins for the other callees
-// of other parts: draw_edge and randomize recording (randomize answers the call number × 7),
-// wait_for_line_event at once, flip_A toggling plane_a_selector, the display bindings through
-// the kit's recorder, plane order, set_icf, sattenuation, screen_dimmer, gc_hide,
+// Spies on the font routines, draw_line and flip_A, which then run; stand-ins for the other
+// callees of other parts: draw_edge and randomize recording (randomize answers the call
+// number × 7), wait_for_line_event at once, the display bindings through the kit's recorder, plane order, set_icf, sattenuation, screen_dimmer, gc_hide,
 // check_stick (no input), debounce_trig, debounce_stick, play_overworld_music,
 // set_life_hearts, load_game_from_NVR and save_game_to_NVR (answering 0), and quit_game,
 // which ends the run.

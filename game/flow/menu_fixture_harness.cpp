@@ -16,12 +16,6 @@ constexpr uint32_t kPageSizes[7] = {6, 4, 4, 2, 3, 2, 2};
 constexpr uint32_t kTextOffset = 4096;
 constexpr uint32_t kFontOffset = 8192;
 
-// flip_A(): the other table shown; the new selector.
-uint32_t flip_answer(const kit::Call&) {
-  plane_a_selector.set(1 - plane_a_selector.get());
-  return plane_a_selector.get();
-}
-
 struct StickState {
   std::vector<Stick> steps;
   bool close = true;
@@ -124,7 +118,7 @@ void stand_in_callees() {
   kit::stand_in(draw_edge_start).args(4);
   kit::stand_in(randomize_start).answers([](const kit::Call& c) { return uint32_t(c.number) * 7; });
   kit::stand_in(wait_for_line_event_start);
-  kit::stand_in(flip_A_start).answers(flip_answer);
+  kit::spy(flip_A_start);
   kit::record_display_calls();
   kit::stand_in_all({plane_A_over_B_start, plane_B_over_A_start, debounce_trig_start, debounce_stick_start,
                      play_overworld_music_start, set_life_hearts_start});

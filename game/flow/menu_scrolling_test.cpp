@@ -87,7 +87,9 @@ TEST_F(MenuScrollingTest, EachStepWaitsThenWritesTheTableNotShownAndFlipsItIn) {
   kit::call(scroll_position_start, {103});
   std::vector<std::string> order;
   for (const kit::Call& c : kit::calls()) order.push_back(c.name);
-  const std::vector<std::string> one = {"wait_for_line_event", "dc_write_lct_block", "dc_lct_to_lct", "flip_A"};
+  // flip_A makes the same join again and toggles the selector.
+  const std::vector<std::string> one = {"wait_for_line_event", "dc_write_lct_block", "dc_lct_to_lct", "flip_A",
+                                        "dc_lct_to_lct"};
   std::vector<std::string> two = one;
   two.insert(two.end(), one.begin(), one.end());
   EXPECT_EQ(order, two);
@@ -95,12 +97,13 @@ TEST_F(MenuScrollingTest, EachStepWaitsThenWritesTheTableNotShownAndFlipsItIn) {
   ASSERT_EQ(d.blocks.size(), 2u);
   EXPECT_EQ(d.blocks[0].table, kit::kLctA1);
   EXPECT_EQ(d.blocks[1].table, kit::kLctA0);
-  ASSERT_EQ(d.joins.size(), 2u);
-  EXPECT_EQ(d.joins[0].lct, kit::kLctA4);
-  EXPECT_EQ(d.joins[0].line, 2);
-  EXPECT_EQ(d.joins[0].target, kit::kLctA1);
-  EXPECT_EQ(d.joins[0].target_line, 0);
-  EXPECT_EQ(d.joins[1].target, kit::kLctA0);
+  ASSERT_EQ(d.joins.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(d.joins[i].lct, kit::kLctA4);
+    EXPECT_EQ(d.joins[i].line, 2);
+    EXPECT_EQ(d.joins[i].target, i < 2 ? kit::kLctA1 : kit::kLctA0);
+    EXPECT_EQ(d.joins[i].target_line, 0);
+  }
   EXPECT_EQ(plane_a_selector.get(), 0u);
   for (const auto& a : menu::args_of(dc_write_lct_block_start)) {
     EXPECT_EQ(a[0], kit::kVideoPath);
@@ -175,9 +178,9 @@ TEST_F(MenuScrollingTest, TheRollDownBringsPlaneAForwardAndLowersTheSoundInAGame
     EXPECT_EQ(sound_levels(), c.levels);
     EXPECT_EQ(help_sound_dimmed.get(), 0u);
     // The first step shows none of the panel; plane A comes forward after it.
-    ASSERT_GE(kit::calls().size(), 5u);
+    ASSERT_GE(kit::calls().size(), 6u);
     EXPECT_EQ(kit::calls()[0].entry, wait_for_line_event_start);
-    EXPECT_EQ(kit::calls()[4].entry, plane_A_over_B_start);
+    EXPECT_EQ(kit::calls()[5].entry, plane_A_over_B_start);  // after wait, write, join, flip_A and its join
     EXPECT_EQ(mapping_written(kit::display_calls().blocks[0]), mapping_of({{0, 0, 28}}));
     EXPECT_EQ(kit::call_count(plane_B_over_A_start), 0);
   }

@@ -10,7 +10,24 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(merge_sound_sector, 0x100052) \
+  X(list_insert_sorted_core, 0x1000B0) \
+  X(list_pop_head_core, 0x1000E2) \
+  X(list_insert_sorted, 0x1000F0) \
+  X(list_pop_head, 0x10010A) \
+  X(wait_for_line_event, 0x102524) \
   X(game_main, 0x102AE6) \
+  X(attenuation, 0x10376E) \
+  X(init_audio, 0x103826) \
+  X(load_effects, 0x10391C) \
+  X(restore_smaps, 0x103B6A) \
+  X(start_music, 0x103BE6) \
+  X(restart_music, 0x103DEE) \
+  X(stop_music, 0x103E96) \
+  X(ac_process, 0x103F24) \
+  X(ac_signal_process, 0x1040BA) \
+  X(play_sound, 0x104188) \
+  X(stopsound, 0x104292) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -38,6 +55,11 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(init_error_buffer, 0x112E74) \
+  X(play_error, 0x113FBC) \
+  X(abort_rtrs, 0x114C4C) \
+  X(set_pcb, 0x114E48) \
+  X(set_pcl, 0x114EB6) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

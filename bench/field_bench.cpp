@@ -8,6 +8,7 @@
 #include "runtime/cdrtos/drivers.h"
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
   int fields = argc > 1 ? std::atoi(argv[1]) : 2000;
   if (fields <= 0) fields = 2000;
   if (!memory_alloc()) return 1;
-  video_hooks.present = [](const uint32_t*, int, int) {};
-  video_hooks.queue_signal = [](int32_t, int32_t) {};
+  // The bare runtime's port: nothing is polled or presented.
+  media_queue_signal = [](int32_t, int32_t) {};
   struct Case {
     const char* name;
     uint32_t coding;

@@ -21,7 +21,7 @@ constexpr int64_t kInstructions = 297662583;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* path = argc > 1 ? argv[1] : VSK_SOURCE_DIR "/../shared/bench/m68k-workload/workload.bin";
+  const char* path = argc > 1 ? argv[1] : VSK_SOURCE_DIR "/bench/m68k-workload/workload.bin";
   FILE* f = std::fopen(path, "rb");
   if (!f) {
     std::fprintf(stderr, "interp_bench: cannot open %s\n", path);

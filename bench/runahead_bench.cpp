@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/build_identity.h"
-#include "host/runahead.h"
+#include "runtime/core/runahead.h"
 #include "host/startup.h"
 
 namespace {

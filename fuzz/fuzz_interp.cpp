@@ -9,6 +9,7 @@
 #include "runtime/core/interp.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_catch_fatal_errors();
     memory_alloc();
     build_entry_table();
-    interp_trap0 = no_system_call;
+    trap0_handler = no_system_call;
     mem_mark_all_dirty();
     return true;
   }();

@@ -7,6 +7,7 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
 
 const std::string& fuzz_folder() {
   static std::string folder = [] {

@@ -6,7 +6,6 @@
 #include "host/command_line.h"
 #include "host/hotkeys.h"
 #include "host/presentation.h"
-#include "host/savestate.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 

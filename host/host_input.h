@@ -1,6 +1,7 @@
 // Host input once per field: window messages, keyboard, gamepad, random input ("--fuzz")
 // and the input script ("--script") into PointerInput.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "host/platform.h"
@@ -48,6 +49,11 @@ void poll_input();
 void poll_gamepad();
 // Appends the entries of one "--script" text.
 void parse_input_script(const char* text);
+
+// The host's block of a snapshot: the pointer input and, in the same block, the quit request.
+size_t host_input_block_size();
+void save_host_input_block(void* out);
+void load_host_input_block(const void* in);
 
 // The steps of poll_input, for tests.
 void keyboard_to_pointer(PointerInput& p);

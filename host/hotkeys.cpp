@@ -6,15 +6,12 @@
 #include "host/presentation.h"
 #include "host/savestate.h"
 #include "runtime/core/entry_table.h"
+#include "runtime/core/host_switches.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 
 HotkeyQueue hotkey_queue;
-int32_t InvincibleFlag;
 int32_t quit_request;
-
-int32_t get_invincible() { return InvincibleFlag; }
-void set_invincible(int32_t flag) { InvincibleFlag = flag ? 1 : 0; }
 
 void queue_hotkey_action(int32_t code) {
   HotkeyQueue& q = hotkey_queue;

@@ -1,5 +1,6 @@
 // The hotkey actions: queued by the window procedure and the input script, performed by the
-// main loop between event batches. Also the invincibility switch and the quit request.
+// main loop between event batches. Also the quit request. (The invincibility switch they
+// flip is the runtime's, in runtime/core/host_switches.h.)
 #pragma once
 #include <cstdint>
 
@@ -25,11 +26,6 @@ void queue_hotkey_action(int32_t code);
 // queue (with everything behind them) while a nested main loop runs.
 void run_hotkey_actions();
 void clear_hotkey_queue();
-
-// The host's invincibility switch, read by the game's damage routine and kept in snapshots.
-extern int32_t InvincibleFlag;
-int32_t get_invincible();
-void set_invincible(int32_t flag);
 
 // Set by Escape or closing the window; the next input poll ends the program.
 extern int32_t quit_request;

@@ -25,6 +25,9 @@ void platform_sleep_ms(int ms);
 // Asks for 1 ms timer resolution (sleeps then wake close to their time).
 void platform_timer_resolution();
 
+// The message box of a fatal report or a bad command line.
+void platform_fatal_box(const char* title, const char* text);
+
 // The game window (none on Linux).
 bool platform_window_exists();
 void platform_set_window_title(const char* title);

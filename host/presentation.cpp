@@ -7,9 +7,9 @@
 #include "host/display_settings.h"
 #include "host/host_input.h"
 #include "host/platform.h"
-#include "host/savestate.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 
 uint64_t field_counter;
 FramePacer frame_pacer = {-1.0, 0};

@@ -10,8 +10,8 @@
 
 #include "host/display_settings.h"
 #include "host/host_input.h"
-#include "host/savestate.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include "host/command_line.h"
 #include "host/disc_discovery.h"
 #include "host/display_settings.h"
-#include "host/host_input.h"
 #include "host/platform.h"
 #include "host/presentation.h"
+#include "host/shell_port.h"
 #include "host/updater.h"
 #include "host/window.h"
 #include "runtime/cdrtos/cdfm.h"
@@ -35,6 +35,9 @@ std::string program_folder_of(const std::string& program_file) {
 int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   build_identity = &build;
   reset_display_settings();
+  // The runtime reaches this shell only through its port: filled before anything can ask
+  // (a fatal report's message box included).
+  install_shell_port();
 
   // 1. The command line.
   CommandLine line;
@@ -75,10 +78,8 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // 12. The window, the settings and the presenter; without a window the run goes on.
   window_init();
 
-  // 13. Video; its field tick polls the host input and hands each frame to present_frame.
+  // 13. Video; its field tick polls the host input and hands each frame to the presenter.
   video_init();
-  video_hooks.poll_input = poll_input;
-  video_hooks.present = present_frame;
   // 14. Audio and the sound output at 44,100 Hz; 15. the CD file manager.
   audio_init();
   cdfm_init();

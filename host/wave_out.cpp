@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "host/savestate.h"
 #include "host/wav_dump.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
@@ -34,7 +33,6 @@ void wave_open(int rate) {
 }
 
 void wave_submit(const int16_t* frames, int count) {
-  if (in_runahead_pass()) return;
   wav_dump_append(frames, count);
   WaveOutput& w = wave_output;
   if (!w.device || count <= 0 || !frames) return;

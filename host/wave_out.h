@@ -9,9 +9,9 @@ constexpr int kWaveBufferBytes = kWaveBufferFrames * 4;
 
 // Opens the device (nothing when headless); a failure is one log line and no sound.
 void wave_open(int rate);
-// Frames are interleaved signed 16-bit samples, left then right. Nothing happens during a
-// run-ahead pass; otherwise they go to the dump and, as far as free buffers allow, to the
-// device (frames that find the current buffer still playing are dropped).
+// Frames are interleaved signed 16-bit samples, left then right. They go to the dump and, as
+// far as free buffers allow, to the device (frames that find the current buffer still
+// playing are dropped). A run-ahead pass's port never brings its frames here.
 void wave_submit(const int16_t* frames, int count);
 // Stops the device, takes all its buffers back and fills from buffer 0 again.
 void wave_reset();

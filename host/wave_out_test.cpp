@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/savestate.h"
+#include "host/shell_port.h"
 #include "host/wav_dump.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 
 namespace {
 
@@ -63,13 +64,14 @@ struct WaveOut : testing::Test {
   void SetUp() override {
     fake = FakeDevice{};
     run_options.headless = false;
-    set_runahead_pass(0);
+    install_shell_port();
     wave_use_device(&fake_device);
     wave_open(44100);
   }
   void TearDown() override {
     wave_use_device(nullptr);
     set_runahead_pass(0);
+    reset_host_port();
     run_options.headless = false;
   }
 };
@@ -157,15 +159,17 @@ TEST(WavDumpFile, HeaderFields) {
   EXPECT_EQ(h[4] | h[5] << 8 | h[6] << 16 | uint32_t(h[7]) << 24, 0xFFFFFFFCu);
 }
 
+// Through the shell's port, as the audio output submits: a run-ahead pass's frames never
+// arrive (the pass's port drops them).
 TEST_F(WaveOut, DumpRecordsSubmittedFramesButNotRunAhead) {
   std::string path = temp_path("wave_out_test_dump.wav");
   open_wav_dump(path.c_str());
   ASSERT_NE(wav_dump.file, nullptr);
   auto a = ramp(10, 100);
-  wave_submit(a.data(), 10);
+  host_port.sound_submit(a.data(), 10);
   set_runahead_pass(1);
   auto b = ramp(5, 5000);
-  wave_submit(b.data(), 5);
+  host_port.sound_submit(b.data(), 5);
   set_runahead_pass(0);
   EXPECT_TRUE(fake.queued.empty());
   EXPECT_EQ(wave_output.fill, 10);

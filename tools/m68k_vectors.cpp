@@ -1,5 +1,6 @@
 // Runs the single-instruction 68000 vector files through the interpreter and compares the
-// registers, flags, PC and memory each case leaves. Usage: m68k_vectors [folder]
+// registers, flags, PC and memory each case leaves. Usage: m68k_vectors [folder]; without a
+// folder, the subset the build unpacked.
 // Prints one line per instruction family, then "N passed, N failed, N skipped"; exits 1 on
 // any failure.
 #include <dirent.h>
@@ -18,6 +19,7 @@
 #include "runtime/core/interp.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -172,7 +174,7 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = argc > 1 ? argv[1] : std::string(VSK_SOURCE_DIR) + "/../shared/m68k-vectors";
+  std::string folder = argc > 1 ? argv[1] : std::string(VSK_BINARY_DIR) + "/m68k-vectors";
   std::vector<std::string> files;
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* e = readdir(dir)) {
@@ -192,7 +194,7 @@ int main(int argc, char** argv) {
   }
   run_options.interpreter_only = true;  // never leave for translated code or native calls
   run_options.headless = true;
-  interp_trap0 = [](uint32_t, uint32_t pc) { return pc; };  // no system calls here
+  trap0_handler = [](uint32_t, uint32_t pc) { return pc; };  // no system calls here
 
   Tally all;
   for (const std::string& file : files) {

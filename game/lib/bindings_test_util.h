@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "runtime/cdrtos/os_result.h"
+#include "runtime/cdrtos/syscall.h"
 #include "runtime/core/routine.h"
+#include "runtime/core/test_seams.h"
 
 namespace libtest {
 
@@ -35,10 +37,10 @@ struct TrapDouble {
   }
   TrapDouble() {
     current() = this;
-    trap0_stand_in = &TrapDouble::trap;
+    trap0_handler = &TrapDouble::trap;
   }
   ~TrapDouble() {
-    trap0_stand_in = nullptr;
+    trap0_handler = os9_syscall;
     current() = nullptr;
   }
 };

@@ -9,6 +9,8 @@
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/os_test_fixture.h"
+#include "runtime/cdrtos/syscall.h"
+#include "runtime/core/test_seams.h"
 
 namespace {
 constexpr uint32_t kA5 = 0x200000;
@@ -34,11 +36,11 @@ class NvLib : public OsTest {
     nv_unchecked_id.set(kUnchecked);
     lib_errno.set(kErrnoBefore);
     mem_fill(harness::kStackTop, 0x5A, kGuard);
-    trap0_stand_in = &NvLib::trap;
+    trap0_handler = &NvLib::trap;
     self() = this;
   }
   void TearDown() override {
-    trap0_stand_in = nullptr;
+    trap0_handler = os9_syscall;
     self() = nullptr;
     OsTest::TearDown();
   }

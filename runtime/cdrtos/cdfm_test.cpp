@@ -12,7 +12,6 @@
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/snapshot_parts.h"
 #include "runtime/core/time_base.h"
-#include "host/wave_out.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
 
@@ -180,7 +179,6 @@ TEST_F(Cdfm, ChannelsAndKindsPickTheirLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.audio_mask);
     SetUp();
-    wave_use_device(nullptr);
     audio_init();
     pcb(0xFFFFFFFF, 100, 0, c.audio_mask);
     pcl(0x11000, kVideoCil, 0, 0x20000, 8, 0);

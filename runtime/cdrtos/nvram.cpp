@@ -31,12 +31,14 @@ constexpr const char* kCsdLines[] = {
 }  // namespace
 
 std::string nvram_host_path(const std::string& nvram_name) {
-  // The names come from the game and become host file names: only letters, digits, '.', '_'
-  // and '-', no "..", so that every file lies directly in the save folder under a plain name.
+  // The names come from the game and become host file names: only the characters of OS-9
+  // file names (letters, digits, '.', '_', '$') and '-', no "..", so that every file lies
+  // directly in the save folder under a plain name (no separator of either system, no drive
+  // colon, no control character).
   if (nvram_name.empty() || nvram_name.find("..") != std::string::npos) return std::string();
   for (char c : nvram_name) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (!(std::isalnum(u) || c == '.' || c == '_' || c == '-')) return std::string();
+    if (!(std::isalnum(u) || c == '.' || c == '_' || c == '$' || c == '-')) return std::string();
   }
   return run_options.save_folder + "/nvr_" + nvram_name;
 }

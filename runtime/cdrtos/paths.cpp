@@ -14,6 +14,7 @@
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/runahead.h"
 
 PathEntry path_table[kPathSlots];
 
@@ -162,9 +163,13 @@ int open_path(const char* name, uint32_t mode, bool create) {
   return slot;
 }
 
+// NVRAM host files lie outside the machine, where a run-ahead pass's restore cannot reach:
+// only the live run changes them. A pass that would create, write or delete one ends there.
+
 uint32_t sys_i_open(uint32_t pc, bool create) {
   char name[kNameChars + 1];
   read_name_string(cpu.a[0], name, sizeof name);
+  if (create && in_runahead_pass() && nvram_names_file(name)) return end_runahead_pass_here();
   uint32_t mode = cpu.d[0] & 0xFF;
   int result = open_path(name, mode, create);
   if (LogLevel >= 1)
@@ -229,6 +234,7 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
   if (!p) return fail(pc, E_BPNum);
   uint32_t count = cpu.d[1];
   if (p->type == kPathNvram && p->host_file) {
+    if (in_runahead_pass()) return end_runahead_pass_here();
     // More than the whole emulated memory cannot be meant; it would only fill the host disc.
     if (count > kMemorySize) count = kMemorySize;
     uint32_t written = 0;
@@ -286,8 +292,9 @@ uint32_t sys_i_seek(uint32_t pc) {
 uint32_t sys_i_delete(uint32_t pc) {
   char name[kNameChars + 1];
   read_name_string(cpu.a[0], name, sizeof name);
-  if (LogLevel >= 1) log_line(1, "I$Delete '%s'", shown(name).c_str());
   std::string l = lower(name);
+  if (in_runahead_pass() && starts_with(l, "/nvr/")) return end_runahead_pass_here();
+  if (LogLevel >= 1) log_line(1, "I$Delete '%s'", shown(name).c_str());
   if (!starts_with(l, "/nvr/")) return fail(pc, E_PNNF);
   std::string rest = l.substr(5);
   std::string host = nvram_host_path(rest);

@@ -1,4 +1,6 @@
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "runtime/cdrtos/cdfm.h"
@@ -6,6 +8,7 @@
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/os_test_fixture.h"
 #include "runtime/cdrtos/process.h"
+#include "runtime/core/runahead.h"
 
 namespace {
 
@@ -40,6 +43,20 @@ class Paths : public OsTest {
     cpu.a[0] = a0;
     trap(code);
     return cpu.c ? cpu.d[1] & 0xFFFF : 0;
+  }
+  // A call on a path, returning where emulation goes on.
+  uint32_t trap_on(uint32_t code, uint32_t path, uint32_t d1) {
+    cpu.d[0] = path;
+    cpu.d[1] = d1;
+    cpu.a[0] = kBuf;
+    return trap(code);
+  }
+  // A call on a name at A0 (mode 3), returning where emulation goes on.
+  uint32_t trap_named(uint32_t code, const char* name) {
+    harness::put_string(kName, name);
+    cpu.a[0] = kName;
+    cpu.d[0] = 3;
+    return trap(code);
   }
   std::string text_at(uint32_t a, size_t n) {
     std::string s(n, 0);
@@ -318,27 +335,115 @@ TEST_F(Paths, StartUpWritesTheCsdFile) {
 
 namespace {
 
-// NVRAM names become host file names: only plain names are taken, and a refused one leaves
-// nothing behind on the host.
-TEST_F(Paths, NvramNamesOtherThanPlainOnesAreRefused) {
+// NVRAM names become host file names: the OS-9 name characters (letters, digits, '.', '_',
+// '$') and '-' are taken; the empty name, "..", separators of either system, a drive colon
+// and control characters are refused with 216 and leave nothing behind on the host.
+TEST_F(Paths, NvramNamesTakeTheOs9NameCharacters) {
   auto listing = [&] {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder_)) names.insert(e.path().filename().string());
     return names;
   };
-  const std::set<std::string> before = listing();
-  const char* refused[] = {"/nvr/a:b", "/nvr/..", "/nvr/a..b", "/nvr/x*y", "/nvr/\x01", "/nvr/dir\\x"};
-  for (const char* name : refused) {
-    EXPECT_EQ(open(name, 3, true), -216) << name;
-    EXPECT_EQ(open(name, 1), -216) << name;
-    harness::put_string(kName, name);
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"save$1.nvri", true}, {"a_b-c.d", true}, {"Save-1_a.nvri", true}, {"", false},
+      {"..", false},         {"a/b", false},    {"a\\b", false},         {"c:x", false},
+      {"a\x01" "b", false},  {"tab\there", false}, {"a..b", false},      {"x*y", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nvram_host_path(c.name).empty(), !c.taken);
+    const std::string device_name = std::string("/nvr/") + c.name;
+    const std::set<std::string> before = listing();
+    // I$Delete of the bare device's empty name is a refused name too.
+    harness::put_string(kName, device_name.c_str());
     cpu.a[0] = kName;
-    trap(0x87);  // I$Delete
-    EXPECT_EQ(cpu.c, 1) << name;
+    cpu.d[1] = 0;
+    trap(0x87);
+    EXPECT_EQ(cpu.c ? cpu.d[1] & 0xFFFF : 0, c.taken ? 0u : 216u);
+    if (!*c.name) continue;  // I$Open and I$Create of "/nvr/" open the bare device
+    const int created = open(device_name.c_str(), 3, true);
+    if (!c.taken) {
+      EXPECT_EQ(created, -216);
+      EXPECT_EQ(open(device_name.c_str(), 1), -216);
+      EXPECT_EQ(listing(), before);
+      continue;
+    }
+    ASSERT_GE(created, 3);
+    std::string lower = c.name;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(std::filesystem::exists(host("nvr_" + lower)));
+    EXPECT_EQ(call(0x8F, uint32_t(created), 0), 0u);  // I$Close
+    const int opened = open(device_name.c_str(), 1);
+    EXPECT_GE(opened, 3);
+    EXPECT_EQ(call(0x8F, uint32_t(opened), 0), 0u);
   }
-  EXPECT_EQ(listing(), before);
-  EXPECT_EQ(open("/nvr/Save-1_a.nvri", 3, true), 3);  // letters, digits, '.', '_' and '-'
-  EXPECT_TRUE(std::filesystem::exists(host("nvr_save-1_a.nvri")));
+}
+
+}  // namespace
+
+namespace {
+
+// Inside a run-ahead pass nothing reaches the host: console lines are held back, and a call
+// that would create, write or delete an NVRAM file ends the pass before it touches the file
+// (the live run makes the change when it gets there). Reads and the bare device go on.
+TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
+  write_host("nvr_keep", "kept");
+  const int keep = open("/nvr/keep", 3);
+  ASSERT_EQ(keep, 3);
+  const std::string log_before = log_text();
+  const struct Step {
+    const char* what;
+    bool ends_pass;
+  } steps[] = {
+      {"console line", false}, {"NVRAM read", false},        {"bare device status", false},
+      {"NVRAM write", true},   {"I$Create", true},           {"I$Create over a file", true},
+      {"I$Delete", true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    set_runahead_pass(1);
+    runahead_stop_flag = 0;
+    const std::string what = s.what;
+    uint32_t r = 0;
+    if (what == "console line") {
+      mem_copy_in(kBuf, "ahead\r", 6);
+      r = trap_on(0x8C, 1, 6);
+    } else if (what == "NVRAM read") {
+      r = trap_on(0x89, 3, 2);
+    } else if (what == "bare device status") {
+      r = trap_on(0x8D, 3, 0x43);
+    } else if (what == "NVRAM write") {
+      mem_copy_in(kBuf, "XX", 2);
+      r = trap_on(0x8A, 3, 2);
+    } else if (what == "I$Create") {
+      r = trap_named(0x83, "/nvr/new");
+    } else if (what == "I$Create over a file") {
+      r = trap_named(0x83, "/nvr/keep");
+    } else {
+      r = trap_named(0x87, "/nvr/keep");
+    }
+    const int stopped = runahead_stop_flag;
+    set_runahead_pass(0);
+    runahead_stop_flag = 0;
+    EXPECT_EQ(stopped, s.ends_pass ? 1 : 0);
+    EXPECT_EQ(r, s.ends_pass ? kPassEndPc : uint32_t(kPc));
+  }
+  std::fflush(nullptr);
+  EXPECT_EQ(read_file(host("nvr_keep")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(host("nvr_new")));
+  EXPECT_EQ(log_text(), log_before);
+  // The live run makes the same write.
+  cpu.d[0] = 3;
+  cpu.d[1] = 0;
+  trap(0x88);  // I$Seek to 0
+  mem_copy_in(kBuf, "XX", 2);
+  EXPECT_EQ(call(0x8A, 3, 2), 0u);
+  std::fflush(nullptr);
+  EXPECT_EQ(read_file(host("nvr_keep")), "XXpt");
 }
 
 }  // namespace

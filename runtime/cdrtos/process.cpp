@@ -7,6 +7,7 @@
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
 
 ProcessEntry process_table[kProcessSlots];
@@ -146,9 +147,10 @@ uint32_t sys_f_sleep(uint32_t pc) {
   while (!signal_deliverable()) {
     if (timebase.counter < timebase.deadline) timebase.counter = timebase.deadline;
     run_due_events();
-    // A run-ahead pass ends with the field it was run for, whether or not the sleep is over:
-    // the state is put back right after, so the pass must not go on sleeping.
-    if ((timed && timebase.counter >= target) || runahead_stop_flag) {
+    // A run-ahead pass ends with the field it was run for, here and now: what the program
+    // would do after the sleep lies past that field.
+    if (runahead_stop_flag) return kPassEndPc;
+    if (timed && timebase.counter >= target) {
       cpu.d[0] = 0;
       os_ok();
       return pc;

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "host/savestate.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -87,6 +87,10 @@ uint32_t sys_f_wait(uint32_t pc) {
     os_fail(E_NoChld);
     return pc;
   }
+  // The child runs on a nested loop until its exit, which a pass must not do: it would play
+  // the whole child unseen and unpaced before the live run shows it. The pass ends here; the
+  // live run enters the child.
+  if (in_runahead_pass()) return end_runahead_pass_here();
   fork_record.parent = save_machine();
   fork_record.parent_pc = pc;
   fork_record.parent_slot = current_slot;
@@ -116,10 +120,7 @@ uint32_t sys_f_exit(uint32_t pc) {
   }
   // In a run-ahead pass the exit lies in a future that is put back at once: the pass ends
   // here, and the program ends when the live run reaches the exit.
-  if (in_runahead_pass()) {
-    runahead_stop_flag = 1;
-    return kChildExitPc;
-  }
+  if (in_runahead_pass()) return end_runahead_pass_here();
   log_line(1, "F$Exit(%u)", cpu.d[1]);
   // The normal exit path, so exit handlers (such as the WAV dump's) run.
   std::exit(int(cpu.d[1] & 0xFFFF));

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "host/savestate.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -106,11 +106,45 @@ TEST(Fork, MainExitInsideARunAheadPassEndsOnlyThePass) {
   cpu.d[1] = 7;
   set_runahead_pass(1);
   runahead_stop_flag = 0;
-  EXPECT_EQ(sys_f_exit(0x104000), kChildExitPc);
+  EXPECT_EQ(sys_f_exit(0x104000), kPassEndPc);
   EXPECT_EQ(runahead_stop_flag, 1);
   set_runahead_pass(0);
   runahead_stop_flag = 0;
   EXPECT_EXIT(sys_f_exit(0x104000), testing::ExitedWithCode(7), "");
+}
+
+// F$Wait runs the child on a nested loop to its end, which a pass must not do: the pass ends
+// at the wait, and the child is still waiting for the live run to enter it.
+TEST(Fork, WaitInsideARunAheadPassEndsThePassBeforeTheChild) {
+  harness::reset();
+  clear_modules();
+  init_free_list();
+  process_init();
+  timer_init();
+  place_module();
+  register_entry(kChildEntry, child);
+  harness::put_string(0x9000, "vev_orored");
+  cpu.a[0] = 0x9000;
+  cpu.a[1] = 0x9100;
+  cpu.d[1] = cpu.d[2] = cpu.d[3] = 0;
+  cpu.a[7] = 0x8000;
+  ASSERT_EQ(sys_f_fork(kAfterFork), kAfterFork);
+  const CpuState parent = cpu;
+  set_runahead_pass(1);
+  runahead_stop_flag = 0;
+  EXPECT_EQ(sys_f_wait(kAfterWait), kPassEndPc);
+  EXPECT_EQ(runahead_stop_flag, 1);
+  set_runahead_pass(0);
+  runahead_stop_flag = 0;
+  EXPECT_EQ(read32(kSeen), 0u);  // the child has not run
+  EXPECT_EQ(fork_record.state, 1);
+  EXPECT_EQ(current_pid(), 1);
+  EXPECT_EQ(std::memcmp(&cpu, &parent, sizeof cpu), 0);
+  // Outside the pass the same wait runs the child.
+  EXPECT_EQ(sys_f_wait(kAfterWait), kAfterWait);
+  EXPECT_EQ(read32(kSeen), 2u);
+  EXPECT_EQ(cpu.d[1], 0x2Au);
+  unregister_entry(kChildEntry);
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/hotkeys.h"
-#include "host/runahead.h"
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/interp.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
@@ -15,7 +14,6 @@
 HostFunction* entry_table;
 int loop_depth;
 volatile int top_stop_flag;
-volatile int runahead_stop_flag;
 
 namespace {
 std::vector<RoutineInfo>& registry() {
@@ -130,8 +128,7 @@ void run_loop_cycle(volatile int* stop_flag) {
   if (timebase.event_flag) {
     timebase.event_flag = 0;
     on_deadline();
-    run_hotkey_actions();
-    if (loop_depth == 1 && !*stop_flag) runahead_after_event_step();
+    host_port.after_event_step(loop_depth == 1 && !*stop_flag);
   }
 }
 

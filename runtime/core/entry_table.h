@@ -48,15 +48,14 @@ void build_entry_table();
 void register_entry(uint32_t address, HostFunction function);
 void unregister_entry(uint32_t address);
 
-// Run-loop state.
+// Run-loop state (the run-ahead pass's stop flag is in runtime/core/runahead.h).
 extern int loop_depth;
 extern volatile int top_stop_flag;
-extern volatile int runahead_stop_flag;
 
 void run_main_loop();
 void run_loop(volatile int* stop_flag);
 // One dispatch cycle of run_loop: dispatch the PC, store the result, then the event step
-// and (outermost loop only) the run-ahead pass.
+// and the host's after-step (its hotkeys and, for the outermost loop, its run-ahead pass).
 void run_loop_cycle(volatile int* stop_flag);
 
 // The lookup with stub following: the function for *address (updated to the resolved

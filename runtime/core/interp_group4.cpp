@@ -1,8 +1,8 @@
 // Group 4: the miscellaneous instructions (unary operations, status register moves, MOVEM,
 // LEA/PEA, LINK/UNLK, JSR/JMP/RTS/RTR, TRAP #0, CHK, TAS, ILLEGAL).
-#include "runtime/cdrtos/syscall.h"
 #include "runtime/core/interp_internal.h"
 #include "runtime/core/ops.h"
+#include "runtime/core/test_seams.h"
 
 namespace interp_detail {
 namespace {
@@ -163,7 +163,7 @@ void rtr(uint32_t) {
 }
 void trap0(uint32_t) {
   const uint32_t code = fetch16();
-  const uint32_t r = interp_trap0(code, interp_pc);
+  const uint32_t r = trap0_handler(code, interp_pc);
   if (r != interp_pc) {
     interp_pc = r;
     interp_leave = 1;

@@ -6,6 +6,7 @@
 #include "runtime/core/routine.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
 
 namespace {
 
@@ -21,11 +22,8 @@ void put_words(uint32_t at, std::initializer_list<uint16_t> words) {
 
 class Interp : public testing::Test {
  protected:
-  void SetUp() override {
-    harness::reset();
-    interp_trap0 = os9_syscall;
-  }
-  void TearDown() override { interp_trap0 = os9_syscall; }
+  void SetUp() override { harness::reset(); }
+  void TearDown() override { reset_test_seams(); }
 };
 
 }  // namespace
@@ -155,7 +153,7 @@ uint32_t must_not_run(uint32_t entry) {
 // calls, run from a translated address in interpreter-only mode.
 TEST_F(Interp, InterpreterOnlyProgram) {
   run_options.interpreter_only = true;
-  interp_trap0 = trap_stub;
+  trap0_handler = trap_stub;
   traps.clear();
   register_entry(kNative + 0x14, must_not_run);
   put_words(kNative, {
@@ -248,53 +246,58 @@ TEST_F(Interp, OddWordAndLongAccessesGoByteByByte) {
   EXPECT_EQ(read8(0x3102), 0x44u);
 }
 
-TEST_F(Interp, OperandDecodingInterface) {
-  OperandRef ref;
-  // (A7)+ and -(A7) step by 2 for bytes, by the length otherwise.
-  cpu.a[7] = 0x4000;
-  ASSERT_EQ(interp_decode_ea(3, 7, 0, ref), 1);
-  EXPECT_EQ(ref.address, 0x4000u);
-  EXPECT_EQ(cpu.a[7], 0x4002u);
-  ASSERT_EQ(interp_decode_ea(4, 7, 2, ref), 1);
-  EXPECT_EQ(ref.address, 0x3FFEu);
-  // d8(A2,D3.W) with a negative word index, d8(PC,A1.L) based on the extension word.
-  put_words(kProg, {0x30FE, 0x9804, 0x1234, 0x5678, 0xFF80});
-  interp_pc = kProg;
-  cpu.a[2] = 0x10000;
-  cpu.d[3] = 0x0001FFFE;  // .W: -2
-  ASSERT_EQ(interp_decode_ea(6, 2, 1, ref), 1);
-  EXPECT_EQ(ref.address, 0x10000u - 2 - 2);
-  cpu.a[1] = 0x100;
-  ASSERT_EQ(interp_decode_ea(7, 3, 1, ref), 1);
-  EXPECT_EQ(ref.address, kProg + 2 + 0x100 + 4);
-  // A long immediate takes two words; a byte immediate is its word's low byte.
-  ASSERT_EQ(interp_decode_ea(7, 4, 2, ref), 1);
-  EXPECT_EQ(interp_read_operand(ref, 2), 0x12345678u);
-  ASSERT_EQ(interp_decode_ea(7, 4, 0, ref), 1);
-  EXPECT_EQ(interp_read_operand(ref, 0), 0x80u);
-  EXPECT_EQ(interp_pc, kProg + 10);
-  EXPECT_EQ(interp_decode_ea(7, 5, 1, ref), 0);
-  // Writes: a data register keeps its upper bits, an address register gets the word
-  // sign-extended, an immediate is never written.
-  cpu.d[4] = 0xAAAAAAAA;
-  interp_write_operand(OperandRef{OperandRef::DataReg, 4, 0, 0}, 0, 0x1FF);
-  EXPECT_EQ(cpu.d[4], 0xAAAAAAFFu);
-  interp_write_operand(OperandRef{OperandRef::AddrReg, 4, 0, 0}, 1, 0x8001);
-  EXPECT_EQ(cpu.a[4], 0xFFFF8001u);
-  interp_write_operand(OperandRef{OperandRef::Memory, 0, 0x5001, 0}, 2, 0xCAFEBABE);
-  EXPECT_EQ(read32(0x5001), 0xCAFEBABEu);
-}
-
-TEST_F(Interp, AddAndSubFlagInterfaces) {
-  cpu = CpuState{};
-  EXPECT_EQ(interp_add_flags(0x7F, 0x01, 0, 0, true), 0x80u);
-  EXPECT_EQ(cpu.v, 1);
-  EXPECT_EQ(cpu.n, 1);
-  EXPECT_EQ(interp_sub_flags(0x0000, 0x0001, 1, 0, false), 0xFFFFu);
-  EXPECT_EQ(cpu.c, 1);
-  EXPECT_EQ(cpu.x, 0);  // CMP-style: X untouched
-  EXPECT_EQ(interp_sub_flags(5, 4, 2, 1, true), 0u);
-  EXPECT_EQ(cpu.z, 1);
-  EXPECT_EQ(interp_test_condition(7), 1);   // EQ
-  EXPECT_EQ(interp_test_condition(14), 0);  // GT
+// Addressing and flags through single steps: each row runs one instruction at kProg from
+// the state its set-up leaves and checks what the instruction must change (and keep).
+TEST_F(Interp, SingleStepsAddressAndSetFlags) {
+  struct Row {
+    const char* what;
+    std::initializer_list<uint16_t> code;
+    void (*setup)();
+    void (*check)();
+  };
+  const Row rows[] = {
+      {"MOVE.B (A7)+,D1 steps A7 by 2", {0x121F},
+       [] { cpu.a[7] = 0x4000; write8(0x4000, 0x5A); cpu.d[1] = 0xFFFFFFFF; },
+       [] { EXPECT_EQ(cpu.a[7], 0x4002u); EXPECT_EQ(cpu.d[1], 0xFFFFFF5Au); }},
+      {"MOVE.W -2(A2,D3.W),D0 with a negative word index", {0x3032, 0x30FE},
+       [] { cpu.a[2] = 0x10000; cpu.d[3] = 0x0001FFFE; cpu.d[0] = 0xAAAAAAAA; write16(0xFFFC, 0xBEEF); },
+       [] { EXPECT_EQ(cpu.d[0], 0xAAAABEEFu); EXPECT_EQ(cpu.n, 1); }},
+      {"LEA 4(PC,A1.L),A0 from the extension word", {0x41FB, 0x9804},
+       [] { cpu.a[1] = 0x100; },
+       [] { EXPECT_EQ(cpu.a[0], kProg + 2 + 0x100 + 4); }},
+      {"MOVE.L #$12345678,D1 takes two words", {0x223C, 0x1234, 0x5678},
+       [] {},
+       [] { EXPECT_EQ(cpu.d[1], 0x12345678u); EXPECT_EQ(interp_pc, kProg + 6); }},
+      {"MOVE.B #$80,D2 is its word's low byte", {0x143C, 0xFF80},
+       [] { cpu.d[2] = 0x11111111; },
+       [] { EXPECT_EQ(cpu.d[2], 0x11111180u); EXPECT_EQ(cpu.n, 1); EXPECT_EQ(interp_pc, kProg + 4); }},
+      {"MOVEA.W #$8001,A4 sign-extends", {0x387C, 0x8001},
+       [] { set_ccr_byte(0x04); },
+       [] { EXPECT_EQ(cpu.a[4], 0xFFFF8001u); EXPECT_EQ(ccr_byte(), 0x04); }},
+      {"ADD.B D1,D0 overflows", {0xD001},
+       [] { cpu.d[0] = 0x7F; cpu.d[1] = 1; },
+       [] { EXPECT_EQ(cpu.d[0], 0x80u); EXPECT_EQ(ccr_byte(), 0x0A); }},  // N V
+      {"CMP.W D1,D0 borrows and keeps X", {0xB041},
+       [] { cpu.d[0] = 0; cpu.d[1] = 1; set_ccr_byte(0x10); },
+       [] { EXPECT_EQ(cpu.d[0], 0u); EXPECT_EQ(ccr_byte(), 0x19); }},  // X N C
+      {"SUBX.L D1,D0 to zero keeps Z", {0x9181},
+       [] { cpu.d[0] = 5; cpu.d[1] = 4; set_ccr_byte(0x14); },
+       [] { EXPECT_EQ(cpu.d[0], 0u); EXPECT_EQ(ccr_byte(), 0x04); }},
+      {"SEQ D0 with Z set", {0x57C0},
+       [] { cpu.d[0] = 0x12345600; set_ccr_byte(0x04); },
+       [] { EXPECT_EQ(cpu.d[0], 0x123456FFu); }},
+      {"SGT D1 with Z set", {0x5EC1},
+       [] { cpu.d[1] = 0x123456AA; set_ccr_byte(0x04); },
+       [] { EXPECT_EQ(cpu.d[1], 0x12345600u); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    harness::reset();
+    put_words(kProg, r.code);
+    r.setup();
+    interp_pc = kProg;
+    interp_step();
+    r.check();
+    EXPECT_EQ(timebase.counter, 0);  // a step counts nothing; interp_run does
+  }
 }

@@ -6,11 +6,13 @@
 
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/entry_table.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
 
 int32_t LogLevel = 1;
-void (*fatal_exit_hook)() = nullptr;
+int32_t log_held;
 RunOptions run_options;
 
 namespace {
@@ -39,6 +41,7 @@ void log_close() {
 }
 
 void log_line(int, const char* format, ...) {
+  if (log_held) return;
   char buffer[kLineBuffer];
   va_list args;
   va_start(args, format);
@@ -83,6 +86,7 @@ void fatal_error(const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
 
+  log_held = 0;  // a failure inside a run-ahead pass is reported like any other
   log_line(0, "FATAL: %s", message);
   log_line(0, "  pc=%06x d=%08x %08x %08x %08x %08x %08x %08x %08x", cpu.pc, cpu.d[0], cpu.d[1], cpu.d[2],
            cpu.d[3], cpu.d[4], cpu.d[5], cpu.d[6], cpu.d[7]);
@@ -103,7 +107,7 @@ void fatal_error(const char* format, ...) {
       std::fclose(dump);
     }
   }
-  if (!run_options.headless) platform_fatal_box("Quarnel fatal error", message);
+  if (!run_options.headless) host_port.fatal_box("Quarnel fatal error", message);
   if (fatal_exit_hook) fatal_exit_hook();
   std::exit(1);
 }

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 
 namespace {
 
@@ -82,11 +84,26 @@ TEST_F(LogTest, LongFatalMessageIsCutAfterThePrefix) {
   EXPECT_EQ(err.find("Quarnel fatal error"), std::string::npos);  // headless: no box
 }
 
+// The host port's message box gets the message without the prefix, unless headless.
 TEST_F(LogTest, TheBoxShowsTheMessageWithoutPrefixUnlessHeadless) {
-  run_options.headless = false;
+  host_port.fatal_box = [](const char* title, const char* text) { std::fprintf(stderr, "box %s: %s\n", title, text); };
   const std::string message(2000, 'y');
+  EXPECT_EQ(die([&] { fatal_error("%s", message.c_str()); }).find("box "), std::string::npos);
+  run_options.headless = false;
   const std::string err = die([&] { fatal_error("%s", message.c_str()); });
-  EXPECT_NE(err.find("Quarnel fatal error: " + std::string(1023, 'y') + "\n"), std::string::npos);
+  EXPECT_NE(err.find("box Quarnel fatal error: " + std::string(1023, 'y') + "\n"), std::string::npos);
+}
+
+// Inside a run-ahead pass the log is held back, but a fatal report still shows in full.
+TEST_F(LogTest, AFatalReportInsideARunAheadPassIsNotHeldBack) {
+  const std::string err = die([] {
+    set_runahead_pass(1);
+    log_line(1, "one field ahead");
+    fatal_error("boom in the pass");
+  });
+  EXPECT_EQ(err.find("one field ahead"), std::string::npos);
+  EXPECT_EQ(first_line(err), "FATAL: boom in the pass");
+  EXPECT_NE(read_file(folder + "/quarnel.log").find("  pc="), std::string::npos);
 }
 
 TEST_F(LogTest, StackLinesOnlyForWordsInTheTranslatedRange) {

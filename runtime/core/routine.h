@@ -30,8 +30,8 @@
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/module_map.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
-#include "runtime/cdrtos/syscall.h"
 
 inline void push_long(uint32_t v) {
   cpu.a[7] -= 4;
@@ -196,21 +196,15 @@ constexpr uint16_t regs_a(int from, int to) { return uint16_t(regs_d(from, to) <
     return call_m68k(target);                                                      \
   } while (0)
 
-// Tests may answer TRAP #0 with a stand-in of their own; it is null in every real run.
-using TrapStandIn = uint32_t (*)(uint32_t code, uint32_t pc);
-extern TrapStandIn trap0_stand_in;
-inline uint32_t trap0_call(uint32_t code, uint32_t pc) {
-  return trap0_stand_in ? trap0_stand_in(code, pc) : os9_syscall(code, pc);
-}
-
-// TRAP #0 with its call code word; next is the address after the code word.
-#define TRAP0(code, next)                                \
-  do {                                                   \
-    const uint32_t next_ = trap0_call((code), (next));   \
-    if (next_ != uint32_t(next)) return next_;           \
-  } while (0);                                           \
+// TRAP #0 with its call code word; next is the address after the code word. The trap goes
+// to trap0_handler (the system-call dispatcher), as the interpreter's TRAP #0 does.
+#define TRAP0(code, next)                                   \
+  do {                                                      \
+    const uint32_t next_ = trap0_handler((code), (next));   \
+    if (next_ != uint32_t(next)) return next_;              \
+  } while (0);                                              \
   case next:
-#define TAIL_TRAP0(code, next) return trap0_call((code), (next))
+#define TAIL_TRAP0(code, next) return trap0_handler((code), (next))
 
 #define RTS() return pop_long()
 // JMP to an address outside the routine: the main loop takes it from there.

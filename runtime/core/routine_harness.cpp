@@ -4,8 +4,11 @@
 
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/entry_table.h"
+#include "runtime/core/host_port.h"
+#include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
 
 namespace harness {
@@ -17,6 +20,9 @@ void reset() {
   timebase.deadline = kNoTime;
   std::memset(alarm_table, 0, sizeof alarm_table);
   reset_scheduler_hooks();
+  set_runahead_pass(0);
+  reset_host_port();
+  log_held = 0;
   run_options.runahead = false;
   run_options.interpreter_only = false;
   run_options.headless = true;

@@ -9,8 +9,9 @@ namespace harness {
 constexpr uint32_t kStackTop = 0x00F00000;
 constexpr uint32_t kSentinel = 0x00FFFF00;  // outside the translated range, never executed
 
-// Zeroes memory, registers and time (no deadline), resets scheduler hooks and run-loop
-// state, turns off run-ahead and interpreter-only, and rebuilds the entry table.
+// Zeroes memory, registers and time (no deadline), resets scheduler hooks, the host port
+// (silent) and run-loop state, turns off run-ahead and interpreter-only, and rebuilds the
+// entry table. The test seams stay as they are: a test that sets one puts it back.
 void reset();
 
 // Pushes the arguments last first, then the sentinel return address, enters `entry` through

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/wave_out.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio.h"
@@ -58,7 +58,7 @@ void audio_field_output() {
     if (backlog > kRingBacklog) ring.read = (ring.read + backlog - kRingBacklog) % ring.size;
   }
   render_audio(audio_now());
-  wave_submit(&audio_output.staging[0].left, audio_output.staged);
+  host_port.sound_submit(&audio_output.staging[0].left, audio_output.staged);
   audio_output.staged = 0;
 }
 
@@ -88,5 +88,5 @@ void audio_init() {
   scheduler_hooks.sound_map_end_time = sound_map_end_time;
   scheduler_hooks.sound_map_end_event = sound_map_end_event;
   scheduler_hooks.audio_field_output = audio_field_output;
-  wave_open(kOutputRate);
+  host_port.sound_open(kOutputRate);
 }

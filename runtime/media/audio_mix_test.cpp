@@ -53,15 +53,16 @@ TEST_F(AudioMix, FieldOutputRendersUpToNowAndCutsTheBacklog) {
   audio_field_output();
   EXPECT_EQ(audio_output.rendered, 734);
   EXPECT_EQ(audio_output.staged, 0);
-  EXPECT_EQ(wave_output.fill, 734);
+  EXPECT_EQ(submitted.size(), 2u * 734);
   // The oldest half second went; output resumed with frame 22,050.
   EXPECT_EQ(audio_ring.read, 22050 + 734);
-  EXPECT_EQ(int16_t(wave_output.buffers[0][0] | wave_output.buffers[0][1] << 8), int16_t(22050));
+  ASSERT_FALSE(submitted.empty());
+  EXPECT_EQ(submitted[0], int16_t(22050));
+  EXPECT_EQ(submitted[1], int16_t(-22050));
   timebase.counter = 133332;
   audio_field_output();
   EXPECT_EQ(audio_output.rendered, 1469);
-  EXPECT_EQ(wave_output.current, 0);
-  EXPECT_EQ(wave_output.fill, 1469);
+  EXPECT_EQ(submitted.size(), 2u * 1469);
   // An empty ring gives silence; the output position still moves on.
   audio_ring.read = audio_ring.write;
   render_audio(1500);

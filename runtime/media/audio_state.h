@@ -73,9 +73,6 @@ extern DecoderState sm_decoder;
 extern AttenuationMatrix attenuation;
 extern AudioOutput audio_output;
 
-// Where completions send their signals; queue_signal unless a test looks on.
-extern void (*audio_queue_signal)(int32_t pid, int32_t signal);
-
 // The output sample clock: frames of 44,100 Hz since start-up.
 int64_t audio_now();
 

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "host/wave_out.h"
 #include "runtime/cdrtos/os_memory.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
@@ -19,16 +20,21 @@ struct Signal {
 };
 inline std::vector<Signal> signals;
 
-// A fresh machine and audio state; sound goes to the silent sink so that tests see what
-// was submitted in wave_output.fill.
+// Every sample the audio output handed to the host port, interleaved left and right.
+inline std::vector<int16_t> submitted;
+
+// A fresh machine and audio state; the host port keeps what is submitted, and signals are
+// recorded.
 inline void reset() {
   harness::reset();
   init_free_list();  // system memory, as os_init sets it up before the audio driver
-  run_options.headless = false;
-  wave_use_device(nullptr);
+  submitted.clear();
+  host_port.sound_submit = [](const int16_t* frames, int count) {
+    submitted.insert(submitted.end(), frames, frames + 2 * count);
+  };
   audio_init();
   signals.clear();
-  audio_queue_signal = [](int32_t pid, int32_t sig) { signals.push_back({pid, sig}); };
+  media_queue_signal = [](int32_t pid, int32_t sig) { signals.push_back({pid, sig}); };
 }
 
 // A raw sector whose 18 groups all hold one 8-bit byte value (filter 0, range 0).

@@ -1,19 +1,12 @@
-// Video start-up, the host hooks of the field and the display instructions.
+// Video start-up and the display instructions.
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_input.h"
-#include "host/savestate.h"
-#include "runtime/cdrtos/process.h"
 #include "runtime/core/log.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/video_state.h"
 
 uint32_t* host_frame;
-
-VideoHooks video_hooks = {poll_input, present_frame, queue_signal};
-
-void reset_video_hooks() { video_hooks = VideoHooks{poll_input, present_frame, queue_signal}; }
 
 void video_init() {
   // The frame lives for the whole run and is never reallocated (snapshots copy into it).

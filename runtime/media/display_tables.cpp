@@ -9,6 +9,7 @@
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/video_state.h"
 
 // Everything starts zeroed except the line signal: disarmed, aimed at process 1.
@@ -17,7 +18,6 @@ VideoDriverState video = [] {
   v.line_signal = LineSignal{0, -1, 1};
   return v;
 }();
-void* (*video_alloc)(size_t bytes) = std::malloc;
 
 namespace {
 

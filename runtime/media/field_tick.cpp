@@ -2,8 +2,8 @@
 // decoding and mixing, the display line signal, the cursor and the hand-over to the host.
 #include <cstring>
 
-#include "host/savestate.h"
-#include "runtime/core/entry_table.h"
+#include "runtime/core/host_port.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 
@@ -47,7 +47,7 @@ void send_line_signal() {
     if (s.countdown < 0) return;
     if (s.countdown == 0) {
       s.countdown = -1;
-      video_hooks.queue_signal(s.pid, s.signal);
+      media_queue_signal(s.pid, s.signal);
     } else {
       --s.countdown;
     }
@@ -57,7 +57,7 @@ void send_line_signal() {
 }  // namespace
 
 void field_tick() {
-  if (!in_runahead_pass()) video_hooks.poll_input();
+  host_port.poll_input();
   pointer_field_update();
   video.display_signals = 0;
   PlaneProgram a = run_field_program(0, video.selection.fct_a);
@@ -77,10 +77,5 @@ void field_tick() {
   send_line_signal();
   ++video.field_counter;
   draw_cursor();
-  if (in_runahead_pass()) {
-    capture_runahead_frame(host_frame, kFrameWidth, kFrameHeight);
-    runahead_stop_flag = 1;
-  } else {
-    video_hooks.present(host_frame, kFrameWidth, kFrameHeight);
-  }
+  host_port.present_frame(host_frame, kFrameWidth, kFrameHeight);
 }

@@ -4,6 +4,7 @@
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/log.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 
@@ -60,7 +61,7 @@ void pointer_field_update() {
   p.x = int32_t(x < 0 ? 0 : x > 767 ? 767 : x);
   p.y = int32_t(y < 0 ? 0 : y > 479 ? 479 : y);
   if (p.signal != 0 && (moved || in.button1 != p.last_button1 || in.button2 != p.last_button2))
-    video_hooks.queue_signal(p.pid, p.signal);
+    media_queue_signal(p.pid, p.signal);
   p.last_button1 = in.button1;
   p.last_button2 = in.button2;
 }

@@ -9,6 +9,7 @@
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
@@ -16,7 +17,6 @@
 SoundMapEntry sound_maps[kSoundMapSlots];
 Voice playing_voice;
 Voice queued_voice;
-void (*audio_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
 
 namespace {
 bool valid_id(uint32_t id) { return id >= 1 && id < uint32_t(kSoundMapSlots) && sound_maps[id].in_use; }
@@ -37,7 +37,7 @@ void complete_async(uint32_t status_block, int32_t pid) {
   if (!status_block) return;
   write16(status_block, read16(status_block) | 1);
   uint32_t signal = read16(status_block + 2);
-  if (signal) audio_queue_signal(pid, int32_t(signal));
+  if (signal) media_queue_signal(pid, int32_t(signal));
 }
 
 int64_t sound_map_end_time() {

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "runtime/core/entry_table.h"
+#include "runtime/core/runahead.h"
 #include "runtime/media/video_fixture.h"
 
 namespace {
@@ -363,23 +364,32 @@ TEST_F(Field, PointerMovesEachField) {
   cpu.d[2] = 1;
   cpu.d[3] = 9;
   ptr_setstat(0x59);
-  video_hooks.poll_input = [] { pointer_input = PointerInput{6, -6, 0, 0}; };
+  host_port.poll_input = [] { pointer_input = PointerInput{6, -6, 0, 0}; };
   run();
   EXPECT_EQ(pointer_state.x, 390);
   EXPECT_EQ(pointer_state.y, 234);
   EXPECT_EQ(signals.size(), 1u);
 }
 
+// Under a run-ahead pass's port the field neither polls nor presents: it keeps the frame and
+// ends the pass.
 TEST_F(Field, RunAheadPassKeepsTheFrame) {
   set_runahead_pass(1);
   runahead_stop_flag = 0;
   pointer_input = PointerInput{1, 0, 0, 0};
   run();
+  const int32_t captured = runahead_frame.captured, stopped = runahead_stop_flag;
+  set_runahead_pass(0);
+  runahead_stop_flag = 0;
   EXPECT_EQ(polled, 0);
   EXPECT_EQ(presented, 0);
-  EXPECT_EQ(runahead_frame.captured, 1);
-  EXPECT_EQ(runahead_stop_flag, 1);
+  EXPECT_EQ(captured, 1);
+  EXPECT_EQ(stopped, 1);
   EXPECT_EQ(pointer_state.x, 385);  // the previous field's input is replayed
+  // Out of the pass, the recorders are back.
+  run();
+  EXPECT_EQ(polled, 1);
+  EXPECT_EQ(presented, 1);
 }
 
 TEST_F(Field, CursorClipsAndFlashes) {

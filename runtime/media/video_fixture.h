@@ -1,16 +1,17 @@
 // Shared test fixture of the video tests: a fresh machine and video state, with the host
-// hooks replaced by recorders.
+// port's input poll and presenter and the signal queue replaced by recorders.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "host/savestate.h"
 #include "runtime/cdrtos/drivers.h"
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 
@@ -24,21 +25,20 @@ struct VideoFixture : testing::Test {
     reset_video_tables();
     reset_pointer();
     video_init();
-    set_runahead_pass(0);
     signals.clear();
     presented = polled = 0;
-    video_hooks.poll_input = [] { ++polled; };
-    video_hooks.present = [](const uint32_t*, int w, int h) {
+    host_port.poll_input = [] { ++polled; };
+    host_port.present_frame = [](const uint32_t*, int w, int h) {
       EXPECT_EQ(w, 768);
       EXPECT_EQ(h, 240);
       ++presented;
     };
-    video_hooks.queue_signal = [](int32_t pid, int32_t sig) { signals.emplace_back(pid, sig); };
+    media_queue_signal = [](int32_t pid, int32_t sig) { signals.emplace_back(pid, sig); };
   }
   void TearDown() override {
     reset_video_tables();
-    reset_video_hooks();
-    set_runahead_pass(0);
+    reset_host_port();
+    reset_test_seams();
   }
 
   // One SS_DC call with the function in D2 and arguments in D3-D7 and A0.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/core/snapshot_parts.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 

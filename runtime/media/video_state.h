@@ -101,19 +101,6 @@ extern VideoDriverState video;
 // rows top-down. Null until video_init.
 extern uint32_t* host_frame;
 
-// Host services the field tick uses: by default the host's own input poll, presenter and
-// the process table's signal queue; tests put recorders in their place.
-struct VideoHooks {
-  void (*poll_input)();  // fills the pointer input for this field
-  void (*present)(const uint32_t* pixels, int width, int height);  // default: present_frame
-  void (*queue_signal)(int32_t pid, int32_t signal);               // default: queue_signal
-};
-extern VideoHooks video_hooks;
-void reset_video_hooks();
-
-// Every host allocation of the video state goes through this (tests make it fail).
-extern void* (*video_alloc)(size_t bytes);
-
 // Tables and their entries.
 int dc_setstat(uint32_t fn);
 int gc_setstat(uint32_t fn);

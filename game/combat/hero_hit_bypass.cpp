@@ -1,11 +1,11 @@
-#include "host/hero_hit_bypass.h"
+#include "game/combat/hero_hit_bypass.h"
 
-#include "host/hotkeys.h"
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/host_switches.h"
 #include "runtime/core/memory.h"
 
 bool hero_hit_bypass(uint32_t entry, uint32_t* next) {
-  if (!InvincibleFlag || entry != kHeroHitEntry) return false;
+  if (!host_switches.InvincibleFlag || entry != kHeroHitEntry) return false;
   uint32_t ret = read32(cpu.a[7]);
   if (ret != kReturnFromSpriteCollisions && ret != kReturnFromCollisions) return false;
   cpu.a[7] += 4;

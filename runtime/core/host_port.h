@@ -1,0 +1,34 @@
+// The one door between the runtime and the outside: everything the runtime asks of the host,
+// as function pointers. Each starts as a do-nothing default, so a bare runtime runs headless
+// and silent; the host fills the port once during start-up. A run-ahead pass puts a port of
+// its own in place for the pass (see runtime/core/runahead.h).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct HostPort {
+  // Once per field, before the pointer moves: the host's messages, keys, pad and scripts
+  // into pointer_input.
+  void (*poll_input)();
+  // The finished 768 x 240 frame of a field.
+  void (*present_frame)(const uint32_t* pixels, int width, int height);
+  // The sound output: opened once at start-up, then each field's interleaved 16-bit stereo
+  // frames; reset when a restored state makes queued sound stale.
+  void (*sound_open)(int rate);
+  void (*sound_submit)(const int16_t* frames, int count);
+  void (*sound_reset)();
+  // After every event step of a main loop; outermost is true for the top-level loop while
+  // it goes on (the host's hotkeys, then its run-ahead pass).
+  void (*after_event_step)(bool outermost);
+  // The fatal report's message box (never called in headless runs).
+  void (*fatal_box)(const char* title, const char* text);
+  // The host's own block of a snapshot: its size in bytes, and copying it out and back.
+  size_t (*snapshot_block_size)();
+  void (*save_snapshot_block)(void* out);
+  void (*load_snapshot_block)(const void* in);
+};
+
+extern HostPort host_port;
+// The do-nothing port.
+HostPort silent_host_port();
+inline void reset_host_port() { host_port = silent_host_port(); }

@@ -1,3 +1,0 @@
-#include "runtime/core/routine.h"
-
-TrapStandIn trap0_stand_in = nullptr;

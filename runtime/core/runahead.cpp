@@ -1,0 +1,96 @@
+#include "runtime/core/runahead.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/entry_table.h"
+#include "runtime/core/host_port.h"
+#include "runtime/core/log.h"
+#include "runtime/core/machine_snapshot.h"
+#include "runtime/core/run_options.h"
+
+RunAheadFrame runahead_frame;
+int32_t runahead_pass;
+volatile int runahead_stop_flag;
+uint64_t runahead_pass_count;
+
+namespace {
+HostPort live_port;
+
+void present_in_pass(const uint32_t* pixels, int width, int height) {
+  capture_runahead_frame(pixels, width, height);
+  runahead_stop_flag = 1;
+}
+
+// The host as a pass sees it: silent, except that a fatal report still shows its box and
+// the host's snapshot block still comes and goes with the machine.
+HostPort pass_port(const HostPort& live) {
+  HostPort p = silent_host_port();
+  p.present_frame = present_in_pass;
+  p.fatal_box = live.fatal_box;
+  p.snapshot_block_size = live.snapshot_block_size;
+  p.save_snapshot_block = live.save_snapshot_block;
+  p.load_snapshot_block = live.load_snapshot_block;
+  return p;
+}
+}  // namespace
+
+void set_runahead_pass(int flag) {
+  if (flag && !runahead_pass) {
+    live_port = host_port;
+    host_port = pass_port(live_port);
+    log_held = 1;  // the live run says it all again when it gets there
+  } else if (!flag && runahead_pass) {
+    host_port = live_port;
+    log_held = 0;
+  }
+  runahead_pass = flag ? 1 : 0;
+  if (runahead_pass) runahead_frame.captured = 0;
+}
+
+void run_ahead_pass() {
+  if (!run_options.runahead || runahead_pass) return;
+  Snapshot* s = take_runahead_snapshot();
+  if (!s) {
+    run_options.runahead = false;
+    log_line(1, "run-ahead disabled: could not allocate a runtime snapshot");
+    return;
+  }
+  ++runahead_pass_count;
+  set_runahead_pass(1);
+  runahead_stop_flag = 0;
+  run_loop(&runahead_stop_flag);
+  runahead_stop_flag = 0;  // read by a sleep, which must not see it outside a pass
+  // Restored while the pass's port is in place: the sound output goes on undisturbed.
+  if (restore_snapshot(s) != 0) fatal_error("failed to restore runtime state after run-ahead");
+  set_runahead_pass(0);
+  free_snapshot(s);
+  present_runahead_frame(768, 240);
+}
+
+void capture_runahead_frame(const uint32_t* pixels, int width, int height) {
+  uint64_t n = uint64_t(uint32_t(width)) * uint32_t(height);
+  if (n > runahead_frame.capacity) {
+    void* grown = std::realloc(runahead_frame.pixels, n * 4);
+    if (!grown) {
+      // A failure of the pass itself: this line is not one the live run repeats.
+      const int32_t held = log_held;
+      log_held = 0;
+      log_line(1, "run-ahead frame allocation failed");
+      log_held = held;
+      return;
+    }
+    runahead_frame.pixels = static_cast<uint32_t*>(grown);
+    runahead_frame.capacity = n;
+  }
+  std::memcpy(runahead_frame.pixels, pixels, n * 4);
+  runahead_frame.captured = 1;
+}
+
+void present_runahead_frame(int width, int height) {
+  if (run_options.headless || !runahead_frame.captured || !runahead_frame.pixels) return;
+  if (runahead_frame.capacity < uint64_t(uint32_t(width)) * uint32_t(height)) return;
+  runahead_frame.presenting = 1;
+  host_port.present_frame(runahead_frame.pixels, width, height);
+  runahead_frame.presenting = 0;
+}

@@ -1,0 +1,46 @@
+// Run-ahead of one field. After an event step of the outermost main loop the whole machine
+// is snapshotted and run on to the end of the next field under a port of its own (no input,
+// no sound, no hotkeys; presenting keeps the frame and ends the pass), then put back, and
+// the kept frame is shown at once. A pass leaves no trace outside the machine: its log and
+// console lines are held back, and where going on would reach outside (an NVRAM write, a
+// child process, the program's end) the pass ends there.
+#pragma once
+#include <cstdint>
+
+// The frame kept from a pass and its flags; the presenter reads `presenting`.
+struct RunAheadFrame {
+  uint32_t* pixels;
+  uint64_t capacity;  // in pixels
+  int32_t captured;
+  int32_t presenting;
+};
+extern RunAheadFrame runahead_frame;
+
+// 1 while a pass runs, and the pass's stop flag (its nested main loop runs until it is set).
+extern int32_t runahead_pass;
+extern volatile int runahead_stop_flag;
+inline int in_runahead_pass() { return runahead_pass; }
+
+// Passes run since start (the benchmark and the tests count them).
+extern uint64_t runahead_pass_count;
+
+// One pass, when run-ahead is on and no pass runs. The host's after-step calls it for the
+// outermost loop; a snapshot that cannot be taken switches run-ahead off with a log line.
+void run_ahead_pass();
+
+// Entering (1) or leaving (0) a pass: the flag, the pass's port in place of the host's and
+// back, and the log held back while inside. Entering clears the captured flag.
+void set_runahead_pass(int flag);
+
+// Ends the running pass where it stands: sets its stop flag and returns the PC to go on at,
+// which the pass's loop stops before running (the snapshot's restore puts the real PC back).
+constexpr uint32_t kPassEndPc = 0xFFFFFFFE;
+inline uint32_t end_runahead_pass_here() {
+  runahead_stop_flag = 1;
+  return kPassEndPc;
+}
+
+// Keeps a copy of the frame (the pass's present); a buffer that cannot grow keeps nothing.
+void capture_runahead_frame(const uint32_t* pixels, int width, int height);
+// Shows the kept frame through the host's present, marked as a held frame (not headless).
+void present_runahead_frame(int width, int height);

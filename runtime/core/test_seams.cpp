@@ -1,0 +1,17 @@
+#include "runtime/core/test_seams.h"
+
+#include <cstdlib>
+
+#include "runtime/cdrtos/process.h"
+#include "runtime/cdrtos/syscall.h"
+
+uint32_t (*trap0_handler)(uint32_t code, uint32_t pc) = os9_syscall;
+void (*media_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
+void* (*video_alloc)(size_t bytes) = std::malloc;
+void (*fatal_exit_hook)() = nullptr;
+
+void reset_test_seams() {
+  trap0_handler = os9_syscall;
+  media_queue_signal = queue_signal;
+  video_alloc = std::malloc;
+}

@@ -1,0 +1,26 @@
+// The runtime's test seams: function pointers that every real run leaves at their defaults
+// (the real services) and that tests, tools and fuzz targets point at stand-ins of their
+// own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// TRAP #0 of translated code and of the interpreter alike: takes the call code and the
+// address after it, returns where emulation goes on. Default: os9_syscall.
+extern uint32_t (*trap0_handler)(uint32_t code, uint32_t pc);
+
+// Where the media devices (sound maps, the display line signal, the pointer) queue their
+// signals. Default: queue_signal.
+extern void (*media_queue_signal)(int32_t pid, int32_t signal);
+
+// Every host allocation of the video state goes through it (tests make it fail). Default:
+// std::malloc.
+extern void* (*video_alloc)(size_t bytes);
+
+// Called instead of the process exit at the end of a fatal report when set (fuzz targets
+// throw from it, so that an expected fatal report ends one input, not the fuzzing run). It
+// must not return. Default: none.
+extern void (*fatal_exit_hook)();
+
+// Puts the first three back to their defaults (the fatal exit hook stays as it is).
+void reset_test_seams();

@@ -15,9 +15,34 @@
   X(list_pop_head_core, 0x1000E2) \
   X(list_insert_sorted, 0x1000F0) \
   X(list_pop_head, 0x10010A) \
+  X(clear_plane_buffer, 0x100124) \
+  X(clear_wide_buffer, 0x10015E) \
+  X(save_label_area, 0x100190) \
+  X(restore_label_area, 0x1001D0) \
+  X(clear_projectile_area, 0x10031E) \
+  X(clear_sprite_area, 0x1003B0) \
+  X(clear_tool_area, 0x10040A) \
+  X(clear_rope_area, 0x100446) \
+  X(cycle_bg_colors, 0x1006A0) \
+  X(cycle_sprite_colors, 0x10074C) \
+  X(signal_handler, 0x101CDA) \
   X(wait_for_line_event, 0x102524) \
+  X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
+  X(set_dark_room, 0x102E8E) \
+  X(open_rtrs, 0x102F38) \
+  X(fade_up_plane_AB, 0x102F70) \
+  X(fade_out_plane_AB, 0x102FDC) \
+  X(fade_up_plane_B, 0x103076) \
+  X(fade_up_plane_A, 0x1030C4) \
+  X(fade_out_plane_A, 0x103112) \
+  X(fade_out_plane_B, 0x103160) \
+  X(init_rtr, 0x1031AE) \
+  X(plane_A_over_B, 0x103354) \
+  X(plane_B_over_A, 0x103384) \
+  X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
+  X(sattenuation, 0x1037C6) \
   X(init_audio, 0x103826) \
   X(load_effects, 0x10391C) \
   X(restore_smaps, 0x103B6A) \
@@ -55,11 +80,47 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(init_playfield, 0x108FFC) \
+  X(init_playfield_size, 0x10907E) \
+  X(convert_palette, 0x1091A6) \
+  X(back_on_overworld, 0x1091D0) \
+  X(back_on_playfield, 0x1091FC) \
+  X(read_sprite_cycle_colors2, 0x109794) \
+  X(read_bg_cycle_colors, 0x1097E6) \
+  X(update_pf_lct, 0x10AD92) \
+  X(check_screen_edges, 0x10AE46) \
+  X(old_get_sprite_block, 0x10AFB8) \
+  X(get_sprite_block, 0x10AFF8) \
+  X(restore_sprite_blocks, 0x10B47C) \
+  X(write_sprite_blocks, 0x10B4D0) \
+  X(write_vert_blocks, 0x10B528) \
+  X(restore_vert_blocks, 0x10B582) \
+  X(reinit_lct_A, 0x10B5D8) \
+  X(reinit_lct_B, 0x10B6A8) \
+  X(inc_pf_x, 0x10B750) \
+  X(inc_pf_y, 0x10B790) \
+  X(dec_pf_x, 0x10B7AC) \
+  X(dec_pf_y, 0x10B7EC) \
+  X(init_sprites, 0x10B808) \
+  X(init_random, 0x10BF94) \
+  X(randomize, 0x10BFEC) \
   X(init_error_buffer, 0x112E74) \
+  X(initial_areas, 0x112EFE) \
+  X(show_label, 0x112F38) \
+  X(restore_label, 0x112FF6) \
+  X(set_new_map, 0x11308C) \
+  X(check_world_hotspots, 0x1131C2) \
+  X(noshow_label, 0x113308) \
+  X(init_map, 0x113E0C) \
+  X(move_map, 0x113E2A) \
+  X(flip_world_lcts, 0x113E9E) \
   X(play_error, 0x113FBC) \
   X(abort_rtrs, 0x114C4C) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(install_palette, 0x11656E) \
+  X(check_buttons, 0x1166BE) \
+  X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

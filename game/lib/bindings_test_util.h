@@ -35,12 +35,14 @@ struct TrapDouble {
     }
     return d->answer(code, pc);
   }
+  // The handler it takes the place of comes back when it ends (the game test kit has one).
+  uint32_t (*previous)(uint32_t code, uint32_t pc) = trap0_handler;
   TrapDouble() {
     current() = this;
     trap0_handler = &TrapDouble::trap;
   }
   ~TrapDouble() {
-    trap0_handler = os9_syscall;
+    trap0_handler = previous;
     current() = nullptr;
   }
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/log.h"
+#include "runtime/core/test_seams.h"
 
 DiscFile disc_files[kDiscFileSlots];
 int disc_file_count;
@@ -114,6 +115,10 @@ void disc_close() {
 }
 
 void disc_read_sector(uint32_t lsn, uint8_t* buffer) {
+  if (disc_sector_source) {
+    disc_sector_source(lsn, buffer);
+    return;
+  }
   if (!image || !seek_to(uint64_t(lsn) * kRawSectorSize) ||
       std::fread(buffer, 1, kRawSectorSize, image) != kRawSectorSize)
     std::memset(buffer, 0, kRawSectorSize);
@@ -176,7 +181,7 @@ int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size) {
   uint8_t sector[kRawSectorSize];
   for (uint32_t i = 0; i < sectors; ++i) {
     // Past the end of the image the sectors read as zeros, which calloc already gave.
-    if (uint64_t(entry->lsn) + i >= image_sectors) break;
+    if (!disc_sector_source && uint64_t(entry->lsn) + i >= image_sectors) break;
     disc_read_sector(entry->lsn + i, sector);
     std::memcpy(out + size_t(i) * kForm1DataSize, sector + kUserDataOffset, kForm1DataSize);
   }

@@ -8,10 +8,12 @@
 uint32_t (*trap0_handler)(uint32_t code, uint32_t pc) = os9_syscall;
 void (*media_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
 void* (*video_alloc)(size_t bytes) = std::malloc;
+void (*disc_sector_source)(uint32_t lsn, uint8_t* raw) = nullptr;
 void (*fatal_exit_hook)() = nullptr;
 
 void reset_test_seams() {
   trap0_handler = os9_syscall;
   media_queue_signal = queue_signal;
   video_alloc = std::malloc;
+  disc_sector_source = nullptr;
 }

@@ -17,10 +17,15 @@ extern void (*media_queue_signal)(int32_t pid, int32_t signal);
 // std::malloc.
 extern void* (*video_alloc)(size_t bytes);
 
+// The disc reader's raw sectors: when set, disc_read_sector asks it for sector `lsn` (2,352
+// bytes into `raw`) instead of reading the image, so that a test's scripted disc needs no
+// image file. Default: none.
+extern void (*disc_sector_source)(uint32_t lsn, uint8_t* raw);
+
 // Called instead of the process exit at the end of a fatal report when set (fuzz targets
 // throw from it, so that an expected fatal report ends one input, not the fuzzing run). It
 // must not return. Default: none.
 extern void (*fatal_exit_hook)();
 
-// Puts the first three back to their defaults (the fatal exit hook stays as it is).
+// Puts the first four back to their defaults (the fatal exit hook stays as it is).
 void reset_test_seams();

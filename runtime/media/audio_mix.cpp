@@ -10,7 +10,7 @@
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
 
-AttenuationMatrix attenuation = {0, 255, 0, 255};
+AttenuationMatrix attenuation_matrix = {0, 255, 0, 255};
 AudioOutput audio_output;
 
 int64_t audio_now() { return timebase.counter * kOutputRate / kUnitsPerSecond; }
@@ -26,8 +26,8 @@ int16_t clamp16(double v) {
 void render_audio(int64_t target) {
   AudioOutput& out = audio_output;
   if (target <= out.rendered) return;
-  const double ll = gain(attenuation.left_to_left), lr = gain(attenuation.left_to_right);
-  const double rr = gain(attenuation.right_to_right), rl = gain(attenuation.right_to_left);
+  const double ll = gain(attenuation_matrix.left_to_left), lr = gain(attenuation_matrix.left_to_right);
+  const double rr = gain(attenuation_matrix.right_to_right), rl = gain(attenuation_matrix.right_to_left);
   const Voice& v = playing_voice;
   AudioRing& ring = audio_ring;
   for (int64_t q = out.rendered; q < target; ++q) {
@@ -69,7 +69,7 @@ void audio_init() {
   queued_voice = Voice{};
   std::memset(sound_maps, 0, sizeof sound_maps);
   sm_decoder = DecoderState{};
-  attenuation = AttenuationMatrix{0, 255, 0, 255};
+  attenuation_matrix = AttenuationMatrix{0, 255, 0, 255};
   audio_output.rendered = audio_now();
   audio_output.staged = 0;
 

@@ -93,7 +93,7 @@ TEST_F(AudioMix, AttenuationMatrix) {
   };
   for (const Case& c : cases) {
     reset();
-    attenuation = c.m;
+    attenuation_matrix = c.m;
     audio_ring.frames[0] = StereoFrame{10000, -20000};
     audio_ring.write = 1;
     render_audio(1);
@@ -102,7 +102,7 @@ TEST_F(AudioMix, AttenuationMatrix) {
   }
   // Sums clamp.
   reset();
-  attenuation = {0, 0, 0, 0};
+  attenuation_matrix = {0, 0, 0, 0};
   audio_ring.frames[0] = StereoFrame{30000, 30000};
   audio_ring.write = 1;
   render_audio(1);

@@ -56,7 +56,7 @@ AudioState* recapture_audio_state(AudioState* s) {
   s->ring.frames = nullptr;
   std::memcpy(s->maps, sound_maps, sizeof sound_maps);
   s->sm_decoder = sm_decoder;
-  s->attenuation = attenuation;
+  s->attenuation = attenuation_matrix;
   s->output = audio_output;
   bool ok = true;
   if (audio_ring.frames && audio_ring.size > 0) {
@@ -155,7 +155,7 @@ int restore_audio_state(const AudioState* s) {
   }
   std::memcpy(sound_maps, s->maps, sizeof sound_maps);
   sm_decoder = s->sm_decoder;
-  attenuation = s->attenuation;
+  attenuation_matrix = s->attenuation;
   audio_output = s->output;
   return 0;
 }

@@ -42,7 +42,7 @@ TEST_F(AudioSnapshot, RestoreResumesAnEndedMapAtTheRecordedPosition) {
   play_map(0x10);
   play_audio_sector(sector(0x10, 0x30).data());
   render_audio(50);
-  attenuation.left_to_left = 3;
+  attenuation_matrix.left_to_left = 3;
   AudioState* s = capture_audio_state();
   ASSERT_NE(s, nullptr);
   const int32_t ring_write = audio_ring.write;
@@ -54,7 +54,7 @@ TEST_F(AudioSnapshot, RestoreResumesAnEndedMapAtTheRecordedPosition) {
   EXPECT_EQ(playing_voice.active, 0);
   play_audio_sector(sector(0x10, 0x50).data());
   audio_ring.frames[100] = StereoFrame{1, 2};
-  attenuation.left_to_left = 40;
+  attenuation_matrix.left_to_left = 40;
   for (int round = 0; round < 2; ++round) {  // the same record restores twice alike
     ASSERT_EQ(restore_audio_state(s), 0);
     EXPECT_EQ(playing_voice.active, 1);
@@ -65,7 +65,7 @@ TEST_F(AudioSnapshot, RestoreResumesAnEndedMapAtTheRecordedPosition) {
     EXPECT_EQ(audio_output.staged, 50);
     EXPECT_EQ(audio_ring.write, ring_write);
     EXPECT_EQ(audio_ring.frames[100].left, ring_sample.left);
-    EXPECT_EQ(attenuation.left_to_left, 3);
+    EXPECT_EQ(attenuation_matrix.left_to_left, 3);
     EXPECT_EQ(sound_maps[1].in_use, 1);
     render_audio(60);  // playback resumes from the recorded frames
     EXPECT_EQ(audio_output.staging[55].left, int16_t(4096 * 0.7079457843841379));

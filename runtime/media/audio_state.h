@@ -70,7 +70,7 @@ extern SoundMapEntry sound_maps[kSoundMapSlots];
 extern Voice playing_voice;
 extern Voice queued_voice;
 extern DecoderState sm_decoder;
-extern AttenuationMatrix attenuation;
+extern AttenuationMatrix attenuation_matrix;
 extern AudioOutput audio_output;
 
 // The output sample clock: frames of 44,100 Hz since start-up.

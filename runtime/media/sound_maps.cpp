@@ -161,9 +161,9 @@ int sm_play_position(uint32_t address) {
 
 void set_attenuation(uint32_t value) {
   render_audio(audio_now());  // the old values apply to everything before this moment
-  attenuation.left_to_right = int32_t(value >> 24 & 0xFF);
-  attenuation.left_to_left = int32_t(value >> 16 & 0xFF);
-  attenuation.right_to_left = int32_t(value >> 8 & 0xFF);
-  attenuation.right_to_right = int32_t(value & 0xFF);
+  attenuation_matrix.left_to_right = int32_t(value >> 24 & 0xFF);
+  attenuation_matrix.left_to_left = int32_t(value >> 16 & 0xFF);
+  attenuation_matrix.right_to_left = int32_t(value >> 8 & 0xFF);
+  attenuation_matrix.right_to_right = int32_t(value & 0xFF);
   if (LogLevel >= 2) log_line(2, "SC_Atten %08x", value);
 }

@@ -247,15 +247,15 @@ TEST_F(SoundMaps, AttenuationTakesEffectAtItsSample) {
   ASSERT_EQ(setstat(0x3B, 1, id), 0);
   timebase.counter = 10 * 4000000LL / 44100 + 1;  // output position 10
   ASSERT_EQ(setstat(0x3D, 0x1234, 0x00FF00FF), 0);
-  EXPECT_EQ(attenuation.left_to_left, 255);
-  EXPECT_EQ(attenuation.left_to_right, 0);
-  EXPECT_EQ(attenuation.right_to_right, 255);
-  EXPECT_EQ(attenuation.right_to_left, 0);
+  EXPECT_EQ(attenuation_matrix.left_to_left, 255);
+  EXPECT_EQ(attenuation_matrix.left_to_right, 0);
+  EXPECT_EQ(attenuation_matrix.right_to_right, 255);
+  EXPECT_EQ(attenuation_matrix.right_to_left, 0);
   ASSERT_EQ(setstat(0x3D, 0, 0x80000000 | 0x00060000 | 0x8000 | 0x40), 0);
-  EXPECT_EQ(attenuation.left_to_right, 128);
-  EXPECT_EQ(attenuation.left_to_left, 6);
-  EXPECT_EQ(attenuation.right_to_left, 128);
-  EXPECT_EQ(attenuation.right_to_right, 64);
+  EXPECT_EQ(attenuation_matrix.left_to_right, 128);
+  EXPECT_EQ(attenuation_matrix.left_to_left, 6);
+  EXPECT_EQ(attenuation_matrix.right_to_left, 128);
+  EXPECT_EQ(attenuation_matrix.right_to_right, 64);
   render_audio(11);
   EXPECT_EQ(audio_output.staging[9].left, 4096);  // before the change
   EXPECT_EQ(audio_output.staging[10].left, 2052);  // 4096 x 10^(-6/20)

@@ -80,6 +80,7 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(mmenu_init, 0x107658) \
   X(init_playfield, 0x108FFC) \
   X(init_playfield_size, 0x10907E) \
   X(convert_palette, 0x1091A6) \
@@ -102,6 +103,7 @@
   X(dec_pf_x, 0x10B7AC) \
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
+  X(get_input, 0x10BCBC) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
   X(init_error_buffer, 0x112E74) \
@@ -111,15 +113,28 @@
   X(set_new_map, 0x11308C) \
   X(check_world_hotspots, 0x1131C2) \
   X(noshow_label, 0x113308) \
+  X(get_help_instruction, 0x1137DA) \
+  X(set_ov_help_off, 0x113A68) \
+  X(set_help_off, 0x113AF4) \
+  X(set_mkt_demo_off, 0x113B50) \
+  X(delayed_wait, 0x113B7C) \
+  X(do_mmenu_code, 0x113BBE) \
+  X(quit_game, 0x113DCA) \
   X(init_map, 0x113E0C) \
   X(move_map, 0x113E2A) \
   X(flip_world_lcts, 0x113E9E) \
   X(play_error, 0x113FBC) \
+  X(play_animation, 0x11485E) \
   X(abort_rtrs, 0x114C4C) \
+  X(play_overworld_music, 0x114C7A) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(roll_credits, 0x1151EE) \
+  X(play_background_animation, 0x115634) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
+  X(initial_item_quantity, 0x11AFD2) \
+  X(set_life_hearts, 0x11BFE0) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \

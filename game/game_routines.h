@@ -19,15 +19,34 @@
   X(clear_wide_buffer, 0x10015E) \
   X(save_label_area, 0x100190) \
   X(restore_label_area, 0x1001D0) \
+  X(draw_slot_image, 0x10020A) \
+  X(draw_slot_image_mirrored, 0x100292) \
   X(clear_projectile_area, 0x10031E) \
+  X(draw_icon_block, 0x100362) \
   X(clear_sprite_area, 0x1003B0) \
   X(clear_tool_area, 0x10040A) \
   X(clear_rope_area, 0x100446) \
+  X(draw_line, 0x100482) \
+  X(draw_slot_flash, 0x10058C) \
+  X(draw_slot_flash_mirrored, 0x100606) \
+  X(nvr_free_space, 0x100684) \
   X(cycle_bg_colors, 0x1006A0) \
   X(cycle_sprite_colors, 0x10074C) \
+  X(open_up_area, 0x101022) \
+  X(load_font, 0x101986) \
+  X(font_draw, 0x1019CE) \
+  X(color_font_draw, 0x101A0C) \
+  X(font_erase, 0x101A54) \
+  X(font_draw_glyphs, 0x101A94) \
+  X(color_font_draw_glyphs, 0x101B42) \
+  X(font_erase_glyphs, 0x101BF4) \
+  X(font_string_width, 0x101CA2) \
   X(signal_handler, 0x101CDA) \
   X(wait_for_line_event, 0x102524) \
+  X(flip_A, 0x10286A) \
   X(set_icf, 0x1029CC) \
+  X(play_animations, 0x102A10) \
+  X(play_all_animations, 0x102A7C) \
   X(game_main, 0x102AE6) \
   X(set_dark_room, 0x102E8E) \
   X(open_rtrs, 0x102F38) \
@@ -81,6 +100,13 @@
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
   X(mmenu_init, 0x107658) \
+  X(create_file_and_host_names, 0x1089C6) \
+  X(load_game_from_NVR, 0x108A14) \
+  X(nvr_avail, 0x108AB2) \
+  X(save_game_to_NVR, 0x108AEE) \
+  X(encode_mem_space, 0x108BAC) \
+  X(decode_mem_space, 0x108C32) \
+  X(verify_save_space, 0x108CF4) \
   X(init_playfield, 0x108FFC) \
   X(init_playfield_size, 0x10907E) \
   X(convert_palette, 0x1091A6) \
@@ -123,18 +149,32 @@
   X(init_map, 0x113E0C) \
   X(move_map, 0x113E2A) \
   X(flip_world_lcts, 0x113E9E) \
+  X(zero_data_cil, 0x113F46) \
+  X(zero_video_cil, 0x113F80) \
   X(play_error, 0x113FBC) \
+  X(load_world, 0x11407E) \
+  X(load_playfield, 0x1141B4) \
+  X(initial_load, 0x11461A) \
   X(play_animation, 0x11485E) \
   X(abort_rtrs, 0x114C4C) \
   X(play_overworld_music, 0x114C7A) \
+  X(stop_overworld_music, 0x114CF2) \
+  X(start_voice_over, 0x114D4E) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(reset_pcl, 0x114F0C) \
+  X(load_piracy, 0x114F40) \
   X(roll_credits, 0x1151EE) \
   X(play_background_animation, 0x115634) \
+  X(win_game, 0x115E86) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
+  X(clean_disc, 0x116732) \
   X(initial_item_quantity, 0x11AFD2) \
+  X(display_clean_disc_sign, 0x11B1EE) \
+  X(load_tool_imagery, 0x11BDD2) \
   X(set_life_hearts, 0x11BFE0) \
+  X(check_experience, 0x11C30C) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \

@@ -425,6 +425,24 @@ inline constexpr uint32_t size = 514;
 inline constexpr uint32_t line_offset_table = 514;
 }  // namespace rt_layout
 
+// A pair of image_set_index: an image-set number of the playfield's enemy list and the
+// address of its loaded_block.
+namespace image_set_entry {
+inline constexpr uint32_t size = 8;
+inline constexpr Field<4, false> set_number{0};
+inline constexpr Field<4, false> block{4};
+}  // namespace image_set_entry
+
+// A block of images as a playfield load delivers it: 24 entries, each found by its offset
+// from the data at +156. The next block follows after the two lengths.
+namespace loaded_block {
+inline constexpr Field<4, false> first_length{4};
+inline constexpr Field<4, false> second_length{8};
+inline constexpr uint32_t entries = 24;
+constexpr Field<4, false> entry_offset(uint32_t i) { return {12 + 4 * i}; }
+inline constexpr uint32_t data = 156;
+}  // namespace loaded_block
+
 // ---- sound ------------------------------------------------------------------------------------
 
 // One of the six effects of sound_effect_table, also the node of the sound request queue.

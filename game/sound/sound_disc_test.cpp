@@ -52,10 +52,10 @@ TEST_F(SoundDiscTest, EffectsLoadAndMixIntoTheMusicOfTheSoundMaps) {
   audio_path.set(open_path("/adpcm", 3));
   ASSERT_NE(world_data_path.get(), 0xFFFFFFFFu);
   ASSERT_NE(audio_path.get(), 0xFFFFFFFFu);
-  stand_in_record_writers();
-  kit::stand_in(play_error_start);
-  kit::stand_in(abort_rtrs_start);
-  kit::stand_in(attenuation_start).args(1);  // the device's own levels: left to left, right to right
+  // The disc code's record writers, abort_rtrs and play_error run as they are; attenuation
+  // keeps the device's own levels (left to left, right to right), so that each channel is
+  // heard on its own side.
+  kit::stand_in(attenuation_start).args(1);
   kit::stand_in(wait_for_line_event_start).waits_for(line_event_flag);
   heard.clear();
   host_port.sound_submit = capture;

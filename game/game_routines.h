@@ -129,7 +129,15 @@
   X(dec_pf_x, 0x10B7AC) \
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
+  X(check_stick, 0x10B892) \
+  X(fix_jump_stick, 0x10B9DA) \
+  X(retrieve_help_state, 0x10BA6C) \
+  X(retrieve_mkt_demo, 0x10BC56) \
   X(get_input, 0x10BCBC) \
+  X(debounce_trig, 0x10BD18) \
+  X(debounce_trig_music, 0x10BD8E) \
+  X(debounce_stick, 0x10BDE4) \
+  X(wait_for_button_press_music, 0x10BE8A) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
   X(init_error_buffer, 0x112E74) \
@@ -139,6 +147,7 @@
   X(set_new_map, 0x11308C) \
   X(check_world_hotspots, 0x1131C2) \
   X(noshow_label, 0x113308) \
+  X(scroll_world, 0x113328) \
   X(get_help_instruction, 0x1137DA) \
   X(set_ov_help_off, 0x113A68) \
   X(set_help_off, 0x113AF4) \
@@ -170,6 +179,8 @@
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
   X(clean_disc, 0x116732) \
+  X(play_bumper, 0x11679E) \
+  X(prepare_mod_dir, 0x1168A6) \
   X(initial_item_quantity, 0x11AFD2) \
   X(display_clean_disc_sign, 0x11B1EE) \
   X(load_tool_imagery, 0x11BDD2) \

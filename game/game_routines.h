@@ -10,6 +10,11 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(merge_sound_sector, 0x100052) \
+  X(list_insert_sorted_core, 0x1000B0) \
+  X(list_pop_head_core, 0x1000E2) \
+  X(list_insert_sorted, 0x1000F0) \
+  X(list_pop_head, 0x10010A) \
   X(clear_plane_buffer, 0x100124) \
   X(clear_wide_buffer, 0x10015E) \
   X(save_label_area, 0x100190) \
@@ -70,10 +75,15 @@
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
   X(init_audio, 0x103826) \
+  X(load_effects, 0x10391C) \
   X(restore_smaps, 0x103B6A) \
   X(start_music, 0x103BE6) \
   X(restart_music, 0x103DEE) \
+  X(stop_music, 0x103E96) \
+  X(ac_process, 0x103F24) \
   X(ac_signal_process, 0x1040BA) \
+  X(play_sound, 0x104188) \
+  X(stopsound, 0x104292) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -168,7 +178,9 @@
   X(noshow_label, 0x113308) \
   X(scroll_world, 0x113328) \
   X(get_help_instruction, 0x1137DA) \
+  X(set_ov_help_off, 0x113A68) \
   X(set_help_off, 0x113AF4) \
+  X(set_mkt_demo_off, 0x113B50) \
   X(delayed_wait, 0x113B7C) \
   X(do_mmenu_code, 0x113BBE) \
   X(quit_game, 0x113DCA) \
@@ -190,6 +202,7 @@
   X(set_pcl, 0x114EB6) \
   X(reset_pcl, 0x114F0C) \
   X(load_piracy, 0x114F40) \
+  X(roll_credits, 0x1151EE) \
   X(play_background_animation, 0x115634) \
   X(win_game, 0x115E86) \
   X(play_title, 0x115ECC) \

@@ -455,6 +455,36 @@ constexpr Field<4, false> entry_offset(uint32_t i) { return {12 + 4 * i}; }
 inline constexpr uint32_t data = 156;
 }  // namespace loaded_block
 
+// ---- sound ------------------------------------------------------------------------------------
+
+// One of the six effects of sound_effect_table, also the node of the sound request queue.
+namespace sound_effect_entry {
+inline constexpr uint32_t size = 22;
+inline constexpr uint32_t flag_queued = 0x20;
+inline constexpr uint32_t flag_mixing = 0x10;
+inline constexpr uint32_t flags_idle_mask = 0xCF;  // both bits cleared
+inline constexpr Field<4, false> next{0};          // the next queued entry, 0 at the end
+inline constexpr Field<4, false> key{4};           // ascending sort key of the queue
+inline constexpr Field<1, false> flags{12};
+inline constexpr Field<4, false> sector_count{14};  // 2,304-byte sectors
+inline constexpr Field<4, false> data{18};          // the first sector in memory
+}  // namespace sound_effect_entry
+
+// The fields of a sound map's descriptor (made by the audio driver) that the game touches.
+namespace sound_map_descriptor {
+inline constexpr Field<4, false> buffer{10};      // data-buffer address
+inline constexpr Field<4, false> byte_size{14};
+inline constexpr Field<2, false> groups{26};      // 128-byte sound groups
+inline constexpr Field<2, false> word_28{28};     // the game sets it to 0
+}  // namespace sound_map_descriptor
+
+// The 4-byte status block handed to SM_Out.
+namespace smap_status_block {
+inline constexpr uint32_t size = 4;
+inline constexpr Field<2, false> status{0};
+inline constexpr Field<2, false> signal{2};  // sent when the map ends; 0 for none
+}  // namespace smap_status_block
+
 // ---- the sprite record area ----------------------------------------------------------------------
 
 // The block at sprite_record_area: the records of slots 1-20, then the image-pointer tables of

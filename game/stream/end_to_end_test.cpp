@@ -1,0 +1,432 @@
+// The disc code end to end: the game's loads and players on a scripted disc, with the real CD
+// file manager, signals and alarms, the video driver's field tick and the audio ring, after the
+// game's own display set-up, records and sound set-up. Every scenario runs straight and with
+// yields and must end the same way.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/testkit/kit.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/core/time_base.h"
+#include "runtime/media/audio_state.h"
+#include "runtime/media/video_state.h"
+
+namespace {
+
+using EndToEnd = kit::Test;
+
+// ---- the disc ----------------------------------------------------------------------------------
+
+constexpr uint8_t kWorldNumber = 1, kAnimationNumber = 2, kMusicNumber = 3;
+constexpr uint32_t kInitialData = 175;
+constexpr uint32_t kEffects = 15588;
+constexpr uint32_t kVoice26 = 15172;     // the clean-disc voice, channel 10
+constexpr uint32_t kVoiceChannel = 10;
+constexpr uint32_t kVoiceSectors = 24;
+constexpr uint32_t kEndOfList = 0xFFFFFFFFu;
+
+uint32_t playfield_sector(uint32_t n) { return 201 + 192 * n; }
+
+std::vector<uint8_t> longs(std::initializer_list<uint32_t> values) {
+  std::vector<uint8_t> b;
+  for (uint32_t v : values)
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
+  return b;
+}
+void put_long(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int s = 0; s < 4; ++s) b[at + s] = uint8_t(v >> (24 - 8 * s));
+}
+// A loaded_block of the given lengths whose entry i lies at offset step x i, and its data.
+std::vector<uint8_t> block(uint32_t first, uint32_t second, uint32_t step, uint8_t seed) {
+  std::vector<uint8_t> b(first + second, 0);
+  put_long(b, 4, first);
+  put_long(b, 8, second);
+  for (uint32_t i = 0; i < 24; ++i) put_long(b, 12 + 4 * i, step * i);
+  for (size_t k = 156; k < b.size(); ++k) b[k] = uint8_t(seed + k);
+  return b;
+}
+std::vector<uint8_t> join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// Byte k of a pattern sector.
+uint8_t patterned(uint8_t seed, uint32_t k) { return uint8_t(seed + k); }
+
+// A colour record: bank 0, colours 0-63, bank 1, colours 64-127, each a distinct colour.
+std::vector<uint8_t> colour_record() {
+  std::vector<uint8_t> b;
+  auto add = [&b](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
+  };
+  add(0xC3000000);
+  for (uint32_t n = 0; n < 64; ++n) add((0x80 + n) << 24 | (n * 4) << 16 | (255 - n * 4) << 8 | 0x40);
+  add(0xC3000001);
+  for (uint32_t n = 0; n < 64; ++n) add((0x80 + n) << 24 | 0x40 << 16 | (n * 4) << 8 | (255 - n * 4));
+  return b;
+}
+
+// The playfield records: phase 1 (enemy list 3, 7; environment; colour cycles; collision map;
+// picture; palette) ends at the end of the first record, or at a trigger without the area data;
+// phase 2 brings the image sets, the colour-map staging and, with the area data, the area
+// table, the area blocks and the tool imagery. `stray` adds a data-2 sector to phase 2 of a
+// load without area data, which finds no buffer: the load fails.
+struct PlayfieldData {
+  std::vector<uint8_t> enemies = longs({3, 7, kEndOfList});
+  std::vector<uint8_t> image_sets = join(block(100, 60, 2, 0x11), block(140, 36, 3, 0x22));
+  std::vector<uint8_t> area_blocks = join(block(200, 56, 4, 0x33), block(100, 56, 8, 0x44));
+  std::vector<uint8_t> cycles;
+  PlayfieldData() {
+    for (uint32_t base : {1u, 11u, 21u})
+      for (uint32_t i = 0; i < 6; ++i) {
+        cycles.push_back(0);
+        cycles.push_back(uint8_t(base + i));
+      }
+  }
+};
+const PlayfieldData playfield_data;
+constexpr uint8_t kCollisionSeed = 0x63, kPaletteSeed = 0x40, kStagingSeed = 0x70, kAreaTableSeed = 0x30;
+
+void script_playfield(kit::FileScript& world, uint32_t n, bool area, bool stray) {
+  const uint32_t s = playfield_sector(n);
+  world.sector(s + 0).data(0).bytes(playfield_data.enemies);
+  world.sector(s + 1).data(1).fill(0x61);
+  world.sector(s + 2).data(2).bytes(playfield_data.cycles);
+  for (uint32_t k = 0; k < 9; ++k) world.sector(s + 3 + k).data(3).pattern(uint8_t(kCollisionSeed + k));
+  world.sector(s + 12).video(4).fill(0x64);
+  world.sector(s + 13).data(4).pattern(kPaletteSeed);
+  if (area) world.sector(s + 13).end_of_record();
+  else world.sector(s + 13).trigger();
+  if (stray) world.sector(s + 14).data(2).fill(0x99);
+  world.sector(s + 15).data(0).bytes(playfield_data.image_sets);
+  for (uint32_t k = 0; k < 3; ++k) world.sector(s + 16 + k).data(1).pattern(uint8_t(kStagingSeed + k));
+  if (area) {
+    world.sector(s + 19).data(2).pattern(kAreaTableSeed);
+    world.sector(s + 20).data(3).bytes(playfield_data.area_blocks);
+    world.sector(s + 21).data(4).fill(0x77);
+  }
+  world.sector(s + 22).video(4).end_of_record().fill(0x66);
+}
+
+struct DiscPlan {
+  bool area = true;          // the playfield's record carries the area data
+  bool stray = false;        // and a sector that fails its load
+  const char* retry_names[3] = {"VSK_WORLD", "Vsk_World", "vsk_world"};
+};
+
+void script_disc(const DiscPlan& plan) {
+  auto& world = kit::disc_file("vsk_world", kWorldNumber, kit::sectors(16000));
+  // The world record: palette, map picture, labels.
+  world.sector(0).data(0).pattern(0x20);
+  world.sector(1).video(0).fill(0x21);
+  world.sector(2).video(1).fill(0x22);
+  world.sector(3).data(1).fill(0xEE);    // dropped: no list
+  world.sector(4).video(2).fill(0xEE);   // dropped
+  world.sector(5).video(1).end_of_record().fill(0x23);
+  // The initial data, channels 0-5; channel 6 and video are dropped.
+  const uint32_t i = kInitialData;
+  world.sector(i + 0).data(0).bytes(colour_record());
+  world.sector(i + 1).data(1).bytes(colour_record());
+  world.sector(i + 2).data(2).fill(0x52);
+  world.sector(i + 3).data(3).fill(0x53);
+  world.sector(i + 4).data(4).fill(0x54);
+  world.sector(i + 5).data(5).pattern(0x55);
+  world.sector(i + 6).data(6).fill(0xEE);
+  world.sector(i + 7).video(0).end_of_record().fill(0xEE);
+  script_playfield(world, 0, plan.area, plan.stray);
+  // The clean-disc voice: audio sectors on its channel, the last ending the record.
+  for (uint32_t k = 0; k < kVoiceSectors; ++k) world.sector(kVoice26 + k).audio(kVoiceChannel).coding(0x05).pattern(0x10);
+  world.sector(kVoice26 + kVoiceSectors - 1).end_of_record();
+  // The six sound effects, one sector each on channels 0-5.
+  for (uint32_t e = 0; e < 6; ++e) world.sector(kEffects + e).audio(uint8_t(e)).coding(0x05).fill(uint8_t(e));
+  world.sector(kEffects + 5).end_of_record();
+  kit::disc_file("vsk_anim", kAnimationNumber, kit::sectors(96100));
+  kit::disc_file("vsk_music", kMusicNumber, kit::sectors(90100));
+
+  kit::put_string(world_data_file_name, "vsk_world");
+  kit::put_string(animation_file_name, "vsk_anim");
+  kit::put_string(music_file_name, "vsk_music");
+  kit::put_string(retry_file_name_0, plan.retry_names[0]);
+  kit::put_string(retry_file_name_1, plan.retry_names[1]);
+  kit::put_string(retry_file_name_2, plan.retry_names[2]);
+}
+
+// The rest of the module's data the routines read.
+void module_data() {
+  for (uint32_t c = 0; c < 16; ++c) bit_mask_table.at(c).set(1u << c);
+  std::vector<uint8_t> index;
+  for (uint8_t n = 0; n < 16; ++n) index.push_back(uint8_t(n % 6));
+  kit::put_bytes(sound_effect_index.address(), index);
+  kit::put_bytes(effect_sector_counts.address(), {1, 1, 1, 1, 1, 1});
+  for (uint32_t k = 0; k < 7; ++k) effect_sector_offsets.at(k).set(k * 2304);
+  kit::put_string(display_text_variant, "TV");
+  kit::put_string(display_text_other, "PL");
+  kit::put_string(cd_device_name, "/cd");
+  // The library's part: the device description's file, an empty heap, the character classes.
+  const uint32_t name = alloc_os_memory(16);
+  kit::put_string(name, "/nvr/csd");
+  csd_file_name.set(name);
+  write32(heap_sentinel.address(), heap_static_arena.address());
+  heap_release_threshold.set(0x7FFFFFFF);
+  heap_segment_cursor.set(heap_segment_table.address(31));
+  for (int c = 'a'; c <= 'z'; ++c) write8(char_class_table.address() + c, 0x04);
+  for (int c = '0'; c <= '9'; ++c) write8(char_class_table.address() + c, 0x08);
+}
+
+// ---- what the run shows: the decoded field and the audio ring -----------------------------------
+
+// The clean-disc sign as the stand-in for its drawing routine puts it into plane A's memory:
+// an edge colour around a filled box.
+constexpr uint32_t kSignTop = 96, kSignBottom = 144, kSignLeft = 96, kSignRight = 288, kSignEdge = 4;
+constexpr uint8_t kSignFill = 9, kSignEdgeColour = 40;
+
+struct Seen {
+  int sign_fields = 0;       // fields whose decoded frame shows the sign
+  int64_t first_sign = -1;
+  uint64_t ring_frames = 0;  // frames the real-time audio put into the ring
+  int32_t ring_write = 0;
+};
+Seen seen_now;
+std::vector<Seen> seen_runs;
+
+// Frame pixel of plane A's column x, line y (each source pixel is two frame pixels).
+uint32_t frame_at(uint32_t x, uint32_t y) { return host_frame[y * kFrameWidth + 2 * x] & 0xFFFFFF; }
+
+bool frame_shows_sign() {
+  const uint32_t fill = frame_at((kSignLeft + kSignRight) / 2, (kSignTop + kSignBottom) / 2);
+  const uint32_t edge = frame_at(kSignLeft + 1, kSignTop + 1);
+  if (fill == edge || fill == 0) return false;
+  for (uint32_t y = kSignTop; y < kSignBottom; ++y)
+    for (uint32_t x = kSignLeft; x < kSignRight; ++x) {
+      const bool inside = y >= kSignTop + kSignEdge && y < kSignBottom - kSignEdge && x >= kSignLeft + kSignEdge &&
+                          x < kSignRight - kSignEdge;
+      if (frame_at(x, y) != (inside ? fill : edge)) return false;
+    }
+  return frame_at(kSignLeft - 2, kSignTop - 2) != fill && frame_at(kSignLeft - 2, kSignTop - 2) != edge;
+}
+
+void (*kit_field_step)() = nullptr;
+void scenario_field_tick() {
+  field_tick();
+  kit_field_step();
+  Seen& s = seen_now;
+  if (frame_shows_sign()) {
+    if (s.first_sign < 0) s.first_sign = kit::fields();
+    ++s.sign_fields;
+  }
+  const int32_t w = audio_ring.write;
+  if (audio_ring.size > 0) s.ring_frames += uint32_t((w - s.ring_write + audio_ring.size) % audio_ring.size);
+  s.ring_write = w;
+}
+
+// display_clean_disc_sign belongs to the items code, which is not here yet.
+void stand_in_sign_drawing() {
+  kit::stand_in(display_clean_disc_sign_start).args(1).answers([](const kit::Call& c) {
+    const uint32_t page = plane_a_memory.get() + c.args[0];
+    for (uint32_t y = kSignTop; y < kSignBottom; ++y)
+      for (uint32_t x = kSignLeft; x < kSignRight; ++x) {
+        const bool inside = y >= kSignTop + kSignEdge && y < kSignBottom - kSignEdge &&
+                            x >= kSignLeft + kSignEdge && x < kSignRight - kSignEdge;
+        write8(page + y * 416 + x, inside ? kSignFill : kSignEdgeColour);
+      }
+    return 0u;
+  });
+}
+
+// ---- the start-up -------------------------------------------------------------------------------
+
+// The machine as the game's main routine has it before its title: the audio device open, the
+// display set up before and after the intro, the two disc paths and the real-time records, the
+// sound maps and effects. The field ticks of the video driver decode every field from here on and
+// send the display line signal the set-up arms.
+void start_up(const DiscPlan& plan = DiscPlan{}) {
+  seen_now = Seen{};
+  script_disc(plan);
+  module_data();
+  kit_field_step = scheduler_hooks.field_tick;
+  video_init();
+  scheduler_hooks.field_tick = scenario_field_tick;
+  kit::field_clock(false);
+  seen_now.ring_write = audio_ring.write;
+
+  const uint32_t audio_name = kit::call(csd_find_device_start, {2, 1});
+  ASSERT_NE(audio_name, 0u);
+  audio_path.set(kit::call(os9_open_start, {audio_name, 2}));
+  ASSERT_NE(audio_path.get(), kEndOfList);
+  kit::call(pre_bumper_video_init_start);
+  kit::call(post_bumper_video_init_start);
+  play_retries.set(0);
+  kit::call(open_rtrs_start);
+  ASSERT_NE(world_data_path.get(), kEndOfList);
+  ASSERT_NE(animation_path.get(), kEndOfList);
+  kit::call(init_audio_start);
+  ASSERT_NE(music_path.get(), kEndOfList);
+}
+
+// A scenario straight and with yields; what each run showed goes into seen_runs.
+void replay(const std::function<void()>& scenario, int64_t period) {
+  seen_runs.clear();
+  kit::replay(
+      [&scenario] {
+        scenario();
+        seen_runs.push_back(seen_now);
+      },
+      period);
+  ASSERT_EQ(seen_runs.size(), 2u);
+}
+
+// ---- scenario 1: the start-up loads and a playfield ---------------------------------------------
+
+void expect_initial_data() {
+  const std::vector<uint8_t> colours = colour_record();
+  for (uint32_t k = 0; k < 520; ++k) {
+    const uint8_t want = k >= 5 && k <= 7 ? 0 : colours[k];
+    ASSERT_EQ(read8(clut_block_a.address() + k), want) << "clut_block_a+" << k;
+    ASSERT_EQ(read8(palette_instructions.get() + k), colours[k]) << "sprite colours+" << k;
+  }
+  for (uint32_t k = 0; k < 1392; ++k)
+    ASSERT_EQ(read8(cmap_addresses.at(0).get() + k), patterned(0x55, k)) << "first colour map+" << k;
+  EXPECT_EQ(read8(initial_data_area.get()), 0x52u);
+  EXPECT_EQ(read8(macro_block.get() + 2047), 0x53u);
+  EXPECT_EQ(read8(hero_image_area.get() + 2047), 0x54u);
+  EXPECT_EQ(read8(hero_image_area.get() + 2048), 0x00u) << "one sector of hero data";
+}
+
+void expect_playfield(bool area) {
+  // The collision map, sector by sector as it arrived.
+  for (uint32_t s = 0; s < 9; ++s)
+    for (uint32_t k = 0; k < 2048; ++k)
+      ASSERT_EQ(read8(collision_map.get() + 2048 * s + k), patterned(uint8_t(kCollisionSeed + s), k))
+          << "collision map sector " << s << " byte " << k;
+  // The playfield's palette from phase 1, before phase 2 overwrote the record.
+  for (uint32_t k = 0; k < 384; ++k)
+    ASSERT_EQ(current_palette.at(k).get(), patterned(kPaletteSeed, 4 + k)) << "palette " << k;
+  for (uint32_t g = 0; g < 6; ++g) {
+    EXPECT_EQ(bg_cycle_start.at(g).get(), 1 + g);
+    EXPECT_EQ(bg_cycle_length.at(g).get(), 11 + g);
+    EXPECT_EQ(bg_cycle_delay.at(g).get(), 21 + g);
+  }
+  // The image sets 3 and 7 with their blocks in the labels buffer; the other pairs untouched.
+  const uint32_t labels = map_picture_area.get();
+  EXPECT_EQ(image_set_index.at(0).get(image_set_entry::set_number), 3u);
+  EXPECT_EQ(image_set_index.at(0).get(image_set_entry::block), labels);
+  EXPECT_EQ(image_set_index.at(1).get(image_set_entry::set_number), 7u);
+  EXPECT_EQ(image_set_index.at(1).get(image_set_entry::block), labels + 160);
+  EXPECT_EQ(image_set_index.at(2).get(image_set_entry::set_number), 0u);
+  for (uint32_t k = 0; k < playfield_data.image_sets.size(); ++k)
+    ASSERT_EQ(read8(labels + k), playfield_data.image_sets[k]) << "image sets+" << k;
+  // The three colour maps from the staging.
+  for (uint32_t t = 0; t < 3; ++t)
+    for (uint32_t k = 0; k < 1392; ++k) {
+      const uint32_t at = 1392 * t + k;
+      ASSERT_EQ(read8(cmap_addresses.at(1 + t).get() + k), patterned(uint8_t(kStagingSeed + at / 2048), at % 2048))
+          << "colour map " << 1 + t << " byte " << k;
+    }
+  if (!area) return;
+  // The area tables.
+  for (uint32_t k = 0; k < 1392; ++k)
+    ASSERT_EQ(read8(cmap_area4.get() + k), patterned(kAreaTableSeed, k)) << "area records+" << k;
+  const uint32_t a = playfield_data_area.get(), b = a + 256;
+  for (uint32_t k = 0; k < playfield_data.area_blocks.size(); ++k)
+    ASSERT_EQ(read8(a + k), playfield_data.area_blocks[k]) << "area blocks+" << k;
+  for (uint32_t e = 0; e < 24; ++e) {
+    EXPECT_EQ(projectile_images.at(e).get(), a + 156 + 4 * e) << e;
+    EXPECT_EQ(projectile_images.at(24 + e).get(), b + 156 + 8 * e) << e;
+    EXPECT_EQ(projectile_image_masks.at(e).get(), cmap_area4.get() + 58 * e) << e;
+  }
+  EXPECT_EQ(read8(playfield_picture_area.get()), 0x77u);
+}
+
+void loads_scenario() {
+  start_up();
+  kit::stand_in(load_tool_imagery_start).args(1);
+  kit::call(initial_load_start);
+  EXPECT_EQ(play_mode.get(), 0u);
+  expect_initial_data();
+  kit::call(load_world_start);
+  for (uint32_t k = 0; k < 384; ++k)
+    ASSERT_EQ(current_palette.at(k).get(), patterned(0x20, 4 + k)) << "world palette " << k;
+  EXPECT_EQ(read8(plane_b_buffer.get()), 0x21u);
+  EXPECT_EQ(read8(map_picture_area.get() + 2324), 0x23u) << "the labels' second sector";
+  EXPECT_NE(read8(map_picture_area.get() + 2 * 2324), 0xEEu);
+  kit::call(load_playfield_start, {0, 1});
+  EXPECT_EQ(play_mode.get(), 0u);
+  EXPECT_EQ(play_error_flag.get(), 0u);
+  expect_playfield(true);
+  ASSERT_EQ(kit::call_count(load_tool_imagery_start), 1);
+  EXPECT_EQ(kit::calls_to(load_tool_imagery_start)[0].args[0], playfield_picture_area.get());
+}
+
+TEST_F(EndToEnd, StartUpLoadsFillEveryBuffer) {
+  loads_scenario();
+}
+
+TEST_F(EndToEnd, StartUpLoadsReplay) {
+  for (int64_t period : {0, 1000, 37000}) {
+    SCOPED_TRACE(period);
+    replay(loads_scenario, period);
+  }
+}
+
+// ---- scenarios 3 and 4: disc failure ------------------------------------------------------------
+
+void expect_failure_end(const kit::Outcome& end) {
+  EXPECT_TRUE(end.ended) << "the run ends in os9_exit";
+  ASSERT_EQ(end.end_args.size(), 1u);
+  EXPECT_EQ(end.end_args[0], 0u) << "exit status";
+  EXPECT_EQ(play_mode.get(), 3u);
+  EXPECT_EQ(kit::call_count(display_clean_disc_sign_start), 1);
+  EXPECT_EQ(kit::calls_to(display_clean_disc_sign_start)[0].args[0], 99872u);
+}
+
+kit::Outcome failing_playfield(const DiscPlan& plan) {
+  start_up(plan);
+  stand_in_sign_drawing();
+  kit::stand_in(os9_exit_start).args(1).never_returns();
+  kit::call(initial_load_start);
+  kit::call(load_world_start);
+  mmenu_request.set(0);
+  return kit::run(load_playfield_start, {0, 0});
+}
+
+// A playfield whose record fails every attempt: two re-opens, then the sign, its voice and quit.
+void read_error_scenario() {
+  DiscPlan plan;
+  plan.area = false;
+  plan.stray = true;
+  kit::spy(os9_open_start).args(2);
+  kit::spy(cdfm_play_start).args(2);
+  const kit::Outcome end = failing_playfield(plan);
+  expect_failure_end(end);
+  EXPECT_EQ(play_retries.get(), 2u) << "two re-opens";
+  EXPECT_NE(world_data_path.get(), kEndOfList);
+  EXPECT_NE(kit::log_text().find("chan 2"), std::string::npos) << kit::log_text();
+}
+
+TEST_F(EndToEnd, ReadErrorEndsInTheDiscFailureStateAndQuits) {
+  read_error_scenario();
+  // Three attempts, then the voice.
+  std::vector<uint32_t> plays;
+  for (const kit::Call& c : kit::calls_to(cdfm_play_start)) plays.push_back(c.args[0]);
+  EXPECT_GE(plays.size(), 4u);
+  std::vector<std::string> reopened;
+  for (const kit::Call& c : kit::calls_to(os9_open_start)) {
+    std::string s;
+    for (uint32_t a = c.args[0]; read8(a); ++a) s += char(read8(a));
+    reopened.push_back(s);
+  }
+  ASSERT_GE(reopened.size(), 2u);
+  EXPECT_EQ(reopened[reopened.size() - 2], "Vsk_World");
+  EXPECT_EQ(reopened.back(), "vsk_world");
+  EXPECT_GT(seen_now.sign_fields, 0) << "the sign in a decoded field";
+  EXPECT_GT(seen_now.ring_frames, 10000u) << "the voice reached the audio ring";
+}
+
+TEST_F(EndToEnd, ReadErrorReplay) {
+  replay(read_error_scenario, 5000);
+  EXPECT_EQ(seen_runs[0].sign_fields, seen_runs[1].sign_fields);
+  EXPECT_EQ(seen_runs[0].ring_frames, seen_runs[1].ring_frames);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio_state.h"
+#include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 
 namespace {
@@ -163,6 +164,13 @@ void module_data() {
   kit::put_string(display_text_variant, "TV");
   kit::put_string(display_text_other, "PL");
   kit::put_string(cd_device_name, "/cd");
+  // The planes' general instructions: both planes CLUT7 (plane B in the upper banks), both
+  // opaque, plane A in front; no-operations after them.
+  const uint32_t general[12] = {0xC0000303, 0xC1000808, 0xC2000000, 0x10000000, 0x10000000, 0x10000000,
+                                0x10000000, 0x10000000, 0x10000000, 0x10000000, 0x10000000, 0x10000000};
+  for (uint32_t k = 0; k < 12; ++k)
+    for (auto table : {pre_fct_a_entries, pre_fct_b_entries, fct_a_entries, fct_b_entries}) table.at(k).set(general[k]);
+  for (uint32_t k = 0; k < 8; ++k) fct_tail_entries.at(k).set(0x10000000);
   // The library's part: the device description's file, an empty heap, the character classes.
   const uint32_t name = alloc_os_memory(16);
   kit::put_string(name, "/nvr/csd");
@@ -184,26 +192,39 @@ constexpr uint8_t kSignFill = 9, kSignEdgeColour = 40;
 struct Seen {
   int sign_fields = 0;       // fields whose decoded frame shows the sign
   int64_t first_sign = -1;
+  int32_t sign_line = -1;    // the display line of the page's first line
+  bool sign_now = false;     // in the last field
+  int32_t sign_at_quit = -1; // the sign's line in the field decoded as quit_game is entered
   uint64_t ring_frames = 0;  // frames the real-time audio put into the ring
   int32_t ring_write = 0;
 };
 Seen seen_now;
 std::vector<Seen> seen_runs;
 
-// Frame pixel of plane A's column x, line y (each source pixel is two frame pixels).
+// Frame pixel of plane A's column x on display line y (each source pixel is two frame pixels).
 uint32_t frame_at(uint32_t x, uint32_t y) { return host_frame[y * kFrameWidth + 2 * x] & 0xFFFFFF; }
 
-bool frame_shows_sign() {
-  const uint32_t fill = frame_at((kSignLeft + kSignRight) / 2, (kSignTop + kSignBottom) / 2);
-  const uint32_t edge = frame_at(kSignLeft + 1, kSignTop + 1);
-  if (fill == edge || fill == 0) return false;
+// Whether the field shows the sign: the box's two colours in its shape, the fill different from
+// the edge and from what lies around it, `top` lines down from the page's first line (the display
+// programs may place the page lower on the screen than line 0).
+bool frame_shows_sign_at(uint32_t top) {
+  auto at = [top](uint32_t x, uint32_t y) { return frame_at(x, y + top); };
+  const uint32_t fill = at((kSignLeft + kSignRight) / 2, (kSignTop + kSignBottom) / 2);
+  const uint32_t edge = at(kSignLeft, kSignTop);
+  const uint32_t around = at(kSignLeft - 2, kSignTop - 2);
+  if (fill == edge || fill == around || edge == around) return false;
   for (uint32_t y = kSignTop; y < kSignBottom; ++y)
     for (uint32_t x = kSignLeft; x < kSignRight; ++x) {
       const bool inside = y >= kSignTop + kSignEdge && y < kSignBottom - kSignEdge && x >= kSignLeft + kSignEdge &&
                           x < kSignRight - kSignEdge;
-      if (frame_at(x, y) != (inside ? fill : edge)) return false;
+      if (at(x, y) != (inside ? fill : edge)) return false;
     }
-  return frame_at(kSignLeft - 2, kSignTop - 2) != fill && frame_at(kSignLeft - 2, kSignTop - 2) != edge;
+  return true;
+}
+int32_t frame_sign_line() {
+  for (uint32_t top = 0; top + kSignBottom < kFrameHeight; ++top)
+    if (frame_shows_sign_at(top)) return int32_t(top);
+  return -1;
 }
 
 void (*kit_field_step)() = nullptr;
@@ -211,13 +232,29 @@ void scenario_field_tick() {
   field_tick();
   kit_field_step();
   Seen& s = seen_now;
-  if (frame_shows_sign()) {
+  if (const int32_t top = frame_sign_line(); top >= 0) {
     if (s.first_sign < 0) s.first_sign = kit::fields();
+    s.sign_line = top;
     ++s.sign_fields;
+    s.sign_now = true;
+  } else {
+    s.sign_now = false;
   }
   const int32_t w = audio_ring.write;
   if (audio_ring.size > 0) s.ring_frames += uint32_t((w - s.ring_write + audio_ring.size) % audio_ring.size);
   s.ring_write = w;
+}
+
+// The field the video driver would decode at this instant, without a trace: the driver's state
+// and the pointer are put back after it, so the run goes on as if it had not been looked at.
+int32_t sign_line_now() {
+  const VideoDriverState video_before = video;
+  const PointerState pointer_before = pointer_state;
+  field_tick();
+  const int32_t top = frame_sign_line();
+  video = video_before;
+  pointer_state = pointer_before;
+  return top;
 }
 
 // display_clean_disc_sign belongs to the items code, which is not here yet.
@@ -262,6 +299,14 @@ void start_up(const DiscPlan& plan = DiscPlan{}) {
   ASSERT_NE(animation_path.get(), kEndOfList);
   kit::call(init_audio_start);
   ASSERT_NE(music_path.get(), kEndOfList);
+}
+
+// The initial load as the main routine makes it: then plane A's colours from the sprite colours it
+// brought, in its two runs of 64 colour loads.
+void initial_load() {
+  kit::call(initial_load_start);
+  kit::call(dc_write_fct_block_start, {video_path.get(), fct_a.get(), 13, 64, palette_instructions.get() + 4});
+  kit::call(dc_write_fct_block_start, {video_path.get(), fct_a.get(), 78, 64, palette_instructions.get() + 264});
 }
 
 // A scenario straight and with yields; what each run showed goes into seen_runs.
@@ -341,7 +386,7 @@ void expect_playfield(bool area) {
 void loads_scenario() {
   start_up();
   kit::stand_in(load_tool_imagery_start).args(1);
-  kit::call(initial_load_start);
+  initial_load();
   EXPECT_EQ(play_mode.get(), 0u);
   expect_initial_data();
   kit::call(load_world_start);
@@ -371,62 +416,127 @@ TEST_F(EndToEnd, StartUpLoadsReplay) {
 
 // ---- scenarios 3 and 4: disc failure ------------------------------------------------------------
 
-void expect_failure_end(const kit::Outcome& end) {
-  EXPECT_TRUE(end.ended) << "the run ends in os9_exit";
-  ASSERT_EQ(end.end_args.size(), 1u);
-  EXPECT_EQ(end.end_args[0], 0u) << "exit status";
-  EXPECT_EQ(play_mode.get(), 3u);
-  EXPECT_EQ(kit::call_count(display_clean_disc_sign_start), 1);
-  EXPECT_EQ(kit::calls_to(display_clean_disc_sign_start)[0].args[0], 99872u);
+constexpr uint32_t kSectorFrames = 4704;  // one level-C stereo sector at the output rate
+
+// The load state at every start of real-time play, and what cdfm_play answered.
+struct Attempt {
+  uint32_t path, mode, result;
+};
+std::vector<Attempt> attempts() {
+  std::vector<Attempt> out;
+  for (const kit::Call& c : kit::calls_to(cdfm_play_start)) out.push_back({c.args[0], c.copies.at(0).longword(0), c.d0});
+  return out;
+}
+std::vector<std::string> opened_names() {
+  std::vector<std::string> out;
+  for (const kit::Call& c : kit::calls_to(os9_open_start)) {
+    std::string s;
+    for (uint32_t a = c.args[0]; read8(a); ++a) s += char(read8(a));
+    out.push_back(s);
+  }
+  return out;
 }
 
+// The start-up, the initial load and the world, then playfield 0 whose every attempt fails; the
+// run ends where quit_game leaves the process.
 kit::Outcome failing_playfield(const DiscPlan& plan) {
   start_up(plan);
   stand_in_sign_drawing();
   kit::stand_in(os9_exit_start).args(1).never_returns();
-  kit::call(initial_load_start);
+  kit::spy(cdfm_play_start).args(2).copies([](const kit::Call&) {
+    return std::vector<kit::Area>{{play_mode.address(), 4}};
+  });
+  kit::spy(os9_open_start).args(2);
+  kit::spy(quit_game_start).args(1).copies([](const kit::Call&) {
+    seen_now.sign_at_quit = sign_line_now();
+    return std::vector<kit::Area>{};
+  });
+  initial_load();
   kit::call(load_world_start);
   mmenu_request.set(0);
   return kit::run(load_playfield_start, {0, 0});
 }
 
-// A playfield whose record fails every attempt: two re-opens, then the sign, its voice and quit.
+void expect_disc_failure(const kit::Outcome& end) {
+  EXPECT_TRUE(end.ended) << "the run ends in os9_exit";
+  ASSERT_EQ(end.end_args.size(), 1u);
+  EXPECT_EQ(end.end_args[0], 0u) << "exit status";
+  EXPECT_EQ(play_mode.get(), 3u);
+  ASSERT_EQ(kit::call_count(display_clean_disc_sign_start), 1);
+  EXPECT_EQ(kit::calls_to(display_clean_disc_sign_start)[0].args[0], 99872u);
+  EXPECT_EQ(seen_now.sign_at_quit, 22) << "the sign on plane A's page, under the display's head lines";
+  EXPECT_FALSE(seen_now.sign_now) << "quit_game fades plane A out before it ends";
+}
+
+// A playfield record whose phase 2 brings a sector its list has no buffer for fails every
+// attempt: two re-opens (play_mode 1, 2), then the sign, its voice and quit_game(0).
 void read_error_scenario() {
   DiscPlan plan;
   plan.area = false;
   plan.stray = true;
-  kit::spy(os9_open_start).args(2);
-  kit::spy(cdfm_play_start).args(2);
   const kit::Outcome end = failing_playfield(plan);
-  expect_failure_end(end);
-  EXPECT_EQ(play_retries.get(), 2u) << "two re-opens";
-  EXPECT_NE(world_data_path.get(), kEndOfList);
-  EXPECT_NE(kit::log_text().find("chan 2"), std::string::npos) << kit::log_text();
+  expect_disc_failure(end);
+  const std::vector<Attempt> a = attempts();
+  // the initial data, the world, three attempts at the playfield, the voice
+  ASSERT_EQ(a.size(), 6u);
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].result, 0u) << "play " << i;
+  EXPECT_EQ(a[2].mode, 0u);
+  EXPECT_EQ(a[3].mode, 1u);
+  EXPECT_EQ(a[4].mode, 2u);
+  EXPECT_EQ(a[5].mode, 3u) << "the clean-disc voice";
+  EXPECT_EQ(a[5].path, world_data_path.get());
+  const std::vector<std::string> names = opened_names();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[names.size() - 2], "Vsk_World");
+  EXPECT_EQ(names.back(), "vsk_world");
+  EXPECT_EQ(play_retries.get(), 2u);
+  // Every frame of the voice's sectors reached the audio ring; the sound ends silenced.
+  // The sign stays on while the voice plays.
+  EXPECT_GT(seen_now.sign_fields, 15);
+  EXPECT_EQ(seen_now.sign_line, 22);
+  EXPECT_NEAR(double(seen_now.ring_frames), double(kVoiceSectors * kSectorFrames), 2.0);
+  EXPECT_EQ(attenuation_level.get(), 255u);
 }
 
-TEST_F(EndToEnd, ReadErrorEndsInTheDiscFailureStateAndQuits) {
-  read_error_scenario();
-  // Three attempts, then the voice.
-  std::vector<uint32_t> plays;
-  for (const kit::Call& c : kit::calls_to(cdfm_play_start)) plays.push_back(c.args[0]);
-  EXPECT_GE(plays.size(), 4u);
-  std::vector<std::string> reopened;
-  for (const kit::Call& c : kit::calls_to(os9_open_start)) {
-    std::string s;
-    for (uint32_t a = c.args[0]; read8(a); ++a) s += char(read8(a));
-    reopened.push_back(s);
+TEST_F(EndToEnd, ReadErrorEndsInTheDiscFailureStateAndQuits) { read_error_scenario(); }
+
+// Re-opened under names the disc does not have: the path is -1, the next attempts and the voice
+// fail at cdfm_play, and the run still reaches the disc-failure state and quits.
+void missing_name_scenario() {
+  DiscPlan plan;
+  plan.area = false;
+  plan.stray = true;
+  plan.retry_names[0] = "nothere0";
+  plan.retry_names[1] = "nothere1";
+  plan.retry_names[2] = "nothere2";
+  const kit::Outcome end = failing_playfield(plan);
+  expect_disc_failure(end);
+  EXPECT_EQ(world_data_path.get(), kEndOfList);
+  const std::vector<Attempt> a = attempts();
+  ASSERT_EQ(a.size(), 6u);
+  EXPECT_EQ(a[2].result, 0u);
+  for (size_t i = 3; i < 6; ++i) {
+    EXPECT_EQ(a[i].path, kEndOfList) << "play " << i;
+    EXPECT_EQ(a[i].result, kEndOfList) << "play " << i;
+    EXPECT_EQ(a[i].mode, uint32_t(i - 2)) << "play " << i;
   }
-  ASSERT_GE(reopened.size(), 2u);
-  EXPECT_EQ(reopened[reopened.size() - 2], "Vsk_World");
-  EXPECT_EQ(reopened.back(), "vsk_world");
-  EXPECT_GT(seen_now.sign_fields, 0) << "the sign in a decoded field";
-  EXPECT_GT(seen_now.ring_frames, 10000u) << "the voice reached the audio ring";
+  EXPECT_EQ(seen_now.ring_frames, 0u) << "no voice";
+  // Nothing holds the sign: with no voice to wait for, quit_game fades it out before a field.
+  EXPECT_EQ(seen_now.sign_fields, 0);
 }
 
-TEST_F(EndToEnd, ReadErrorReplay) {
-  replay(read_error_scenario, 5000);
-  EXPECT_EQ(seen_runs[0].sign_fields, seen_runs[1].sign_fields);
-  EXPECT_EQ(seen_runs[0].ring_frames, seen_runs[1].ring_frames);
+TEST_F(EndToEnd, MissingNameEndsInTheDiscFailureState) { missing_name_scenario(); }
+
+TEST_F(EndToEnd, DiscFailuresReplay) {
+  for (auto scenario : {read_error_scenario, missing_name_scenario})
+    for (int64_t period : {0, 5000, 60000}) {
+      SCOPED_TRACE(period);
+      replay(scenario, period);
+      EXPECT_EQ(seen_runs[0].sign_fields, seen_runs[1].sign_fields);
+      EXPECT_EQ(seen_runs[0].first_sign, seen_runs[1].first_sign);
+      EXPECT_EQ(seen_runs[0].sign_at_quit, seen_runs[1].sign_at_quit);
+      EXPECT_EQ(seen_runs[0].ring_frames, seen_runs[1].ring_frames);
+    }
 }
 
 }  // namespace

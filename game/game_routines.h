@@ -35,6 +35,10 @@
   X(init_rtr, 0x1031AE) \
   X(plane_A_over_B, 0x103354) \
   X(plane_B_over_A, 0x103384) \
+  X(set_fctA_rl7, 0x1033B4) \
+  X(set_fctA_clut7, 0x103476) \
+  X(set_fctB_rl7, 0x1034AA) \
+  X(animation_flip_A, 0x10356C) \
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
@@ -88,8 +92,10 @@
   X(dec_pf_x, 0x10B7AC) \
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
+  X(debounce_trig, 0x10BD18) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
+  X(init_error_buffer, 0x112E74) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \
   X(restore_label, 0x112FF6) \
@@ -99,10 +105,17 @@
   X(init_map, 0x113E0C) \
   X(move_map, 0x113E2A) \
   X(flip_world_lcts, 0x113E9E) \
+  X(zero_data_cil, 0x113F46) \
+  X(zero_video_cil, 0x113F80) \
+  X(play_animation, 0x11485E) \
+  X(abort_rtrs, 0x114C4C) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(play_title, 0x115ECC) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
+  X(clean_disc, 0x116732) \
+  X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \

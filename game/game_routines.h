@@ -14,14 +14,20 @@
   X(clear_wide_buffer, 0x10015E) \
   X(save_label_area, 0x100190) \
   X(restore_label_area, 0x1001D0) \
+  X(draw_slot_image, 0x10020A) \
   X(clear_projectile_area, 0x10031E) \
   X(clear_sprite_area, 0x1003B0) \
   X(clear_tool_area, 0x10040A) \
   X(clear_rope_area, 0x100446) \
   X(cycle_bg_colors, 0x1006A0) \
   X(cycle_sprite_colors, 0x10074C) \
+  X(start_anim, 0x100A70) \
+  X(leave_item, 0x101704) \
+  X(font_draw, 0x1019CE) \
+  X(color_font_draw, 0x101A0C) \
   X(signal_handler, 0x101CDA) \
   X(wait_for_line_event, 0x102524) \
+  X(flip_A, 0x10286A) \
   X(set_icf, 0x1029CC) \
   X(game_main, 0x102AE6) \
   X(set_dark_room, 0x102E8E) \
@@ -42,7 +48,10 @@
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
+  X(start_music, 0x103BE6) \
+  X(stop_music, 0x103E96) \
   X(ac_signal_process, 0x1040BA) \
+  X(play_sound, 0x104188) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -75,6 +84,15 @@
   X(convert_palette, 0x1091A6) \
   X(back_on_overworld, 0x1091D0) \
   X(back_on_playfield, 0x1091FC) \
+  X(init_death, 0x10928A) \
+  X(death_loop, 0x1093A4) \
+  X(start_continue, 0x109484) \
+  X(update_death_pose, 0x1094C8) \
+  X(death_loop_bottom, 0x109550) \
+  X(draw_filled_rect, 0x1095A8) \
+  X(draw_initial_death_screen, 0x109650) \
+  X(draw_death_number, 0x1096E6) \
+  X(erase_death_number, 0x109754) \
   X(read_sprite_cycle_colors2, 0x109794) \
   X(read_bg_cycle_colors, 0x1097E6) \
   X(update_pf_lct, 0x10AD92) \
@@ -92,9 +110,12 @@
   X(dec_pf_x, 0x10B7AC) \
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
+  X(check_stick, 0x10B892) \
   X(debounce_trig, 0x10BD18) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
+  X(check_for_animations, 0x10C02A) \
+  X(go_find_hero_action, 0x10EDDA) \
   X(init_error_buffer, 0x112E74) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \
@@ -115,6 +136,9 @@
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
   X(clean_disc, 0x116732) \
+  X(draw_outlined_box, 0x11AC12) \
+  X(my_sprintf, 0x11B26E) \
+  X(mark_experience, 0x11C278) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \

@@ -10,25 +10,53 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(merge_sound_sector, 0x100052) \
+  X(list_insert_sorted_core, 0x1000B0) \
+  X(list_pop_head_core, 0x1000E2) \
+  X(list_insert_sorted, 0x1000F0) \
+  X(list_pop_head, 0x10010A) \
   X(clear_plane_buffer, 0x100124) \
   X(clear_wide_buffer, 0x10015E) \
   X(save_label_area, 0x100190) \
   X(restore_label_area, 0x1001D0) \
   X(draw_slot_image, 0x10020A) \
+  X(draw_slot_image_mirrored, 0x100292) \
   X(clear_projectile_area, 0x10031E) \
+  X(draw_icon_block, 0x100362) \
   X(clear_sprite_area, 0x1003B0) \
   X(clear_tool_area, 0x10040A) \
   X(clear_rope_area, 0x100446) \
+  X(draw_line, 0x100482) \
+  X(draw_slot_flash, 0x10058C) \
+  X(draw_slot_flash_mirrored, 0x100606) \
+  X(nvr_free_space, 0x100684) \
   X(cycle_bg_colors, 0x1006A0) \
   X(cycle_sprite_colors, 0x10074C) \
   X(start_anim, 0x100A70) \
+  X(open_up_area, 0x101022) \
   X(leave_item, 0x101704) \
+  X(load_font, 0x101986) \
   X(font_draw, 0x1019CE) \
   X(color_font_draw, 0x101A0C) \
+  X(font_erase, 0x101A54) \
+  X(font_draw_glyphs, 0x101A94) \
+  X(color_font_draw_glyphs, 0x101B42) \
+  X(font_erase_glyphs, 0x101BF4) \
+  X(font_string_width, 0x101CA2) \
   X(signal_handler, 0x101CDA) \
+  X(pre_bumper_video_init, 0x101E02) \
+  X(post_bumper_video_init, 0x1020FC) \
   X(wait_for_line_event, 0x102524) \
+  X(align_buffers_and_tables, 0x10254E) \
+  X(init_cmap_addresses, 0x1026A4) \
+  X(init_sprite_buffer_addresses, 0x102738) \
+  X(init_table_widths, 0x102816) \
   X(flip_A, 0x10286A) \
+  X(clear_buffers, 0x1028C6) \
+  X(initialize_cursor, 0x10293C) \
   X(set_icf, 0x1029CC) \
+  X(play_animations, 0x102A10) \
+  X(play_all_animations, 0x102A7C) \
   X(game_main, 0x102AE6) \
   X(set_dark_room, 0x102E8E) \
   X(open_rtrs, 0x102F38) \
@@ -48,10 +76,16 @@
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
+  X(init_audio, 0x103826) \
+  X(load_effects, 0x10391C) \
+  X(restore_smaps, 0x103B6A) \
   X(start_music, 0x103BE6) \
+  X(restart_music, 0x103DEE) \
   X(stop_music, 0x103E96) \
+  X(ac_process, 0x103F24) \
   X(ac_signal_process, 0x1040BA) \
   X(play_sound, 0x104188) \
+  X(stopsound, 0x104292) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -79,6 +113,15 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(mmenu_init, 0x107658) \
+  X(create_file_and_host_names, 0x1089C6) \
+  X(load_game_from_NVR, 0x108A14) \
+  X(nvr_avail, 0x108AB2) \
+  X(save_game_to_NVR, 0x108AEE) \
+  X(encode_mem_space, 0x108BAC) \
+  X(decode_mem_space, 0x108C32) \
+  X(verify_save_space, 0x108CF4) \
+  X(playfield, 0x108EAC) \
   X(init_playfield, 0x108FFC) \
   X(init_playfield_size, 0x10907E) \
   X(convert_palette, 0x1091A6) \
@@ -111,11 +154,19 @@
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
   X(check_stick, 0x10B892) \
+  X(fix_jump_stick, 0x10B9DA) \
+  X(retrieve_help_state, 0x10BA6C) \
+  X(retrieve_mkt_demo, 0x10BC56) \
+  X(get_input, 0x10BCBC) \
   X(debounce_trig, 0x10BD18) \
+  X(debounce_trig_music, 0x10BD8E) \
+  X(debounce_stick, 0x10BDE4) \
+  X(wait_for_button_press_music, 0x10BE8A) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
   X(check_for_animations, 0x10C02A) \
   X(go_find_hero_action, 0x10EDDA) \
+  X(init_sprite_macros, 0x1128EC) \
   X(init_error_buffer, 0x112E74) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \
@@ -123,22 +174,51 @@
   X(set_new_map, 0x11308C) \
   X(check_world_hotspots, 0x1131C2) \
   X(noshow_label, 0x113308) \
+  X(scroll_world, 0x113328) \
+  X(get_help_instruction, 0x1137DA) \
+  X(set_ov_help_off, 0x113A68) \
+  X(set_help_off, 0x113AF4) \
+  X(set_mkt_demo_off, 0x113B50) \
+  X(delayed_wait, 0x113B7C) \
+  X(do_mmenu_code, 0x113BBE) \
+  X(quit_game, 0x113DCA) \
   X(init_map, 0x113E0C) \
   X(move_map, 0x113E2A) \
   X(flip_world_lcts, 0x113E9E) \
   X(zero_data_cil, 0x113F46) \
   X(zero_video_cil, 0x113F80) \
+  X(play_error, 0x113FBC) \
+  X(load_world, 0x11407E) \
+  X(load_playfield, 0x1141B4) \
+  X(initial_load, 0x11461A) \
   X(play_animation, 0x11485E) \
   X(abort_rtrs, 0x114C4C) \
+  X(play_overworld_music, 0x114C7A) \
+  X(stop_overworld_music, 0x114CF2) \
+  X(start_voice_over, 0x114D4E) \
   X(set_pcb, 0x114E48) \
   X(set_pcl, 0x114EB6) \
+  X(reset_pcl, 0x114F0C) \
+  X(load_piracy, 0x114F40) \
+  X(roll_credits, 0x1151EE) \
+  X(play_background_animation, 0x115634) \
+  X(win_game, 0x115E86) \
   X(play_title, 0x115ECC) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
   X(clean_disc, 0x116732) \
+  X(play_bumper, 0x11679E) \
+  X(prepare_mod_dir, 0x1168A6) \
+  X(setup_projectile_types, 0x118D9E) \
   X(draw_outlined_box, 0x11AC12) \
+  X(load_menu_icons, 0x11AF2A) \
+  X(initial_item_quantity, 0x11AFD2) \
+  X(display_clean_disc_sign, 0x11B1EE) \
   X(my_sprintf, 0x11B26E) \
+  X(load_tool_imagery, 0x11BDD2) \
+  X(set_life_hearts, 0x11BFE0) \
   X(mark_experience, 0x11C278) \
+  X(check_experience, 0x11C30C) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \

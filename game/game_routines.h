@@ -114,6 +114,21 @@
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
   X(mmenu_init, 0x107658) \
+  X(mmenu_choice, 0x107702) \
+  X(new_mmenu, 0x107A08) \
+  X(mmenu_initial_clear, 0x107AB0) \
+  X(mmenu_clear_area, 0x107B14) \
+  X(scroll_position, 0x107B74) \
+  X(mmenu_scroll_down, 0x107D38) \
+  X(mmenu_scroll_up, 0x107DC6) \
+  X(mmenu_scroll_down_intermediate, 0x107F04) \
+  X(mmenu_scroll_up_intermediate, 0x107F64) \
+  X(mmenu_initial_draw, 0x107FB4) \
+  X(mmenu_redraw, 0x10829C) \
+  X(mmenu_highlight_option, 0x1085B8) \
+  X(mmenu_loop, 0x108692) \
+  X(can_save_restore, 0x108888) \
+  X(wait_for_menu_option, 0x108984) \
   X(create_file_and_host_names, 0x1089C6) \
   X(load_game_from_NVR, 0x108A14) \
   X(nvr_avail, 0x108AB2) \
@@ -210,6 +225,7 @@
   X(play_bumper, 0x11679E) \
   X(prepare_mod_dir, 0x1168A6) \
   X(setup_projectile_types, 0x118D9E) \
+  X(draw_edge, 0x11A8CE) \
   X(draw_outlined_box, 0x11AC12) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \

@@ -134,12 +134,16 @@ ROUTINE(start_music, 0x103BE6, 0x103DEE) {
     COUNT(3);
     if (smap_fill_index.get() == 0 && play_ended_flag.get() == 0) BACK_EDGE(0x103D82);
     COUNT(4);
+    // A map whose buffer was never learned (SM_Creat and its descriptor failed) has none to
+    // clear: the fill would land at address 0.
+    if (smap_saved_buffer.at(0).get() == 0) GOTO(0x103DA2);
     push_long(kSectorBytes);
     push_long(0);
     push_long(smap_saved_buffer.at(0).get());
     CALL_ADDR(lib_memset_start, 0x103DA0)
     COUNT(1);
     cpu.a[7] += 12;
+  LABEL(0x103DA2)
     CALL_ADDR(wait_for_line_event_start, 0x103DA8)
     CALL_ADDR(wait_for_line_event_start, 0x103DAE)
     COUNT(4);
@@ -158,7 +162,7 @@ ROUTINE(start_music, 0x103BE6, 0x103DEE) {
   END
 }
 REGISTER_ROUTINE(start_music, 0x103BF6, 0x103C06, 0x103C10, 0x103C14, 0x103C2A, 0x103CB6, 0x103CF4, 0x103D08,
-                 0x103D1C, 0x103D4A, 0x103D54, 0x103D64, 0x103D74, 0x103D82, 0x103DA0, 0x103DA8, 0x103DAE,
+                 0x103D1C, 0x103D4A, 0x103D54, 0x103D64, 0x103D74, 0x103D82, 0x103DA0, 0x103DA2, 0x103DA8, 0x103DAE,
                  0x103DC4, 0x103DE0);
 
 // restart_music(): no registers kept.

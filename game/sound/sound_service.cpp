@@ -85,13 +85,17 @@ ROUTINE(ac_process, 0x103F24, 0x1040BA) {
     cpu.d[7] = smap_fill_index.get() == 0 ? 1 : 0;
     if (cpu.d[7] != smap_last_output.get()) GOTO(0x103F6E);
     COUNT(4);
-    // No music sector came since this map was last out: it plays silence.
+    // No music sector came since this map was last out: it plays silence. A map whose buffer
+    // was never learned has none to clear (the fill would land at address 0).
+    if (smap_saved_buffer.at(cpu.d[7]).get() == 0) GOTO(0x103F5E);
     push_long(kSectorBytes);
     push_long(0);
     push_long(smap_saved_buffer.at(cpu.d[7]).get());
     CALL_ADDR(lib_memset_start, 0x103F5A)
-    COUNT(3);
+    COUNT(1);
     cpu.a[7] += 12;
+  LABEL(0x103F5E)
+    COUNT(2);
     if (music_stream_active.get() != 0) {
       COUNT(2);
       play_ended_flag.set(1);
@@ -167,7 +171,7 @@ ROUTINE(ac_process, 0x103F24, 0x1040BA) {
     RTS();
   END
 }
-REGISTER_ROUTINE(ac_process, 0x103F5A, 0x103F6E, 0x103FB4, 0x103FC4, 0x103FE0, 0x104008, 0x104010, 0x104040,
+REGISTER_ROUTINE(ac_process, 0x103F5A, 0x103F5E, 0x103F6E, 0x103FB4, 0x103FC4, 0x103FE0, 0x104008, 0x104010, 0x104040,
                  0x1040A6, 0x1040AE);
 
 // ac_signal_process(sig): D0 the signal code, A0 the music list just filled.

@@ -227,4 +227,21 @@ TEST_F(SoundServiceTest, MergeTakesTheSourcesRightChannel) {
   });
 }
 
+// A map whose buffer was never learned (SM_Creat and its descriptor failed) plays silence
+// without clearing anything: the fill would otherwise land at emulated address 0.
+TEST_F(SoundServiceTest, ASilentMapWithoutABufferClearsNothing) {
+  streaming();
+  smap_saved_buffer.at(1).set(0);
+  std::vector<uint8_t> low(kSector);
+  for (uint32_t i = 0; i < kSector; ++i) low[i] = uint8_t(0x40 + i);
+  kit::put_bytes(0, low);
+  smap_last_output.set(1);  // map 1 was out and no music sector came since
+  music_stream_active.set(1);
+  EXPECT_EQ(signal_service(307), 0u);
+  EXPECT_EQ(maps_out(), (std::vector<uint32_t>{1}));
+  EXPECT_EQ(kit::call_count(lib_memset_start), 0);
+  for (uint32_t i = 0; i < kSector; ++i) ASSERT_EQ(read8(i), low[i]) << "emulated byte " << i;
+  EXPECT_EQ(play_ended_flag.get(), 1u) << "the stalled stream is still reported ended";
+}
+
 }  // namespace

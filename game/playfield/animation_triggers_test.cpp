@@ -67,10 +67,14 @@ TEST_F(AnimationTriggersTest, ARemovalWithoutTheFlashLeavesItsItemAndFlagOnly) {
     kit::call(check_for_animations_start, {0});
     const std::vector<kit::Call> items = kit::calls_to(leave_item_start);
     ASSERT_EQ(items.size(), c.item ? 1u : 0u);
-    if (c.item) EXPECT_EQ(items[0].args, (std::vector<uint32_t>{c.drop, 30, 0xFFFFFFFE}));
+    if (c.item) {
+      EXPECT_EQ(items[0].args, (std::vector<uint32_t>{c.drop, 30, 0xFFFFFFFE}));
+    }
     const std::vector<kit::Call> marks = kit::calls_to(mark_experience_start);
     ASSERT_EQ(marks.size(), c.marked ? 1u : 0u);
-    if (c.marked) EXPECT_EQ(marks[0].args[0], c.flag);
+    if (c.marked) {
+      EXPECT_EQ(marks[0].args[0], c.flag);
+    }
     EXPECT_EQ(kit::call_count(start_anim_start), 0);
     EXPECT_EQ(removed_noflash.at(4).get(), 1u) << "left as it is";
   }
@@ -93,7 +97,9 @@ TEST_F(AnimationTriggersTest, AQueuedSceneStopsTheMusicPlaysAndRestartsItBelowTw
     EXPECT_EQ(names(), want);
     EXPECT_EQ(kit::calls_to(start_anim_start)[0].args, (std::vector<uint32_t>{12, 9, 99}));
     EXPECT_EQ(kit::calls_to(play_animation_start)[0].args[0], 7u);
-    if (c.restart) EXPECT_EQ(kit::calls_to(start_music_start)[0].args[0], 4u);
+    if (c.restart) {
+      EXPECT_EQ(kit::calls_to(start_music_start)[0].args[0], 4u);
+    }
     EXPECT_EQ(current_anim.get(), -1);
     EXPECT_EQ(removed_flash.at(9).get(), 1u);
   }

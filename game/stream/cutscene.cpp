@@ -11,7 +11,6 @@ using namespace frame_ring;
 
 namespace {
 constexpr uint32_t kSlotBytes = 1500 * 2048;  // one slot of the animation file
-constexpr uint32_t kPcbSignal = 501;
 constexpr uint32_t kLanternScene = 25;        // the scene after which the lantern burns down
 constexpr uint32_t kFull = 63;
 constexpr uint32_t kSilent = 255;
@@ -27,15 +26,15 @@ constexpr int32_t kFrameSize = -24;
 uint32_t scene() { return frame_arg(0); }
 uint32_t buttons() { return local(kButtonsLocal).get(); }
 uint32_t push_pointer_read() {
-  return push_call_args({video_path.get(), frame_address(kButtonsLocal), frame_address(kXLocal),
+  return push_args({video_path.get(), frame_address(kButtonsLocal), frame_address(kXLocal),
                          frame_address(kYLocal)});
 }
 uint32_t push_colour_block(uint32_t first, uint32_t buffer) {
-  return push_call_args({video_path.get(), fct_a.get(), first, kBlockColours, buffer});
+  return push_args({video_path.get(), fct_a.get(), first, kBlockColours, buffer});
 }
 // Ring list i: signal 504 when full, 7 sectors at its buffer, the error record in D0.
 uint32_t push_ring_list(uint32_t i) {
-  return push_call_args({rt_pcl.at(i).get(), 0, 0, 0, kFrameSignal, next_list(i), frame_buffer(i),
+  return push_args({rt_pcl.at(i).get(), 0, 0, 0, kFrameSignal, next_list(i), frame_buffer(i),
                          kFrameSectors, cpu.d[0], 0});
 }
 }  // namespace
@@ -62,17 +61,17 @@ ROUTINE(play_animation, 0x11485E, 0x114C4C) {
     COUNT(1);
     CALL_ADDR(wait_for_line_event_start, 0x114888)
     COUNT(4);
-    push_call_args({lct_a0.get(), 0, kFull});
+    push_args({lct_a0.get(), 0, kFull});
     CALL_ADDR(set_icf_start, 0x114898)
     COUNT(5);
     cpu.a[7] += 12;
-    push_call_args({lct_a1.get(), 0, kFull});
+    push_args({lct_a1.get(), 0, kFull});
     CALL_ADDR(set_icf_start, 0x1148AA)
     // One record of channels 0 and 1, the sound of channel 0 to the output, the pictures
     // through the data list.
     COUNT(10);
     cpu.a[7] += 12;
-    push_call_args({0, kPcbSignal, 1, 3, 1, 0, 0, rt_data_cil.get()});
+    push_args({0, stream::kPcbSignal, 1, 3, 1, 0, 0, rt_data_cil.get()});
     CALL_ADDR(set_pcb_start, 0x1148CC)
     COUNT(2);
     cpu.a[7] += 32;
@@ -80,7 +79,7 @@ ROUTINE(play_animation, 0x11485E, 0x114C4C) {
     COUNT(6);
     cpu.a[0] = Record{rt_pcb.get()}.get(pcb::data_cil);
     Record{cpu.a[0]}.set(cil::entry(kPictureChannel), rt_pcl.at(0).get());
-    push_call_args({0, 0});
+    push_args({0, 0});
     CALL_ADDR(init_error_buffer_start, 0x1148EA)
     COUNT(12);
     cpu.a[7] += 8;
@@ -88,7 +87,7 @@ ROUTINE(play_animation, 0x11485E, 0x114C4C) {
     CALL_ADDR(set_pcl_start, 0x114916)
     COUNT(4);
     cpu.a[7] += 40;
-    push_call_args({1, 0});
+    push_args({1, 0});
     CALL_ADDR(init_error_buffer_start, 0x114926)
     COUNT(12);
     cpu.a[7] += 8;
@@ -96,7 +95,7 @@ ROUTINE(play_animation, 0x11485E, 0x114C4C) {
     CALL_ADDR(set_pcl_start, 0x11495A)
     COUNT(4);
     cpu.a[7] += 40;
-    push_call_args({2, 0});
+    push_args({2, 0});
     CALL_ADDR(init_error_buffer_start, 0x11496A)
     COUNT(12);
     cpu.a[7] += 8;
@@ -118,7 +117,7 @@ ROUTINE(play_animation, 0x11485E, 0x114C4C) {
     cpu.d[1] = kSlotBytes;
     CALL_ADDR(mul32_start, 0x1149D4)
     COUNT(4);
-    push_call_args({animation_path.get(), cpu.d[0], 0});
+    push_args({animation_path.get(), cpu.d[0], 0});
     CALL_ADDR(os9_seek_start, 0x1149E2)
     // A button still down from before must be let go before the scene starts.
     COUNT(2);
@@ -147,13 +146,13 @@ ROUTINE(play_animation, 0x11485E, 0x114C4C) {
     CALL_ADDR(attenuation_start, 0x114A4E)
     COUNT(4);
     cpu.a[7] += 4;
-    push_call_args({animation_path.get(), rt_pcb.get()});
+    push_args({animation_path.get(), rt_pcb.get()});
     CALL_ADDR(cdfm_play_start, 0x114A5C)
     COUNT(3);
     cpu.a[7] += 8;
-    if (cpu.d[0] != kPlayFailed) GOTO(0x114A6E);
+    if (cpu.d[0] != stream::kFailed) GOTO(0x114A6E);
     COUNT(3);
-    flag_failed_start();
+    stream::flag_failed_start();
   LABEL(0x114A6E)
     COUNT(4);
     local(kButtonsLocal).set(0);
@@ -181,14 +180,14 @@ ROUTINE(play_animation, 0x11485E, 0x114C4C) {
     cpu.d[0] = line_start(frame_buffer(local(kFrameIndex).get()));
     if (tested(anim_a_selector.get()) != 0) GOTO(0x114AC6);
     COUNT(5);
-    push_call_args({video_path.get(), lct_a1.get(), 0, 0, cpu.d[0]});
+    push_args({video_path.get(), lct_a1.get(), 0, 0, cpu.d[0]});
     CALL_ADDR(dc_write_lct_instr_start, 0x114AC2)
     COUNT(2);
     cpu.a[7] += 20;
     GOTO(0x114AD8);
   LABEL(0x114AC6)
     COUNT(5);
-    push_call_args({video_path.get(), lct_a0.get(), 0, 0, cpu.d[0]});
+    push_args({video_path.get(), lct_a0.get(), 0, 0, cpu.d[0]});
     CALL_ADDR(dc_write_lct_instr_start, 0x114AD4)
     COUNT(1);
     cpu.a[7] += 20;

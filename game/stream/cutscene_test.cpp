@@ -136,13 +136,17 @@ void a_scene_to_its_end() {
   EXPECT_EQ(att[0].args[0], 0u);
   EXPECT_EQ(att[1].args[0], 255u);
   EXPECT_EQ(att[2].args[0], 0u);
-  EXPECT_LT(att[1].time, kit::calls_to(cdfm_abort_start)[0].time + 1);
+  EXPECT_LE(att[1].time, kit::calls_to(cdfm_abort_start).back().time);
+  EXPECT_LT(last_index(attenuation_start), kit::calls().size());
   EXPECT_GT(last_index(set_fctA_clut7_start), last_index(cdfm_abort_start));
   const kit::DisplayCalls& d = kit::display_calls();
-  ASSERT_EQ(d.blocks.size(), 4u);
-  EXPECT_EQ(d.blocks[0].words[0], 0x80AABBCCu) << "the scene's colours first";
-  EXPECT_EQ(d.blocks[0].first, 13);
-  EXPECT_EQ(d.blocks[1].first, 78);
+  std::vector<kit::DisplayBlock> colours;
+  for (const kit::DisplayBlock& b : d.blocks)
+    if (b.entry == dc_write_fct_block_start) colours.push_back(b);
+  ASSERT_EQ(colours.size(), 4u);
+  EXPECT_EQ(colours[0].words[0], 0x80AABBCCu) << "the scene's colours first";
+  EXPECT_EQ(colours[0].first, 13);
+  EXPECT_EQ(colours[1].first, 78);
   EXPECT_EQ(d.fct(kit::kFctA, 13), 0x80102030u) << "the game's colours after";
   EXPECT_EQ(d.fct(kit::kFctA, 5), 0xC2000001u) << "plane B in front";
   EXPECT_EQ(d.lct(kit::kLctA0, 0, 1), 0xDB00003Fu);
@@ -191,11 +195,11 @@ const std::vector<EndCase>& end_cases() {
          size_t mute = log.size();
          for (size_t i = 0; i < log.size(); ++i)
            if (log[i].entry == attenuation_start && log[i].args[0] == 255) mute = i;
-         const size_t stop = first_index(cdfm_abort_start);
+         const size_t stop = last_index(cdfm_abort_start);  // the scene's own, after abort_rtrs's
          ASSERT_LT(mute, stop);
          ASSERT_LT(stop, last_index(pt_status_start)) << "the release is awaited after the stop";
          EXPECT_GE(kit::calls_to(pt_status_start).back().time, kit::field_time(22));
-         EXPECT_GT(kit::calls_to(pt_status_start).back().time, kit::calls_to(cdfm_abort_start)[0].time);
+         EXPECT_GT(kit::calls_to(pt_status_start).back().time, kit::calls_to(cdfm_abort_start).back().time);
          EXPECT_LT(pictures_shown().size(), 6u);
          EXPECT_GE(pictures_shown().size(), 1u);
        }},
@@ -296,14 +300,16 @@ TEST_F(CutSceneTest, TheLanternAfterScene25OnAPlayfield) {
       ASSERT_EQ(kit::call_count(lantern_brightness_start), 1);
       const size_t dim = first_index(dim_lantern_start);
       EXPECT_LT(dim, first_index(lantern_brightness_start));
-      EXPECT_GT(dim, first_index(cdfm_abort_start)) << "never while the scene plays";
+      EXPECT_GT(dim, last_index(cdfm_abort_start)) << "never while the scene plays";
       EXPECT_LT(first_index(lantern_brightness_start), last_index(set_fctA_clut7_start));
     } else {
       EXPECT_EQ(kit::call_count(dim_lantern_start), 0);
       EXPECT_EQ(kit::call_count(lantern_brightness_start), 0);
     }
     EXPECT_EQ(kit::call_count(convert_palette_start), int(c.on_playfield));
-    if (c.on_playfield) EXPECT_LT(first_index(convert_palette_start), first_index(abort_rtrs_start));
+    if (c.on_playfield) {
+      EXPECT_LT(first_index(convert_palette_start), first_index(abort_rtrs_start));
+    }
     EXPECT_EQ(kit::display_calls().fct(kit::kFctA, 5), c.on_playfield ? 0xC2000000u : 0xC2000001u);
   }
 }

@@ -3,9 +3,9 @@
 // the way a finished picture is put on screen by its line-start address alone.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 
 #include "game/common/steps.h"
+#include "game/stream/stream_steps.h"
 
 namespace frame_ring {
 inline constexpr uint32_t kLists = 3;
@@ -26,20 +26,5 @@ inline void rearm(uint32_t i) {
   const Record list{rt_pcl.at(i).get()};
   list.set(pcl::control, 0);
   list.set(pcl::count, 0);
-}
-
-// A play that cannot start sends no signal: record it as the signal handler records a failed
-// play, so that the waits for it end.
-inline constexpr uint32_t kPlayFailed = 0xFFFFFFFFu;
-inline void flag_failed_start() {
-  cpu.d[1] = 1;
-  play_error_flag.set(cpu.d[1]);
-  play_ended_flag.set(cpu.d[1]);
-}
-
-// A C call's arguments in their order, pushed last first; the bytes pushed.
-inline uint32_t push_call_args(std::initializer_list<uint32_t> args) {
-  for (auto it = args.end(); it != args.begin();) push_long(*--it);
-  return 4 * uint32_t(args.size());
 }
 }  // namespace frame_ring

@@ -1,6 +1,7 @@
-// Stand-ins for the callees of the frame players that other work builds: the real-time record
-// helpers, written as they fill the records so that the real file manager plays what a test
-// scripts, and the picture routines of plane A, which only record their calls.
+// The callees of the frame players as their tests have them: the real-time record helpers,
+// the plane-A flips and codings and the button wait run as built, spied so that the call log
+// shows them; the clean-disc sign (which waits for its voice-over), the cursor and the lantern
+// only record.
 #pragma once
 #include <cstdint>
 
@@ -8,15 +9,8 @@
 
 namespace streamtest {
 
-// set_pcb, set_pcl, zero_data_cil, zero_video_cil and init_error_buffer write the records
-// at rt_pcb, rt_pcl[i] and the channel lists; abort_rtrs and clean_disc only record.
-void stand_in_record_helpers();
-// set_fctA_rl7, set_fctB_rl7, set_fctA_clut7, gc_hide, dim_lantern, lantern_brightness
-// record; animation_flip_A turns anim_a_selector over as the real one does; debounce_trig
-// waits until the scripted pointer's buttons are up.
-void stand_in_picture_routines();
-// Both, with the display-call recorder, the scripted disc's spy on the plays and spies on
-// the plane order, the clears, the field wait and the attenuation.
+// Spies and stand-ins for every callee, with the display-call recorder and the scripted
+// disc's spy on the plays.
 void stand_in_all_callees();
 
 }  // namespace streamtest

@@ -13,7 +13,6 @@ using namespace frame_ring;
 namespace {
 constexpr uint32_t kPicturesOffset = 87000 * 2048;    // slot 59
 constexpr uint32_t kAnimationOffset = 88500 * 2048;   // slot 60
-constexpr uint32_t kPcbSignal = 501;
 constexpr uint32_t kLoadSectors = 255;
 constexpr uint32_t kTitleFull = 53;  // the title's full contribution
 constexpr uint32_t kFull = 63;
@@ -37,19 +36,19 @@ constexpr int32_t kFrameSize = -16;
 
 uint32_t fade() { return local(kFade).get(); }
 uint32_t push_icf(uint32_t lct, uint32_t plane, uint32_t factor) {
-  return push_call_args({lct, plane, factor});
+  return push_args({lct, plane, factor});
 }
 // Slot 59's lists: one record, signal 0, no next list, 255 sectors.
 uint32_t push_load_list(uint32_t i, uint32_t buffer) {
-  return push_call_args({rt_pcl.at(i).get(), 0, 0, 0, 0, 0, buffer, kLoadSectors, 0, 0});
+  return push_args({rt_pcl.at(i).get(), 0, 0, 0, 0, 0, buffer, kLoadSectors, 0, 0});
 }
 // Slot 60's ring, without error records.
 uint32_t push_ring_list(uint32_t i) {
-  return push_call_args({rt_pcl.at(i).get(), 0, 0, 0, kFrameSignal, next_list(i), frame_buffer(i),
+  return push_args({rt_pcl.at(i).get(), 0, 0, 0, kFrameSignal, next_list(i), frame_buffer(i),
                          kFrameSectors, 0, 0});
 }
 uint32_t push_line_start(uint32_t lct, uint32_t picture) {
-  return push_call_args({video_path.get(), lct, 0, 0, line_start(picture)});
+  return push_args({video_path.get(), lct, 0, 0, line_start(picture)});
 }
 // Ends a wait on the ended flag; a play that has failed ends the title's later waits as well.
 bool play_over() { return play_ended_flag.get() != 0 || play_error_flag.get() != 0; }
@@ -64,7 +63,7 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     local(kSkip).set(0);
     CALL_ADDR(abort_rtrs_start, 0x115ED6)
     COUNT(10);
-    push_call_args({0, kPcbSignal, 1, 7, 0, rt_video_cil.get(), 0, rt_data_cil.get()});
+    push_args({0, stream::kPcbSignal, 1, 7, 0, rt_video_cil.get(), 0, rt_data_cil.get()});
     CALL_ADDR(set_pcb_start, 0x115EF4)
     COUNT(2);
     cpu.a[7] += 32;
@@ -102,27 +101,27 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     cpu.a[7] += 40;
     play_ended_flag.set(0);
     play_error_flag.set(0);
-    push_call_args({animation_path.get(), kPicturesOffset, 0});
+    push_args({animation_path.get(), kPicturesOffset, 0});
     CALL_ADDR(os9_seek_start, 0x115FD4)
     COUNT(4);
     cpu.a[7] += 12;
-    push_call_args({animation_path.get(), rt_pcb.get()});
+    push_args({animation_path.get(), rt_pcb.get()});
     CALL_ADDR(cdfm_play_start, 0x115FE0)
     COUNT(3);
     cpu.a[7] += 8;
-    if (cpu.d[0] != kPlayFailed) GOTO(0x115FF2);
+    if (cpu.d[0] != stream::kFailed) GOTO(0x115FF2);
     COUNT(3);
-    flag_failed_start();
+    stream::flag_failed_start();
   LABEL(0x115FF2)
     COUNT(2);
     if (tested(play_ended_flag.get()) == 0) BACK_EDGE(0x115FF2);
     // The animation's colours on plane A, the first picture's on plane B.
     COUNT(5);
-    push_call_args({fct_a.get(), plane_b_buffer2.get(), clut_block_a.address()});
+    push_args({fct_a.get(), plane_b_buffer2.get(), clut_block_a.address()});
     CALL_ADDR(install_palette_start, 0x116008)
     COUNT(6);
     cpu.a[7] += 12;
-    push_call_args({fct_b.get(), plane_b_buffer1.get() + kPaletteStart, clut_block_b.address()});
+    push_args({fct_b.get(), plane_b_buffer1.get() + kPaletteStart, clut_block_b.address()});
     CALL_ADDR(install_palette_start, 0x11601A)
     COUNT(2);
     cpu.a[7] += 12;
@@ -134,7 +133,7 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     CALL_ADDR(dc_write_lct_instr_start, 0x11603A)
     COUNT(7);
     cpu.a[7] += 20;
-    push_call_args({video_path.get(), lct_b_4.get(), kHeadJoinLine, lct_b0.get(), 0});
+    push_args({video_path.get(), lct_b_4.get(), kHeadJoinLine, lct_b0.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x116050)
     COUNT(3);
     cpu.a[7] += 20;
@@ -145,7 +144,7 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     CALL_ADDR(plane_B_over_A_start, 0x116060)
     // Four records: the sound of channel 0 to the output, the pictures through the ring.
     COUNT(9);
-    push_call_args({0, kPcbSignal, 4, 3, 1, 0, 0, rt_data_cil.get()});
+    push_args({0, stream::kPcbSignal, 4, 3, 1, 0, 0, rt_data_cil.get()});
     CALL_ADDR(set_pcb_start, 0x11607C)
     COUNT(2);
     cpu.a[7] += 32;
@@ -181,21 +180,21 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     anim_a_selector.set(1);
     CALL_ADDR(animation_flip_A_start, 0x116134)
     COUNT(4);
-    push_call_args({animation_path.get(), kAnimationOffset, 0});
+    push_args({animation_path.get(), kAnimationOffset, 0});
     CALL_ADDR(os9_seek_start, 0x116140)
     COUNT(5);
     cpu.a[7] += 12;
-    push_call_args({plane_a_buffer0.get(), 0, kRingBytes});
+    push_args({plane_a_buffer0.get(), 0, kRingBytes});
     CALL_ADDR(lib_memset_start, 0x116150)
     COUNT(4);
     cpu.a[7] += 12;
-    push_call_args({animation_path.get(), rt_pcb.get()});
+    push_args({animation_path.get(), rt_pcb.get()});
     CALL_ADDR(cdfm_play_start, 0x11615C)
     COUNT(3);
     cpu.a[7] += 8;
-    if (cpu.d[0] != kPlayFailed) GOTO(0x11616E);
+    if (cpu.d[0] != stream::kFailed) GOTO(0x11616E);
     COUNT(3);
-    flag_failed_start();
+    stream::flag_failed_start();
   LABEL(0x11616E)
     // The first picture: plane B fades in, one step a field.
     COUNT(1);
@@ -256,14 +255,14 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     cpu.d[0] = line_start(frame_buffer(local(kRing).get()));
     if (tested(anim_a_selector.get()) != 0) GOTO(0x116232);
     COUNT(5);
-    push_call_args({video_path.get(), lct_a1.get(), 0, 0, cpu.d[0]});
+    push_args({video_path.get(), lct_a1.get(), 0, 0, cpu.d[0]});
     CALL_ADDR(dc_write_lct_instr_start, 0x11622C)
     COUNT(2);
     cpu.a[7] += 20;
     GOTO(0x116246);
   LABEL(0x116232)
     COUNT(5);
-    push_call_args({video_path.get(), lct_a0.get(), 0, 0, cpu.d[0]});
+    push_args({video_path.get(), lct_a0.get(), 0, 0, cpu.d[0]});
     CALL_ADDR(dc_write_lct_instr_start, 0x116242)
     COUNT(1);
     cpu.a[7] += 20;
@@ -301,11 +300,11 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     CALL_ADDR(dc_write_lct_instr_start, 0x1162A4)
     COUNT(6);
     cpu.a[7] += 20;
-    push_call_args({fct_b.get(), plane_b_buffer1.get() + kSecondPaletteB, clut_block_b.address()});
+    push_args({fct_b.get(), plane_b_buffer1.get() + kSecondPaletteB, clut_block_b.address()});
     CALL_ADDR(install_palette_start, 0x1162B6)
     COUNT(6);
     cpu.a[7] += 12;
-    push_call_args({video_path.get(), fct_a.get(), kTransparencyEntry, kCrossfadeTransparency});
+    push_args({video_path.get(), fct_a.get(), kTransparencyEntry, kCrossfadeTransparency});
     CALL_ADDR(dc_write_fct_instr_start, 0x1162C8)
     COUNT(2);
     cpu.a[7] += 16;
@@ -334,7 +333,7 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
     if (int32_t(fade()) <= int32_t(kTitleFull)) BACK_EDGE(0x1162CE);
     // The closing picture goes into both plane-A tables while plane A is dark.
     COUNT(6);
-    push_call_args({fct_a.get(), plane_a_buffer1.get() + kPaletteStart, clut_block_a.address()});
+    push_args({fct_a.get(), plane_a_buffer1.get() + kPaletteStart, clut_block_a.address()});
     CALL_ADDR(install_palette_start, 0x116336)
     COUNT(8);
     cpu.a[7] += 12;
@@ -411,13 +410,13 @@ ROUTINE(play_title, 0x115ECC, 0x11656E) {
   LABEL(0x11642A)
     // Every path: plane A back to colour lookup at full contribution, behind plane B.
     COUNT(5);
-    push_call_args({video_path.get(), fct_a.get(), kTransparencyEntry, kClosingTransparency});
+    push_args({video_path.get(), fct_a.get(), kTransparencyEntry, kClosingTransparency});
     CALL_ADDR(dc_write_fct_instr_start, 0x11643A)
     COUNT(2);
     cpu.a[7] += 16;
     CALL_ADDR(set_fctA_clut7_start, 0x116440)
     COUNT(5);
-    push_call_args({video_path.get(), fct_b.get(), kParametersEntry, kColourLookup});
+    push_args({video_path.get(), fct_b.get(), kParametersEntry, kColourLookup});
     CALL_ADDR(dc_write_fct_instr_start, 0x116450)
     COUNT(2);
     cpu.a[7] += 16;

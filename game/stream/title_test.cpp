@@ -209,8 +209,20 @@ void the_whole_title() {
   EXPECT_EQ(d.fct(kit::kFctB, 13), 0x80000000u | kSecondB);
   EXPECT_EQ(d.fct(kit::kFctA, 13), 0x80000000u | kClosingA);
   EXPECT_EQ(d.lct(kit::kLctB0, 0, 0), line_start(plane_b_buffer.get() + 6972));
-  EXPECT_EQ(d.lct(kit::kLctA0, 0, 0), line_start(plane_a_buffer1.get() + 2048));
-  EXPECT_EQ(d.lct(kit::kLctA1, 0, 0), line_start(plane_a_buffer1.get() + 2048));
+  // The closing picture goes into both plane-A tables before the closing steps, which put
+  // plane A back on its own buffers.
+  for (uint32_t lct : {kit::kLctA0, kit::kLctA1}) {
+    SCOPED_TRACE(lct);
+    size_t at = kit::calls().size();
+    for (size_t i = 0; i < kit::calls().size(); ++i) {
+      const kit::Call& c = kit::calls()[i];
+      if (c.entry == dc_write_lct_instr_start && c.args[1] == lct &&
+          c.args[4] == line_start(plane_a_buffer1.get() + 2048))
+        at = i;
+    }
+    EXPECT_GT(at, last_index(install_palette_start)) << "after the closing picture's palette";
+    EXPECT_LT(at, closing_index());
+  }
   ASSERT_TRUE(d.join(kit::kLctB4, 2).has_value());
   EXPECT_EQ(d.join(kit::kLctB4, 2)->target, kit::kLctB0);
 
@@ -264,7 +276,7 @@ const std::vector<PathCase>& path_cases() {
        [] {
          arrange();
          kit::at_call(animation_flip_A_start, 2).buttons(1);
-         kit::at_call(cdfm_abort_start, 1).buttons(0);
+         kit::at_call(cdfm_abort_start, 4).buttons(0);  // check_buttons' stop, after abort_rtrs's three
        },
        [] {
          ASSERT_EQ(kit::call_count(fade_out_plane_A_start), 1);
@@ -279,7 +291,7 @@ const std::vector<PathCase>& path_cases() {
        [] {
          arrange();
          kit::at_call(install_palette_start, 4).buttons(2);
-         kit::at_call(cdfm_abort_start, 1).buttons(0);
+         kit::at_call(cdfm_abort_start, 4).buttons(0);  // check_buttons' stop, after abort_rtrs's three
        },
        [] {
          ASSERT_EQ(kit::call_count(fade_out_plane_B_start), 1);

@@ -27,7 +27,7 @@ uint32_t scene() { return frame_arg(0); }
 uint32_t buttons() { return local(kButtonsLocal).get(); }
 uint32_t push_pointer_read() {
   return push_args({video_path.get(), frame_address(kButtonsLocal), frame_address(kXLocal),
-                         frame_address(kYLocal)});
+                    frame_address(kYLocal)});
 }
 uint32_t push_colour_block(uint32_t first, uint32_t buffer) {
   return push_args({video_path.get(), fct_a.get(), first, kBlockColours, buffer});
@@ -35,7 +35,7 @@ uint32_t push_colour_block(uint32_t first, uint32_t buffer) {
 // Ring list i: signal 504 when full, 7 sectors at its buffer, the error record in D0.
 uint32_t push_ring_list(uint32_t i) {
   return push_args({rt_pcl.at(i).get(), 0, 0, 0, kFrameSignal, next_list(i), frame_buffer(i),
-                         kFrameSectors, cpu.d[0], 0});
+                    kFrameSectors, cpu.d[0], 0});
 }
 }  // namespace
 

@@ -45,7 +45,7 @@ uint32_t push_load_list(uint32_t i, uint32_t buffer) {
 // Slot 60's ring, without error records.
 uint32_t push_ring_list(uint32_t i) {
   return push_args({rt_pcl.at(i).get(), 0, 0, 0, kFrameSignal, next_list(i), frame_buffer(i),
-                         kFrameSectors, 0, 0});
+                    kFrameSectors, 0, 0});
 }
 uint32_t push_line_start(uint32_t lct, uint32_t picture) {
   return push_args({video_path.get(), lct, 0, 0, line_start(picture)});

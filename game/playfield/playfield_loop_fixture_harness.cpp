@@ -39,7 +39,7 @@ const Callee kCallees[] = {
     {take_out_locked_sign_start, 1}, {take_out_rubies_sign_start, 1}, {take_out_got_sign_start, 1},
     {clear_sprite_area_start, 5}, {erase_projectiles_start, 1}, {erase_rope_start, 1}, {erase_tools_start, 1},
     {erase_life_hearts_start, 1}, {clear_area_experiences_start, 0}, {clear_wide_buffer_start, 1},
-    {init_playfield_start, 0}, {plane_A_over_B_start, 0},
+    {init_playfield_size_start, 1}, {init_playfield_start, 0}, {plane_A_over_B_start, 0},
 };
 }  // namespace
 

@@ -58,6 +58,15 @@ const FrameCase kCases[] = {
     {"the hero on exit 84 leaves with 2 before anything else of the frame", 0,
      [] { hero_motion_record.at(0).set(motion_record::block_12, 84); }, 2,
      [] { EXPECT_EQ(call_names_from(pt_status_start), (Names{"pt_status", "fade_out_plane_AB"})); }},
+    {"an exit byte of no known exit gives 0", 0, [] { hero_motion_record.at(0).set(motion_record::block_12, 50); }, 0,
+     [] { EXPECT_EQ(kit::call_count(get_sprite_block_start), 0); }},
+    {"an exit under a removed hero is not taken", 0,
+     [] {
+       hero_motion_record.at(0).set(motion_record::block_12, 84);
+       slot_active.at(0).set(0);
+       stop_after_frame(1);
+     },
+     kStopped, [] { EXPECT_EQ(kit::call_count(get_sprite_block_start), 2); }},
     {"a door that opens leaves by its block code: 89 gives 4", 0, [] { door_above(89, 1); }, 4,
      [] {
        EXPECT_EQ(call_names_from(can_open_door_start),

@@ -116,6 +116,8 @@ struct DiscPlan {
   const char* retry_names[3] = {"VSK_WORLD", "Vsk_World", "vsk_world"};
 };
 
+kit::FileScript* animation_script = nullptr;
+
 void script_disc(const DiscPlan& plan) {
   auto& world = kit::disc_file("vsk_world", kWorldNumber, kit::sectors(16000));
   // The world record: palette, map picture, labels.
@@ -142,7 +144,7 @@ void script_disc(const DiscPlan& plan) {
   // The six sound effects, one sector each on channels 0-5.
   for (uint32_t e = 0; e < 6; ++e) world.sector(kEffects + e).audio(uint8_t(e)).coding(0x05).fill(uint8_t(e));
   world.sector(kEffects + 5).end_of_record();
-  kit::disc_file("vsk_anim", kAnimationNumber, kit::sectors(96100));
+  animation_script = &kit::disc_file("vsk_anim", kAnimationNumber, kit::sectors(96100));
   kit::disc_file("vsk_music", kMusicNumber, kit::sectors(90100));
 
   kit::put_string(world_data_file_name, "vsk_world");
@@ -412,6 +414,127 @@ TEST_F(EndToEnd, StartUpLoadsReplay) {
     SCOPED_TRACE(period);
     replay(loads_scenario, period);
   }
+}
+
+// ---- scenario 2: the title skipped during its animation, then a cut-scene ------------------------
+
+constexpr uint32_t kTitleLoad = 87000;    // slot 59
+constexpr uint32_t kTitlePlay = 88500;    // slot 60
+constexpr uint32_t kFirstFrame = 200;     // the animation's first frame sector in slot 60
+constexpr uint32_t kTitleFrames = 12;
+constexpr uint32_t kFrameSectors = 7;
+constexpr uint32_t kFrameBytes = kFrameSectors * 2048;
+constexpr uint32_t kCutScene = 2;         // slot 2, from sector 1,500
+constexpr uint32_t kCutSceneFrames = 6;
+
+// Frames of 7 data sectors on channel 1 from `first`, with a sound sector on audio 0 after each.
+void script_frames(kit::FileScript& anim, uint32_t first, uint32_t frames, uint8_t seed) {
+  for (uint32_t f = 0; f < frames; ++f) {
+    const uint32_t at = first + f * (kFrameSectors + 1);
+    for (uint32_t k = 0; k < kFrameSectors; ++k) anim.sector(at + k).data(1).fill(uint8_t(seed + f));
+    anim.sector(at + kFrameSectors).audio(0).coding(0x05).pattern(0x10);
+  }
+}
+
+void script_title_and_cut_scene(kit::FileScript& anim) {
+  // Slot 59: the title's five blocks in one record.
+  const uint32_t t = kTitleLoad;
+  anim.sector(t + 0).data(0).pattern(0x01);
+  anim.sector(t + 1).data(0).pattern(0x02);
+  anim.sector(t + 2).video(0).fill(0x03);
+  anim.sector(t + 3).data(1).pattern(0x04);
+  anim.sector(t + 4).video(1).fill(0x05);
+  anim.sector(t + 5).data(2).pattern(0x06).end_of_record();
+  // Slot 60: the title's sound to the end of its first record, then the animation (its second
+  // record) while the picture fades, and two more records.
+  const uint32_t s = kTitlePlay;
+  for (uint32_t k = 0; k < 8; ++k) anim.sector(s + k).audio(0).coding(0x05).pattern(0x10);
+  anim.sector(s + 7).end_of_record();
+  script_frames(anim, s + kFirstFrame, kTitleFrames, 0x40);
+  for (uint32_t end : {300u, 400u, 500u}) anim.sector(s + end).audio(0).coding(0x05).end_of_record();
+  // The cut-scene: its frames and sound, the record ending with the last sound sector.
+  const uint32_t c = (kCutScene - 1) * 1500;
+  script_frames(anim, c + 4, kCutSceneFrames, 0x60);
+  anim.sector(c + 4 + kCutSceneFrames * (kFrameSectors + 1) - 1).end_of_record();
+}
+
+// The frames the players put on screen: the line-start instructions they write into plane A's
+// tables, as offsets of the ring's buffers.
+std::vector<uint32_t> frames_shown(size_t from = 0) {
+  std::vector<uint32_t> out;
+  const std::vector<kit::Call> writes = kit::calls_to(dc_write_lct_instr_start);
+  for (size_t i = from; i < writes.size(); ++i) {
+    const kit::Call& c = writes[i];
+    if ((c.args[1] != lct_a0.get() && c.args[1] != lct_a1.get()) || c.args[2] != 0 || c.args[3] != 0) continue;
+    const uint32_t address = c.args[4] & 0xFFFFFF;
+    if ((c.args[4] >> 24) == 0x40 && address >= plane_a_buffer0.get() && address < plane_a_buffer0.get() + 3 * kFrameBytes)
+      out.push_back(address - plane_a_buffer0.get());
+  }
+  return out;
+}
+
+struct TitleRun {
+  std::vector<uint32_t> title_frames, scene_frames;
+  uint32_t scene_result = 0xFFFFFFFFu;
+};
+TitleRun title_run;
+
+// The start-up as far as the title, the title with a button pressed while its animation runs,
+// then cut-scene 2 played to the end of its record.
+void title_scenario() {
+  start_up();
+  script_title_and_cut_scene(*animation_script);
+  title_run = TitleRun{};
+  kit::spy(dc_write_lct_instr_start).args(5);
+  kit::spy(cdfm_abort_start).args(1);
+  // Slot 60 starts some 6 fields from here; its animation's frames arrive from about field 166.
+  const int64_t f0 = kit::fields();
+  kit::pointer_script({{0, {384, 240, 0}}, {f0 + 190, {384, 240, 1}}, {f0 + 200, {384, 240, 0}}});
+  kit::call(play_title_start);
+  title_run.title_frames = frames_shown();
+  EXPECT_EQ(attenuation_level.get(), 255u) << "silenced by the skip";
+  EXPECT_EQ(video.regs.po & 7, 1u) << "plane B in front";
+  const size_t writes = kit::calls_to(dc_write_lct_instr_start).size();
+  place_active.set(0);
+  title_run.scene_result = kit::call(play_animation_start, {kCutScene});
+  title_run.scene_frames = frames_shown(writes);
+  EXPECT_EQ(play_ended_flag.get(), 1u);
+  EXPECT_EQ(play_error_flag.get(), 0u);
+  EXPECT_EQ(kit::call_count(display_clean_disc_sign_start), 0);
+}
+
+void expect_title_run() {
+  // The ring's buffers in turn from the first; the skip came before the last frame.
+  const std::vector<uint32_t>& t = title_run.title_frames;
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_LT(t.size(), kTitleFrames);
+  for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i], (i % 3) * kFrameBytes) << "title frame " << i;
+  // The cut-scene's every frame, in ring order, and the end of its record: no skip.
+  EXPECT_EQ(title_run.scene_result, 0u);
+  const std::vector<uint32_t>& s = title_run.scene_frames;
+  ASSERT_EQ(s.size(), kCutSceneFrames);
+  for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i], (i % 3) * kFrameBytes) << "scene frame " << i;
+}
+
+TEST_F(EndToEnd, TitleSkippedThenACutScene) {
+  title_scenario();
+  expect_title_run();
+}
+
+TEST_F(EndToEnd, TitleSkippedThenACutSceneReplay) {
+  std::vector<TitleRun> runs;
+  kit::replay(
+      [&runs] {
+        title_scenario();
+        runs.push_back(title_run);
+      },
+      20000);
+  ASSERT_EQ(runs.size(), 2u);
+  for (const TitleRun& r : runs) {
+    title_run = r;
+    expect_title_run();
+  }
+  EXPECT_EQ(runs[0].title_frames, runs[1].title_frames);
 }
 
 // ---- scenarios 3 and 4: disc failure ------------------------------------------------------------

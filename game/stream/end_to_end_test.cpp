@@ -9,6 +9,7 @@
 
 #include "game/testkit/kit.h"
 #include "runtime/cdrtos/os_memory.h"
+#include "runtime/core/entry_table.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
@@ -27,6 +28,8 @@ constexpr uint32_t kVoice26 = 15172;     // the clean-disc voice, channel 10
 constexpr uint32_t kVoiceChannel = 10;
 constexpr uint32_t kVoiceSectors = 24;
 constexpr uint32_t kEndOfList = 0xFFFFFFFFu;
+constexpr uint32_t kMusicTrack9 = 9001;  // its first sector in the music file
+constexpr uint32_t kMusicSectors = 40;
 
 uint32_t playfield_sector(uint32_t n) { return 201 + 192 * n; }
 
@@ -145,7 +148,10 @@ void script_disc(const DiscPlan& plan) {
   for (uint32_t e = 0; e < 6; ++e) world.sector(kEffects + e).audio(uint8_t(e)).coding(0x05).fill(uint8_t(e));
   world.sector(kEffects + 5).end_of_record();
   animation_script = &kit::disc_file("vsk_anim", kAnimationNumber, kit::sectors(96100));
-  kit::disc_file("vsk_music", kMusicNumber, kit::sectors(90100));
+  auto& music = kit::disc_file("vsk_music", kMusicNumber, kit::sectors(90100));
+  // The playfield's music (track 9: channel 1 of the second block of eight tracks).
+  for (uint32_t k = 0; k < kMusicSectors; ++k) music.sector(kMusicTrack9 + 8 * k).audio(1).coding(0x05).pattern(0x30);
+  music.sector(kMusicTrack9 + 8 * (kMusicSectors - 1)).end_of_record();
 
   kit::put_string(world_data_file_name, "vsk_world");
   kit::put_string(animation_file_name, "vsk_anim");
@@ -414,6 +420,104 @@ TEST_F(EndToEnd, StartUpLoadsReplay) {
     SCOPED_TRACE(period);
     replay(loads_scenario, period);
   }
+}
+
+// ---- scenario 1, continued: the playfield played to an exit -------------------------------------
+
+constexpr uint8_t kExitBlock = 84;   // the block code of exit 2
+constexpr uint32_t kExitByte = 30;   // the hero's probe byte that holds the exit block code
+constexpr uint32_t kMusic = 9, kStartX = 30, kStartY = 40;
+constexpr uint32_t kHeroAction = 3;  // the index init_tovi answers
+
+bool built(uint32_t entry) { return entry_table[(entry - kTranslatedStart) / 2] != nullptr; }
+
+// The playfield loop's callees that other parts of the game build and that are not here yet
+// stand in, answering as the loop's own tests have them; every one that is built runs. The
+// hero's motion is always a stand-in: on its first frame it puts the hero on an exit block.
+void stand_in_missing_callees() {
+  struct Callee {
+    uint32_t entry;
+    int args;
+  };
+  const Callee callees[] = {
+      {init_sprites_start, 0}, {init_tovi_start, 2}, {init_enemies_start, 0},
+      {init_environment_projectiles_start, 1}, {create_playfield_tools_start, 1}, {start_boss_first_anim_start, 1},
+      {back_on_playfield_start, 1}, {draw_tools_start, 1}, {start_music_start, 1}, {draw_slot_image_start, 3},
+      {draw_slot_image_mirrored_start, 3}, {draw_slot_flash_start, 3}, {draw_slot_flash_mirrored_start, 3},
+      {check_if_on_screen_start, 1}, {check_if_was_on_screen_start, 1}, {draw_life_hearts_start, 1},
+      {read_bg_cycle_colors_start, 0}, {read_sprite_cycle_colors2_start, 0}, {init_combat_start, 0},
+      {get_sprite_block_start, 3}, {old_get_sprite_block_start, 2}, {kill_sprite_start, 1}, {play_sound_start, 1},
+      {check_for_animations_start, 1}, {init_death_start, 0}, {erase_riding_paths_start, 0},
+      {restart_music_start, 0}, {check_stick_start, 1}, {init_sword_thrust_start, 0}, {can_open_door_start, 2},
+      {call_subscreen_start, 7}, {go_find_hero_action_start, 1}, {check_screen_edges_start, 0},
+      {check_enemy_motion_start, 0}, {check_enemy_combat_start, 0}, {update_tools_start, 0}, {draw_rope_start, 1},
+      {start_anim_start, 3}, {power_glove_blast_start, 0}, {power_glove_effect_start, 0},
+      {update_projectiles_start, 0}, {draw_projectiles_start, 1}, {display_rubies_sign_start, 1},
+      {display_got_sign_start, 1}, {dim_lantern_start, 0}, {lantern_brightness_start, 1},
+      {wait_rubies_sign_start, 0}, {wait_got_sign_start, 0}, {check_projectiles_start, 0},
+      {check_sprite_collisions_start, 0}, {check_tool_collision_start, 0}, {init_weapon_start, 0},
+      {win_game_start, 0}, {clear_projectiles_start, 0}, {end_thrust_after_anim_start, 0},
+      {restore_life_start, 0}, {take_out_locked_sign_start, 1}, {take_out_rubies_sign_start, 1},
+      {take_out_got_sign_start, 1}, {erase_projectiles_start, 1}, {erase_rope_start, 1}, {erase_tools_start, 1},
+      {erase_life_hearts_start, 1}, {clear_area_experiences_start, 0}, {stop_music_start, 0},
+  };
+  for (const Callee& c : callees) {
+    if (built(c.entry)) continue;
+    kit::StandIn& s = kit::stand_in(c.entry).args(c.args);
+    if (c.entry == check_if_on_screen_start || c.entry == check_if_was_on_screen_start) s.returns(1);
+    if (c.entry == init_death_start) s.returns(22);
+  }
+  // The hero's set-up puts the hero in play, as init_tovi does for its slot.
+  kit::stand_in(init_tovi_start).args(2).answers([](const kit::Call&) {
+    slot_active.at(0).set(1);
+    return kHeroAction;
+  });
+  kit::stand_in(move_tovi_start).answers([](const kit::Call& c) {
+    if (c.number == 1) write8(hero_motion_record.address() + kExitByte, kExitBlock);
+    return 0u;
+  });
+}
+
+struct PlayRun {
+  uint32_t result = 0;
+  int64_t frames = 0;      // move_tovi calls: frames played
+  int alarms = 0;          // frame signals delivered
+};
+PlayRun play_run;
+
+// The loads, then playfield 0 from the world map until the hero takes exit 2.
+void playfield_scenario() {
+  loads_scenario();
+  stand_in_missing_callees();
+  slot_active.at(0).set(1);
+  hero_sprite_record.at(0).set(sprite_record::facing, 2);
+  locked_sign_clear.set(1);
+  kit::put_words(kill_flash_sequence.address(), {999});
+  current_anim.set(0xFFFFFFFFu);  // no scene pending
+  kit::pointer_script({{0, {384, 240, 0}}});
+  play_run = PlayRun{};
+  play_run.result = kit::call(playfield_start, {0, kMusic, 0, 0, kStartX, kStartY, 0, 0, 0, 0});
+  play_run.frames = kit::call_count(move_tovi_start);
+}
+
+TEST_F(EndToEnd, PlayfieldRunsToItsExit) {
+  playfield_scenario();
+  EXPECT_EQ(play_run.result, 2u) << "exit 2";
+  EXPECT_GE(play_run.frames, 1);
+  EXPECT_LE(play_run.frames, 2);
+}
+
+TEST_F(EndToEnd, PlayfieldRunsToItsExitReplay) {
+  std::vector<PlayRun> runs;
+  kit::replay(
+      [&runs] {
+        playfield_scenario();
+        runs.push_back(play_run);
+      },
+      30000);
+  ASSERT_EQ(runs.size(), 2u);
+  for (const PlayRun& r : runs) EXPECT_EQ(r.result, 2u);
+  EXPECT_EQ(runs[0].frames, runs[1].frames);
 }
 
 // ---- scenario 2: the title skipped during its animation, then a cut-scene ------------------------

@@ -30,6 +30,7 @@ constexpr uint32_t kVoiceSectors = 24;
 constexpr uint32_t kEndOfList = 0xFFFFFFFFu;
 constexpr uint32_t kMusicTrack9 = 9001;  // its first sector in the music file
 constexpr uint32_t kMusicSectors = 40;
+constexpr uint32_t kSectorFrames = 4704;  // one level-C stereo sector at the output rate
 
 uint32_t playfield_sector(uint32_t n) { return 201 + 192 * n; }
 
@@ -579,6 +580,7 @@ std::vector<uint32_t> frames_shown(size_t from = 0) {
 
 struct TitleRun {
   std::vector<uint32_t> title_frames, scene_frames;
+  uint64_t title_sound = 0, scene_sound = 0;  // frames that reached the audio ring
   uint32_t scene_result = 0xFFFFFFFFu;
 };
 TitleRun title_run;
@@ -596,12 +598,14 @@ void title_scenario() {
   kit::pointer_script({{0, {384, 240, 0}}, {f0 + 190, {384, 240, 1}}, {f0 + 200, {384, 240, 0}}});
   kit::call(play_title_start);
   title_run.title_frames = frames_shown();
+  title_run.title_sound = seen_now.ring_frames;
   EXPECT_EQ(attenuation_level.get(), 255u) << "silenced by the skip";
   EXPECT_EQ(video.regs.po & 7, 1u) << "plane B in front";
   const size_t writes = kit::calls_to(dc_write_lct_instr_start).size();
   place_active.set(0);
   title_run.scene_result = kit::call(play_animation_start, {kCutScene});
   title_run.scene_frames = frames_shown(writes);
+  title_run.scene_sound = seen_now.ring_frames - title_run.title_sound;
   EXPECT_EQ(play_ended_flag.get(), 1u);
   EXPECT_EQ(play_error_flag.get(), 0u);
   EXPECT_EQ(kit::call_count(display_clean_disc_sign_start), 0);
@@ -618,6 +622,10 @@ void expect_title_run() {
   const std::vector<uint32_t>& s = title_run.scene_frames;
   ASSERT_EQ(s.size(), kCutSceneFrames);
   for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i], (i % 3) * kFrameBytes) << "scene frame " << i;
+  // The title's sound up to the skip (its first record and a sector after each frame that
+  // arrived), and every sound sector of the cut-scene.
+  EXPECT_GE(title_run.title_sound, uint64_t(8 + t.size()) * kSectorFrames - 2);
+  EXPECT_NEAR(double(title_run.scene_sound), double(kCutSceneFrames * kSectorFrames), 2.0);
 }
 
 TEST_F(EndToEnd, TitleSkippedThenACutScene) {
@@ -643,7 +651,6 @@ TEST_F(EndToEnd, TitleSkippedThenACutSceneReplay) {
 
 // ---- scenarios 3 and 4: disc failure ------------------------------------------------------------
 
-constexpr uint32_t kSectorFrames = 4704;  // one level-C stereo sector at the output rate
 
 // The load state at every start of real-time play, and what cdfm_play answered.
 struct Attempt {

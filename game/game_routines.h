@@ -54,6 +54,10 @@
   X(init_rtr, 0x1031AE) \
   X(plane_A_over_B, 0x103354) \
   X(plane_B_over_A, 0x103384) \
+  X(set_fctA_rl7, 0x1033B4) \
+  X(set_fctA_clut7, 0x103476) \
+  X(set_fctB_rl7, 0x1034AA) \
+  X(animation_flip_A, 0x10356C) \
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
@@ -115,6 +119,7 @@
   X(dec_pf_x, 0x10B7AC) \
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
+  X(debounce_trig, 0x10BD18) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
   X(init_error_buffer, 0x112E74) \
@@ -144,7 +149,11 @@
   X(set_pcl, 0x114EB6) \
   X(reset_pcl, 0x114F0C) \
   X(load_piracy, 0x114F40) \
+  X(start_playing_credits, 0x1150A4) \
+  X(roll_credits, 0x1151EE) \
   X(play_background_animation, 0x115634) \
+  X(flip_backgrounds, 0x115CA4) \
+  X(load_backgrounds, 0x115D66) \
   X(win_game, 0x115E86) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \

@@ -245,10 +245,12 @@ TEST_F(Backgrounds, LoadTakesTheSequencesPictures) {
 }
 
 TEST_F(Backgrounds, LoadReturnsWhenThePlayCannotStart) {
-  animation_path.set(0xFFFFFFFFu);
-  kit::call(load_backgrounds_start, {0});
-  EXPECT_EQ(play_error_flag.get(), 1u);
-  EXPECT_EQ(play_ended_flag.get(), 1u);
+  kit::replay([] {
+    animation_path.set(0xFFFFFFFFu);
+    kit::call(load_backgrounds_start, {0});
+    EXPECT_EQ(play_error_flag.get(), 1u);
+    EXPECT_EQ(play_ended_flag.get(), 1u);
+  });
 }
 
 TEST_F(Backgrounds, EndingShowsFramesAndChangesPicturesAtRecordEnds) {

@@ -162,12 +162,14 @@ TEST_F(Credits, StartPlaysTheStreamFromSector41OfItsSlot) {
 }
 
 TEST_F(Credits, StartThatCannotPlayIsRecordedAsAFailedPlay) {
-  seqtest::animation_file();
-  seqtest::open_paths();
-  animation_path.set(0xFFFFFFFFu);
-  EXPECT_EQ(kit::call(start_playing_credits_start), 0xFFFFFFFFu) << "cdfm_play's result";
-  EXPECT_EQ(play_error_flag.get(), 1u);
-  EXPECT_EQ(play_ended_flag.get(), 1u);
+  kit::replay([] {
+    seqtest::animation_file();
+    seqtest::open_paths();
+    animation_path.set(0xFFFFFFFFu);
+    EXPECT_EQ(kit::call(start_playing_credits_start), 0xFFFFFFFFu) << "cdfm_play's result";
+    EXPECT_EQ(play_error_flag.get(), 1u);
+    EXPECT_EQ(play_ended_flag.get(), 1u);
+  });
 }
 
 // A whole run: the scroll goes on through 17 records, past a wrap of the ring, then stands
@@ -191,6 +193,9 @@ TEST_F(Credits, ScrollsTheRingUntilThePlayEndsThenShowsTheNotice) {
     }
     EXPECT_EQ(d.fct(kit::kFctA, 5), 0xC2000001u);
     EXPECT_EQ(kit::call_count(gc_hide_start), 1);
+
+    // The stream from sector 41 of slot 61.
+    EXPECT_EQ(kit::calls_to(os9_seek_start)[0].args[1], kit::sectors(90041));
 
     // The line table, and page 0 on plane B before play.
     for (uint32_t k = 0; k < 960; ++k) ASSERT_EQ(read32(table() + 4 * k), table_entry(k)) << "entry " << k;

@@ -517,7 +517,8 @@ ROUTINE(load_backgrounds, 0x115D66, 0x115E86) {
     COUNT(7);
     {
       const Record block{rt_pcb.get()};
-      const uint32_t list = movem_arg(0, kD6D7) == kPicturesVideo ? block.get(pcb::video_cil) : block.get(pcb::data_cil);
+      const bool video = movem_arg(0, kD6D7) == kPicturesVideo;
+      const uint32_t list = video ? block.get(pcb::video_cil) : block.get(pcb::data_cil);
       write32(list + cil::entry(kChannel).offset, rt_pcl.at(0).get());
     }
     COUNT(11);

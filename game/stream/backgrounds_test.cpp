@@ -414,6 +414,18 @@ TEST_F(Backgrounds, IntroSkippedBeforeTheMapStillEndsOverIt) {
   });
 }
 
+TEST_F(Backgrounds, AButtonHeldAtTheStartDoesNotSkip) {
+  kit::replay([] {
+    arrange_sequence(1, 13, {{0, kDown}, {30, kUp}});
+    kit::call(play_background_animation_start, {1});
+    const auto plays = kit::plays();
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_GE(plays[1].time, kit::field_time(30)) << "the animation starts after the release";
+    EXPECT_EQ(shown(), expected(13, 2, background_offsets_1.address(), 12));
+    EXPECT_EQ(mkt_demo_stop_flag.get(), 0u);
+  });
+}
+
 TEST_F(Backgrounds, PlayErrors) {
   struct Case {
     const char* name;

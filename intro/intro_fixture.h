@@ -165,7 +165,9 @@ using ParamLongs = std::array<uint32_t, 10>;
 // display variant, the PCB (with its CILs), 0 and the two pools.
 ParamLongs game_params();
 // A data module of that name (placed in the directory beside the intro) whose record holds the
-// longs and the 12 bytes of the device name; the record's address.
+// longs and the device name (its 12 bytes, or more running on over the status, which holds
+// kStatusUnwritten otherwise); the record's address.
+inline constexpr uint32_t kStatusUnwritten = 0xA5A5A5A5u;
 uint32_t place_params_module(const std::string& name, const ParamLongs& longs, const Bytes& device_name = Bytes(12, 0));
 // A host file served as "/nvr/<name>" (the runtime's NVRAM folder).
 void write_nvram_file(const std::string& name, const std::string& contents);

@@ -320,9 +320,10 @@ uint32_t place_params_module(const std::string& name, const ParamLongs& longs, c
   put16(m, kModTypeLang, 0x0400);  // a data module
   put32(m, bumper_params::module_header_field, kRecordAt);
   for (size_t i = 0; i < longs.size(); ++i) put32(m, kRecordAt + 4 * i, longs[i]);
-  for (size_t i = 0; i < device_name.size() && i < bumper_params::bp_device_name_size; ++i)
+  put32(m, kRecordAt + bumper_params::bp_status.offset, kStatusUnwritten);
+  // A name longer than its field runs on over the status.
+  for (size_t i = 0; i < device_name.size() && i < bumper_params::size - bumper_params::bp_device_name; ++i)
     m[kRecordAt + bumper_params::bp_device_name + i] = device_name[i];
-  put32(m, kRecordAt + bumper_params::bp_status.offset, 0xA5A5A5A5u);  // not written yet
   put32(m, kModName, uint32_t(m.size()));
   for (char c : name) m.push_back(uint8_t(c));
   m.push_back(0);

@@ -236,8 +236,11 @@
   X(set_pcl, 0x114EB6) \
   X(reset_pcl, 0x114F0C) \
   X(load_piracy, 0x114F40) \
+  X(start_playing_credits, 0x1150A4) \
   X(roll_credits, 0x1151EE) \
   X(play_background_animation, 0x115634) \
+  X(flip_backgrounds, 0x115CA4) \
+  X(load_backgrounds, 0x115D66) \
   X(win_game, 0x115E86) \
   X(play_title, 0x115ECC) \
   X(install_palette, 0x11656E) \

@@ -210,6 +210,13 @@ struct Seen {
 Seen seen_now;
 std::vector<Seen> seen_runs;
 
+// The host's buttons: button 1 held from field `press` up to (not including) field `release`,
+// as a host input script would hold it; the real pointer driver reads it.
+struct HostButtons {
+  int64_t press = -1, release = -1;
+};
+HostButtons host_buttons;
+
 // Frame pixel of plane A's column x on display line y (each source pixel is two frame pixels).
 uint32_t frame_at(uint32_t x, uint32_t y) { return host_frame[y * kFrameWidth + 2 * x] & 0xFFFFFF; }
 
@@ -238,6 +245,9 @@ int32_t frame_sign_line() {
 
 void (*kit_field_step)() = nullptr;
 void scenario_field_tick() {
+  const int64_t next = kit::fields() + 1;
+  pointer_input = PointerInput{};
+  pointer_input.button1 = next >= host_buttons.press && next < host_buttons.release;
   field_tick();
   kit_field_step();
   Seen& s = seen_now;
@@ -288,6 +298,8 @@ void stand_in_sign_drawing() {
 // send the display line signal the set-up arms.
 void start_up(const DiscPlan& plan = DiscPlan{}) {
   seen_now = Seen{};
+  host_buttons = HostButtons{};
+  pointer_input = PointerInput{};
   script_disc(plan);
   module_data();
   kit_field_step = scheduler_hooks.field_tick;
@@ -495,7 +507,6 @@ void playfield_scenario() {
   locked_sign_clear.set(1);
   kit::put_words(kill_flash_sequence.address(), {999});
   current_anim.set(0xFFFFFFFFu);  // no scene pending
-  kit::pointer_script({{0, {384, 240, 0}}});
   play_run = PlayRun{};
   play_run.result = kit::call(playfield_start, {0, kMusic, 0, 0, kStartX, kStartY, 0, 0, 0, 0});
   play_run.frames = kit::call_count(move_tovi_start);
@@ -585,7 +596,8 @@ struct TitleRun {
 };
 TitleRun title_run;
 
-// The start-up as far as the title, the title with a button pressed while its animation runs,
+// The start-up as far as the title, the title with the host's button pressed while its animation
+// runs (read through the real pointer driver),
 // then cut-scene 2 played to the end of its record.
 void title_scenario() {
   start_up();
@@ -595,7 +607,7 @@ void title_scenario() {
   kit::spy(cdfm_abort_start).args(1);
   // Slot 60 starts some 6 fields from here; its animation's frames arrive from about field 166.
   const int64_t f0 = kit::fields();
-  kit::pointer_script({{0, {384, 240, 0}}, {f0 + 190, {384, 240, 1}}, {f0 + 200, {384, 240, 0}}});
+  host_buttons = {f0 + 190, f0 + 200};
   kit::call(play_title_start);
   title_run.title_frames = frames_shown();
   title_run.title_sound = seen_now.ring_frames;

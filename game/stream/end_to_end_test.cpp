@@ -34,6 +34,9 @@ constexpr uint32_t kSectorFrames = 4704;  // one level-C stereo sector at the ou
 
 uint32_t playfield_sector(uint32_t n) { return 201 + 192 * n; }
 
+// Whether another part of the game has built the routine at `entry`.
+bool built(uint32_t entry) { return entry_table[(entry - kTranslatedStart) / 2] != nullptr; }
+
 std::vector<uint8_t> longs(std::initializer_list<uint32_t> values) {
   std::vector<uint8_t> b;
   for (uint32_t v : values)
@@ -276,7 +279,8 @@ int32_t sign_line_now() {
   return top;
 }
 
-// display_clean_disc_sign belongs to the items code, which is not here yet.
+// display_clean_disc_sign belongs to the items code, which is not here yet; the stand-in draws a
+// box of two colours that the test can find in the decoded field.
 void stand_in_sign_drawing() {
   kit::stand_in(display_clean_disc_sign_start).args(1).answers([](const kit::Call& c) {
     const uint32_t page = plane_a_memory.get() + c.args[0];
@@ -406,7 +410,9 @@ void expect_playfield(bool area) {
 
 void loads_scenario() {
   start_up();
-  kit::stand_in(load_tool_imagery_start).args(1);
+  // The items code takes the tool imagery; until it is built, a stand-in records the call.
+  if (built(load_tool_imagery_start)) kit::spy(load_tool_imagery_start).args(1);
+  else kit::stand_in(load_tool_imagery_start).args(1);
   initial_load();
   EXPECT_EQ(play_mode.get(), 0u);
   expect_initial_data();
@@ -441,8 +447,6 @@ constexpr uint8_t kExitBlock = 84;   // the block code of exit 2
 constexpr uint32_t kExitByte = 30;   // the hero's probe byte that holds the exit block code
 constexpr uint32_t kMusic = 9, kStartX = 30, kStartY = 40;
 constexpr uint32_t kHeroAction = 3;  // the index init_tovi answers
-
-bool built(uint32_t entry) { return entry_table[(entry - kTranslatedStart) / 2] != nullptr; }
 
 // The playfield loop's callees that other parts of the game build and that are not here yet
 // stand in, answering as the loop's own tests have them; every one that is built runs. The

@@ -11,6 +11,7 @@ constexpr uint32_t kReadMode = 1;
 constexpr uint32_t kSignOffset = 99872;   // plane_a_buffer1 within plane A's memory
 constexpr uint32_t kCleanDiscVoice = 26;
 constexpr uint32_t kSilence = 255;
+constexpr uint32_t kHeldSignFields = 250;  // five seconds of fields
 }  // namespace
 
 // play_error(): D0 the result; A0 the name to open. No registers kept.
@@ -111,6 +112,21 @@ ROUTINE(clean_disc, 0x116732, 0x11679E) {
   LABEL(0x116774)
     COUNT(4);
     if (play_ended_flag.get() == 0 && play_trigger_flag.get() == 0) BACK_EDGE(0x116774);
+    // A voice-over that could not play (no world-data file to play it from, or a failed
+    // play) ends the wait at once; hold the sign up for a while so that it is seen before
+    // the menu or the quit takes the screen. The fields left are kept on the stack.
+    COUNT(2);
+    if (play_error_flag.get() == 0) GOTO(0x116794);
+    COUNT(1);
+    push_long(kHeldSignFields);
+  LABEL(0x11678E)
+    CALL_ADDR(wait_for_line_event_start, 0x116790)
+    COUNT(2);
+    write32(cpu.a[7], read32(cpu.a[7]) - 1);
+    if (read32(cpu.a[7]) != 0) BACK_EDGE(0x11678E);
+    COUNT(1);
+    cpu.a[7] += 4;
+  LABEL(0x116794)
     COUNT(2);
     push_long(kSilence);
     CALL_ADDR(attenuation_start, 0x11678A)
@@ -120,4 +136,5 @@ ROUTINE(clean_disc, 0x116732, 0x11679E) {
   END
 }
 REGISTER_ROUTINE(clean_disc, 0x116736, 0x11673A, 0x11673E, 0x116748, 0x116750, 0x11675C,
-                 0x116762, 0x116766, 0x11676A, 0x116772, 0x116774, 0x11678A);
+                 0x116762, 0x116766, 0x11676A, 0x116772, 0x116774, 0x11678A, 0x11678E, 0x116790,
+                 0x116794);

@@ -154,6 +154,7 @@ TEST_F(DiscError, CleanDiscShowsTheSignWithPlaneAInFront) {
   put_bit_masks();
   world_data_path.set(kWorldPath);
   stand_in_failure_path(false);
+  kit::spy(wait_for_line_event_start);
   uint32_t selector_at_first_flip = 0xFF;
   kit::stand_in(flip_A_start).answers([&selector_at_first_flip](const kit::Call& c) {
     if (c.number == 1) selector_at_first_flip = plane_a_selector.get();
@@ -169,6 +170,7 @@ TEST_F(DiscError, CleanDiscShowsTheSignWithPlaneAInFront) {
                                           attenuation_start, os9_seek_start, cdfm_play_start,
                                           attenuation_start}));
   EXPECT_EQ(selector_at_first_flip, 1u);
+  EXPECT_EQ(kit::call_count(wait_for_line_event_start), 0) << "a voice that plays is not held";
   EXPECT_EQ(kit::calls_to(clear_wide_buffer_start)[0].args[0], plane_a_buffer1.get());
   EXPECT_EQ(kit::calls_to(display_clean_disc_sign_start)[0].args[0], 99872u);
   EXPECT_EQ(plane_a_buffer1.get() - plane_a_memory.get(), 99872u);
@@ -218,20 +220,28 @@ TEST_F(DiscError, CleanDiscWaitsForTheVoiceOverOnTheDisc) {
   });
 }
 
-TEST_F(DiscError, CleanDiscEndsWhenThePlayCannotStart) {
-  put_bit_masks();
-  kit::stand_in_all({plane_B_over_A_start, reinit_lct_A_start, flip_A_start, fade_up_plane_A_start,
-                     plane_A_over_B_start, restore_smaps_start});
-  kit::stand_in(clear_wide_buffer_start).args(1);
-  kit::stand_in(display_clean_disc_sign_start).args(1);
-  kit::stand_in(attenuation_start).args(1);
-  world_data_path.set(0xFFFFFFFFu);
-  music_path.set(0xFFFFFFFFu);
-  animation_path.set(0xFFFFFFFFu);
-  kit::call(clean_disc_start);
-  EXPECT_EQ(play_error_flag.get(), 1u);
-  EXPECT_EQ(play_ended_flag.get(), 1u);
-  EXPECT_EQ(kit::calls().back().args[0], 255u);
+// With no voice to wait for, the sign stays up for 250 fields before the sound is silenced,
+// so that it is seen before the menu or the quit.
+TEST_F(DiscError, CleanDiscHoldsTheSignWhenThePlayCannotStart) {
+  kit::replay([] {
+    put_bit_masks();
+    kit::spy(wait_for_line_event_start);
+    kit::stand_in_all({plane_B_over_A_start, reinit_lct_A_start, flip_A_start, fade_up_plane_A_start,
+                       plane_A_over_B_start, restore_smaps_start});
+    kit::stand_in(clear_wide_buffer_start).args(1);
+    kit::stand_in(display_clean_disc_sign_start).args(1);
+    kit::stand_in(attenuation_start).args(1);
+    world_data_path.set(0xFFFFFFFFu);
+    music_path.set(0xFFFFFFFFu);
+    animation_path.set(0xFFFFFFFFu);
+    const int64_t start = kit::fields();
+    kit::call(clean_disc_start);
+    EXPECT_EQ(play_error_flag.get(), 1u);
+    EXPECT_EQ(play_ended_flag.get(), 1u);
+    EXPECT_EQ(kit::calls().back().args[0], 255u);
+    EXPECT_EQ(kit::call_count(wait_for_line_event_start), 250);
+    EXPECT_GE(kit::fields() - start, 250);
+  });
 }
 
 }  // namespace

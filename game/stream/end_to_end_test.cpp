@@ -771,8 +771,11 @@ void missing_name_scenario() {
     EXPECT_EQ(a[i].mode, uint32_t(i - 2)) << "play " << i;
   }
   EXPECT_EQ(seen_now.ring_frames, 0u) << "no voice";
-  // Nothing holds the sign: with no voice to wait for, quit_game fades it out before a field.
-  EXPECT_EQ(seen_now.sign_fields, 0);
+  // With no voice to wait for, the sign is held for its five seconds of fields before
+  // quit_game fades it out.
+  EXPECT_GE(seen_now.sign_fields, 245);
+  EXPECT_LE(seen_now.sign_fields, 252);
+  EXPECT_EQ(seen_now.sign_line, 22);
 }
 
 TEST_F(EndToEnd, MissingNameEndsInTheDiscFailureState) { missing_name_scenario(); }

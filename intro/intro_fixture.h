@@ -152,4 +152,25 @@ struct MainStandIn {
 
 std::string c_string(uint32_t address);
 
+// ---- the game's display tables ----------------------------------------------------------------
+
+// The tables the game hands the intro, made through the runtime's video driver as the game
+// makes them: the video device opened, FCT A (plane A) and FCT B (plane B) of 150 entries,
+// LCT A and LCT B of 480 lines at half resolution (240 rows).
+struct IntroDisplay {
+  uint32_t path = 0, fct_a = 0, fct_b = 0, lct_a = 0, lct_b = 0;
+};
+IntroDisplay make_display();
+// The ids array the intro reads: FCT A, FCT B, LCT A, LCT B as longs from `at`.
+void put_ids(uint32_t at, const IntroDisplay& d);
+// Every entry and cell of the four tables set to kDisplayMark, so that display_changes names
+// exactly what was written since ("fct_a 20", "lct_a 239/1" -> the instruction; LCT cells by
+// row and column).
+inline constexpr uint32_t kDisplayMark = 0x7E7E7E7E;
+void mark_display(const IntroDisplay& d);
+std::map<std::string, uint32_t> display_changes(const IntroDisplay& d);
+// One entry or cell as the driver holds it now.
+uint32_t fct_entry(uint32_t fct, int index);
+uint32_t lct_cell(uint32_t lct, int row, int column);
+
 }  // namespace introtest

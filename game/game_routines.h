@@ -10,6 +10,11 @@
 #include "runtime/core/routine.h"
 
 #define VSK_GAME_ROUTINES(X) \
+  X(merge_sound_sector, 0x100052) \
+  X(list_insert_sorted_core, 0x1000B0) \
+  X(list_pop_head_core, 0x1000E2) \
+  X(list_insert_sorted, 0x1000F0) \
+  X(list_pop_head, 0x10010A) \
   X(clear_plane_buffer, 0x100124) \
   X(clear_wide_buffer, 0x10015E) \
   X(save_label_area, 0x100190) \
@@ -37,8 +42,16 @@
   X(font_erase_glyphs, 0x101BF4) \
   X(font_string_width, 0x101CA2) \
   X(signal_handler, 0x101CDA) \
+  X(pre_bumper_video_init, 0x101E02) \
+  X(post_bumper_video_init, 0x1020FC) \
   X(wait_for_line_event, 0x102524) \
+  X(align_buffers_and_tables, 0x10254E) \
+  X(init_cmap_addresses, 0x1026A4) \
+  X(init_sprite_buffer_addresses, 0x102738) \
+  X(init_table_widths, 0x102816) \
   X(flip_A, 0x10286A) \
+  X(clear_buffers, 0x1028C6) \
+  X(initialize_cursor, 0x10293C) \
   X(set_icf, 0x1029CC) \
   X(play_animations, 0x102A10) \
   X(play_all_animations, 0x102A7C) \
@@ -54,11 +67,23 @@
   X(init_rtr, 0x1031AE) \
   X(plane_A_over_B, 0x103354) \
   X(plane_B_over_A, 0x103384) \
+  X(set_fctA_rl7, 0x1033B4) \
+  X(set_fctA_clut7, 0x103476) \
+  X(set_fctB_rl7, 0x1034AA) \
+  X(animation_flip_A, 0x10356C) \
   X(screen_dimmer, 0x1035D2) \
   X(attenuation, 0x10376E) \
   X(sattenuation, 0x1037C6) \
+  X(init_audio, 0x103826) \
+  X(load_effects, 0x10391C) \
   X(restore_smaps, 0x103B6A) \
+  X(start_music, 0x103BE6) \
+  X(restart_music, 0x103DEE) \
+  X(stop_music, 0x103E96) \
+  X(ac_process, 0x103F24) \
   X(ac_signal_process, 0x1040BA) \
+  X(play_sound, 0x104188) \
+  X(stopsound, 0x104292) \
   X(program_start, 0x10433C) \
   X(stack_check_init, 0x10443C) \
   X(stack_check, 0x10445C) \
@@ -86,6 +111,22 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(mmenu_init, 0x107658) \
+  X(mmenu_choice, 0x107702) \
+  X(new_mmenu, 0x107A08) \
+  X(mmenu_initial_clear, 0x107AB0) \
+  X(mmenu_clear_area, 0x107B14) \
+  X(scroll_position, 0x107B74) \
+  X(mmenu_scroll_down, 0x107D38) \
+  X(mmenu_scroll_up, 0x107DC6) \
+  X(mmenu_scroll_down_intermediate, 0x107F04) \
+  X(mmenu_scroll_up_intermediate, 0x107F64) \
+  X(mmenu_initial_draw, 0x107FB4) \
+  X(mmenu_redraw, 0x10829C) \
+  X(mmenu_highlight_option, 0x1085B8) \
+  X(mmenu_loop, 0x108692) \
+  X(can_save_restore, 0x108888) \
+  X(wait_for_menu_option, 0x108984) \
   X(create_file_and_host_names, 0x1089C6) \
   X(load_game_from_NVR, 0x108A14) \
   X(nvr_avail, 0x108AB2) \
@@ -93,6 +134,7 @@
   X(encode_mem_space, 0x108BAC) \
   X(decode_mem_space, 0x108C32) \
   X(verify_save_space, 0x108CF4) \
+  X(playfield, 0x108EAC) \
   X(init_playfield, 0x108FFC) \
   X(init_playfield_size, 0x10907E) \
   X(convert_palette, 0x1091A6) \
@@ -115,8 +157,18 @@
   X(dec_pf_x, 0x10B7AC) \
   X(dec_pf_y, 0x10B7EC) \
   X(init_sprites, 0x10B808) \
+  X(check_stick, 0x10B892) \
+  X(fix_jump_stick, 0x10B9DA) \
+  X(retrieve_help_state, 0x10BA6C) \
+  X(retrieve_mkt_demo, 0x10BC56) \
+  X(get_input, 0x10BCBC) \
+  X(debounce_trig, 0x10BD18) \
+  X(debounce_trig_music, 0x10BD8E) \
+  X(debounce_stick, 0x10BDE4) \
+  X(wait_for_button_press_music, 0x10BE8A) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
+  X(init_sprite_macros, 0x1128EC) \
   X(init_error_buffer, 0x112E74) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \
@@ -124,6 +176,12 @@
   X(set_new_map, 0x11308C) \
   X(check_world_hotspots, 0x1131C2) \
   X(noshow_label, 0x113308) \
+  X(scroll_world, 0x113328) \
+  X(get_help_instruction, 0x1137DA) \
+  X(set_ov_help_off, 0x113A68) \
+  X(set_help_off, 0x113AF4) \
+  X(set_mkt_demo_off, 0x113B50) \
+  X(delayed_wait, 0x113B7C) \
   X(do_mmenu_code, 0x113BBE) \
   X(quit_game, 0x113DCA) \
   X(init_map, 0x113E0C) \
@@ -144,11 +202,18 @@
   X(set_pcl, 0x114EB6) \
   X(reset_pcl, 0x114F0C) \
   X(load_piracy, 0x114F40) \
+  X(roll_credits, 0x1151EE) \
   X(play_background_animation, 0x115634) \
   X(win_game, 0x115E86) \
+  X(play_title, 0x115ECC) \
   X(install_palette, 0x11656E) \
   X(check_buttons, 0x1166BE) \
   X(clean_disc, 0x116732) \
+  X(play_bumper, 0x11679E) \
+  X(prepare_mod_dir, 0x1168A6) \
+  X(setup_projectile_types, 0x118D9E) \
+  X(draw_edge, 0x11A8CE) \
+  X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
   X(display_clean_disc_sign, 0x11B1EE) \
   X(load_tool_imagery, 0x11BDD2) \

@@ -315,6 +315,18 @@ inline constexpr Field<2, false> hotspot_height{14};
 inline constexpr Field<2, false> place{16};  // the place number chosen with it
 }  // namespace hotspot_record
 
+// A record of place_table: 0-14 the world map's places, from 15 on the rooms' exits. The
+// scroll is in blocks of 4; the playfield multiplies it and limits it to the room.
+namespace place_record {
+inline constexpr uint32_t size = 10;
+inline constexpr uint32_t first_exit = 15;
+inline constexpr Field<2, true> room{0};
+inline constexpr Field<2, true> hero_x{2};
+inline constexpr Field<2, true> hero_y{4};
+inline constexpr Field<2, true> scroll_x{6};
+inline constexpr Field<2, true> scroll_y{8};
+}  // namespace place_record
+
 // The 99 bytes of save_data_area. Its first 61 bytes are the save record.
 namespace save_data_layout {
 inline constexpr uint32_t size = 99;
@@ -442,6 +454,36 @@ inline constexpr uint32_t entries = 24;
 constexpr Field<4, false> entry_offset(uint32_t i) { return {12 + 4 * i}; }
 inline constexpr uint32_t data = 156;
 }  // namespace loaded_block
+
+// ---- sound ------------------------------------------------------------------------------------
+
+// One of the six effects of sound_effect_table, also the node of the sound request queue.
+namespace sound_effect_entry {
+inline constexpr uint32_t size = 22;
+inline constexpr uint32_t flag_queued = 0x20;
+inline constexpr uint32_t flag_mixing = 0x10;
+inline constexpr uint32_t flags_idle_mask = 0xCF;  // both bits cleared
+inline constexpr Field<4, false> next{0};          // the next queued entry, 0 at the end
+inline constexpr Field<4, false> key{4};           // ascending sort key of the queue
+inline constexpr Field<1, false> flags{12};
+inline constexpr Field<4, false> sector_count{14};  // 2,304-byte sectors
+inline constexpr Field<4, false> data{18};          // the first sector in memory
+}  // namespace sound_effect_entry
+
+// The fields of a sound map's descriptor (made by the audio driver) that the game touches.
+namespace sound_map_descriptor {
+inline constexpr Field<4, false> buffer{10};      // data-buffer address
+inline constexpr Field<4, false> byte_size{14};
+inline constexpr Field<2, false> groups{26};      // 128-byte sound groups
+inline constexpr Field<2, false> word_28{28};     // the game sets it to 0
+}  // namespace sound_map_descriptor
+
+// The 4-byte status block handed to SM_Out.
+namespace smap_status_block {
+inline constexpr uint32_t size = 4;
+inline constexpr Field<2, false> status{0};
+inline constexpr Field<2, false> signal{2};  // sent when the map ends; 0 for none
+}  // namespace smap_status_block
 
 // ---- the sprite record area ----------------------------------------------------------------------
 

@@ -15,10 +15,15 @@
 //   rt NAME fnum=N [sysuse=N]
 //                     starts an interleaved real-time file; its sectors follow, then "end"
 //   sec CHAN KIND [x=N] [form1|form2] [eor] [eof] [trig] [ci=N] [fnum=N] [fill=N]
+//       [group=PARAMS:SAMPLE]
 //                     N (default 1) sectors of channel CHAN; KIND video, audio, data or none
 //                     (no type bit); Form 2 unless form1; fnum overrides the file's number.
 //                     User data: bytes 0-1 the sector's index in the file, 2 the channel,
-//                     3 the submode, byte k >= 4 (index + k) & 0xFF; or every byte = fill
+//                     3 the submode, byte k >= 4 (index + k) & 0xFF; or every byte = fill;
+//                     or 18 ADPCM sound groups, each of the 16 parameter bytes PARAMS (32 hex
+//                     digits) and 112 sample bytes SAMPLE, the rest zeros
+//   gap N             N sectors of a real-time file that hold nothing at all (no header),
+//                     left as a hole in the image file
 //   end               ends the real-time file
 //   loop NAME         a directory record in the current directory that points back at the root
 //   truncate BYTES    cuts the finished image to BYTES bytes
@@ -58,7 +63,28 @@ struct RtSector {
   uint8_t channel, submode, coding, file_number;
   bool has_fill;
   uint8_t fill;
+  bool hole;                // a gap sector: all zero bytes
+  bool has_groups;          // ADPCM sound groups
+  uint8_t params[16];
+  uint8_t sample;
 };
+
+constexpr uint32_t kSoundGroups = 18;
+constexpr uint32_t kGroupBytes = 128;
+constexpr uint32_t kGroupParams = 16;
+
+// "PARAMS:SAMPLE": 16 hex bytes, a colon, one sample byte.
+void sound_group(const std::string& text, RtSector& s, const std::string& where) {
+  size_t colon = text.find(':');
+  if (colon != 2 * kGroupParams) fail(where + ": group needs 32 hex digits, ':' and a sample byte");
+  for (uint32_t i = 0; i < kGroupParams; ++i) {
+    std::string byte = text.substr(2 * i, 2);
+    if (byte.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) fail(where + ": bad hex in group");
+    s.params[i] = uint8_t(std::strtoul(byte.c_str(), nullptr, 16));
+  }
+  s.sample = uint8_t(number(text.substr(colon + 1)));
+  s.has_groups = true;
+}
 
 struct Node;
 struct Entry {
@@ -157,7 +183,7 @@ void directive(Disc& d, const std::string& line, const std::string& where) {
     if (w.size() < n) fail(where + ": '" + cmd + "' needs more words");
   };
   auto opt = options(w, cmd == "sec" ? 3 : 2);
-  if (d.open_rt && cmd != "sec" && cmd != "end") fail(where + ": 'end' missing before '" + cmd + "'");
+  if (d.open_rt && cmd != "sec" && cmd != "gap" && cmd != "end") fail(where + ": 'end' missing before '" + cmd + "'");
   if (cmd == "label") {
     need(2);
     d.label = w[1];
@@ -211,8 +237,15 @@ void directive(Disc& d, const std::string& line, const std::string& where) {
     s.file_number = opt.count("fnum") ? uint8_t(number(opt["fnum"])) : d.open_rt->file_number;
     s.has_fill = opt.count("fill") != 0;
     s.fill = s.has_fill ? uint8_t(number(opt["fill"])) : 0;
+    if (opt.count("group")) sound_group(opt["group"], s, where);
     uint32_t times = opt.count("x") ? number(opt["x"]) : 1;
     for (uint32_t i = 0; i < times; ++i) d.open_rt->sectors.push_back(s);
+  } else if (cmd == "gap") {
+    need(2);
+    if (!d.open_rt) fail(where + ": 'gap' outside a real-time file");
+    RtSector s{};
+    s.hole = true;
+    d.open_rt->sectors.resize(d.open_rt->sectors.size() + number(w[1]), s);
   } else if (cmd == "end") {
     if (!d.open_rt) fail(where + ": 'end' without 'rt'");
     d.open_rt = nullptr;
@@ -383,8 +416,17 @@ void build(Disc& d, const std::string& output) {
     if (e->realtime) {
       for (size_t i = 0; i < e->sectors.size(); ++i) {
         const RtSector& s = e->sectors[i];
+        if (s.hole) continue;
         uint8_t* p = img.sector(e->lsn + uint32_t(i), s.file_number, s.channel, s.submode, s.coding);
         size_t len = (s.submode & 0x20) ? 2324 : 2048;
+        if (s.has_groups) {
+          std::memset(p, 0, len);
+          for (uint32_t g = 0; g < kSoundGroups; ++g) {
+            std::memcpy(p + g * kGroupBytes, s.params, kGroupParams);
+            std::memset(p + g * kGroupBytes + kGroupParams, s.sample, kGroupBytes - kGroupParams);
+          }
+          continue;
+        }
         for (size_t k = 0; k < len; ++k) p[k] = s.has_fill ? s.fill : uint8_t(i + k);
         if (!s.has_fill) {
           put16(p, uint32_t(i));
@@ -405,9 +447,24 @@ void build(Disc& d, const std::string& output) {
   }
   if (d.truncate_to >= 0 && size_t(d.truncate_to) < img.bytes.size()) img.bytes.resize(size_t(d.truncate_to));
 
+  // Runs of whole zero sectors (gaps) are skipped over, so the file system may keep them as holes.
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(img.bytes.data()), std::streamsize(img.bytes.size()));
+  const uint8_t* bytes = img.bytes.data();
+  const size_t total = img.bytes.size();
+  for (size_t at = 0; at < total;) {
+    size_t len = std::min(kRaw, total - at);
+    bool zero = std::all_of(bytes + at, bytes + at + len, [](uint8_t b) { return b == 0; });
+    if (zero)
+      out.seekp(std::streamoff(at + len));
+    else
+      out.write(reinterpret_cast<const char*>(bytes + at), std::streamsize(len));
+    at += len;
+  }
+  out.close();
   if (!out) fail("cannot write " + output);
+  std::error_code ec;
+  std::filesystem::resize_file(output, total, ec);  // a hole at the end still counts
+  if (ec) fail("cannot size " + output);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(WorldDisplayTest, MoveMapShowsTheWindowAfterOneLineEvent) {
   EXPECT_EQ(call_names(), (std::vector<std::string>{"wait_for_line_event", "dc_write_lct_block", "dc_lct_to_lct"}));
   const kit::DisplayCalls& d = kit::display_calls();
   ASSERT_EQ(d.blocks.size(), 1u);
-  const kit::DisplayBlock& b = d.blocks[0];
+  const kit::DisplayBlock b = d.blocks[0];  // a copy: the next call adds a block
   EXPECT_EQ(b.table, kit::kLctB0);
   EXPECT_EQ(b.first, 0);
   EXPECT_EQ(b.rows, 240);

@@ -41,6 +41,15 @@ inline constexpr char kTrapReportLine[] = "cannot install the trap handler\r";
 inline constexpr char kTrapQuote[] = "\"";
 inline constexpr char kTrapHandlerName[] = "trap15";
 inline constexpr char kModuleName[] = "vev_orored";
+// The logo play's texts: the real-time file, and the keyed table's four item names (each
+// within its room up to the next text).
+inline constexpr char kLogoFileName[] = "logo.rtf";
+inline constexpr char kFctCountItem[] = "fcnt", kFctBlockItem[] = "fblk";
+inline constexpr char kFrameSizesItem[] = "fsizes", kFrameCountItem[] = "frames";
+// The fades that bumper_fct_update restarts, by play state 2-5, as the module's table at
+// 0xE0B10 gives them here: plane A again, the cross-fade's both, plane B, plane B.
+inline constexpr uint32_t kFadeTable = 0xE0B10;
+inline constexpr uint32_t kFadeTargets[4] = {0xE0AAC, 0xE0ABE, 0xE0AEE, 0xE0AEE};
 // Its initialised data: the heap's default threshold, and the character classes (digits
 // 0x08, capitals 0x02, small letters 0x04, the blank 0x10, nothing else).
 inline constexpr uint32_t kDefaultHeapUnits = 64;

@@ -183,6 +183,17 @@ IntroModule standard_module() {
       .longword(bumper_heap_base.offset + 4, 0)
       .longword(bumper_heap_units.offset, kDefaultHeapUnits);
   m.bytes(bumper_char_class.offset, class_table());
+  // The logo play: its texts, the fades' table, and the play variables' starting values.
+  m.text(0xE1012, kLogoFileName)
+      .text(0xE101D, kFctCountItem)
+      .text(0xE1023, kFctBlockItem)
+      .text(0xE1029, kFrameSizesItem)
+      .text(0xE1035, kFrameCountItem);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint16_t offset = uint16_t(kFadeTargets[i] - kFadeTable);
+    m.code_bytes(kFadeTable + 2 * i, {uint8_t(offset >> 8), uint8_t(offset)});
+  }
+  m.longword(bumper_play_state.offset, 1).longword(bumper_fade_first_call.offset, 1);
   return m;
 }
 

@@ -32,6 +32,8 @@
   X(nvr_free_space, 0x100684) \
   X(cycle_bg_colors, 0x1006A0) \
   X(cycle_sprite_colors, 0x10074C) \
+  X(start_anim, 0x100A70) \
+  X(start_boss_first_anim, 0x100FB0) \
   X(open_up_area, 0x101022) \
   X(load_font, 0x101986) \
   X(font_draw, 0x1019CE) \
@@ -111,6 +113,10 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(init_combat, 0x10506C) \
+  X(kill_sprite, 0x1050E0) \
+  X(check_enemy_combat, 0x1053A0) \
+  X(check_sprite_collisions, 0x106FDA) \
   X(mmenu_init, 0x107658) \
   X(mmenu_choice, 0x107702) \
   X(new_mmenu, 0x107A08) \
@@ -135,13 +141,19 @@
   X(decode_mem_space, 0x108C32) \
   X(verify_save_space, 0x108CF4) \
   X(playfield, 0x108EAC) \
+  X(demo_playfield, 0x108EF4) \
   X(init_playfield, 0x108FFC) \
   X(init_playfield_size, 0x10907E) \
   X(convert_palette, 0x1091A6) \
   X(back_on_overworld, 0x1091D0) \
   X(back_on_playfield, 0x1091FC) \
+  X(init_death, 0x10928A) \
   X(read_sprite_cycle_colors2, 0x109794) \
   X(read_bg_cycle_colors, 0x1097E6) \
+  X(drop_sprite, 0x1098AE) \
+  X(power_glove_blast, 0x10A6AE) \
+  X(power_glove_effect, 0x10A77E) \
+  X(init_weapon, 0x10A91A) \
   X(update_pf_lct, 0x10AD92) \
   X(check_screen_edges, 0x10AE46) \
   X(old_get_sprite_block, 0x10AFB8) \
@@ -168,7 +180,20 @@
   X(wait_for_button_press_music, 0x10BE8A) \
   X(init_random, 0x10BF94) \
   X(randomize, 0x10BFEC) \
+  X(check_for_animations, 0x10C02A) \
+  X(move_tovi, 0x10C13E) \
+  X(init_sword_thrust, 0x10C906) \
+  X(end_thrust_after_anim, 0x10CD32) \
+  X(init_tovi, 0x10E6B8) \
+  X(draw_rope, 0x10ED0E) \
+  X(erase_rope, 0x10ED78) \
+  X(go_find_hero_action, 0x10EDDA) \
+  X(check_enemy_motion, 0x10EEC0) \
+  X(init_enemies, 0x111478) \
   X(init_sprite_macros, 0x1128EC) \
+  X(check_if_on_screen, 0x112966) \
+  X(check_if_was_on_screen, 0x112A58) \
+  X(erase_riding_paths, 0x112B30) \
   X(init_error_buffer, 0x112E74) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \
@@ -202,8 +227,11 @@
   X(set_pcl, 0x114EB6) \
   X(reset_pcl, 0x114F0C) \
   X(load_piracy, 0x114F40) \
+  X(start_playing_credits, 0x1150A4) \
   X(roll_credits, 0x1151EE) \
   X(play_background_animation, 0x115634) \
+  X(flip_backgrounds, 0x115CA4) \
+  X(load_backgrounds, 0x115D66) \
   X(win_game, 0x115E86) \
   X(play_title, 0x115ECC) \
   X(install_palette, 0x11656E) \
@@ -211,14 +239,39 @@
   X(clean_disc, 0x116732) \
   X(play_bumper, 0x11679E) \
   X(prepare_mod_dir, 0x1168A6) \
+  X(init_environment_projectiles, 0x116938) \
+  X(clear_projectiles, 0x116ACC) \
+  X(erase_projectiles, 0x1170A2) \
+  X(update_projectiles, 0x117166) \
+  X(check_projectiles, 0x117B46) \
+  X(draw_projectiles, 0x117D4E) \
   X(setup_projectile_types, 0x118D9E) \
+  X(call_subscreen, 0x119B5C) \
   X(draw_edge, 0x11A8CE) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
+  X(display_got_sign, 0x11B090) \
+  X(wait_got_sign, 0x11B17E) \
+  X(take_out_got_sign, 0x11B1AA) \
   X(display_clean_disc_sign, 0x11B1EE) \
+  X(update_tools, 0x11B2F8) \
+  X(draw_tools, 0x11B664) \
+  X(erase_tools, 0x11B8DA) \
+  X(create_playfield_tools, 0x11B9D8) \
   X(load_tool_imagery, 0x11BDD2) \
+  X(check_tool_collision, 0x11BE2A) \
   X(set_life_hearts, 0x11BFE0) \
+  X(restore_life, 0x11C082) \
+  X(draw_life_hearts, 0x11C14A) \
+  X(erase_life_hearts, 0x11C222) \
   X(check_experience, 0x11C30C) \
+  X(clear_area_experiences, 0x11C35C) \
+  X(can_open_door, 0x11C3A0) \
+  X(take_out_locked_sign, 0x11C474) \
+  X(display_rubies_sign, 0x11C4F8) \
+  X(wait_rubies_sign, 0x11C574) \
+  X(take_out_rubies_sign, 0x11C5A4) \
+  X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \

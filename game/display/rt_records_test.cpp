@@ -1,38 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "game/testkit/kit.h"
+#include "game/testkit/record_writers.h"
 
 namespace {
 using RtRecordsTest = kit::Test;
-
-// Stand-ins for the disc code's record fillers, writing the fields as those routines do.
-void stand_in_record_fillers() {
-  kit::stand_in(set_pcb_start).args(8).answers([](const kit::Call& c) {
-    const Record p{rt_pcb.get()};
-    p.set(pcb::status, c.args[0]);
-    p.set(pcb::signal, c.args[1]);
-    p.set(pcb::record_count, c.args[2]);
-    p.set(pcb::channel_mask, c.args[3]);
-    p.set(pcb::audio_channel_mask, c.args[4]);
-    p.set(pcb::video_cil, c.args[5]);
-    p.set(pcb::audio_cil, c.args[6]);
-    p.set(pcb::data_cil, c.args[7]);
-    return 0u;
-  });
-  kit::stand_in(set_pcl_start).args(10).answers([](const kit::Call& c) {
-    const Record l{c.args[0]};
-    l.set(pcl::control, c.args[1]);
-    l.set(pcl::submode, c.args[2]);
-    l.set(pcl::coding, c.args[3]);
-    l.set(pcl::signal, c.args[4]);
-    l.set(pcl::next, c.args[5]);
-    l.set(pcl::buffer, c.args[6]);
-    l.set(pcl::buffer_size, c.args[7]);
-    l.set(pcl::error_buffer, c.args[8]);
-    l.set(pcl::count, c.args[9]);
-    return 0u;
-  });
-}
 
 // An area of our own at an address that is 2 mod 4, as the game's is, filled with 0xFF, with
 // every record pointer pointing elsewhere.
@@ -82,7 +54,7 @@ TEST_F(RtRecordsTest, FailedOpensLeaveMinusOneAndTheRecordsAreLaidOutIdle) {
   kit::put_string(animation_file_name, "noranim");
   world_data_path.set(5);
   animation_path.set(6);
-  stand_in_record_fillers();
+  kit::stand_in_record_writers();
   const uint32_t area = scrambled_area();
   kit::spy(os9_open_start).args(2);
   kit::call(open_rtrs_start);
@@ -97,7 +69,7 @@ TEST_F(RtRecordsTest, FailedOpensLeaveMinusOneAndTheRecordsAreLaidOutIdle) {
 
 TEST_F(RtRecordsTest, OpenPathsGoIntoTheirGlobalsAndEveryListIsResetInOrder) {
   kit::stand_in(os9_open_start).args(2).answers([](const kit::Call& c) { return c.number == 1 ? 7u : 9u; });
-  stand_in_record_fillers();
+  kit::stand_in_record_writers();
   const uint32_t area = scrambled_area();
   kit::call(open_rtrs_start);
   EXPECT_EQ(world_data_path.get(), 7u);
@@ -115,7 +87,7 @@ TEST_F(RtRecordsTest, OpenPathsGoIntoTheirGlobalsAndEveryListIsResetInOrder) {
 TEST_F(RtRecordsTest, LayingOutMatchesWithYields) {
   kit::replay([] {
     kit::stand_in(os9_open_start).args(2).returns(0xFFFFFFFF);
-    stand_in_record_fillers();
+    kit::stand_in_record_writers();
     scrambled_area();
     kit::call(open_rtrs_start);
   });

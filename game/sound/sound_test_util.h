@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/testkit/kit.h"
+#include "game/testkit/record_writers.h"
 
 namespace soundtest {
 
@@ -67,33 +68,9 @@ inline void maps_ready() {
 }
 
 // Stand-ins for the disc code's record writers, filling the records as those routines do:
-// set_pcb the PCB at rt_pcb, set_pcl the list it is given, init_error_buffer record k.
+// the kit's set_pcb and set_pcl, and init_error_buffer record k.
 inline void stand_in_record_writers() {
-  kit::stand_in(set_pcb_start).args(8).answers([](const kit::Call& c) {
-    const Record b{rt_pcb.get()};
-    b.set(pcb::status, c.args[0]);
-    b.set(pcb::signal, c.args[1]);
-    b.set(pcb::record_count, c.args[2]);
-    b.set(pcb::channel_mask, c.args[3]);
-    b.set(pcb::audio_channel_mask, c.args[4]);
-    b.set(pcb::video_cil, c.args[5]);
-    b.set(pcb::audio_cil, c.args[6]);
-    b.set(pcb::data_cil, c.args[7]);
-    return 0u;
-  });
-  kit::stand_in(set_pcl_start).args(10).answers([](const kit::Call& c) {
-    const Record l{c.args[0]};
-    l.set(pcl::control, c.args[1]);
-    l.set(pcl::submode, c.args[2]);
-    l.set(pcl::coding, c.args[3]);
-    l.set(pcl::signal, c.args[4]);
-    l.set(pcl::next, c.args[5]);
-    l.set(pcl::buffer, c.args[6]);
-    l.set(pcl::buffer_size, c.args[7]);
-    l.set(pcl::error_buffer, c.args[8]);
-    l.set(pcl::count, c.args[9]);
-    return 0u;
-  });
+  kit::stand_in_record_writers();
   kit::stand_in(init_error_buffer_start).args(1).answers([](const kit::Call& c) {
     const uint32_t at = error_buffer_table.address(c.args[0]);
     for (uint32_t i = 0; i < error_buffer_record::size; ++i) write8(at + i, 0);

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/playfield/playfield_loop_fixture.h"
+#include "game/testkit/kit.h"
+
+namespace {
+using PlayfieldFrameTest = kit::Test;
+using play_fixture::call_names_from;
+using play_fixture::frame_of_call;
+using Names = std::vector<std::string>;
+
+constexpr uint32_t kStopped = 0xFFFFFFFF, kWon = 0xFFFFFFFE;
+constexpr uint32_t kHeroX = 21, kHeroY = 50;
+constexpr uint32_t kPlace = 6;
+
+// The play stops (-1) in the frame after the n-th check_screen_edges, at its tenth step.
+void stop_after_frame(int n) { kit::at_call(check_screen_edges_start, n).set(playfield_stop_flag, 1); }
+
+// The stick reports `buttons` (and `direction`) at every read.
+void stick_gives(uint32_t buttons, int32_t direction = 0) {
+  kit::stand_in(check_stick_start).args(1).answers([buttons, direction](const kit::Call& c) {
+    Record{c.args[0]}.set(stick_record_fields::direction, uint32_t(direction));
+    input_buttons.set(buttons);
+    return 0u;
+  });
+}
+// A door above the hero: the probe one block up finds it; old_get_sprite_block answers `code`.
+void door_above(uint32_t code, uint32_t opens) {
+  kit::stand_in(get_sprite_block_start).args(3).answers([](const kit::Call& c) {
+    Record{c.args[2]}.set(motion_record::block_77_94, c.args[1] == kHeroY - 1 ? 1 : 0);
+    return 0u;
+  });
+  kit::stand_in(old_get_sprite_block_start).args(2).returns(code);
+  kit::stand_in(can_open_door_start).args(2).returns(opens);
+  stick_gives(2);
+}
+Names glove_calls() {
+  Names v;
+  for (const kit::Call& c : kit::calls())
+    if (c.entry == convert_palette_start || c.entry == power_glove_effect_start || c.entry == power_glove_blast_start)
+      v.push_back(c.name);
+  return v;
+}
+
+struct FrameCase {
+  const char* what;
+  uint32_t resumed;
+  std::function<void()> arrange;
+  uint32_t result;
+  std::function<void()> check;
+};
+
+const FrameCase kCases[] = {
+    {"the hero on exit 84 leaves with 2 before anything else of the frame", 0,
+     [] { hero_motion_record.at(0).set(motion_record::block_12, 84); }, 2,
+     [] { EXPECT_EQ(call_names_from(pt_status_start), (Names{"pt_status", "fade_out_plane_AB"})); }},
+    {"an exit byte of no known exit gives 0", 0, [] { hero_motion_record.at(0).set(motion_record::block_12, 50); }, 0,
+     [] { EXPECT_EQ(kit::call_count(get_sprite_block_start), 0); }},
+    {"an exit under a removed hero is not taken", 0,
+     [] {
+       hero_motion_record.at(0).set(motion_record::block_12, 84);
+       slot_active.at(0).set(0);
+       stop_after_frame(1);
+     },
+     kStopped, [] { EXPECT_EQ(kit::call_count(get_sprite_block_start), 2); }},
+    {"a door that opens leaves by its block code: 89 gives 4", 0, [] { door_above(89, 1); }, 4,
+     [] {
+       EXPECT_EQ(call_names_from(can_open_door_start),
+                 (Names{"can_open_door", "fade_out_plane_AB", "old_get_sprite_block"}));
+       EXPECT_EQ(kit::calls_to(can_open_door_start)[0].args, (std::vector<uint32_t>{89, kPlace}));
+       EXPECT_EQ(kit::calls_to(old_get_sprite_block_start)[1].args, (std::vector<uint32_t>{kHeroX, kHeroY - 1}));
+     }},
+    {"a door of an unknown code gives 0", 0, [] { door_above(94, 1); }, 0, [] {}},
+    {"a refused door clears the buttons and the request, and the hero goes on", 0,
+     [] {
+       door_above(79, 0);
+       kit::at_call(move_tovi_start, 1).set(playfield_stop_flag, 1);
+     },
+     kStopped,
+     [] {
+       const Names after = call_names_from(can_open_door_start);
+       ASSERT_GE(after.size(), 2u);
+       EXPECT_EQ(after[1], "move_tovi");
+       EXPECT_EQ(input_buttons.get(), 0u);
+       EXPECT_EQ(action_request.get(), 0u);
+       EXPECT_EQ(kit::call_count(init_weapon_start), 0);
+       EXPECT_EQ(kit::call_count(call_subscreen_start), 0);
+     }},
+    {"with death_count 2 the next death gives 22 without the death screen", 0,
+     [] {
+       death_count.set(2);
+       kit::stand_in(get_sprite_block_start).args(3).answers([](const kit::Call& c) {
+         Record{c.args[2]}.set(motion_record::block_82, 1);
+         return 0u;
+       });
+     },
+     22,
+     [] {
+       EXPECT_EQ(kit::calls_to(kill_sprite_start).size(), 1u);
+       EXPECT_EQ(kit::calls_to(play_sound_start)[0].args[0], 12u);
+       ASSERT_EQ(kit::call_count(check_for_animations_start), 1);
+       EXPECT_EQ(kit::calls_to(check_for_animations_start)[0].args[0], 2u);
+       EXPECT_EQ(frame_of_call(check_for_animations_start), 1) << "once the hero's flash is over, in frame 2";
+       EXPECT_EQ(kit::call_count(init_death_start), 0);
+       EXPECT_EQ(death_count.get(), 3u);
+       EXPECT_EQ(hero_killed.get(), 0u);
+       EXPECT_EQ(call_names_from(check_for_animations_start), (Names{"check_for_animations", "fade_out_plane_AB"}));
+     }},
+    {"a continue after the death screen gives 23 with the damage cleared", 0,
+     [] {
+       damage_counters.at(0).set(5);
+       kit::stand_in(init_death_start).returns(23);
+       kit::at_call(check_screen_edges_start, 1).set(hero_killed, 1);
+     },
+     23,
+     [] {
+       EXPECT_EQ(call_names_from(init_death_start), (Names{"init_death", "fade_out_plane_AB", "erase_riding_paths"}));
+       EXPECT_EQ(damage_counters.at(0).get(), 0u);
+       EXPECT_EQ(death_count.get(), 1u);
+     }},
+    {"a death screen without continue gives 22", 0,
+     [] {
+       damage_counters.at(0).set(5);
+       kit::at_call(check_screen_edges_start, 1).set(hero_killed, 1);
+     },
+     22,
+     [] {
+       EXPECT_EQ(call_names_from(init_death_start), (Names{"init_death", "fade_out_plane_AB"}));
+       EXPECT_EQ(damage_counters.at(0).get(), 5u);
+     }},
+    {"the first frame reads no stick and moves nobody", 0, [] { stop_after_frame(2); }, kStopped,
+     [] {
+       for (uint32_t e : {check_stick_start, move_tovi_start, check_enemy_motion_start, check_enemy_combat_start}) {
+         ASSERT_EQ(kit::call_count(e), 1) << kit::routine_name(e);
+         EXPECT_EQ(frame_of_call(e), e == check_stick_start ? 1 : 2) << kit::routine_name(e);
+       }
+     }},
+    {"button 1 held thrusts the sword once and asks once", 0,
+     [] {
+       stick_gives(1);
+       kit::stand_in(check_screen_edges_start).copies([](const kit::Call&) {
+         return std::vector<kit::Area>{{button_hold_count.address(), 4}, {input_buttons.address(), 4}};
+       });
+       stop_after_frame(4);
+     },
+     kStopped,
+     [] {
+       ASSERT_EQ(kit::call_count(init_sword_thrust_start), 1);
+       EXPECT_EQ(frame_of_call(init_sword_thrust_start), 2);
+       // Frames 1 to 4, as step 12 sees them: the count and the buttons the stick left.
+       const auto edges = kit::calls_to(check_screen_edges_start);
+       ASSERT_EQ(edges.size(), 4u);
+       const uint32_t holds[] = {0, 1, 2, 3}, buttons[] = {0, 1, 0, 0};
+       for (size_t i = 0; i < 4; ++i) {
+         EXPECT_EQ(edges[i].copies[0].longword(0), holds[i]) << "frame " << i + 1;
+         EXPECT_EQ(edges[i].copies[1].longword(0), buttons[i]) << "frame " << i + 1;
+       }
+       EXPECT_EQ(button_hold_count.get(), 0u) << "the stopping frame reads no stick: both buttons up";
+       EXPECT_EQ(action_request.get(), 1u);
+       EXPECT_EQ(frame_of_call(init_weapon_start), 2);
+     }},
+    {"the stick at rest makes an idle frame; in a bright room plane B dims too", 0,
+     [] { stop_after_frame(1); }, kStopped,
+     [] {
+       EXPECT_EQ(kit::calls_to(screen_dimmer_start)[0].args, (std::vector<uint32_t>{0, 13500, 1, 1, 0}));
+     }},
+    {"a stick direction keeps the screen awake", 0,
+     [] {
+       stick_gives(0, 3);
+       stop_after_frame(2);
+     },
+     kStopped, [] { EXPECT_EQ(kit::calls_to(screen_dimmer_start)[1].args[0], 1u); }},
+    {"a dark room that scrolled: lantern, line tables, then the flip", 0,
+     [] {
+       dark_room.set(1);
+       kit::stand_in(check_screen_edges_start).returns(1);
+       stop_after_frame(1);
+     },
+     kStopped,
+     [] {
+       EXPECT_EQ(kit::calls_to(screen_dimmer_start)[0].args, (std::vector<uint32_t>{0, 13500, 0, 1, 0}));
+       EXPECT_EQ(call_names_from(dim_lantern_start, 1).at(1), "lantern_brightness");
+       EXPECT_EQ(kit::calls_to(lantern_brightness_start)[0].args[0], 1u) << "the scroll flag, pushed";
+       EXPECT_EQ(call_names_from(update_pf_lct_start, 1).at(1), "flip_A");
+     }},
+    {"a glove countdown from 6 flashes, then blasts", 0,
+     [] {
+       attack_power.at(0).set(1);
+       kit::at_call(check_screen_edges_start, 1).set(glove_countdown, 6);
+       kit::stand_in(power_glove_effect_start).copies([](const kit::Call&) {
+         return std::vector<kit::Area>{{attack_power.address(), 1}};
+       });
+       stop_after_frame(7);
+     },
+     kStopped,
+     [] {
+       EXPECT_EQ(glove_calls(), (Names{"convert_palette", "power_glove_effect", "convert_palette", "power_glove_effect",
+                                       "convert_palette", "power_glove_blast"}));
+       EXPECT_EQ(kit::calls_to(power_glove_effect_start)[0].copies[0].byte(0), 0u) << "the weapon is put away at 5";
+       EXPECT_EQ(glove_countdown.get(), 0u);
+       EXPECT_EQ(frame_of_call(power_glove_blast_start), 6);
+     }},
+    {"a cut-scene with a delay of 10 plays at the tenth frame", 1,
+     [] {
+       current_anim.set(4);
+       action_request.set(1);
+       kit::at_call(check_screen_edges_start, 1).set(anim_delay, 10);
+       kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
+     },
+     kStopped,
+     [] {
+       ASSERT_EQ(kit::call_count(play_animation_start), 1);
+       EXPECT_EQ(frame_of_call(play_animation_start), 10);
+       EXPECT_EQ(kit::calls_to(play_animation_start)[0].args[0], 4u);
+       EXPECT_EQ(call_names_from(stop_music_start).at(1), "play_animation");
+       const Names after = call_names_from(play_animation_start);
+       EXPECT_EQ(Names(after.begin(), after.begin() + 4),
+                 (Names{"play_animation", "start_music", "clear_projectiles", "end_thrust_after_anim"}));
+       EXPECT_EQ(kit::calls_to(start_music_start)[1].args[0], play_fixture::kMusic);
+       EXPECT_EQ(current_anim.get(), -1);
+       EXPECT_EQ(action_request.get(), 0u);
+     }},
+    {"a negative delay is never counted down", 1,
+     [] {
+       current_anim.set(4);
+       kit::at_call(check_screen_edges_start, 1).set(anim_delay, 0xFFFFFFFF);
+       stop_after_frame(3);
+     },
+     kStopped,
+     [] {
+       EXPECT_EQ(kit::call_count(play_animation_start), 0);
+       EXPECT_EQ(anim_delay.get(), 0xFFFFFFFFu);
+     }},
+    {"cut-scene 55 ends the game with -2", 1, [] { current_anim.set(55); }, kWon,
+     [] { EXPECT_EQ(call_names_from(stop_music_start), (Names{"stop_music", "win_game"})); }},
+    {"the help's voice-overs follow each other once the last has ended", 0,
+     [] {
+       help_active.set(1);
+       help_voice_due.set(1);
+       play_ended_flag.set(1);
+       kit::put_bytes(help_voice_numbers.address(), {7, 9});
+       help_voice_list.set(help_voice_numbers.address());
+       stop_after_frame(1);
+     },
+     kStopped,
+     [] {
+       const auto voices = kit::calls_to(start_voice_over_start);
+       ASSERT_EQ(voices.size(), 2u);
+       EXPECT_EQ(voices[0].args[0], 7u);
+       EXPECT_EQ(voices[1].args[0], 9u);
+       EXPECT_EQ(help_voice_list.get(), help_voice_numbers.address() + 2);
+       EXPECT_EQ(kit::call_count(restart_music_start), 0);
+     }},
+    {"without the help, ended music starts again", 0,
+     [] {
+       play_ended_flag.set(1);
+       stop_after_frame(1);
+     },
+     kStopped, [] { EXPECT_EQ(kit::call_count(restart_music_start), 2) << "in both frames"; }},
+    {"a got sign is drawn, waited for, and the checks all run after it", 0,
+     [] {
+       got_sign_request.set(1);
+       stop_after_frame(1);
+     },
+     kStopped,
+     [] {
+       EXPECT_EQ(kit::calls_to(display_got_sign_start)[0].args[0], play_fixture::kSecondPage);
+       const Names after = call_names_from(flip_A_start);
+       EXPECT_EQ(Names(after.begin(), after.begin() + 5), (Names{"flip_A", "wait_got_sign", "check_projectiles",
+                                                                 "check_sprite_collisions", "check_tool_collision"}));
+     }},
+    {"the colours cycle into both field control tables", 0, [] { stop_after_frame(1); }, kStopped,
+     [] {
+       const auto blocks = kit::calls_to(dc_write_fct_block_start);
+       ASSERT_EQ(blocks.size(), 2u);
+       EXPECT_EQ(blocks[0].args, (std::vector<uint32_t>{kit::kVideoPath, kit::kFctB, 126, 16, cycle_instructions.address()}));
+       EXPECT_EQ(blocks[1].args,
+                 (std::vector<uint32_t>{kit::kVideoPath, kit::kFctA, 110, 16, sprite_cycle_instructions.address()}));
+       EXPECT_EQ(call_names_from(cycle_bg_colors_start).at(1), "dc_write_fct_block");
+       EXPECT_EQ(call_names_from(cycle_sprite_colors_start).at(1), "dc_write_fct_block");
+     }},
+    {"the signs come off the front page a frame after they were seen", 0,
+     [] {
+       rubies_sign_state.set(1);
+       got_sign_state.set(2);
+       locked_sign_clear.set(0);
+       stop_after_frame(2);
+     },
+     kStopped,
+     [] {
+       EXPECT_EQ(kit::calls_to(take_out_got_sign_start)[0].args[0], play_fixture::kFirstPage);
+       ASSERT_EQ(kit::call_count(take_out_rubies_sign_start), 1);
+       EXPECT_EQ(kit::calls_to(take_out_rubies_sign_start)[0].args[0], play_fixture::kSecondPage)
+           << "one frame later, on the other page";
+       EXPECT_EQ(kit::call_count(take_out_locked_sign_start), 2) << "until the sign routine marks it off";
+     }},
+};
+
+TEST_F(PlayfieldFrameTest, ScriptedFramesStraightAndWithYields) {
+  for (const FrameCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    kit::replay([&c] {
+      play_fixture::stand_in_callees();
+      play_fixture::prepare();
+      place_number.set(kPlace);
+      hero_position_record.at(0).set(position_record::x, kHeroX);
+      hero_position_record.at(0).set(position_record::y, kHeroY);
+      c.arrange();
+      EXPECT_EQ(play_fixture::play(c.resumed), c.result);
+      c.check();
+    });
+  }
+}
+
+TEST_F(PlayfieldFrameTest, TheSubscreenGetsTheStickRecordByValue) {
+  play_fixture::stand_in_callees();
+  play_fixture::prepare();
+  hero_sprite_record.at(0).set(sprite_record::crouching, 1);
+  kit::stand_in(check_stick_start).args(1).answers([](const kit::Call&) {
+    Record s = stick_record.at(0);
+    s.set(stick_record_fields::direction, 5);
+    s.set(stick_record_fields::jump_direction, 0x11223344);
+    s.set(stick_record_fields::steer_direction, 7);
+    s.set(stick_record_fields::release_count, 0x55667788);
+    input_buttons.set(2);
+    return 0u;
+  });
+  // The stand-in sees its 28 bytes on the stack as the caller pushed them.
+  std::vector<uint32_t> stack;
+  kit::stand_in(call_subscreen_start).answers([&stack](const kit::Call&) {
+    for (uint32_t i = 0; i < 7; ++i) stack.push_back(read32(cpu.a[7] + 4 + 4 * i));
+    return 0u;
+  });
+  kit::stand_in(go_find_hero_action_start).args(1).answers([](const kit::Call&) {
+    slot_action_index.at(0).set(2);
+    return 0u;
+  });
+  // The first image of action 2's sequence, image 5, through the image pointer tables.
+  const uint32_t sequence = kit::kImageSpace + 0x2000;
+  kit::put_words(sequence, {5, 6, 999});
+  hero_action_table.at(2).set(action_record::image_sequence, sequence);
+  write32(image_pointer_tables.get() + 4 * 5, 0xABCDE);
+  kit::stand_in(pt_status_start).args(4).answers([](const kit::Call& c) {
+    write32(c.args[1], 0x8002);
+    write32(c.args[2], 300);
+    write32(c.args[3], 100);
+    return 0u;
+  });
+  kit::at_call(call_subscreen_start, 1).set(playfield_stop_flag, 1);
+  frame_counter.set(9);
+  const uint32_t sp = cpu.a[7];
+  EXPECT_EQ(play_fixture::play(), kStopped);
+  EXPECT_EQ(cpu.a[7], sp);
+  // Frame 2 uses the pages of frame 1: the front page 32, the back page 99,872.
+  EXPECT_EQ(stack, (std::vector<uint32_t>{plane_a_memory.get() + play_fixture::kFirstPage,
+                                          plane_a_memory.get() + play_fixture::kSecondPage, 0, 0x11223344, 7,
+                                          0x55667788, play_fixture::kMusic}));
+  EXPECT_EQ(call_names_from(call_subscreen_start),
+            (Names{"call_subscreen", "pt_status", "go_find_hero_action", "fade_out_plane_AB"}));
+  EXPECT_EQ(kit::calls_to(go_find_hero_action_start)[0].args[0], 0u);
+  EXPECT_EQ(slot_image_pointer.at(0).get(), 0xABCDEu);
+  EXPECT_EQ(slot_frame_counter.at(0).get(), 0u);
+  EXPECT_EQ(stick_record.at(0).get(stick_record_fields::direction), 0);
+  EXPECT_EQ(hero_sprite_record.at(0).get(sprite_record::crouching), 0u);
+  EXPECT_EQ(action_request.get(), 0u);
+  EXPECT_EQ(frame_counter.get(), 0u);
+  EXPECT_EQ(input_x.get(), 150u);
+  EXPECT_EQ(input_prev_y.get(), 50u);
+  EXPECT_EQ(input_buttons.get(), 0x8002u) << "as the pointer read left them";
+}
+
+TEST_F(PlayfieldFrameTest, NoSubscreenWhereTheHeroStandsOnASlopeOrAnOddBlock) {
+  const std::function<void(Record)> grounds[] = {
+      [](Record m) { m.set(motion_record::block_37, 1); },
+      [](Record m) { m.set(motion_record::block_86, 1); },
+      [](Record m) { m.set(motion_record::block_other, 1); },
+  };
+  for (const auto& ground : grounds) {
+    kit::reset();
+    play_fixture::stand_in_callees();
+    play_fixture::prepare();
+    hero_sprite_record.at(0).set(sprite_record::crouching, 1);
+    stick_gives(2);
+    kit::stand_in(get_sprite_block_start).args(3).answers([&ground](const kit::Call& c) {
+      ground(Record{c.args[2]});
+      return 0u;
+    });
+    stop_after_frame(2);
+    EXPECT_EQ(play_fixture::play(), kStopped);
+    EXPECT_EQ(kit::call_count(call_subscreen_start), 0);
+    EXPECT_EQ(hero_sprite_record.at(0).get(sprite_record::crouching), 1u);
+  }
+}
+
+}  // namespace

@@ -47,9 +47,11 @@ inline constexpr char kLogoFileName[] = "logo.rtf";
 inline constexpr char kFctCountItem[] = "fcnt", kFctBlockItem[] = "fblk";
 inline constexpr char kFrameSizesItem[] = "fsizes", kFrameCountItem[] = "frames";
 // The fades that bumper_fct_update restarts, by play state 2-5, as the module's table at
-// 0xE0B10 gives them here: plane A again, the cross-fade's both, plane B, plane B.
+// 0xE0B10 gives them here: both planes from the cross-fade's level in states 2 and 3, plane B
+// in 4 and 5. (The third body, plane A alone, is reached by a test that changes a word.)
 inline constexpr uint32_t kFadeTable = 0xE0B10;
-inline constexpr uint32_t kFadeTargets[4] = {0xE0AAC, 0xE0ABE, 0xE0AEE, 0xE0AEE};
+inline constexpr uint32_t kFadeTargets[4] = {0xE0ABE, 0xE0ABE, 0xE0AEE, 0xE0AEE};
+inline constexpr uint32_t kFadePlaneA = 0xE0AAC;
 // Its initialised data: the heap's default threshold, and the character classes (digits
 // 0x08, capitals 0x02, small letters 0x04, the blank 0x10, nothing else).
 inline constexpr uint32_t kDefaultHeapUnits = 64;

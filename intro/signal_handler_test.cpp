@@ -147,21 +147,23 @@ uint32_t update(uint32_t level) {
 TEST_F(FctUpdate, TheFirstCallClearsTheSoundAndPicksTheRestart) {
   struct Case {
     const char* what;
-    uint32_t state, shown, level;
-    uint32_t a, b, a_done, b_done;  // after the first call's restart and step
+    uint32_t state, target, shown, level;  // target 0: the fixture's word for the state
+    uint32_t a, b, a_done, b_done;         // after the first call's restart and step
   } cases[] = {
-      {"state 1: no restart", 1, 5, 20, 0, 0, 0, 0},
-      {"state 2 with frames: plane A", 2, 5, 20, 57, 0, 0, 0},
-      {"state 2 before any frame", 2, 0, 20, 0, 0, 0, 0},
-      {"state 3: both from the cross-fade", 3, 9, 20, 37, 14, 0, 0},
-      {"state 4: plane B", 4, 9, 63, 0, 57, 0, 0},
-      {"state 5: plane B", 5, 9, 5, 0, 0, 0, 1},
-      {"state 6: no restart", 6, 9, 20, 0, 0, 0, 0},
+      {"state 1: no restart", 1, 0, 5, 20, 0, 0, 0, 0},
+      {"plane A again, with frames shown", 2, kFadePlaneA, 5, 20, 57, 0, 0, 0},
+      {"plane A again before any frame: nothing", 2, kFadePlaneA, 0, 20, 0, 0, 0, 0},
+      {"state 2: both from level 0", 2, 0, 3, 0, 57, 0, 0, 1},
+      {"state 3: both from the cross-fade", 3, 0, 9, 20, 37, 14, 0, 0},
+      {"state 4: plane B", 4, 0, 9, 63, 0, 57, 0, 0},
+      {"state 5: plane B", 5, 0, 9, 5, 0, 0, 0, 1},
+      {"state 6: no restart", 6, 0, 9, 20, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
     const IntroDisplay d = play_ready();
+    if (c.target) write16(kFadeTable + 2 * (c.state - 2), uint16_t(c.target - kFadeTable));
     bumper_play_state.set(c.state);
     bumper_frames_shown.set(c.shown);
     mark_display(d);

@@ -255,3 +255,26 @@ TEST_F(LogoPlay, StatesAndFades) {
 }
 
 }  // namespace
+
+namespace {
+using namespace introtest;
+using LogoPlayEdges = IntroTest;
+
+// Two frames between two tests of state 2 carry the count past the last-but-one frame unseen:
+// no cross-fade, and the fade-out starts from level 0 (one write of 0, then the last).
+TEST_F(LogoPlayEdges, TwoFramesBetweenTwoTestsSkipTheCrossFade) {
+  use_data_area();
+  Callees c;
+  bumper_frame_total.set(6);
+  bumper_picture_ready.set(1);
+  c.turn = [] {
+    if (bumper_play_state.get() != 2) return;
+    bumper_frames_shown.set(bumper_frames_shown.get() + 2);
+    if (bumper_frames_shown.get() >= 8) bumper_play_state.set(5);  // the play ends
+  };
+  EXPECT_EQ(play(Args{}), 0u);
+  EXPECT_EQ(c.fct_writes, (std::vector<std::pair<uint32_t, uint32_t>>{{kFctB, 0xDC000000}, {kFctB, 0xDC000000}}));
+  EXPECT_EQ(bumper_done.get(), 1u);
+}
+
+}  // namespace

@@ -35,6 +35,7 @@
   X(start_anim, 0x100A70) \
   X(start_boss_first_anim, 0x100FB0) \
   X(open_up_area, 0x101022) \
+  X(leave_item, 0x101704) \
   X(load_font, 0x101986) \
   X(font_draw, 0x1019CE) \
   X(color_font_draw, 0x101A0C) \
@@ -148,6 +149,14 @@
   X(back_on_overworld, 0x1091D0) \
   X(back_on_playfield, 0x1091FC) \
   X(init_death, 0x10928A) \
+  X(death_loop, 0x1093A4) \
+  X(start_continue, 0x109484) \
+  X(update_death_pose, 0x1094C8) \
+  X(death_loop_bottom, 0x109550) \
+  X(draw_filled_rect, 0x1095A8) \
+  X(draw_initial_death_screen, 0x109650) \
+  X(draw_death_number, 0x1096E6) \
+  X(erase_death_number, 0x109754) \
   X(read_sprite_cycle_colors2, 0x109794) \
   X(read_bg_cycle_colors, 0x1097E6) \
   X(drop_sprite, 0x1098AE) \
@@ -248,12 +257,14 @@
   X(setup_projectile_types, 0x118D9E) \
   X(call_subscreen, 0x119B5C) \
   X(draw_edge, 0x11A8CE) \
+  X(draw_outlined_box, 0x11AC12) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
   X(display_got_sign, 0x11B090) \
   X(wait_got_sign, 0x11B17E) \
   X(take_out_got_sign, 0x11B1AA) \
   X(display_clean_disc_sign, 0x11B1EE) \
+  X(my_sprintf, 0x11B26E) \
   X(update_tools, 0x11B2F8) \
   X(draw_tools, 0x11B664) \
   X(erase_tools, 0x11B8DA) \
@@ -264,6 +275,7 @@
   X(restore_life, 0x11C082) \
   X(draw_life_hearts, 0x11C14A) \
   X(erase_life_hearts, 0x11C222) \
+  X(mark_experience, 0x11C278) \
   X(check_experience, 0x11C30C) \
   X(clear_area_experiences, 0x11C35C) \
   X(can_open_door, 0x11C3A0) \

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,6 +53,10 @@ inline constexpr char kFrameSizesItem[] = "fsizes", kFrameCountItem[] = "frames"
 inline constexpr uint32_t kFadeTable = 0xE0B10;
 inline constexpr uint32_t kFadeTargets[4] = {0xE0ABE, 0xE0ABE, 0xE0AEE, 0xE0AEE};
 inline constexpr uint32_t kFadePlaneA = 0xE0AAC;
+// The data module's default name and the CSD file's path, texts of the initialised data.
+inline constexpr char kDefaultParamsName[] = "bumper_dm";
+inline constexpr char kCsdPath[] = "/nvr/csd";
+inline constexpr int32_t kDefaultParamsNameAt = -31700, kCsdPathAt = -31680;
 // Its initialised data: the heap's default threshold, and the character classes (digits
 // 0x08, capitals 0x02, small letters 0x04, the blank 0x10, nothing else).
 inline constexpr uint32_t kDefaultHeapUnits = 64;
@@ -183,5 +188,19 @@ std::map<std::string, uint32_t> display_changes(const IntroDisplay& d);
 // One entry or cell as the driver holds it now.
 uint32_t fct_entry(uint32_t fct, int index);
 uint32_t lct_cell(uint32_t lct, int row, int column);
+// ---- the game's side of the intro: the data module with bumper_params ------------------------
+
+// The record's longs +0 .. +36, in order.
+using ParamLongs = std::array<uint32_t, 10>;
+// What the game's play_bumper puts there: the kit's display ids for planes A and B, 480, the
+// display variant, the PCB (with its CILs), 0 and the two pools.
+ParamLongs game_params();
+// A data module of that name (placed in the directory beside the intro) whose record holds the
+// longs and the device name (its 12 bytes, or more running on over the status, which holds
+// kStatusUnwritten otherwise); the record's address.
+inline constexpr uint32_t kStatusUnwritten = 0xA5A5A5A5u;
+uint32_t place_params_module(const std::string& name, const ParamLongs& longs, const Bytes& device_name = Bytes(12, 0));
+// A host file served as "/nvr/<name>" (the runtime's NVRAM folder).
+void write_nvram_file(const std::string& name, const std::string& contents);
 
 }  // namespace introtest

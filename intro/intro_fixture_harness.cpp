@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "game/game_routines.h"
+#include "game/globals.h"
+#include "game/records.h"
 #include "game/lib/bindings_test_util.h"
 #include "intro/intro_fixture.h"
 #include "runtime/cdrtos/modules.h"
@@ -172,6 +174,14 @@ Bytes class_table() {
   return t;
 }
 
+namespace {
+Bytes bytes_with_nul(const std::string& s) {
+  Bytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
+}
+}  // namespace
+
 IntroModule standard_module() {
   IntroModule m;
   m.text(kBumperOverflowText, kOverflowLine)
@@ -194,6 +204,11 @@ IntroModule standard_module() {
     m.code_bytes(kFadeTable + 2 * i, {uint8_t(offset >> 8), uint8_t(offset)});
   }
   m.longword(bumper_play_state.offset, 1).longword(bumper_fade_first_call.offset, 1);
+  // The data module's default name and the CSD's path.
+  m.bytes(kDefaultParamsNameAt, bytes_with_nul(kDefaultParamsName))
+      .data_address(bumper_params_name.offset, kDefaultParamsNameAt)
+      .bytes(kCsdPathAt, bytes_with_nul(kCsdPath))
+      .data_address(bumper_csd_path.offset, kCsdPathAt);
   return m;
 }
 
@@ -368,6 +383,39 @@ uint32_t fct_entry(uint32_t fct, int index) {
 uint32_t lct_cell(uint32_t lct, int row, int column) {
   const LctEntry& l = video.lct[lct];
   return l.in_use && row >= 0 && row < l.rows ? l.cells[row * kLctColumns + column] : 0;
+}
+
+// ---- the data module -------------------------------------------------------------------------
+
+ParamLongs game_params() {
+  return {fct_a.get(), fct_b.get(), lct_a0.get(), lct_b0.get(), 480, display_variant_flag.get(),
+          rt_pcb.get(), 0, plane_a_buffer0.get(), plane_b_buffer.get()};
+}
+
+uint32_t place_params_module(const std::string& name, const ParamLongs& longs, const Bytes& device_name) {
+  constexpr uint32_t kRecordAt = 0x40;
+  Bytes m(kRecordAt + bumper_params::size, 0);
+  put16(m, kModSync, kModSyncCode);
+  put16(m, kModTypeLang, 0x0400);  // a data module
+  put32(m, bumper_params::module_header_field, kRecordAt);
+  for (size_t i = 0; i < longs.size(); ++i) put32(m, kRecordAt + 4 * i, longs[i]);
+  put32(m, kRecordAt + bumper_params::bp_status.offset, kStatusUnwritten);
+  // A name longer than its field runs on over the status.
+  for (size_t i = 0; i < device_name.size() && i < bumper_params::size - bumper_params::bp_device_name; ++i)
+    m[kRecordAt + bumper_params::bp_device_name + i] = device_name[i];
+  put32(m, kModName, uint32_t(m.size()));
+  for (char c : name) m.push_back(uint8_t(c));
+  m.push_back(0);
+  while (m.size() % 4) m.push_back(0);
+  put32(m, kModSize, uint32_t(m.size()));
+  const ModuleEntry* e = place_module_file(name.c_str(), m.data(), uint32_t(m.size()));
+  EXPECT_NE(e, nullptr);
+  return e ? e->address + kRecordAt : 0;
+}
+
+void write_nvram_file(const std::string& name, const std::string& contents) {
+  std::ofstream out(nvram_host_path(name), std::ios::binary);
+  out << contents;
 }
 
 }  // namespace introtest

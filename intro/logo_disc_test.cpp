@@ -1,10 +1,10 @@
-// The whole logo play on a scripted disc, with the runtime's own CD file manager, video and
+// The whole logo play on the fixture discs, with the runtime's own CD file manager, video and
 // pointer drivers, signals and scheduler: the first play brings the picture and the keyed
 // table, the frames come through the ring, the cross-fade, the fade-out, and the early end.
 #include <gtest/gtest.h>
 
 #include "intro/intro_fixture.h"
-#include "intro/intro_records.h"
+#include "runtime/cdrtos/disc.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
 
@@ -14,63 +14,17 @@ using LogoDisc = IntroTest;
 
 constexpr uint32_t kIds = 0x0D7000;
 constexpr uint32_t kFrames = 6;
-constexpr uint32_t kFirstRecord = 42;  // 40 picture sectors, the table, an audio sector
-constexpr uint32_t kPadding = 260;     // sectors of nothing after the frames: time for the cross-fade
 
-// The keyed table of the first record: 70 instructions, kFrames frame sizes.
-std::vector<uint8_t> logo_table(uint32_t frame_size) {
-  struct Item {
-    std::string name;
-    std::vector<uint32_t> longs;
-  };
-  std::vector<uint32_t> block;
-  for (uint32_t i = 0; i < 70; ++i) block.push_back(0xA0000000 | i);
-  std::vector<Item> items = {{kFctBlockItem, block},
-                             {kFctCountItem, {70}},
-                             {kFrameCountItem, {kFrames}},
-                             {kFrameSizesItem, std::vector<uint32_t>(kFrames, frame_size)}};
-  std::vector<uint8_t> t(16 + 10 * items.size(), 0);
-  auto put = [&t](uint32_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) t[at + uint32_t(i)] = uint8_t(v >> (24 - 8 * i));
-  };
-  put(0, keyed_table::magic_value);
-  put(4, uint32_t(items.size()));
-  put(12, 1);
-  for (uint32_t i = 0; i < items.size(); ++i) {
-    put(16 + 10 * i, uint32_t(t.size()));
-    for (char ch : items[i].name) t.push_back(uint8_t(ch));
-    t.push_back(0);
-    while (t.size() % 4) t.push_back(0);
-    put(16 + 10 * i + 4, uint32_t(t.size()));
-    for (uint32_t v : items[i].longs) {
-      t.resize(t.size() + 4);
-      put(uint32_t(t.size()) - 4, v);
-    }
-  }
-  return t;
-}
-
+// The fixture discs (tools/fixtures/logo): the logo file as the game's disc has it; without the
+// end-of-file bit on its last sector; with frames of 5 sectors and 5 in the table.
 struct DiscVariant {
-  uint32_t frame_size = 3;
-  bool end_of_file = true;
+  const char* image = "logo_disc.bin";
 };
+constexpr DiscVariant kNoEndOfFile{"logo_disc_no_eof.bin"}, kBigFrames{"logo_disc_big_frames.bin"};
 
-// The real-time file: the first record (picture on video 16, the table on data 16, audio 15),
-// then the frames on video 15 with audio between them, then nothing for a while, then the end.
-void script_disc(const DiscVariant& v) {
-  const uint32_t frames_end = kFirstRecord + kFrames * (v.frame_size + 1);
-  const uint32_t last = frames_end + kPadding;
-  auto& file = kit::disc_file(kLogoFileName, 1, kit::sectors(last + 1));
-  for (uint32_t s = 0; s < 40; ++s) file.sector(s).video(16).pattern(uint8_t(s));
-  file.sector(40).data(16).bytes(logo_table(v.frame_size));
-  file.sector(41).audio(15).end_of_record();
-  uint32_t s = kFirstRecord;
-  for (uint32_t f = 0; f < kFrames; ++f) {
-    for (uint32_t k = 0; k < v.frame_size; ++k) file.sector(s++).video(15).fill(uint8_t(0x10 + f));
-    file.sector(s++).audio(15);
-  }
-  auto& end = file.sector(last).video(0);
-  if (v.end_of_file) end.end_of_file();
+void open_disc(const DiscVariant& v) {
+  const std::string path = std::string(VSK_BINARY_DIR) + "/fixtures/" + v.image;
+  ASSERT_EQ(disc_open(path.c_str()), 0) << path;
 }
 
 struct LogoRun {
@@ -84,7 +38,7 @@ struct LogoRun {
 LogoRun run_logo(const DiscVariant& v, std::function<void()> at_sleep = {}) {
   LogoRun r;
   use_data_area();
-  script_disc(v);
+  open_disc(v);
   r.d = make_display();
   kit::set_time_limit(kit::seconds(60));
   kit::spy(bumper_os9_sleep_start).copies([at_sleep](const kit::Call&) {
@@ -95,6 +49,7 @@ LogoRun run_logo(const DiscVariant& v, std::function<void()> at_sleep = {}) {
   cpu.d[0] = r.d.path;
   cpu.d[1] = r.d.fct_a;
   r.result = kit::call(bumper_play_start, {r.d.fct_b, r.d.lct_a, r.d.lct_b, 480, 0, 0, 0, 0, 0});
+  disc_close();
   for (const kit::Call& c : kit::calls_to(bumper_os9_sleep_start)) {
     const uint32_t state = c.copies[0].longword(0);
     if (r.states.empty() || r.states.back() != state) r.states.push_back(state);
@@ -138,13 +93,13 @@ TEST_F(LogoDisc, PlaysToItsEnd) {
 }
 
 TEST_F(LogoDisc, FramesTooBigForTheirListsAreHeldToThree) {
-  const LogoRun r = run_logo({.frame_size = 5});
+  const LogoRun r = run_logo(kBigFrames);
   EXPECT_EQ(r.result, 0u);  // no overrun: the play did not end in error
   EXPECT_EQ(Record{bumper_pcb.get()}.get(pcb::status) & 0x8000, 0u);
 }
 
 TEST_F(LogoDisc, APlayWithoutTheEndOfFileBitEndsAllTheSame) {
-  const LogoRun r = run_logo({.end_of_file = false});
+  const LogoRun r = run_logo(kNoEndOfFile);
   EXPECT_EQ(r.result, 0u);
   EXPECT_EQ(r.states.back(), 5u);
   EXPECT_EQ(r.weights_b.back(), 0u);

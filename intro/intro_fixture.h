@@ -42,6 +42,17 @@ inline constexpr char kTrapReportLine[] = "cannot install the trap handler\r";
 inline constexpr char kTrapQuote[] = "\"";
 inline constexpr char kTrapHandlerName[] = "trap15";
 inline constexpr char kModuleName[] = "vev_orored";
+// The logo play's texts: the real-time file, and the keyed table's four item names (each
+// within its room up to the next text).
+inline constexpr char kLogoFileName[] = "logo.rtf";
+inline constexpr char kFctCountItem[] = "fcnt", kFctBlockItem[] = "fblk";
+inline constexpr char kFrameSizesItem[] = "fsizes", kFrameCountItem[] = "frames";
+// The fades that bumper_fct_update restarts, by play state 2-5, as the module's table at
+// 0xE0B10 gives them here: both planes from the cross-fade's level in states 2 and 3, plane B
+// in 4 and 5. (The third body, plane A alone, is reached by a test that changes a word.)
+inline constexpr uint32_t kFadeTable = 0xE0B10;
+inline constexpr uint32_t kFadeTargets[4] = {0xE0ABE, 0xE0ABE, 0xE0AEE, 0xE0AEE};
+inline constexpr uint32_t kFadePlaneA = 0xE0AAC;
 // The data module's default name and the CSD file's path, texts of the initialised data.
 inline constexpr char kDefaultParamsName[] = "bumper_dm";
 inline constexpr char kCsdPath[] = "/nvr/csd";
@@ -157,6 +168,26 @@ struct MainStandIn {
 
 std::string c_string(uint32_t address);
 
+// ---- the game's display tables ----------------------------------------------------------------
+
+// The tables the game hands the intro, made through the runtime's video driver as the game
+// makes them: the video device opened, FCT A (plane A) and FCT B (plane B) of 150 entries,
+// LCT A and LCT B of 480 lines at half resolution (240 rows).
+struct IntroDisplay {
+  uint32_t path = 0, fct_a = 0, fct_b = 0, lct_a = 0, lct_b = 0;
+};
+IntroDisplay make_display();
+// The ids array the intro reads: FCT A, FCT B, LCT A, LCT B as longs from `at`.
+void put_ids(uint32_t at, const IntroDisplay& d);
+// Every entry and cell of the four tables set to kDisplayMark, so that display_changes names
+// exactly what was written since ("fct_a 20", "lct_a 239/1" -> the instruction; LCT cells by
+// row and column).
+inline constexpr uint32_t kDisplayMark = 0x7E7E7E7E;
+void mark_display(const IntroDisplay& d);
+std::map<std::string, uint32_t> display_changes(const IntroDisplay& d);
+// One entry or cell as the driver holds it now.
+uint32_t fct_entry(uint32_t fct, int index);
+uint32_t lct_cell(uint32_t lct, int row, int column);
 // ---- the game's side of the intro: the data module with bumper_params ------------------------
 
 // The record's longs +0 .. +36, in order.

@@ -17,6 +17,8 @@
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/time_base.h"
+#include "runtime/media/pointer.h"
+#include "runtime/media/video_state.h"
 
 namespace introtest {
 
@@ -191,6 +193,17 @@ IntroModule standard_module() {
       .longword(bumper_heap_base.offset + 4, 0)
       .longword(bumper_heap_units.offset, kDefaultHeapUnits);
   m.bytes(bumper_char_class.offset, class_table());
+  // The logo play: its texts, the fades' table, and the play variables' starting values.
+  m.text(0xE1012, kLogoFileName)
+      .text(0xE101D, kFctCountItem)
+      .text(0xE1023, kFctBlockItem)
+      .text(0xE1029, kFrameSizesItem)
+      .text(0xE1035, kFrameCountItem);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint16_t offset = uint16_t(kFadeTargets[i] - kFadeTable);
+    m.code_bytes(kFadeTable + 2 * i, {uint8_t(offset >> 8), uint8_t(offset)});
+  }
+  m.longword(bumper_play_state.offset, 1).longword(bumper_fade_first_call.offset, 1);
   // The data module's default name and the CSD's path.
   m.bytes(kDefaultParamsNameAt, bytes_with_nul(kDefaultParamsName))
       .data_address(bumper_params_name.offset, kDefaultParamsNameAt)
@@ -205,6 +218,7 @@ void prepare_intro() {
   standard_module().place();
   // The intro gets no display line signal: that is the game's.
   kit::field_clock(false);
+  reset_pointer();
 }
 
 std::vector<std::string> console_lines() {
@@ -304,6 +318,71 @@ MainStandIn::MainStandIn(std::function<uint32_t(MainSeen&)> a) : action(std::mov
 MainStandIn::~MainStandIn() {
   unregister_entry(bumper_main_start);
   current_main = nullptr;
+}
+
+// ---- the game's display tables ----------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kVideoName = 0x0C7F00;
+constexpr uint32_t kFctEntries = 150, kLctLines = 480;
+
+const char* const kTableNames[4] = {"fct_a", "fct_b", "lct_a", "lct_b"};
+uint32_t table_id(const IntroDisplay& d, int t) {
+  const uint32_t ids[4] = {d.fct_a, d.fct_b, d.lct_a, d.lct_b};
+  return ids[t];
+}
+}  // namespace
+
+IntroDisplay make_display() {
+  IntroDisplay d;
+  kit::put_string(kVideoName, "/vid");
+  d.path = kit::call(os9_open_start, {kVideoName, 3});
+  EXPECT_LT(d.path, 32u) << "the video device did not open";
+  d.fct_a = kit::call(dc_create_fct_start, {d.path, 0, kFctEntries, 0});
+  d.fct_b = kit::call(dc_create_fct_start, {d.path, 1, kFctEntries, 0});
+  d.lct_a = kit::call(dc_create_lct_start, {d.path, 0, kLctLines, 0});
+  d.lct_b = kit::call(dc_create_lct_start, {d.path, 1, kLctLines, 0});
+  for (int t = 0; t < 4; ++t) EXPECT_LT(table_id(d, t), 64u) << kTableNames[t] << " was not made";
+  return d;
+}
+
+void put_ids(uint32_t at, const IntroDisplay& d) { kit::put_longs(at, {d.fct_a, d.fct_b, d.lct_a, d.lct_b}); }
+
+void mark_display(const IntroDisplay& d) {
+  for (int t = 0; t < 2; ++t) {
+    FctEntry& f = video.fct[table_id(d, t)];
+    for (int i = 0; i < f.length; ++i) f.instructions[i] = kDisplayMark;
+  }
+  for (int t = 2; t < 4; ++t) {
+    LctEntry& l = video.lct[table_id(d, t)];
+    for (int i = 0; i < l.rows * kLctColumns; ++i) l.cells[i] = kDisplayMark;
+  }
+}
+
+std::map<std::string, uint32_t> display_changes(const IntroDisplay& d) {
+  std::map<std::string, uint32_t> changed;
+  for (int t = 0; t < 2; ++t) {
+    const FctEntry& f = video.fct[table_id(d, t)];
+    for (int i = 0; i < f.length; ++i)
+      if (f.instructions[i] != kDisplayMark) changed[std::string(kTableNames[t]) + " " + std::to_string(i)] = f.instructions[i];
+  }
+  for (int t = 2; t < 4; ++t) {
+    const LctEntry& l = video.lct[table_id(d, t)];
+    for (int i = 0; i < l.rows * kLctColumns; ++i)
+      if (l.cells[i] != kDisplayMark)
+        changed[std::string(kTableNames[t]) + " " + std::to_string(i / kLctColumns) + "/" +
+                std::to_string(i % kLctColumns)] = l.cells[i];
+  }
+  return changed;
+}
+
+uint32_t fct_entry(uint32_t fct, int index) {
+  const FctEntry& f = video.fct[fct];
+  return f.in_use && index >= 0 && index < f.length ? f.instructions[index] : 0;
+}
+uint32_t lct_cell(uint32_t lct, int row, int column) {
+  const LctEntry& l = video.lct[lct];
+  return l.in_use && row >= 0 && row < l.rows ? l.cells[row * kLctColumns + column] : 0;
 }
 
 // ---- the data module -------------------------------------------------------------------------

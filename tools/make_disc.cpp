@@ -15,13 +15,15 @@
 //   rt NAME fnum=N [sysuse=N]
 //                     starts an interleaved real-time file; its sectors follow, then "end"
 //   sec CHAN KIND [x=N] [form1|form2] [eor] [eof] [trig] [ci=N] [fnum=N] [fill=N]
-//       [group=PARAMS:SAMPLE]
+//       [group=PARAMS:SAMPLE] [from=HOSTFILE]
 //                     N (default 1) sectors of channel CHAN; KIND video, audio, data or none
 //                     (no type bit); Form 2 unless form1; fnum overrides the file's number.
 //                     User data: bytes 0-1 the sector's index in the file, 2 the channel,
 //                     3 the submode, byte k >= 4 (index + k) & 0xFF; or every byte = fill;
 //                     or 18 ADPCM sound groups, each of the 16 parameter bytes PARAMS (32 hex
-//                     digits) and 112 sample bytes SAMPLE, the rest zeros
+//                     digits) and 112 sample bytes SAMPLE, the rest zeros; or the bytes of
+//                     HOSTFILE (relative to the working folder, at most the sector's user
+//                     data), the rest zeros
 //   gap N             N sectors of a real-time file that hold nothing at all (no header),
 //                     left as a hole in the image file
 //   end               ends the real-time file
@@ -37,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -67,6 +70,7 @@ struct RtSector {
   bool has_groups;          // ADPCM sound groups
   uint8_t params[16];
   uint8_t sample;
+  std::shared_ptr<std::vector<uint8_t>> given;  // user data from a host file, the rest zeros
 };
 
 constexpr uint32_t kSoundGroups = 18;
@@ -238,6 +242,14 @@ void directive(Disc& d, const std::string& line, const std::string& where) {
     s.has_fill = opt.count("fill") != 0;
     s.fill = s.has_fill ? uint8_t(number(opt["fill"])) : 0;
     if (opt.count("group")) sound_group(opt["group"], s, where);
+    if (opt.count("from")) {
+      std::ifstream in(opt["from"], std::ios::binary);
+      if (!in) fail(where + ": cannot read " + opt["from"]);
+      s.given = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                       std::istreambuf_iterator<char>());
+      if (s.given->size() > ((s.submode & 0x20) ? 2324u : 2048u))
+        fail(where + ": " + opt["from"] + " does not fit in one sector's user data");
+    }
     uint32_t times = opt.count("x") ? number(opt["x"]) : 1;
     for (uint32_t i = 0; i < times; ++i) d.open_rt->sectors.push_back(s);
   } else if (cmd == "gap") {
@@ -425,6 +437,11 @@ void build(Disc& d, const std::string& output) {
             std::memcpy(p + g * kGroupBytes, s.params, kGroupParams);
             std::memset(p + g * kGroupBytes + kGroupParams, s.sample, kGroupBytes - kGroupParams);
           }
+          continue;
+        }
+        if (s.given) {
+          std::memset(p, 0, len);
+          std::memcpy(p, s.given->data(), s.given->size());
           continue;
         }
         for (size_t k = 0; k < len; ++k) p[k] = s.has_fill ? s.fill : uint8_t(i + k);

@@ -218,13 +218,8 @@ TEST_F(Backgrounds, LoadTakesTheSequencesPictures) {
       EXPECT_LT(seqtest::next_call(abort_rtrs_start), seqtest::next_call(cdfm_play_start)) << "the music stops first";
       EXPECT_EQ(kit::calls_to(os9_seek_start)[0].args[1], kit::sectors(c.first_sector));
       EXPECT_EQ(p.path, animation_path.get());
-      EXPECT_EQ(p.pcb.get(pcb::signal), 501u);
-      EXPECT_EQ(p.pcb.get(pcb::record_count), 1u);
-      EXPECT_EQ(p.pcb.get(pcb::channel_mask), 2u);
-      EXPECT_EQ(p.pcb.get(pcb::audio_channel_mask), 0u);
-      EXPECT_EQ(p.pcb.get(pcb::video_cil), rt_video_cil.get());
-      EXPECT_EQ(p.pcb.get(pcb::audio_cil), 0u);
-      EXPECT_EQ(p.pcb.get(pcb::data_cil), rt_data_cil.get());
+      EXPECT_EQ(kit::pcb_fields(p),
+                (kit::PcbFields{501, 1, 2, 0, rt_video_cil.get(), 0, rt_data_cil.get()}));
       for (uint32_t ch = 0; ch < 32; ++ch) {
         EXPECT_EQ(p.video_cil.get(cil::entry(ch)), ch == 1 && c.video ? rt_pcl.at(0).get() : 0u) << ch;
         EXPECT_EQ(p.data_cil.get(cil::entry(ch)), ch == 1 && !c.video ? rt_pcl.at(0).get() : 0u) << ch;

@@ -76,13 +76,8 @@ TEST_F(WorldLoads, WorldRecordLandsInItsBuffersAndThePaletteIsInstalled) {
     EXPECT_EQ(kit::calls_to(os9_seek_start)[0].args, (std::vector<uint32_t>{world_data_path.get(), 0}));
     EXPECT_EQ(p.path, world_data_path.get());
     EXPECT_EQ(p.pcb.get(pcb::status), 0u);
-    EXPECT_EQ(p.pcb.get(pcb::signal), 501u);
-    EXPECT_EQ(p.pcb.get(pcb::record_count), 1u);
-    EXPECT_EQ(p.pcb.get(pcb::channel_mask), 3u);
-    EXPECT_EQ(p.pcb.get(pcb::audio_channel_mask), 0u);
-    EXPECT_EQ(p.pcb.get(pcb::video_cil), rt_video_cil.get());
-    EXPECT_EQ(p.pcb.get(pcb::audio_cil), 0u);
-    EXPECT_EQ(p.pcb.get(pcb::data_cil), rt_data_cil.get());
+    EXPECT_EQ(kit::pcb_fields(p),
+              (kit::PcbFields{501, 1, 3, 0, rt_video_cil.get(), 0, rt_data_cil.get()}));
     EXPECT_EQ(p.data_cil.get(cil::entry(0)), rt_pcl.at(0).get());
     EXPECT_EQ(p.video_cil.get(cil::entry(0)), rt_pcl.at(1).get());
     EXPECT_EQ(p.video_cil.get(cil::entry(1)), rt_pcl.at(2).get());

@@ -12,6 +12,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,5 +86,14 @@ struct Play {
 // too. All three still run.
 void spy_plays();
 std::vector<Play> plays();
+
+// The fields of a play's PCB that say what it plays, to compare in one check:
+//   EXPECT_EQ(kit::pcb_fields(p), (kit::PcbFields{501, 1, 2, 0, rt_video_cil.get(), 0, 0}));
+struct PcbFields {
+  uint32_t signal, record_count, channel_mask, audio_channel_mask, video_cil, audio_cil, data_cil;
+  bool operator==(const PcbFields&) const = default;
+};
+PcbFields pcb_fields(const Play& play);
+std::ostream& operator<<(std::ostream& out, const PcbFields& f);
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ios>
 
 #include "game/game_routines.h"
 #include "game/globals.h"
@@ -252,6 +253,19 @@ std::vector<Play> plays() {
     out.push_back(std::move(p));
   }
   return out;
+}
+
+PcbFields pcb_fields(const Play& play) {
+  const MemoryCopy& b = play.pcb;
+  return {b.get(pcb::signal),      b.get(pcb::record_count), b.get(pcb::channel_mask),
+          b.get(pcb::audio_channel_mask), b.get(pcb::video_cil), b.get(pcb::audio_cil),
+          b.get(pcb::data_cil)};
+}
+
+std::ostream& operator<<(std::ostream& out, const PcbFields& f) {
+  return out << "{signal " << f.signal << ", records " << f.record_count << ", channels " << f.channel_mask
+             << ", audio channels " << f.audio_channel_mask << ", CILs 0x" << std::hex << f.video_cil << " 0x"
+             << f.audio_cil << " 0x" << f.data_cil << std::dec << "}";
 }
 
 }  // namespace kit

@@ -197,7 +197,7 @@ ROUTINE(bumper_play_setup, 0xE0BB2, 0xE0E50) {
     cpu.a[3] = cpu.d[0];
     if (cpu.a[3] == 0) goto failed;
     COUNT(4);
-    Record{cpu.a[3]}.set(pcl::buffer_size, intro_frame_size(read32(bumper_frame_sizes.get() + 4 * cpu.d[5])));
+    Record{cpu.a[3]}.set(pcl::buffer_size, intro_frame_size_noted(read32(bumper_frame_sizes.get() + 4 * cpu.d[5])));
     if (cpu.d[5] != 0) goto second;
     COUNT(3);
     write32(Record{cpu.a[2]}.get(pcb::video_cil) + cil::entry(kFrameChannel).offset, cpu.a[3]);

@@ -111,7 +111,7 @@ TEST_F(Bindings, CallsOnTheRealDispatcher) {
   EXPECT_EQ(os.traps[0].regs.d[0], 112u);
 }
 
-// The calls' registers as the Part's table has them, seen by a trap double that answers
+// The calls' registers as the binding table has them, seen by a trap double that answers
 // without running anything (so the sleep does not sleep).
 TEST_F(Bindings, RegistersOfTheCalls) {
   use_data_area();

@@ -4,7 +4,7 @@
 // - IntroModule: the "vev_orored" module as the disc would hold it, in the parts its routines
 //   read: the header (name, execution offset 0x54, data and stack sizes), the initialised data
 //   with its two relocation lists, and the module's texts at their 0xE.... addresses.
-//   standard_module() is the module every intro test starts from; an issue that needs more
+//   standard_module() is the module every intro test starts from; a test that needs more
 //   module data adds it there (its texts, its initialised values).
 // - IntroTest: a kit machine (kit::Test) with the standard module placed at 0xE0000 and in
 //   the module directory (prepare_intro, which a kit::replay scenario calls first as well).

@@ -3,6 +3,7 @@
 // records and the routine list, and keep no private copies of these.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/globals.h"
 #include "game/records.h"
@@ -43,6 +44,13 @@ inline uint32_t movem_arg_slot(int n, uint16_t mask) {
 inline uint32_t movem_arg(int n, uint16_t mask) { return read32(movem_arg_slot(n, mask)); }
 // Stack argument n pushed below `bytes` of saved registers or locals (no frame).
 inline uint32_t stack_arg(int n, uint32_t bytes) { return read32(cpu.a[7] + bytes + 4 + 4 * uint32_t(n)); }
+
+// A C call's arguments in C order, pushed last first (MOVE.L ...,-(A7) each), so the first
+// lies lowest; returns the bytes pushed, for the ADDA after the call.
+inline uint32_t push_args(std::initializer_list<uint32_t> args) {
+  for (auto it = args.end(); it != args.begin();) push_long(*--it);
+  return 4 * uint32_t(args.size());
+}
 
 // The address of a frame local, disp(A6): LEA disp(A6),An.
 inline uint32_t frame_address(int32_t disp) { return cpu.a[6] + uint32_t(disp); }

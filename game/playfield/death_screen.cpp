@@ -3,7 +3,6 @@
 // one button (not both) stops the count, the hero plays his continue animation, and the
 // screen ends with 23; a count that runs out ends it with 22. It draws on the page out of view
 // and flips pages every frame, as the playfield loop does.
-#include <initializer_list>
 
 #include "game/common/steps.h"
 #include "game/game_routines.h"
@@ -19,11 +18,6 @@ constexpr uint32_t kHeroColumn = 49, kHeroLine = 22;  // in blocks of 4
 constexpr uint32_t kTextX = 104, kNumberX = 254, kTextY = 104;
 constexpr uint32_t kNumberDigits = 2;
 
-// The arguments of a C call in order, pushed last first; the bytes pushed.
-uint32_t push_call_args(std::initializer_list<uint32_t> args) {
-  for (auto it = args.end(); it != args.begin();) push_long(*--it);
-  return 4 * uint32_t(args.size());
-}
 Record hero() { return hero_sprite_record.at(0); }
 // The number of the image at `counter` in the sequence of the hero's current action, and the
 // image itself.
@@ -169,7 +163,7 @@ ROUTINE(death_loop, 0x1093A4, 0x109484) {
     CALL(draw_death_number, 0x109428)
     COUNT(6);
     cpu.a[7] += 4;
-    push_call_args({plane_a_memory.get() + death_back_page.get(), 0, kLineBytes});
+    push_args({plane_a_memory.get() + death_back_page.get(), 0, kLineBytes});
     CALL_ADDR(draw_slot_image_start, 0x10943A)
     COUNT(2);
     cpu.a[7] += 12;
@@ -243,7 +237,7 @@ REGISTER_ROUTINE(update_death_pose);
 ROUTINE(death_loop_bottom, 0x109550, 0x1095A8) {
   BEGIN(death_loop_bottom)
     COUNT(8);
-    push_call_args({200, 88, 264, 144, plane_a_memory.get() + death_front_page.get(), kBackground});
+    push_args({200, 88, 264, 144, plane_a_memory.get() + death_front_page.get(), kBackground});
     CALL(draw_filled_rect, 0x109578)
     COUNT(6);
     cpu.a[7] += 24;
@@ -311,7 +305,7 @@ ROUTINE(draw_initial_death_screen, 0x109650, 0x1096E6) {
     COUNT(10);
     movem_push(kD7);
     cpu.d[7] = plane_a_memory.get() + movem_arg(0, kD7);
-    push_call_args({cpu.d[7], 96, 80, 288, 148, kBackground, kEdge});
+    push_args({cpu.d[7], 96, 80, 288, 148, kBackground, kEdge});
     CALL_ADDR(draw_outlined_box_start, 0x10967C)
     COUNT(8);
     cpu.a[7] += 28;
@@ -319,11 +313,11 @@ ROUTINE(draw_initial_death_screen, 0x109650, 0x1096E6) {
     slot_previous_x.at(0).set(kHeroColumn);
     slot_y.at(0).set(kHeroLine);
     slot_previous_y.at(0).set(kHeroLine);
-    push_call_args({cpu.d[7], 0, kLineBytes});
+    push_args({cpu.d[7], 0, kLineBytes});
     CALL_ADDR(draw_slot_image_start, 0x1096A0)
     COUNT(6);
     cpu.a[7] += 12;
-    push_call_args({kTextX, kTextY, death_text.address(), cpu.d[7]});
+    push_args({kTextX, kTextY, death_text.address(), cpu.d[7]});
     CALL_ADDR(font_draw_start, 0x1096BA)
     COUNT(3);
     cpu.a[7] += 16;
@@ -350,7 +344,7 @@ ROUTINE(draw_death_number, 0x1096E6, 0x109754) {
     cpu.d[1] = kFrameSteps;
     CALL_ADDR(sdiv32_start, 0x1096F6)
     COUNT(4);
-    push_call_args({frame_address(kNumberText), kNumberDigits, cpu.d[0]});
+    push_args({frame_address(kNumberText), kNumberDigits, cpu.d[0]});
     CALL_ADDR(my_sprintf_start, 0x109706)
     // The colour runs 8 down to 1 within each second.
     COUNT(3);
@@ -363,7 +357,7 @@ ROUTINE(draw_death_number, 0x1096E6, 0x109754) {
     CALL_ADDR(sdiv32_start, 0x109716)
     COUNT(8);
     cpu.d[0] += 1;
-    push_call_args({kNumberX, kTextY, frame_address(kNumberText), plane_a_memory.get() + frame_arg(0), cpu.d[0]});
+    push_args({kNumberX, kTextY, frame_address(kNumberText), plane_a_memory.get() + frame_arg(0), cpu.d[0]});
     CALL_ADDR(color_font_draw_start, 0x109736)
     COUNT(3);
     cpu.a[7] += 20;
@@ -379,7 +373,7 @@ REGISTER_ROUTINE(draw_death_number, 0x1096F6, 0x109706, 0x109712, 0x109716, 0x10
 ROUTINE(erase_death_number, 0x109754, 0x109794) {
   BEGIN(erase_death_number)
     COUNT(8);
-    push_call_args({kNumberX, kTextY, 282, 131, plane_a_memory.get() + entry_arg(0), kBackground});
+    push_args({kNumberX, kTextY, 282, 131, plane_a_memory.get() + entry_arg(0), kBackground});
     CALL(draw_filled_rect, 0x109782)
     COUNT(2);
     cpu.a[7] += 24;

@@ -15,13 +15,7 @@ constexpr uint32_t kOrigin = 16;  // x 0 in the high word, y 16 in the low word
 ROUTINE(initialize_cursor, 0x10293C, 0x1029CC) {
   BEGIN(initialize_cursor)
     COUNT(8);
-    push_long(cursor_shape.address());
-    push_long(kPatternMode);
-    push_long(kPatternSize);
-    push_long(kPatternSize);
-    push_long(0);
-    push_long(0);
-    push_long(video_path.get());
+    push_args({video_path.get(), 0, 0, kPatternSize, kPatternSize, kPatternMode, cursor_shape.address()});
     CALL_ADDR(gc_set_shape_start, 0x102962)
     COUNT(4);
     cpu.a[7] += 28;
@@ -30,15 +24,11 @@ ROUTINE(initialize_cursor, 0x10293C, 0x1029CC) {
     CALL_ADDR(gc_set_colour_start, 0x102972)
     COUNT(5);
     cpu.a[7] += 8;
-    push_long(0);
-    push_long(0);
-    push_long(video_path.get());
+    push_args({video_path.get(), 0, 0});
     CALL_ADDR(gc_set_blink_start, 0x102980)
     COUNT(5);
     cpu.a[7] += 12;
-    push_long(0);
-    push_long(0);
-    push_long(video_path.get());
+    push_args({video_path.get(), 0, 0});
     CALL_ADDR(gc_set_position_start, 0x10298E)
     COUNT(4);
     cpu.a[7] += 12;
@@ -51,15 +41,11 @@ ROUTINE(initialize_cursor, 0x10293C, 0x1029CC) {
     CALL_ADDR(gc_hide_start, 0x1029A6)
     COUNT(5);
     cpu.a[7] += 4;
-    push_long(0);
-    push_long(0);
-    push_long(video_path.get());
+    push_args({video_path.get(), 0, 0});
     CALL_ADDR(pt_fn4_start, 0x1029B4)
     COUNT(5);
     cpu.a[7] += 12;
-    push_long(0);
-    push_long(0);
-    push_long(video_path.get());
+    push_args({video_path.get(), 0, 0});
     CALL_ADDR(pt_set_position_start, 0x1029C2)
     COUNT(2);
     cpu.a[7] += 12;

@@ -46,19 +46,11 @@ ROUTINE(post_bumper_video_init, 0x1020FC, 0x102524) {
     COUNT(1);
     CALL(align_buffers_and_tables, 0x102120)
     COUNT(6);
-    push_long(fct_a_entries.address());
-    push_long(kGeneralEntries);
-    push_long(0);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), 0, kGeneralEntries, fct_a_entries.address()});
     CALL_ADDR(dc_write_fct_block_start, 0x102138)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(fct_b_entries.address());
-    push_long(kGeneralEntries);
-    push_long(0);
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), 0, kGeneralEntries, fct_b_entries.address()});
     CALL_ADDR(dc_write_fct_block_start, 0x10214E)
     COUNT(2);
     cpu.a[7] += 20;
@@ -67,276 +59,160 @@ ROUTINE(post_bumper_video_init, 0x1020FC, 0x102524) {
     // plane A's banks at the end.
     COUNT(10);
     select_banks(0);
-    push_long(palette_instructions.get());
-    push_long(kPaletteEntries);
-    push_long(kPaletteFirstEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kPaletteFirstEntry, kPaletteEntries,
+               palette_instructions.get()});
     CALL_ADDR(dc_write_fct_block_start, 0x102178)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(fct_tail_entries.address());
-    push_long(kTailEntries);
-    push_long(kTailFirstEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kTailFirstEntry, kTailEntries, fct_tail_entries.address()});
     CALL_ADDR(dc_write_fct_block_start, 0x10218E)
     COUNT(11);
     cpu.a[7] += 20;
     select_banks(2);
-    push_long(palette_instructions.get());
-    push_long(kPaletteEntries);
-    push_long(kPaletteFirstEntry);
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), kPaletteFirstEntry, kPaletteEntries,
+               palette_instructions.get()});
     CALL_ADDR(dc_write_fct_block_start, 0x1021B2)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(fct_tail_entries.address());
-    push_long(kTailEntries);
-    push_long(kTailFirstEntry);
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), kTailFirstEntry, kTailEntries, fct_tail_entries.address()});
     CALL_ADDR(dc_write_fct_block_start, 0x1021C8)
     // The picture tables' display starts and contribution factors; plane B's shown table
     // starts dark.
     COUNT(13);
     cpu.a[7] += 20;
     select_banks(0);
-    push_long(display_start(plane_a_buffer0.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_a0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a0.get(), 0, kLineColumn0, display_start(plane_a_buffer0.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x1021F6)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(display_start(plane_a_buffer1.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_a1.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a1.get(), 0, kLineColumn0, display_start(plane_a_buffer1.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x102214)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(display_start(plane_b_buffer.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_b0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b0.get(), 0, kLineColumn0, display_start(plane_b_buffer.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x102232)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(display_start(plane_b_buffer.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_b1.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b1.get(), 0, kLineColumn0, display_start(plane_b_buffer.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x102250)
     COUNT(5);
     cpu.a[7] += 20;
-    push_long(kFullFactor);
-    push_long(kPlaneA);
-    push_long(lct_a0.get());
+    push_args({lct_a0.get(), kPlaneA, kFullFactor});
     CALL_ADDR(set_icf_start, 0x102262)
     COUNT(5);
     cpu.a[7] += 12;
-    push_long(kFullFactor);
-    push_long(kPlaneA);
-    push_long(lct_a1.get());
+    push_args({lct_a1.get(), kPlaneA, kFullFactor});
     CALL_ADDR(set_icf_start, 0x102274)
     COUNT(5);
     cpu.a[7] += 12;
-    push_long(0);
-    push_long(kPlaneB);
-    push_long(lct_b0.get());
+    push_args({lct_b0.get(), kPlaneB, 0});
     CALL_ADDR(set_icf_start, 0x102284)
     COUNT(5);
     cpu.a[7] += 12;
-    push_long(kFullFactor);
-    push_long(kPlaneB);
-    push_long(lct_b1.get());
+    push_args({lct_b1.get(), kPlaneB, kFullFactor});
     CALL_ADDR(set_icf_start, 0x102296)
     // The signal instruction of the line event, in both plane-A picture tables.
     COUNT(7);
     cpu.a[7] += 12;
-    push_long(kSignal);
-    push_long(kLineColumn1);
-    push_long(kSignalLine);
-    push_long(lct_a0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a0.get(), kSignalLine, kLineColumn1, kSignal});
     CALL_ADDR(dc_write_lct_instr_start, 0x1022B0)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(kSignal);
-    push_long(kLineColumn1);
-    push_long(kSignalLine);
-    push_long(lct_a1.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a1.get(), kSignalLine, kLineColumn1, kSignal});
     CALL_ADDR(dc_write_lct_instr_start, 0x1022CA)
     // The 4-line heads: dark rows in front of the picture, then on to the first picture table.
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(display_start(plane_a_buffer0.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_a_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_4.get(), 0, kLineColumn0, display_start(plane_a_buffer0.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x1022E6)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(display_start(plane_b_buffer.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_b_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b_4.get(), 0, kLineColumn0, display_start(plane_b_buffer.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x102302)
     COUNT(5);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(kPlaneA);
-    push_long(lct_a_4.get());
+    push_args({lct_a_4.get(), kPlaneA, 0});
     CALL_ADDR(set_icf_start, 0x102312)
     COUNT(5);
     cpu.a[7] += 12;
-    push_long(0);
-    push_long(kPlaneB);
-    push_long(lct_b_4.get());
+    push_args({lct_b_4.get(), kPlaneB, 0});
     CALL_ADDR(set_icf_start, 0x102322)
     COUNT(7);
     cpu.a[7] += 12;
-    push_long(0);
-    push_long(lct_a0.get());
-    push_long(kHeadLastLine);
-    push_long(lct_a_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_4.get(), kHeadLastLine, lct_a0.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x10233C)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(lct_b0.get());
-    push_long(kHeadLastLine);
-    push_long(lct_b_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b_4.get(), kHeadLastLine, lct_b0.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x102356)
     COUNT(3);
     cpu.a[7] += 20;
     if (display_variant_flag.get() == 0) GOTO(0x102482);
     // The display variant: a closed ring 40 -> 4 -> 480 -> 40 for each plane.
     COUNT(6);
-    push_long(0);
-    push_long(lct_a_4.get());
-    push_long(kTopLastLine);
-    push_long(lct_a_40.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_40.get(), kTopLastLine, lct_a_4.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x102372)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(lct_b_4.get());
-    push_long(kTopLastLine);
-    push_long(lct_b_40.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b_40.get(), kTopLastLine, lct_b_4.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x10238C)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(lct_a_40.get());
-    push_long(kLastPictureLine);
-    push_long(lct_a0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a0.get(), kLastPictureLine, lct_a_40.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x1023A6)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(lct_a_40.get());
-    push_long(kLastPictureLine);
-    push_long(lct_a1.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a1.get(), kLastPictureLine, lct_a_40.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x1023C0)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(lct_b_40.get());
-    push_long(kLastPictureLine);
-    push_long(lct_b0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b0.get(), kLastPictureLine, lct_b_40.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x1023DA)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(lct_b_40.get());
-    push_long(kLastPictureLine);
-    push_long(lct_b1.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b1.get(), kLastPictureLine, lct_b_40.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x1023F4)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(display_start(plane_a_buffer0.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_a_40.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_40.get(), 0, kLineColumn0, display_start(plane_a_buffer0.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x102410)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(display_start(plane_b_buffer.get()));
-    push_long(kLineColumn0);
-    push_long(0);
-    push_long(lct_b_40.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b_40.get(), 0, kLineColumn0, display_start(plane_b_buffer.get())});
     CALL_ADDR(dc_write_lct_instr_start, 0x10242C)
     COUNT(5);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(kPlaneA);
-    push_long(lct_a_40.get());
+    push_args({lct_a_40.get(), kPlaneA, 0});
     CALL_ADDR(set_icf_start, 0x10243C)
     COUNT(5);
     cpu.a[7] += 12;
-    push_long(0);
-    push_long(kPlaneB);
-    push_long(lct_b_40.get());
+    push_args({lct_b_40.get(), kPlaneB, 0});
     CALL_ADDR(set_icf_start, 0x10244C)
     COUNT(6);
     cpu.a[7] += 12;
-    push_long(0);
-    push_long(lct_a_40.get());
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), lct_a_40.get(), 0});
     CALL_ADDR(dc_fct_to_lct_start, 0x102464)
     COUNT(6);
     cpu.a[7] += 16;
-    push_long(0);
-    push_long(lct_b_40.get());
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), lct_b_40.get(), 0});
     CALL_ADDR(dc_fct_to_lct_start, 0x10247C)
     COUNT(2);
     cpu.a[7] += 16;
     GOTO(0x1024B4);
   LABEL(0x102482)
     COUNT(5);
-    push_long(0);
-    push_long(lct_a_4.get());
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), lct_a_4.get(), 0});
     CALL_ADDR(dc_fct_to_lct_start, 0x10249A)
     COUNT(6);
     cpu.a[7] += 16;
-    push_long(0);
-    push_long(lct_b_4.get());
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), lct_b_4.get(), 0});
     CALL_ADDR(dc_fct_to_lct_start, 0x1024B2)
     COUNT(1);
     cpu.a[7] += 16;
   LABEL(0x1024B4)
     // From here on one line event comes per field; the handler renews the request.
     COUNT(4);
-    push_long(0);
-    push_long(kLineSignal);
-    push_long(video_path.get());
+    push_args({video_path.get(), kLineSignal, 0});
     CALL_ADDR(dc_line_signal_start, 0x1024C8)
     COUNT(4);
     cpu.a[7] += 12;

@@ -69,9 +69,7 @@ ROUTINE(pre_bumper_video_init, 0x101E02, 0x1020FC) {
     // A device without parameters has neither text: nothing to search and nothing to free.
     if (cpu.d[7] == 0) GOTO(0x101E9A);
     COUNT(4);
-    push_long(display_text_variant.address());
-    push_long(cpu.d[7]);
-    push_long(1);
+    push_args({1, cpu.d[7], display_text_variant.address()});
     CALL_ADDR(find_substring_pos_start, 0x101E52)
     COUNT(3);
     cpu.a[7] += 12;
@@ -87,9 +85,7 @@ ROUTINE(pre_bumper_video_init, 0x101E02, 0x1020FC) {
   LABEL(0x101E70)
     COUNT(5);
     display_variant_flag.set(0);
-    push_long(display_text_other.address());
-    push_long(cpu.d[7]);
-    push_long(1);
+    push_args({1, cpu.d[7], display_text_other.address()});
     CALL_ADDR(find_substring_pos_start, 0x101E82)
     COUNT(3);
     cpu.a[7] += 12;
@@ -145,66 +141,42 @@ ROUTINE(pre_bumper_video_init, 0x101E02, 0x1020FC) {
     // The tables of the whole run: two FCTs, four picture LCTs, two 4-line heads.
     COUNT(6);
     cpu.a[7] += 8;
-    push_long(0);
-    push_long(kFctEntries);
-    push_long(kPlaneA);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneA, kFctEntries, 0});
     CALL_ADDR(dc_create_fct_start, 0x101F02)
     COUNT(6);
     cpu.a[7] += 16;
     fct_a.set(cpu.d[0]);
-    push_long(0);
-    push_long(kFctEntries);
-    push_long(kPlaneB);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneB, kFctEntries, 0});
     CALL_ADDR(dc_create_fct_start, 0x101F18)
     COUNT(6);
     cpu.a[7] += 16;
     fct_b.set(cpu.d[0]);
-    push_long(0);
-    push_long(kPictureLines);
-    push_long(kPlaneA);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneA, kPictureLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101F30)
     COUNT(6);
     cpu.a[7] += 16;
     lct_a0.set(cpu.d[0]);
-    push_long(0);
-    push_long(kPictureLines);
-    push_long(kPlaneA);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneA, kPictureLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101F48)
     COUNT(6);
     cpu.a[7] += 16;
     lct_a1.set(cpu.d[0]);
-    push_long(0);
-    push_long(kPictureLines);
-    push_long(kPlaneB);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneB, kPictureLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101F60)
     COUNT(6);
     cpu.a[7] += 16;
     lct_b0.set(cpu.d[0]);
-    push_long(0);
-    push_long(kPictureLines);
-    push_long(kPlaneB);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneB, kPictureLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101F78)
     COUNT(6);
     cpu.a[7] += 16;
     lct_b1.set(cpu.d[0]);
-    push_long(0);
-    push_long(kHeadLines);
-    push_long(kPlaneA);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneA, kHeadLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101F8E)
     COUNT(6);
     cpu.a[7] += 16;
     lct_a_4.set(cpu.d[0]);
-    push_long(0);
-    push_long(kHeadLines);
-    push_long(kPlaneB);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneB, kHeadLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101FA4)
     COUNT(4);
     cpu.a[7] += 16;
@@ -213,18 +185,12 @@ ROUTINE(pre_bumper_video_init, 0x101E02, 0x1020FC) {
     // module's values.
     if (display_variant_flag.get() == 0) GOTO(0x101FDC);
     COUNT(5);
-    push_long(0);
-    push_long(kTopLines);
-    push_long(kPlaneA);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneA, kTopLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101FC0)
     COUNT(6);
     cpu.a[7] += 16;
     lct_a_40.set(cpu.d[0]);
-    push_long(0);
-    push_long(kTopLines);
-    push_long(kPlaneB);
-    push_long(video_path.get());
+    push_args({video_path.get(), kPlaneB, kTopLines, 0});
     CALL_ADDR(dc_create_lct_start, 0x101FD6)
     COUNT(2);
     cpu.a[7] += 16;
@@ -259,55 +225,31 @@ ROUTINE(pre_bumper_video_init, 0x101E02, 0x1020FC) {
     // The minimal program: 12 instructions per FCT, each on line 0 of its first picture
     // LCT, whose last line jumps to itself.
     COUNT(6);
-    push_long(pre_fct_a_entries.address());
-    push_long(kGeneralEntries);
-    push_long(0);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), 0, kGeneralEntries, pre_fct_a_entries.address()});
     CALL_ADDR(dc_write_fct_block_start, 0x10205A)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(pre_fct_b_entries.address());
-    push_long(kGeneralEntries);
-    push_long(0);
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), 0, kGeneralEntries, pre_fct_b_entries.address()});
     CALL_ADDR(dc_write_fct_block_start, 0x10206E)
     COUNT(6);
     cpu.a[7] += 20;
-    push_long(0);
-    push_long(lct_a0.get());
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), lct_a0.get(), 0});
     CALL_ADDR(dc_fct_to_lct_start, 0x102082)
     COUNT(6);
     cpu.a[7] += 16;
-    push_long(0);
-    push_long(lct_b0.get());
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), lct_b0.get(), 0});
     CALL_ADDR(dc_fct_to_lct_start, 0x102096)
     COUNT(7);
     cpu.a[7] += 16;
-    push_long(kLastPictureLine);
-    push_long(lct_a0.get());
-    push_long(kLastPictureLine);
-    push_long(lct_a0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a0.get(), kLastPictureLine, lct_a0.get(), kLastPictureLine});
     CALL_ADDR(dc_lct_to_lct_start, 0x1020AE)
     COUNT(7);
     cpu.a[7] += 20;
-    push_long(kLastPictureLine);
-    push_long(lct_b0.get());
-    push_long(kLastPictureLine);
-    push_long(lct_b0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b0.get(), kLastPictureLine, lct_b0.get(), kLastPictureLine});
     CALL_ADDR(dc_lct_to_lct_start, 0x1020C6)
     COUNT(5);
     cpu.a[7] += 20;
-    push_long(fct_b.get());
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), fct_b.get()});
     CALL_ADDR(dc_execute_start, 0x1020D8)
     COUNT(3);
     cpu.a[7] += 12;

@@ -14,9 +14,7 @@ constexpr uint32_t kIcfPlaneB = 0xDC000000;
 
 // set_icf's three arguments, pushed last first; the call pops them.
 void push_icf(uint32_t lct, uint32_t plane, uint32_t factor) {
-  push_long(factor);
-  push_long(plane);
-  push_long(lct);
+  push_args({lct, plane, factor});
 }
 }  // namespace
 

@@ -41,11 +41,7 @@ ROUTINE(set_icf, 0x1029CC, 0x102A10) {
     cpu.d[0] = frame_arg(1) == 0 ? kIcfPlaneA : kIcfPlaneB;
     cpu.d[0] = cpu.d[0] << 24 | (frame_arg(2) & kFactorMask);
     COUNT(6);
-    push_long(cpu.d[0]);
-    push_long(kIcfColumn);
-    push_long(kIcfLine);
-    push_long(frame_arg(0));
-    push_long(video_path.get());
+    push_args({video_path.get(), frame_arg(0), kIcfLine, kIcfColumn, cpu.d[0]});
     CALL_ADDR(dc_write_lct_instr_start, 0x102A04)
     COUNT(3);
     cpu.a[7] += 20;
@@ -61,10 +57,7 @@ ROUTINE(plane_A_over_B, 0x103354, 0x103384) {
   BEGIN(plane_A_over_B)
     COUNT(6);
     link(6, 0);
-    push_long(kPlaneAInFront);
-    push_long(kPlaneOrderEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kPlaneOrderEntry, kPlaneAInFront});
     CALL_ADDR(dc_write_fct_instr_start, 0x103378)
     COUNT(3);
     cpu.a[7] += 16;
@@ -80,10 +73,7 @@ ROUTINE(plane_B_over_A, 0x103384, 0x1033B4) {
   BEGIN(plane_B_over_A)
     COUNT(6);
     link(6, 0);
-    push_long(kPlaneBInFront);
-    push_long(kPlaneOrderEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kPlaneOrderEntry, kPlaneBInFront});
     CALL_ADDR(dc_write_fct_instr_start, 0x1033A8)
     COUNT(3);
     cpu.a[7] += 16;

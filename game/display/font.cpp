@@ -122,9 +122,7 @@ ROUTINE(font_draw, 0x1019CE, 0x101A0C) {
     movem_push(kD7);
     cpu.d[7] = draw_buffer.get();
     draw_buffer.set(frame_arg(3));
-    push_long(frame_arg(2));
-    push_long(frame_arg(1));
-    push_long(frame_arg(0));
+    push_args({frame_arg(0), frame_arg(1), frame_arg(2)});
     CALL(font_draw_glyphs, 0x1019F6)
     COUNT(5);
     cpu.a[7] += 12;
@@ -144,10 +142,7 @@ ROUTINE(color_font_draw, 0x101A0C, 0x101A54) {
     movem_push(kD7);
     cpu.d[7] = draw_buffer.get();
     draw_buffer.set(frame_arg(3));
-    push_long(frame_arg(4));
-    push_long(frame_arg(2));
-    push_long(frame_arg(1));
-    push_long(frame_arg(0));
+    push_args({frame_arg(0), frame_arg(1), frame_arg(2), frame_arg(4)});
     CALL(color_font_draw_glyphs, 0x101A3A)
     COUNT(5);
     cpu.a[7] += 16;
@@ -167,9 +162,7 @@ ROUTINE(font_erase, 0x101A54, 0x101A94) {
     movem_push(kD7);
     cpu.d[7] = draw_buffer.get();
     draw_buffer.set(frame_arg(3));
-    push_long(frame_arg(2));
-    push_long(frame_arg(1));
-    push_long(frame_arg(0));
+    push_args({frame_arg(0), frame_arg(1), frame_arg(2)});
     CALL(font_erase_glyphs, 0x101A7C)
     COUNT(5);
     cpu.a[7] += 12;

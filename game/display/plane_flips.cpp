@@ -20,22 +20,14 @@ ROUTINE(flip_A, 0x10286A, 0x1028C6) {
     COUNT(2);
     if (plane_a_selector.get() == 0) GOTO(0x102896);
     COUNT(6);
-    push_long(0);
-    push_long(lct_a0.get());
-    push_long(kHeadLastLine);
-    push_long(lct_a_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_4.get(), kHeadLastLine, lct_a0.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x102890)
     COUNT(2);
     cpu.a[7] += 20;
     GOTO(0x1028B8);
   LABEL(0x102896)
     COUNT(6);
-    push_long(0);
-    push_long(lct_a1.get());
-    push_long(kHeadLastLine);
-    push_long(lct_a_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_4.get(), kHeadLastLine, lct_a1.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x1028B4)
     COUNT(1);
     cpu.a[7] += 20;
@@ -54,22 +46,14 @@ ROUTINE(animation_flip_A, 0x10356C, 0x1035D2) {
     COUNT(2);
     if (anim_a_selector.get() == 0) GOTO(0x103598);
     COUNT(6);
-    push_long(0);
-    push_long(lct_a0.get());
-    push_long(kHeadLastLine);
-    push_long(lct_a_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_4.get(), kHeadLastLine, lct_a0.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x103592)
     COUNT(2);
     cpu.a[7] += 20;
     GOTO(0x1035BA);
   LABEL(0x103598)
     COUNT(6);
-    push_long(0);
-    push_long(lct_a1.get());
-    push_long(kHeadLastLine);
-    push_long(lct_a_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_4.get(), kHeadLastLine, lct_a1.get(), 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x1035B6)
     COUNT(1);
     cpu.a[7] += 20;
@@ -88,10 +72,7 @@ ROUTINE(set_fctA_rl7, 0x1033B4, 0x103476) {
     // The coding first: a field shown between the writes has the new coding, the old rows.
     COUNT(6);
     movem_push(kD7);
-    push_long(kRl7Parameters);
-    push_long(kParametersEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kParametersEntry, kRl7Parameters});
     CALL_ADDR(dc_write_fct_instr_start, 0x1033D6)
     COUNT(4);
     cpu.a[7] += 16;
@@ -103,24 +84,14 @@ ROUTINE(set_fctA_rl7, 0x1033B4, 0x103476) {
     cpu.d[7] += 1;
     if (cpu.d[7] < kPictureRows) BACK_EDGE(0x1033F0);
     COUNT(8);
-    push_long(line_starts_a.get());
-    push_long(kOneColumn);
-    push_long(kPictureRows);
-    push_long(kPictureColumn);
-    push_long(0);
-    push_long(lct_a0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a0.get(), 0, kPictureColumn, kPictureRows, kOneColumn,
+               line_starts_a.get()});
     CALL_ADDR(dc_write_lct_block_start, 0x103424)
     COUNT(10);
     cpu.a[7] += 28;
     write32(line_starts_a.get(), display_start(plane_a_buffer1.get()));
-    push_long(line_starts_a.get());
-    push_long(kOneColumn);
-    push_long(kPictureRows);
-    push_long(kPictureColumn);
-    push_long(0);
-    push_long(lct_a1.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a1.get(), 0, kPictureColumn, kPictureRows, kOneColumn,
+               line_starts_a.get()});
     CALL_ADDR(dc_write_lct_block_start, 0x10345E)
     COUNT(3);
     cpu.a[7] += 28;
@@ -134,10 +105,7 @@ REGISTER_ROUTINE(set_fctA_rl7, 0x1033D6, 0x1033F0, 0x103424, 0x10345E);
 ROUTINE(set_fctA_clut7, 0x103476, 0x1034AA) {
   BEGIN(set_fctA_clut7)
     COUNT(5);
-    push_long(kClut7Parameters);
-    push_long(kParametersEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kParametersEntry, kClut7Parameters});
     CALL_ADDR(dc_write_fct_instr_start, 0x103496)
     COUNT(2);
     cpu.a[7] += 16;
@@ -153,10 +121,7 @@ ROUTINE(set_fctB_rl7, 0x1034AA, 0x10356C) {
   BEGIN(set_fctB_rl7)
     COUNT(6);
     movem_push(kD7);
-    push_long(kRl7Parameters);
-    push_long(kParametersEntry);
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), kParametersEntry, kRl7Parameters});
     CALL_ADDR(dc_write_fct_instr_start, 0x1034CC)
     COUNT(4);
     cpu.a[7] += 16;
@@ -168,24 +133,14 @@ ROUTINE(set_fctB_rl7, 0x1034AA, 0x10356C) {
     cpu.d[7] += 1;
     if (cpu.d[7] < kPictureRows) BACK_EDGE(0x1034E6);
     COUNT(8);
-    push_long(line_starts_b.get());
-    push_long(kOneColumn);
-    push_long(kPictureRows);
-    push_long(kPictureColumn);
-    push_long(0);
-    push_long(lct_b0.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b0.get(), 0, kPictureColumn, kPictureRows, kOneColumn,
+               line_starts_b.get()});
     CALL_ADDR(dc_write_lct_block_start, 0x10351A)
     COUNT(10);
     cpu.a[7] += 28;
     write32(line_starts_b.get(), display_start(plane_b_buffer1.get()));
-    push_long(line_starts_b.get());
-    push_long(kOneColumn);
-    push_long(kPictureRows);
-    push_long(kPictureColumn);
-    push_long(0);
-    push_long(lct_b1.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_b1.get(), 0, kPictureColumn, kPictureRows, kOneColumn,
+               line_starts_b.get()});
     CALL_ADDR(dc_write_lct_block_start, 0x103554)
     COUNT(3);
     cpu.a[7] += 28;

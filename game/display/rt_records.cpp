@@ -63,9 +63,7 @@ ROUTINE(init_rtr, 0x1031AE, 0x103354) {
     cpu.d[7] += 1;
     if (cpu.d[7] < cil::audio_entries) BACK_EDGE(0x103244);
     COUNT(9);
-    push_long(rt_data_cil.get());
-    push_long(rt_audio_cil.get());
-    push_long(rt_video_cil.get());
+    push_args({rt_video_cil.get(), rt_audio_cil.get(), rt_data_cil.get()});
     push_long(0);  // audio channel mask
     push_long(0);  // channel mask
     push_long(0);  // record count

@@ -26,9 +26,7 @@ uint32_t sound() { return frame_arg(3); }
 uint32_t choice() { return frame_arg(4); }
 
 void push_icf(uint32_t lct, uint32_t plane, uint32_t factor) {
-  push_long(factor);
-  push_long(plane);
-  push_long(lct);
+  push_args({lct, plane, factor});
 }
 void push_cursor_colour(uint32_t colour) {
   push_long(colour);

@@ -14,10 +14,7 @@ constexpr int32_t kButtonsLong = -4, kXLong = -8, kYLong = -12;
 
 // pt_status(video_path, &buttons, &x, &y), pushed last first.
 void push_pointer_status_args() {
-  push_long(frame_address(kYLong));
-  push_long(frame_address(kXLong));
-  push_long(frame_address(kButtonsLong));
-  push_long(video_path.get());
+  push_args({video_path.get(), frame_address(kButtonsLong), frame_address(kXLong), frame_address(kYLong)});
 }
 }  // namespace
 

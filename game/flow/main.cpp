@@ -114,19 +114,13 @@ ROUTINE(game_main, 0x102AE6, 0x102E8E) {
     CALL_ADDR(initialize_cursor_start, 0x102B90)
     // Plane A's two runs of colour loads from the palette that initial_load filled.
     COUNT(8);
-    push_long(palette_instructions.get() + kFirstRunOffset);
-    push_long(kColourLoads);
-    push_long(kFirstRunEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kFirstRunEntry, kColourLoads,
+               palette_instructions.get() + kFirstRunOffset});
     CALL_ADDR(dc_write_fct_block_start, 0x102BAA)
     COUNT(8);
     cpu.a[7] += 20;
-    push_long(palette_instructions.get() + kSecondRunOffset);
-    push_long(kColourLoads);
-    push_long(kSecondRunEntry);
-    push_long(fct_a.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_a.get(), kSecondRunEntry, kColourLoads,
+               palette_instructions.get() + kSecondRunOffset});
     CALL_ADDR(dc_write_fct_block_start, 0x102BC8)
     COUNT(5);
     cpu.a[7] += 20;
@@ -249,16 +243,9 @@ ROUTINE(game_main, 0x102AE6, 0x102E8E) {
     cpu.a[7] += 8;
   LABEL(0x102DFC)
     COUNT(14);
-    push_long(local<1>(kPrevRoom).get());
-    push_long(reenter_place.get());
-    push_long(local(kScrollY).get());
-    push_long(local(kScrollX).get());
-    push_long(local(kHeroY).get() + 1);
-    push_long(local(kHeroX).get());
-    push_long(0);
-    push_long(1);
-    push_long(current_music.get());
-    push_long(place_number.get());
+    push_args({place_number.get(), current_music.get(), 1, 0, local(kHeroX).get(), local(kHeroY).get() + 1,
+               local(kScrollX).get(), local(kScrollY).get(), reenter_place.get(),
+               local<1>(kPrevRoom).get()});
     CALL_ADDR(playfield_start, 0x102E28)
     COUNT(6);
     cpu.a[7] += 40;

@@ -103,9 +103,7 @@ ROUTINE(do_mmenu_code, 0x113BBE, 0x113DCA) {
     help_equipment();
     input_x.set(kCentreX);
     input_y.set(kCentreY);
-    push_long(input_y.get() * 2);
-    push_long(input_x.get() * 2);
-    push_long(video_path.get());
+    push_args({video_path.get(), input_x.get() * 2, input_y.get() * 2});
     CALL_ADDR(pt_set_position_start, 0x113D2A)
     COUNT(4);
     cpu.a[7] += 12;

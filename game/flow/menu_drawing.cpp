@@ -33,26 +33,15 @@ uint32_t side_tile(uint32_t random, const uint32_t (&variants)[6], uint32_t usua
 
 // draw_line's five arguments, pushed last first.
 void push_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
-  push_long(colour);
-  push_long(uint32_t(y2));
-  push_long(uint32_t(x2));
-  push_long(uint32_t(y1));
-  push_long(uint32_t(x1));
+  push_args({uint32_t(x1), uint32_t(y1), uint32_t(x2), uint32_t(y2), colour});
 }
 // draw_edge(tile, x, y, buffer).
 void push_edge(uint32_t tile, int32_t x, int32_t y) {
-  push_long(plane_a_buffer0.get());
-  push_long(uint32_t(y));
-  push_long(uint32_t(x));
-  push_long(tile);
+  push_args({tile, uint32_t(x), uint32_t(y), plane_a_buffer0.get()});
 }
 // color_font_draw(x, y, text, buffer, colour).
 void push_text(int32_t x, int32_t y, uint32_t text, uint32_t colour) {
-  push_long(colour);
-  push_long(plane_a_buffer0.get());
-  push_long(text);
-  push_long(uint32_t(y));
-  push_long(uint32_t(x));
+  push_args({uint32_t(x), uint32_t(y), text, plane_a_buffer0.get(), colour});
 }
 
 // The top row of option i.
@@ -202,15 +191,11 @@ ROUTINE(mmenu_initial_draw, 0x107FB4, 0x10829C) {
     cpu.a[7] += 20;
     cpu.d[6] = draw_buffer.get();
     draw_buffer.set(plane_a_buffer0.get());
-    push_long(kUnderline);
-    push_long(uint32_t(font_height() + 24));
-    push_long(mmenu_title.get());
+    push_args({mmenu_title.get(), uint32_t(font_height() + 24), kUnderline});
     CALL_ADDR(font_string_width_start, 0x10813A)
     COUNT(6);
     cpu.a[7] += 4;
-    push_long(kCentre + uint32_t(half(cpu.d[0])));
-    push_long(uint32_t(font_height() + 24));
-    push_long(mmenu_title.get());
+    push_args({mmenu_title.get(), uint32_t(font_height() + 24), kCentre + uint32_t(half(cpu.d[0]))});
     CALL_ADDR(font_string_width_start, 0x108158)
     COUNT(4);
     cpu.a[7] += 4;
@@ -218,15 +203,11 @@ ROUTINE(mmenu_initial_draw, 0x107FB4, 0x10829C) {
     CALL_ADDR(draw_line_start, 0x108166)
     COUNT(5);
     cpu.a[7] += 20;
-    push_long(kUnderline);
-    push_long(uint32_t(font_height() + 23));
-    push_long(mmenu_title.get());
+    push_args({mmenu_title.get(), uint32_t(font_height() + 23), kUnderline});
     CALL_ADDR(font_string_width_start, 0x108186)
     COUNT(6);
     cpu.a[7] += 4;
-    push_long(kCentre + uint32_t(half(cpu.d[0])));
-    push_long(uint32_t(font_height() + 23));
-    push_long(mmenu_title.get());
+    push_args({mmenu_title.get(), uint32_t(font_height() + 23), kCentre + uint32_t(half(cpu.d[0]))});
     CALL_ADDR(font_string_width_start, 0x1081A4)
     COUNT(4);
     cpu.a[7] += 4;

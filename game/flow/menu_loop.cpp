@@ -72,10 +72,8 @@ ROUTINE(mmenu_loop, 0x108692, 0x108888) {
     }
     COUNT(8);
     push_long(1);  // through sattenuation
-    push_long(mmenu_request.get() == 0 ? 1 : 0);
-    push_long(play_mode.get() == kDiscFailure ? 0 : 1);
-    push_long(kDimmerIdlePasses);
-    push_long(cpu.d[0]);
+    push_args({cpu.d[0], kDimmerIdlePasses, play_mode.get() == kDiscFailure ? 0 : 1,
+               mmenu_request.get() == 0 ? 1 : 0});
     CALL_ADDR(screen_dimmer_start, 0x108758)
     COUNT(4);
     cpu.a[7] += 20;

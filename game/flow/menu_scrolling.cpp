@@ -27,9 +27,7 @@ int32_t title_position() { return int32_t(font_record.at(0).get(font_record_fiel
 void show(uint32_t line, uint32_t instruction) { write32(cpu.a[2] + 4 * line, instruction); }
 
 void push_icf(uint32_t lct, uint32_t plane, uint32_t factor) {
-  push_long(factor);
-  push_long(plane);
-  push_long(lct);
+  push_args({lct, plane, factor});
 }
 }  // namespace
 
@@ -118,11 +116,7 @@ ROUTINE(scroll_position, 0x107B74, 0x107D38) {
     CALL_ADDR(dc_write_lct_block_start, 0x107CB2)
     COUNT(7);
     cpu.a[7] += 28;
-    push_long(0);
-    push_long(cpu.d[6]);
-    push_long(2);
-    push_long(lct_a_4.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), lct_a_4.get(), 2, cpu.d[6], 0});
     CALL_ADDR(dc_lct_to_lct_start, 0x107CE2)
     COUNT(2);
     cpu.a[7] += 20;

@@ -30,9 +30,7 @@ void help_step(uint32_t d, bool first) {
 void centre_pointer_args() {
   input_x.set(kCentreX);
   input_y.set(kCentreY);
-  push_long(input_y.get() * 2);
-  push_long(input_x.get() * 2);
-  push_long(video_path.get());
+  push_args({video_path.get(), input_x.get() * 2, input_y.get() * 2});
 }
 }  // namespace
 

@@ -108,9 +108,7 @@ ROUTINE(load_game_from_NVR, 0x108A14, 0x108AB2) {
     GOTO(0x108AA8);
   LABEL(0x108A52)
     COUNT(4);
-    push_long(kReadLimit);
-    push_long(frame_address(kCopy));
-    push_long(cpu.a[3]);
+    push_args({cpu.a[3], frame_address(kCopy), kReadLimit});
     CALL_ADDR(nv_read_start, 0x108A5E)
     COUNT(4);
     cpu.a[7] += 12;
@@ -218,9 +216,7 @@ ROUTINE(save_game_to_NVR, 0x108AEE, 0x108BAC) {
     cpu.a[3] = cpu.d[0];
     if (cpu.a[3] == 0) GOTO(0x108B0E);
     COUNT(4);
-    push_long(kReadLimit);
-    push_long(frame_address(kCopy));
-    push_long(cpu.a[3]);
+    push_args({cpu.a[3], frame_address(kCopy), kReadLimit});
     CALL_ADDR(nv_read_start, 0x108B04)
     COUNT(4);
     cpu.a[7] += 12;
@@ -248,9 +244,7 @@ ROUTINE(save_game_to_NVR, 0x108AEE, 0x108BAC) {
       GOTO(0x108B5A);
     }
     COUNT(5);
-    push_long(kMemType);
-    push_long(cpu.d[7]);
-    push_long(save_header_text.address());
+    push_args({save_header_text.address(), cpu.d[7], kMemType});
     push_names();
     CALL_ADDR(nv_create_start, 0x108B22)
     COUNT(3);
@@ -259,9 +253,7 @@ ROUTINE(save_game_to_NVR, 0x108AEE, 0x108BAC) {
     if (cpu.a[3] == 0) GOTO(0x108B56);
     CALL(encode_mem_space, 0x108B28)
     COUNT(4);
-    push_long(cpu.d[7]);
-    push_long(save_data_area.address());
-    push_long(cpu.a[3]);
+    push_args({cpu.a[3], save_data_area.address(), cpu.d[7]});
     CALL_ADDR(nv_write_start, 0x108B30)
     COUNT(3);
     cpu.a[7] += 12;
@@ -295,9 +287,7 @@ ROUTINE(save_game_to_NVR, 0x108AEE, 0x108BAC) {
     cpu.a[7] += 4;
     if (cpu.d[5] == 0) GOTO(0x108B9E);
     COUNT(6);
-    push_long(kMemType);
-    push_long(kDataBytes);
-    push_long(save_header_text.address());
+    push_args({save_header_text.address(), kDataBytes, kMemType});
     push_names();
     CALL_ADDR(nv_create_start, 0x108B6C)
     COUNT(3);
@@ -305,9 +295,7 @@ ROUTINE(save_game_to_NVR, 0x108AEE, 0x108BAC) {
     cpu.a[3] = cpu.d[0];
     if (cpu.a[3] == 0) GOTO(0x108B8E);
     COUNT(4);
-    push_long(kDataBytes);
-    push_long(frame_address(kCopy));
-    push_long(cpu.a[3]);
+    push_args({cpu.a[3], frame_address(kCopy), kDataBytes});
     CALL_ADDR(nv_write_start, 0x108B76)
     COUNT(4);
     cpu.a[7] += 12;

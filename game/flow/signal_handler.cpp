@@ -57,9 +57,7 @@ ROUTINE(signal_handler, 0x101CDA, 0x101E02) {
     // Line event: the flag, and the next field's line signal asked for again.
     COUNT(5);
     line_event_flag.set(1);
-    push_long(0);
-    push_long(kLineSignal);
-    push_long(video_path.get());
+    push_args({video_path.get(), kLineSignal, 0});
     CALL_ADDR(dc_line_signal_start, 0x101D26)
     COUNT(2);
     cpu.a[7] += 12;

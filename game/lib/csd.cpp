@@ -143,9 +143,7 @@ ROUTINE(csd_find_device, 0x11FB5C, 0x11FBD6) {
     GOTO(0x11FBD0);
   LABEL(0x11FBB2)
     COUNT(4);
-    push_long(256);
-    push_long(csd_line.address());
-    push_long(cpu.d[7]);
+    push_args({cpu.d[7], csd_line.address(), 256});
     CALL(os9_readln, 0x11FBBE)
     COUNT(2);
     cpu.a[7] += 12;
@@ -218,9 +216,7 @@ ROUTINE(csd_device_param, 0x11FBD6, 0x11FC52) {
     GOTO(0x11FC4C);
   LABEL(0x11FC2E)
     COUNT(4);
-    push_long(256);
-    push_long(csd_line.address());
-    push_long(cpu.d[7]);
+    push_args({cpu.d[7], csd_line.address(), 256});
     CALL(os9_readln, 0x11FC3A)
     COUNT(2);
     cpu.a[7] += 12;

@@ -17,9 +17,7 @@ constexpr uint16_t kLoadSaved = regs_d(5, 7) | regs_a(3, 4);
 // Pushes the three arguments of copy_bytes(W, the work long, 4): the work long is the
 // staging place of every long the block receives.
 void push_work_long_copy() {
-  push_long(4);
-  push_long(cpu.a[6] + uint32_t(kWork));
-  push_long(cpu.a[3]);
+  push_args({cpu.a[3], cpu.a[6] + uint32_t(kWork), 4});
 }
 
 // Bytes before the NUL of a string in emulated memory, counted up to `limit` at most.
@@ -255,14 +253,8 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
   LABEL(0x11E568)
     // proc(name, size, block, 0, 0, extra, priority, paths) through the code pointer.
     COUNT(11);
-    push_long(sext16(frame_arg(6)));
-    push_long(sext16(frame_arg(5)));
-    push_long(frame_arg(4));
-    push_long(0);
-    push_long(0);
-    push_long(local(kBlock).get());
-    push_long(local(kSize).get());
-    push_long(frame_arg(1));
+    push_args({frame_arg(1), local(kSize).get(), local(kBlock).get(), 0, 0, frame_arg(4),
+               sext16(frame_arg(5)), sext16(frame_arg(6))});
     cpu.a[0] = frame_arg(0);
     CALL_PTR(cpu.a[0], 0x11E594)
     COUNT(4);
@@ -276,9 +268,7 @@ ROUTINE(exec_module, 0x11E318, 0x11E5FC) {
     // Not found: load it from the search path, then start it once more.
     COUNT(5);
     cpu.d[4] = 1;
-    push_long(0);
-    push_long(0);
-    push_long(frame_arg(1));
+    push_args({frame_arg(1), 0, 0});
     CALL(load_module_on_path, 0x11E5C2)
     COUNT(4);
     cpu.a[7] += 12;
@@ -380,9 +370,7 @@ ROUTINE(load_module_on_path, 0x11E5FC, 0x11E708) {
     COUNT(2);
     if (uint64_t(cpu.d[5]) + 2 + bounded_length(cpu.a[3], kPathBufferSize) > kPathBufferSize) GOTO(0x11E6BC);
     COUNT(4);
-    push_long(cpu.d[5]);
-    push_long(cpu.d[6]);
-    push_long(cpu.a[4]);
+    push_args({cpu.a[4], cpu.d[6], cpu.d[5]});
     CALL(lib_strncpy, 0x11E68C)
     COUNT(6);
     cpu.a[7] += 12;

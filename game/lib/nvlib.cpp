@@ -60,9 +60,7 @@ ROUTINE(nv_alloc_buffer, 0x1046A6, 0x1046D2) {
   BEGIN(nv_alloc_buffer)
     COUNT(5);
     link(6, 0);
-    push_long(cpu.a[3]);
-    push_long(frame_arg(1));
-    push_long(frame_arg(0));
+    push_args({frame_arg(0), frame_arg(1), cpu.a[3]});
     CALL(os9_colour_mem_request, 0x1046B8)
     COUNT(4);
     cpu.a[7] += 8;
@@ -98,17 +96,13 @@ ROUTINE(nv_write, 0x1046D2, 0x10473E) {
     }
     // The seek to the handle's position that starts every transfer.
     COUNT(5);
-    push_long(0);
-    push_long(Record{cpu.a[3]}.get(nv_handle::position));
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), Record{cpu.a[3]}.get(nv_handle::position), 0});
     CALL(os9_seek, 0x104700)
     COUNT(3);
     cpu.a[7] += 12;
     if (cpu.d[0] == kFailed) GOTO(0x10472E);
     COUNT(4);
-    push_long(cpu.d[7]);
-    push_long(cpu.a[4]);
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), cpu.a[4], cpu.d[7]});
     CALL(os9_write, 0x104716)
     COUNT(3);
     cpu.a[7] += 12;
@@ -147,17 +141,13 @@ ROUTINE(nv_read, 0x10473E, 0x1047A4) {
     }
     // The seek to the handle's position that starts every transfer.
     COUNT(5);
-    push_long(0);
-    push_long(Record{cpu.a[3]}.get(nv_handle::position));
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), Record{cpu.a[3]}.get(nv_handle::position), 0});
     CALL(os9_seek, 0x10476C)
     COUNT(3);
     cpu.a[7] += 12;
     if (cpu.d[0] == kFailed) GOTO(0x104794);
     COUNT(4);
-    push_long(cpu.d[7]);
-    push_long(cpu.a[4]);
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), cpu.a[4], cpu.d[7]});
     CALL(os9_read, 0x104782)
     COUNT(3);
     cpu.a[7] += 12;
@@ -222,9 +212,7 @@ ROUTINE(nv_checksum, 0x104B80, 0x104BD0) {
     link(6, -2);
     movem_push(kD7A3A4);
     cpu.a[3] = frame_arg(0);
-    push_long(0);
-    push_long(Record{cpu.a[3]}.get(nv_handle::identity_offset));
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), Record{cpu.a[3]}.get(nv_handle::identity_offset), 0});
     CALL(os9_seek, 0x104BA4)
     COUNT(3);
     cpu.a[7] += 12;
@@ -235,9 +223,7 @@ ROUTINE(nv_checksum, 0x104B80, 0x104BD0) {
     cpu.d[7] += read8(cpu.a[6] - 1);
   LABEL(0x104BB0)
     COUNT(5);
-    push_long(1);
-    push_long(cpu.a[6] - 1);
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), cpu.a[6] - 1, 1});
     CALL(os9_read, 0x104BBC)
     COUNT(3);
     cpu.a[7] += 12;
@@ -281,9 +267,7 @@ ROUTINE(nv_read_header, 0x104BD0, 0x104C66) {
       GOTO(0x104C5C);
     }
     COUNT(5);
-    push_long(0);
-    push_long(Record{cpu.a[3]}.get(nv_handle::identity_offset));
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), Record{cpu.a[3]}.get(nv_handle::identity_offset), 0});
     CALL(os9_seek, 0x104C02)
     COUNT(3);
     cpu.a[7] += 12;
@@ -293,9 +277,7 @@ ROUTINE(nv_read_header, 0x104BD0, 0x104C66) {
     // The header is the file's: a length that does not fit the area is a damaged file.
     if (int32_t(cpu.d[7]) <= 0 || cpu.d[7] > kMaxPacked) GOTO(0x104C54);
     COUNT(5);
-    push_long(cpu.d[7]);
-    push_long(frame_address(kPackedArea));
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), frame_address(kPackedArea), cpu.d[7]});
     CALL(os9_read, 0x104C2A)
     COUNT(3);
     cpu.a[7] += 12;
@@ -303,11 +285,8 @@ ROUTINE(nv_read_header, 0x104BD0, 0x104C66) {
     if (cpu.d[0] != cpu.d[7]) GOTO(0x104C54);
     COUNT(7);
     write8(frame_address(kPackedArea) + cpu.d[7], 0);
-    push_long(save_file::kPackWidth);
-    push_long(symbol_alphabet.get());
-    push_long(cpu.d[7]);
-    push_long(frame_address(kUnpackedArea));
-    push_long(frame_address(kPackedArea));
+    push_args({frame_address(kPackedArea), frame_address(kUnpackedArea), cpu.d[7], symbol_alphabet.get(),
+               save_file::kPackWidth});
     CALL(unpack_symbols, 0x104C4A)
     COUNT(3);
     cpu.a[7] += 20;

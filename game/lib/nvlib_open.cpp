@@ -46,9 +46,7 @@ ROUTINE(nv_open_file, 0x1047A4, 0x1048AC) {
     COUNT(6);
     Record{cpu.a[3]}.set(nv_handle::path, cpu.d[7]);
     Record{cpu.a[3]}.set(nv_handle::memory_type, frame_arg(2));
-    push_long(save_file::kHeaderSize);
-    push_long(cpu.a[3] + nv_handle::header);
-    push_long(cpu.d[7]);
+    push_args({cpu.d[7], cpu.a[3] + nv_handle::header, save_file::kHeaderSize});
     CALL(os9_read, 0x104804)
     COUNT(3);
     cpu.a[7] += 12;
@@ -148,10 +146,7 @@ ROUTINE(nv_open, 0x1048AC, 0x104904) {
       GOTO(0x1048FA);
     }
     COUNT(5);
-    push_long(cpu.a[3]);
-    push_long(frame_arg(2));
-    push_long(frame_arg(1));
-    push_long(frame_arg(0));
+    push_args({frame_arg(0), frame_arg(1), frame_arg(2), cpu.a[3]});
     CALL(nv_open_file, 0x1048DC)
     COUNT(3);
     cpu.a[7] += 16;
@@ -252,20 +247,14 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     cpu.d[4] = 1;
     if (nv_packed_length(frame_arg(1), cpu.d[7], symbol_alphabet.get()) > save_file::kIdentityArea) GOTO(0x10499E);
     COUNT(7);
-    push_long(save_file::kPackWidth);
-    push_long(symbol_alphabet.get());
-    push_long(cpu.d[7]);
-    push_long(frame_address(kPackedIdentity));
-    push_long(frame_arg(1));
+    push_args({frame_arg(1), frame_address(kPackedIdentity), cpu.d[7], symbol_alphabet.get(),
+               save_file::kPackWidth});
     CALL(pack_symbols, 0x104984)
     COUNT(9);
     cpu.a[7] += 20;
     cpu.d[5] = cpu.d[0];
-    push_long(save_file::kPackWidth);
-    push_long(symbol_alphabet.get());
-    push_long(cpu.d[6]);
-    push_long(frame_address(kPackedSecond));
-    push_long(frame_arg(2));
+    push_args({frame_arg(2), frame_address(kPackedSecond), cpu.d[6], symbol_alphabet.get(),
+               save_file::kPackWidth});
     CALL(pack_symbols, 0x10499C)
     COUNT(2);
     cpu.a[7] += 20;
@@ -285,10 +274,8 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     COUNT(2);
     if (cpu.d[5] == 0) GOTO(0x104A86);
     COUNT(5);
-    push_long(read32(frame_address(kTotal)));
-    push_long(save_file::kCreateAttributes);
-    push_long(save_file::kCreateMode);
-    push_long(frame_arg(0));
+    push_args({frame_arg(0), save_file::kCreateMode, save_file::kCreateAttributes,
+               read32(frame_address(kTotal))});
     CALL(os9_create, 0x1049CE)
     COUNT(4);
     cpu.a[7] += 16;
@@ -307,26 +294,20 @@ ROUTINE(nv_create, 0x104936, 0x104A9A) {
     Record{cpu.a[3]}.set(nv_handle::second_offset, save_file::kHeaderSize + cpu.d[5]);
     Record{cpu.a[3]}.set(nv_handle::data_offset, save_file::kHeaderSize + cpu.d[5] + cpu.d[4]);
     Record{cpu.a[3]}.set(nv_handle::check_word, 0);
-    push_long(save_file::kHeaderSize);
-    push_long(cpu.a[3] + nv_handle::header);
-    push_long(cpu.d[7]);
+    push_args({cpu.d[7], cpu.a[3] + nv_handle::header, save_file::kHeaderSize});
     CALL(os9_write, 0x104A28)
     COUNT(3);
     cpu.a[7] += 12;
     // A write that did not put down every byte leaves a file that would not open.
     if (cpu.d[0] != save_file::kHeaderSize) GOTO(0x104A70);
     COUNT(4);
-    push_long(cpu.d[5]);
-    push_long(frame_address(kPackedIdentity));
-    push_long(cpu.d[7]);
+    push_args({cpu.d[7], frame_address(kPackedIdentity), cpu.d[5]});
     CALL(os9_write, 0x104A3E)
     COUNT(3);
     cpu.a[7] += 12;
     if (cpu.d[0] != cpu.d[5]) GOTO(0x104A70);
     COUNT(4);
-    push_long(cpu.d[4]);
-    push_long(frame_address(kPackedSecond));
-    push_long(cpu.d[7]);
+    push_args({cpu.d[7], frame_address(kPackedSecond), cpu.d[4]});
     CALL(os9_write, 0x104A54)
     COUNT(3);
     cpu.a[7] += 12;
@@ -387,17 +368,13 @@ ROUTINE(nv_close_file, 0x104A9A, 0x104B16) {
     cpu.a[7] += 4;
     Record{cpu.a[3]}.set(nv_handle::check_word, (Record{cpu.a[3]}.get(nv_handle::check_word) & save_file::kKeptBits) |
                                                   (cpu.d[0] & save_file::kChecksumMask));
-    push_long(0);
-    push_long(0);
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), 0, 0});
     CALL(os9_seek, 0x104AE4)
     COUNT(3);
     cpu.a[7] += 12;
     if (cpu.d[0] == kFailed) GOTO(0x104B0C);
     COUNT(4);
-    push_long(2);
-    push_long(cpu.a[3] + nv_handle::check_word.offset);
-    push_long(path_of(cpu.a[3]));
+    push_args({path_of(cpu.a[3]), cpu.a[3] + nv_handle::check_word.offset, 2});
     CALL(os9_write, 0x104AFC)
     COUNT(3);
     cpu.a[7] += 12;

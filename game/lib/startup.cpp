@@ -129,9 +129,7 @@ ROUTINE(program_start, 0x10433C, 0x10443C) {
     cpu.d[0] = pop_long();
     cpu.d[1] = pop_long();
     cpu.a[6] = 0;
-    push_long(environment_list.get());
-    push_long(cpu.d[1]);
-    push_long(cpu.d[0]);
+    push_args({cpu.d[0], cpu.d[1], environment_list.get()});
     CALL_ADDR(game_main_start, 0x104436)
     // Whatever main returned, the exit status is 0.
     COUNT(2);

@@ -167,9 +167,7 @@ ROUTINE(flush_stream_buffer, 0x11E86A, 0x11E910) {
     CALL(stream_position, 0x11E88E)
     COUNT(5);
     cpu.a[7] += 4;
-    push_long(0);
-    push_long(cpu.d[0]);
-    push_long(s_path(cpu.a[3]));
+    push_args({s_path(cpu.a[3]), cpu.d[0], 0});
     CALL(os9_seek, 0x11E89E)
     COUNT(1);
     cpu.a[7] += 12;
@@ -183,9 +181,7 @@ ROUTINE(flush_stream_buffer, 0x11E86A, 0x11E910) {
     COUNT(2);
     if (int32_t(cpu.d[7]) <= 0) GOTO(0x11E8F4);
     COUNT(5);
-    push_long(cpu.d[7]);
-    push_long(s_pos(cpu.a[3]));
-    push_long(s_path(cpu.a[3]));
+    push_args({s_path(cpu.a[3]), s_pos(cpu.a[3]), cpu.d[7]});
     cpu.a[0] = Record{cpu.a[3]}.get(stream_entry::writer);
     CALL_PTR(cpu.a[0], 0x11E8CE)
     COUNT(3);
@@ -238,9 +234,7 @@ ROUTINE(stream_position, 0x11E910, 0x11E97C) {
     cpu.a[7] += 4;
   LABEL(0x11E93E)
     COUNT(4);
-    push_long(1);
-    push_long(0);
-    push_long(s_path(cpu.a[3]));
+    push_args({s_path(cpu.a[3]), 0, 1});
     CALL(os9_seek, 0x11E952)
     COUNT(6);
     cpu.a[7] += 12;

@@ -24,9 +24,8 @@ ROUTINE(check_for_animations, 0x10C02A, 0x10C13E) {
     cpu.a[3] = enemy_definition_base.get() + (cpu.d[7] - 1) * enemy_definition::size;
     if (Record{cpu.a[3]}.get(enemy_definition::drop_kind) == 0) GOTO(0x10C07E);
     COUNT(6);
-    push_long(slot_y.at(cpu.d[7]).get());
-    push_long(slot_x.at(cpu.d[7]).get());
-    push_long(Record{cpu.a[3]}.get(enemy_definition::drop_kind));
+    push_args({Record{cpu.a[3]}.get(enemy_definition::drop_kind), slot_x.at(cpu.d[7]).get(),
+               slot_y.at(cpu.d[7]).get()});
     CALL_ADDR(leave_item_start, 0x10C07A)
     COUNT(1);
     cpu.a[7] += 12;
@@ -46,9 +45,7 @@ ROUTINE(check_for_animations, 0x10C02A, 0x10C13E) {
     COUNT(3);
     if (removed_noflash.at(cpu.d[7]).get() != 0) GOTO(0x10C106);
     COUNT(4);
-    push_long(kPlayfieldKind);
-    push_long(cpu.d[7]);
-    push_long(place_number.get());
+    push_args({place_number.get(), cpu.d[7], kPlayfieldKind});
     CALL_ADDR(start_anim_start, 0x10C0BA)
     COUNT(3);
     cpu.a[7] += 12;

@@ -148,11 +148,7 @@ ROUTINE(wait_for_button_press_music, 0x10BE8A, 0x10BF94) {
                    ? 1
                    : 0;
     COUNT(7);
-    push_long(0);
-    push_long(1);
-    push_long(dark_room.get() != 0 ? 2 : 1);
-    push_long(54000);
-    push_long(cpu.d[0]);
+    push_args({cpu.d[0], 54000, dark_room.get() != 0 ? 2 : 1, 1, 0});
     CALL_ADDR(screen_dimmer_start, 0x10BF3A)
     COUNT(5);
     cpu.a[7] += 20;

@@ -111,9 +111,7 @@ REGISTER_ROUTINE(init_playfield_size, 0x1090D0, 0x1090E2, 0x1090F8, 0x109110, 0x
 ROUTINE(convert_palette, 0x1091A6, 0x1091D0) {
   BEGIN(convert_palette)
     COUNT(4);
-    push_long(clut_block_b.address());
-    push_long(current_palette.address());
-    push_long(fct_b.get());
+    push_args({fct_b.get(), current_palette.address(), clut_block_b.address()});
     CALL(install_palette, 0x1091BE)
     COUNT(2);
     cpu.a[7] += 12;
@@ -142,9 +140,7 @@ REGISTER_ROUTINE(back_on_overworld, 0x1091D6, 0x1091DC, 0x1091E2, 0x1091E8);
 namespace {
 // set_icf(lct, plane, value), pushed last argument first; 12 bytes.
 void push_icf(uint32_t lct, uint32_t plane, uint32_t value) {
-  push_long(value);
-  push_long(plane);
-  push_long(lct);
+  push_args({lct, plane, value});
 }
 }  // namespace
 

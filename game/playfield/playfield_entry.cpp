@@ -88,12 +88,8 @@ ROUTINE(demo_playfield, 0x108EF4, 0x108FFC) {
     COUNT(1);
     CALL_ADDR(plane_A_over_B_start, 0x108FB2)
     COUNT(12);
-    push_long(low_byte(kLast));
-    push_long(low_byte(kResumed));
-    push_long(frame_arg(kStartY));
-    push_long(frame_arg(kStartX));
-    push_long(frame_arg(kWithEnemies));
-    push_long(frame_arg(kMusic));
+    push_args({frame_arg(kMusic), frame_arg(kWithEnemies), frame_arg(kStartX), frame_arg(kStartY),
+               low_byte(kResumed), low_byte(kLast)});
     CALL(drop_sprite, 0x108FDA)
     COUNT(4);
     cpu.a[7] += 24;

@@ -17,9 +17,7 @@ uint32_t hero_x() { return uint32_t(hero_position_record.at(0).get(position_reco
 uint32_t hero_y() { return uint32_t(hero_position_record.at(0).get(position_record::y)); }
 // get_sprite_block(x, y, &hero_motion_record); 12 bytes.
 void push_hero_probe(uint32_t y) {
-  push_long(hero_motion_record.address());
-  push_long(y);
-  push_long(hero_x());
+  push_args({hero_x(), y, hero_motion_record.address()});
 }
 // old_get_sprite_block(x, y) for the block above the hero; 8 bytes.
 void push_block_above() {
@@ -367,11 +365,7 @@ ROUTINE(drop_sprite, 0x1098AE, 0x10A6AE) {
       input_buttons.set(input_buttons.get() & 3);
       if (input_buttons.get() == 0) cpu.d[0] = 0;
     }
-    push_long(0);
-    push_long(1);
-    push_long(dark_room.get() == 0 ? 1 : 0);
-    push_long(kIdleFrames);
-    push_long(cpu.d[0]);
+    push_args({cpu.d[0], kIdleFrames, dark_room.get() == 0 ? 1 : 0, 1, 0});
     CALL_ADDR(screen_dimmer_start, 0x109D32)
     // A button makes one request, on the frame it goes down.
     COUNT(4);
@@ -614,9 +608,7 @@ ROUTINE(drop_sprite, 0x1098AE, 0x10A6AE) {
       COUNT(7);
       removed_flash.at(cpu.d[6]).set(0);
       removed_noflash.at(cpu.d[6]).set(1);
-      push_long(kRemovalKind);
-      push_long(cpu.d[6]);
-      push_long(place_number.get());
+      push_args({place_number.get(), cpu.d[6], kRemovalKind});
       CALL_ADDR(start_anim_start, 0x10A142)
       COUNT(2);
       cpu.a[7] += 12;

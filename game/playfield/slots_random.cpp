@@ -40,11 +40,7 @@ ROUTINE(init_random, 0x10BF94, 0x10BFEC) {
     COUNT(8);
     link(6, kTick);
     local(kTime).set(0);  // a failed F$Time stores nothing: midnight, seed 421
-    push_long(frame_address(kTick));
-    push_long(frame_address(kDay));
-    push_long(frame_address(kDate));
-    push_long(frame_address(kTime));
-    push_long(0);
+    push_args({0, frame_address(kTime), frame_address(kDate), frame_address(kDay), frame_address(kTick)});
     CALL_ADDR(os9_time_start, 0x10BFBA)
     // The time 0x00hhmmss with its last three decimal digits made 421.
     COUNT(4);

@@ -69,11 +69,8 @@ ROUTINE(show_label, 0x112F38, 0x112FF6) {
     COUNT(10);
     {
       const Record r{cpu.a[3]};
-      push_long(r.get(hotspot_record::label_height));
-      push_long(r.get(hotspot_record::label_width));
-      push_long(label_area.get());
-      push_long(label_place(r));
-      push_long(map_picture_area.get() + cpu.d[0]);
+      push_args({map_picture_area.get() + cpu.d[0], label_place(r), label_area.get(),
+                 r.get(hotspot_record::label_width), r.get(hotspot_record::label_height)});
     }
     CALL_ADDR(save_label_area_start, 0x112FE8)
     COUNT(1);
@@ -97,10 +94,8 @@ ROUTINE(restore_label, 0x112FF6, 0x11308C) {
     cpu.a[3] = world_hotspots.address(cpu.d[7]);
     {
       const Record r{cpu.a[3]};
-      push_long(r.get(hotspot_record::label_height));
-      push_long(r.get(hotspot_record::label_width));
-      push_long(label_area.get());
-      push_long(label_place(r));
+      push_args({label_place(r), label_area.get(), r.get(hotspot_record::label_width),
+                 r.get(hotspot_record::label_height)});
     }
     CALL_ADDR(restore_label_area_start, 0x11307E)
     COUNT(1);

@@ -95,15 +95,11 @@ ROUTINE(scroll_world, 0x113328, 0x1137DA) {
     input_y.set(kCentreY);
     input_prev_x.set(input_x.get());
     input_prev_y.set(input_y.get());
-    push_long(input_y.get() * 2);
-    push_long(input_x.get() * 2);
-    push_long(video_path.get());
+    push_args({video_path.get(), input_x.get() * 2, input_y.get() * 2});
     CALL_ADDR(pt_set_position_start, 0x113392)
     COUNT(7);
     cpu.a[7] += kPointerMoveBytes;
-    push_long(world_cursor_y.get() * 2);
-    push_long(world_cursor_x.get() * 2);
-    push_long(video_path.get());
+    push_args({video_path.get(), world_cursor_x.get() * 2, world_cursor_y.get() * 2});
     CALL_ADDR(gc_set_position_start, 0x1133AE)
     COUNT(3);
     cpu.a[7] += 12;
@@ -176,11 +172,7 @@ ROUTINE(scroll_world, 0x113328, 0x1137DA) {
     // The idle dimmer.
     COUNT(12);
     cpu.d[0] = input_x.get() == input_prev_x.get() && input_y.get() == input_prev_y.get() && input_buttons.get() == 0 ? 0 : 1;
-    push_long(1);
-    push_long(1);
-    push_long(1);
-    push_long(54000);
-    push_long(cpu.d[0]);
+    push_args({cpu.d[0], 54000, 1, 1, 1});
     CALL_ADDR(screen_dimmer_start, 0x1134E8)
     COUNT(4);
     cpu.a[7] += 20;
@@ -239,9 +231,7 @@ ROUTINE(scroll_world, 0x113328, 0x1137DA) {
     COUNT(9);
     local(kScrolled).set(1);
     local(kMoved).set(1);
-    push_long(world_cursor_y.get() * 2);
-    push_long(world_cursor_x.get() * 2);
-    push_long(video_path.get());
+    push_args({video_path.get(), world_cursor_x.get() * 2, world_cursor_y.get() * 2});
     CALL_ADDR(gc_set_position_start, 0x11376A)
     COUNT(3);
     cpu.a[7] += 12;
@@ -254,11 +244,8 @@ ROUTINE(scroll_world, 0x113328, 0x1137DA) {
     input_prev_y.set(input_y.get());
     CALL_ADDR(cycle_bg_colors_start, 0x11378E)
     COUNT(6);
-    push_long(cycle_instructions.address());
-    push_long(cycle_instructions.count);
-    push_long(kCycleFctEntry);
-    push_long(fct_b.get());
-    push_long(video_path.get());
+    push_args({video_path.get(), fct_b.get(), kCycleFctEntry, cycle_instructions.count,
+               cycle_instructions.address()});
     CALL_ADDR(dc_write_fct_block_start, 0x1137B0)
     COUNT(2);
     cpu.a[7] += 20;

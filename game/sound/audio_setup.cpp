@@ -150,9 +150,7 @@ ROUTINE(load_effects, 0x10391C, 0x103B6A) {
     push_long(255);  // size in sectors
     push_long(sound_effect_table.at(cpu.d[7]).get(fx::data));
     push_long(0);    // next list
-    push_long(503);
-    push_long(0);
-    push_long(0);
+    push_args({0, 0, 503});
     push_long(0);    // control
     push_long(rt_pcl.at(cpu.d[7]).get());
     CALL_ADDR(set_pcl_start, 0x103A1A)
@@ -163,9 +161,7 @@ ROUTINE(load_effects, 0x10391C, 0x103B6A) {
     COUNT(6);
     play_ended_flag.set(0);
     play_error_flag.set(0);
-    push_long(0);
-    push_long(kEffectsOffset);
-    push_long(world_data_path.get());
+    push_args({world_data_path.get(), kEffectsOffset, 0});
     CALL_ADDR(os9_seek_start, 0x103A40)
     COUNT(4);
     cpu.a[7] += 12;

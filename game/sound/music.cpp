@@ -104,9 +104,7 @@ ROUTINE(start_music, 0x103BE6, 0x103DEE) {
     CALL_ADDR(attenuation_start, 0x103D1C)
     COUNT(10);
     cpu.a[7] += 4;
-    push_long(0);
-    push_long(track_offset(cpu.d[7]));
-    push_long(music_path.get());
+    push_args({music_path.get(), track_offset(cpu.d[7]), 0});
     CALL_ADDR(os9_seek_start, 0x103D4A)
     COUNT(2);
     cpu.a[7] += 12;
@@ -137,9 +135,7 @@ ROUTINE(start_music, 0x103BE6, 0x103DEE) {
     // A map whose buffer was never learned (SM_Creat and its descriptor failed) has none to
     // clear: the fill would land at address 0.
     if (smap_saved_buffer.at(0).get() == 0) GOTO(0x103DA2);
-    push_long(kSectorBytes);
-    push_long(0);
-    push_long(smap_saved_buffer.at(0).get());
+    push_args({smap_saved_buffer.at(0).get(), 0, kSectorBytes});
     CALL_ADDR(lib_memset_start, 0x103DA0)
     COUNT(1);
     cpu.a[7] += 12;
@@ -179,9 +175,7 @@ ROUTINE(restart_music, 0x103DEE, 0x103E96) {
     COUNT(10);
     cpu.a[7] += 4;
     play_ended_flag.set(0);
-    push_long(0);
-    push_long(track_offset(current_music.get()));
-    push_long(music_path.get());
+    push_args({music_path.get(), track_offset(current_music.get()), 0});
     CALL_ADDR(os9_seek_start, 0x103E5A)
     COUNT(4);
     cpu.a[7] += 12;

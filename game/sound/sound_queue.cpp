@@ -153,9 +153,7 @@ ROUTINE(play_sound, 0x104188, 0x104292) {
       const Record status = smap_status.at(0);
       status.set(smap_status_block::status, 0);
       status.set(smap_status_block::signal, 0);  // map 0 ends without a signal
-      push_long(smap_status.address(0));
-      push_long(smap_id.at(0).get());
-      push_long(sound_path.get());
+      push_args({sound_path.get(), smap_id.at(0).get(), smap_status.address(0)});
     }
     CALL_ADDR(sm_output_start, 0x104212)
     COUNT(2);

@@ -88,9 +88,7 @@ ROUTINE(ac_process, 0x103F24, 0x1040BA) {
     // No music sector came since this map was last out: it plays silence. A map whose buffer
     // was never learned has none to clear (the fill would land at address 0).
     if (smap_saved_buffer.at(cpu.d[7]).get() == 0) GOTO(0x103F5E);
-    push_long(kSectorBytes);
-    push_long(0);
-    push_long(smap_saved_buffer.at(cpu.d[7]).get());
+    push_args({smap_saved_buffer.at(cpu.d[7]).get(), 0, kSectorBytes});
     CALL_ADDR(lib_memset_start, 0x103F5A)
     COUNT(1);
     cpu.a[7] += 12;
@@ -149,9 +147,7 @@ ROUTINE(ac_process, 0x103F24, 0x1040BA) {
     COUNT(8);
     smap_status.at(cpu.d[7]).set(smap_status_block::status, 0);
     smap_status.at(cpu.d[7]).set(smap_status_block::signal, smap_signal.get() & 0xFFFF);
-    push_long(smap_status.address(cpu.d[7]));
-    push_long(smap_id.at(cpu.d[7]).get());
-    push_long(sound_path.get());
+    push_args({sound_path.get(), smap_id.at(cpu.d[7]).get(), smap_status.address(cpu.d[7])});
     CALL_ADDR(sm_output_start, 0x104040)
     COUNT(3);
     cpu.a[7] += 12;

@@ -24,9 +24,7 @@ ROUTINE(play_bumper, 0x11679E, 0x1168A6) {
   BEGIN(play_bumper)
     COUNT(5);
     link(6, -8);
-    push_long(kMemoryType);
-    push_long(0);
-    push_long(bumper_load_name.address());
+    push_args({bumper_load_name.address(), 0, kMemoryType});
     CALL_ADDR(os9_load_start, 0x1167B4)
     COUNT(4);
     cpu.a[7] += 12;
@@ -80,13 +78,8 @@ ROUTINE(play_bumper, 0x11679E, 0x1168A6) {
     BACK_EDGE(0x11680E);
   LABEL(0x116826)
     COUNT(8);
-    push_long(kIntroPaths);
-    push_long(0);
-    push_long(0);
-    push_long(environment_list.get());
-    push_long(bumper_argv.address());
-    push_long(bumper_argv.at(0).get());
-    push_long(fork_procedure.address());
+    push_args({fork_procedure.address(), bumper_argv.at(0).get(), bumper_argv.address(),
+               environment_list.get(), 0, 0, kIntroPaths});
     CALL_ADDR(exec_module_start, 0x116848)
     COUNT(4);
     cpu.a[7] += 28;
@@ -126,18 +119,14 @@ ROUTINE(prepare_mod_dir, 0x1168A6, 0x116938) {
   BEGIN(prepare_mod_dir)
     COUNT(5);
     link(6, -8);
-    push_long(kMemoryType);
-    push_long(0);
-    push_long(mod_dir_name_1.address());
+    push_args({mod_dir_name_1.address(), 0, kMemoryType});
     CALL_ADDR(os9_load_start, 0x1168BC)
     COUNT(4);
     cpu.a[7] += 12;
     local(kFirst).set(cpu.d[0]);
     if (cpu.d[0] == kFailed) GOTO(0x11690E);
     COUNT(4);
-    push_long(kMemoryType);
-    push_long(0);
-    push_long(mod_dir_name_2.address());
+    push_args({mod_dir_name_2.address(), 0, kMemoryType});
     CALL_ADDR(os9_load_start, 0x1168D6)
     COUNT(4);
     cpu.a[7] += 12;

@@ -15,11 +15,7 @@ constexpr uint32_t kLowBlock = 4, kHighBlock = 264;
 constexpr uint32_t kLowEntry = 13, kHighEntry = 78, kBlockColours = 64;
 // dc_write_fct_block(video_path, fct, first, 64, buffer); 20 bytes.
 void push_fct_block(uint32_t fct, uint32_t first, uint32_t buffer) {
-  push_long(buffer);
-  push_long(kBlockColours);
-  push_long(first);
-  push_long(fct);
-  push_long(video_path.get());
+  push_args({video_path.get(), fct, first, kBlockColours, buffer});
 }
 constexpr uint32_t kButtons = 3;  // the two pointer buttons
 }  // namespace
@@ -65,10 +61,8 @@ namespace {
 constexpr int32_t kButtonsLocal = -4, kXLocal = -8, kYLocal = -12;
 // pt_status(video_path, &buttons, &x, &y); 16 bytes.
 void push_pointer_read() {
-  push_long(frame_address(kYLocal));
-  push_long(frame_address(kXLocal));
-  push_long(frame_address(kButtonsLocal));
-  push_long(video_path.get());
+  push_args({video_path.get(), frame_address(kButtonsLocal), frame_address(kXLocal),
+             frame_address(kYLocal)});
 }
 uint32_t buttons() { return local(kButtonsLocal).get(); }
 }  // namespace

@@ -46,9 +46,15 @@ inline uint32_t movem_arg(int n, uint16_t mask) { return read32(movem_arg_slot(n
 inline uint32_t stack_arg(int n, uint32_t bytes) { return read32(cpu.a[7] + bytes + 4 + 4 * uint32_t(n)); }
 
 // A C call's arguments in C order, pushed last first (MOVE.L ...,-(A7) each), so the first
-// lies lowest; returns the bytes pushed, for the ADDA after the call.
-inline uint32_t push_args(std::initializer_list<uint32_t> args) {
-  for (auto it = args.end(); it != args.begin();) push_long(*--it);
+// lies lowest; returns the bytes pushed, for the ADDA after the call. Each argument is the
+// long it is pushed as, signed or not, as push_long takes it.
+struct PushedLong {
+  uint32_t value;
+  template <class T>
+  constexpr PushedLong(T v) : value(uint32_t(v)) {}  // NOLINT: implicit on purpose
+};
+inline uint32_t push_args(std::initializer_list<PushedLong> args) {
+  for (auto it = args.end(); it != args.begin();) push_long((--it)->value);
   return 4 * uint32_t(args.size());
 }
 

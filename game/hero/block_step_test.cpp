@@ -20,7 +20,7 @@ void map_with_column(int32_t column, const std::string& ahead) {
     rows[y] = y < 4 ? "....." : "=====";
     rows[y][size_t(column)] = ahead[size_t(y)];
   }
-  map({rows[0].c_str(), rows[1].c_str(), rows[2].c_str(), rows[3].c_str(), rows[4].c_str(), rows[5].c_str()});
+  world::map({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]});
 }
 
 struct StepCase {
@@ -46,11 +46,11 @@ TEST_F(BlockStepTest, OneStepOverTheGroundAhead) {
       {"a three-high stair under a wall", "#=====", H, 1, 0, 0, 1, -3, 1, kUntouched, 0},
       {"an enemy's stair", ".=====", E, -1, 1, 1, -1, -3, 1, kUntouched, 0},
       {"a stair up to row 0 ends there", "======", H, 1, 0, 0, 1, -4, 1, kUntouched, 0},
-      {"code 3 is the hero's stair", "..33==", H, 1, 0, 0, 1, -2, 1, kUntouched, 0},
-      {"code 3 is nothing to an enemy", "..33==", E, 1, 0, 1, 1, 0, 1, kUntouched, 0},
-      {"a 14 rises one row, whatever lies above it", "..uu==", H, 1, 0, 0, 1, -1, 1, kUntouched, 0},
-      {"an 82 rises one row", "...k==", H, -1, 0, 0, -1, -1, 1, kUntouched, 0},
-      {"a 12 rises one row for an enemy", "..xx==", E, 1, 1, 1, 1, -1, 1, kUntouched, 0},
+      {"code 3 is the hero's stair", "..__==", H, 1, 0, 0, 1, -2, 1, kUntouched, 0},
+      {"code 3 is nothing to an enemy", "..__==", E, 1, 0, 1, 1, 0, 1, kUntouched, 0},
+      {"a 14 rises one row, whatever lies above it", "..nn==", H, 1, 0, 0, 1, -1, 1, kUntouched, 0},
+      {"an 82 rises one row", "...R==", H, -1, 0, 0, -1, -1, 1, kUntouched, 0},
+      {"a 12 rises one row for an enemy", "..EE==", E, 1, 1, 1, 1, -1, 1, kUntouched, 0},
       {"a wall one row up", "...#==", H, 1, 0, 0, 0, 0, 0, 0, 1},
       {"a wall at the row", "....#=", H, 1, 0, 0, 0, 0, 0, 0, 1},
       {"an enemy at a wall", "....#=", E, 1, 1, 1, 0, 0, 0, 0, 1},
@@ -60,13 +60,13 @@ TEST_F(BlockStepTest, OneStepOverTheGroundAhead) {
       {"37 below: sinks into it", "...../", H, 1, 0, 0, 0, 1, 0, 0, 1},
       {"86 below: sinks into it, keep 1 too", ".....\\", E, 1, 1, 1, 0, 1, 0, 0, 1},
       {"a wall below", ".....#", H, 1, 0, 0, 0, 0, 0, 0, 1},
-      {"53 below, keep 1, a rider", ".....m", E, 1, 1, 5, 1, 1, 1, kUntouched, 0},
-      {"53 below, keep 1, a walker", ".....m", E, 1, 1, 1, 0, 0, 0, kUntouched, 0},
-      {"93 below, keep 1, a rider", ".....n", E, 1, 1, 5, 1, 1, 1, kUntouched, 0},
-      {"93 below, keep 0, a walker", ".....n", E, 1, 0, 1, 1, 1, 1, kUntouched, 0},
+      {"53 below, keep 1, a rider", ".....a", E, 1, 1, 5, 1, 1, 1, kUntouched, 0},
+      {"53 below, keep 1, a walker", ".....a", E, 1, 1, 1, 0, 0, 0, kUntouched, 0},
+      {"93 below, keep 1, a rider", ".....b", E, 1, 1, 5, 1, 1, 1, kUntouched, 0},
+      {"93 below, keep 0, a walker", ".....b", E, 1, 0, 1, 1, 1, 1, kUntouched, 0},
       {"a door below, keep 0", ".....D", H, 1, 0, 0, 1, 1, 1, kUntouched, 0},
       {"a door below, keep 1", ".....D", E, 1, 1, 1, 1, 1, 1, kUntouched, 0},
-      {"20 below, keep 1", ".....o", E, 1, 1, 1, 1, 1, 1, kUntouched, 0},
+      {"20 below, keep 1", ".....c", E, 1, 1, 1, 1, 1, 1, kUntouched, 0},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,7 +89,7 @@ TEST_F(BlockStepTest, OneStepOverTheGroundAhead) {
 TEST_F(BlockStepTest, AnEnemysStepLeavesTheHeroAlone) {
   map_with_column(kStartX + 1, ".=====");
   place(kEnemy, kStartX, kStartY);
-  place_hero(kStartX, kStartY);
+  place(0, kStartX, kStartY);
   const Spot hero = spot(0);
   kit::spy(get_sprite_block_start).args(3);
   kit::call(move_1_block_start, {kEnemy, 1, 0});
@@ -105,10 +105,10 @@ TEST_F(BlockStepTest, AnEnemysStepLeavesTheHeroAlone) {
 }
 
 TEST_F(BlockStepTest, TheWalkingImageStepsOnEverySecondFreeStep) {
-  map({"........",
+  world::map({"........",
        "....#...",
        "========"});
-  place_hero(2, 2);
+  place(0, 2, 2);
   walk_step_toggle.set(0);
   struct {
     int32_t dx;
@@ -125,8 +125,8 @@ TEST_F(BlockStepTest, TheWalkingImageStepsOnEverySecondFreeStep) {
 }
 
 TEST_F(BlockStepTest, FourFreeStepsAlternateTheImage) {
-  map({"........", "========"});
-  place_hero(1, 1);
+  world::map({"........", "========"});
+  place(0, 1, 1);
   walk_step_toggle.set(0);
   std::vector<uint32_t> seen;
   for (int i = 0; i < 4; ++i) {
@@ -140,7 +140,7 @@ TEST_F(BlockStepTest, FourFreeStepsAlternateTheImage) {
 TEST_F(BlockStepTest, TheStairClimbReplays) {
   kit::replay([] {
     map_with_column(kStartX + 1, "#=====");
-    place_hero(kStartX, kStartY);
+    place(0, kStartX, kStartY);
     kit::call(move_1_block_start, {0, 1, 0});
   });
 }

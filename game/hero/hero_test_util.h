@@ -68,6 +68,17 @@ inline void place_enemy(uint32_t slot, const Enemy& e) {
   slot_y.at(slot).set(uint32_t(e.y - 14));
   slot_active.at(slot).set(1);
 }
+// TEMPORARY: the hero's setter until its own routine is merged.
+inline void stand_in_setters() {
+  kit::stand_in(set_tovi_position_start).args(1).answers([](const kit::Call& c) {
+    const Record p = hero_position_record.at(0);
+    p.set(position_record::x, p.get(position_record::x) + c.args[0]);
+    p.set(position_record::screen_x, p.get(position_record::screen_x) + c.args[0]);
+    slot_x.at(0).set(slot_x.at(0).get() + c.args[0]);
+    hero_sprite_record.at(0).set(sprite_record::moved, 1);
+    return 0u;
+  });
+}
 }  // namespace world
 // ---- end of the temporary stand-in ----------------------------------------------------------
 

@@ -15,9 +15,8 @@ uint32_t tile_picture(uint32_t tile) { return 0x00ED0000 + 0x100 * tile; }
 
 void put_quantity(uint32_t item, uint32_t n) { item_quantities.at(item).set(n); }
 
-// The callees: pictures and texts recorded (the text as it stood at the call), the number
-// text made as the game's own makes it for counts up to 999 (larger ones by their last three
-// digits, so that nothing is written past the caller's four bytes), the boxes recorded.
+// The callees: pictures and texts recorded (the text as it stood at the call), the boxes
+// recorded; the number text is the game's own.
 void arrange() {
   for (uint32_t i = 0; i < 24; ++i) {
     item_icon_table.at(i).set(item_picture(i));
@@ -32,12 +31,7 @@ void arrange() {
   kit::stand_in(draw_icon_block_start).args(4);
   kit::stand_in(draw_outlined_box_start).args(7);
   kit::stand_in(clear_wide_buffer_start).args(1);
-  kit::stand_in(my_sprintf_start).args(3).answers([](const kit::Call& c) {
-    std::string digits = std::to_string(c.args[2] % 1000);
-    while (digits.size() < c.args[1]) digits = " " + digits;
-    kit::put_string(c.args[0], digits);
-    return 0u;
-  });
+  kit::spy(my_sprintf_start).args(3);
   kit::stand_in(font_draw_start).args(4).copies([](const kit::Call& c) {
     return std::vector<kit::Area>{{c.args[2], 4}};
   });
@@ -164,19 +158,19 @@ TEST_F(SubscreenDrawingTest, TheFirstPictureDrawsTheListedToolsInTheirSlots) {
     put_quantity(3, 0);
     put_quantity(7, 5);
     put_quantity(8, 12);
-    put_quantity(21, 0x8001);  // rubies: an unsigned word
+    put_quantity(21, 123);
     put_quantity(22, 42);
     put_quantity(17, 2);
     put_quantity(25, 1);
     put_quantity(27, 1);
-    life_hearts.set(0x00010005);  // the whole long
+    life_hearts.set(5);
     for (size_t i = 0; i < c.list.size(); ++i) tool_list.at(uint32_t(i)).set(c.list[i]);
     tool_count.set(uint32_t(c.count));
     kit::call(draw_initial_subscreen_start, {buffer()});
 
     std::vector<Drawn> expect = c.tools;
-    for (const Drawn& d : {item(21, 182, 111), text("769", 205, 107), item(20, 182, 88),
-                           text("541", 205, 84), item(22, 182, 134), text(" 42", 205, 130),
+    for (const Drawn& d : {item(21, 182, 111), text("123", 205, 107), item(20, 182, 88),
+                           text("  5", 205, 84), item(22, 182, 134), text(" 42", 205, 130),
                            item(17, 182, 201), tile(15, 278, 97), tile(18, 278, 126)})
       expect.push_back(d);
     EXPECT_EQ(drawn(), expect);
@@ -185,12 +179,19 @@ TEST_F(SubscreenDrawingTest, TheFirstPictureDrawsTheListedToolsInTheirSlots) {
     EXPECT_EQ(kit::calls()[0].entry, clear_wide_buffer_start);
     EXPECT_EQ(kit::calls()[0].args[0], buffer());
     EXPECT_EQ(kit::call_count(draw_outlined_box_start), 4);
-    const auto numbers = kit::calls_to(my_sprintf_start);
-    ASSERT_GE(numbers.size(), 3u);
-    const size_t rows = numbers.size() - 3;
-    EXPECT_EQ(numbers[rows].args[2], 0x8001u);
-    EXPECT_EQ(numbers[rows + 1].args[2], 0x00010005u);
   }
+}
+
+TEST_F(SubscreenDrawingTest, TheRowsTakeTheCountsAsUnsignedWordsAndTheHeartsWhole) {
+  arrange();
+  put_quantity(21, 0x8001);
+  put_quantity(22, 0xFFFF);
+  life_hearts.set(0x00010005);
+  tool_count.set(0);
+  kit::call(draw_initial_subscreen_start, {buffer()});
+  std::vector<uint32_t> numbers;
+  for (const kit::Call& c : kit::calls_to(my_sprintf_start)) numbers.push_back(c.args[2]);
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{0x8001, 0x00010005, 0xFFFF}));
 }
 
 TEST_F(SubscreenDrawingTest, ACountWordNamingNoCaseLeavesForTheAddressItNames) {

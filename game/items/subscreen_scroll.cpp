@@ -27,6 +27,10 @@ uint32_t line_instruction(uint32_t buffer, uint32_t line) {
 void show(uint32_t n, uint32_t instruction) { write32(cpu.a[2] + 4 * n, instruction); }
 // The table to write and show next.
 uint32_t next_lct() { return plane_a_selector.get() == 1 ? lct_a0.get() : lct_a1.get(); }
+// dc_write_lct_block's arguments: column 0 of all the table's rows, from the array at A2.
+void push_column(uint32_t lct) { push_args({video_path.get(), lct, 0, 0, kLines, 1, cpu.a[2]}); }
+// dc_lct_to_lct's: the 4-line table continues at the table's first line.
+void push_join(uint32_t lct) { push_args({video_path.get(), lct_a_4.get(), kJoinLine, lct, 0}); }
 }  // namespace
 
 // scroll_on_subscreen(subscreen, playfield): A2 the line starts, D7 the boundary, D6 the
@@ -75,11 +79,11 @@ ROUTINE(scroll_on_subscreen, 0x11A3FA, 0x11A560) {
     // Into the table not shown, chained in, flipped; then the next line event.
     COUNT(10);
     cpu.d[6] = next_lct();
-    push_args({video_path.get(), cpu.d[6], 0, 0, kLines, 1, cpu.a[2]});
+    push_column(cpu.d[6]);
     CALL_ADDR(dc_write_lct_block_start, 0x11A4C4)
     COUNT(7);
     cpu.a[7] += 28;
-    push_args({video_path.get(), lct_a_4.get(), kJoinLine, cpu.d[6], 0});
+    push_join(cpu.d[6]);
     CALL_ADDR(dc_lct_to_lct_start, 0x11A4EA)
     COUNT(4);
     cpu.a[7] += 20;
@@ -152,11 +156,11 @@ ROUTINE(scroll_off_subscreen, 0x11A560, 0x11A6E0) {
   LABEL(0x11A5FE)
     COUNT(10);
     cpu.d[6] = next_lct();
-    push_args({video_path.get(), cpu.d[6], 0, 0, kLines, 1, cpu.a[2]});
+    push_column(cpu.d[6]);
     CALL_ADDR(dc_write_lct_block_start, 0x11A63C)
     COUNT(7);
     cpu.a[7] += 28;
-    push_args({video_path.get(), lct_a_4.get(), kJoinLine, cpu.d[6], 0});
+    push_join(cpu.d[6]);
     CALL_ADDR(dc_lct_to_lct_start, 0x11A662)
     COUNT(4);
     cpu.a[7] += 20;

@@ -258,10 +258,21 @@
   X(draw_projectiles, 0x117D4E) \
   X(setup_projectile_types, 0x118D9E) \
   X(call_subscreen, 0x119B5C) \
+  X(scroll_on_subscreen, 0x11A3FA) \
+  X(scroll_off_subscreen, 0x11A560) \
+  X(draw_initial_subscreen, 0x11A6E0) \
+  X(draw_item, 0x11A7D8) \
+  X(draw_item_quantity, 0x11A856) \
   X(draw_edge, 0x11A8CE) \
+  X(draw_border, 0x11A906) \
   X(draw_outlined_box, 0x11AC12) \
+  X(draw_an_item, 0x11AD0A) \
+  X(draw_other_items, 0x11AD9E) \
+  X(draw_sword, 0x11AE92) \
+  X(draw_shield, 0x11AEE4) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
+  X(use_item, 0x11B02E) \
   X(tell_what_got, 0x11B06C) \
   X(display_got_sign, 0x11B090) \
   X(wait_got_sign, 0x11B17E) \
@@ -280,6 +291,7 @@
   X(draw_life_hearts, 0x11C14A) \
   X(erase_life_hearts, 0x11C222) \
   X(mark_experience, 0x11C278) \
+  X(unmark_experience, 0x11C2C0) \
   X(check_experience, 0x11C30C) \
   X(clear_area_experiences, 0x11C35C) \
   X(can_open_door, 0x11C3A0) \

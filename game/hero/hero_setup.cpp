@@ -23,6 +23,12 @@ constexpr ActionRow kActionRows[kActions] = {
 
 Record hero_position() { return hero_position_record.at(0); }
 Record hero_sprite() { return hero_sprite_record.at(0); }
+// A horizontal step moves the playfield and the screen position together.
+void step_hero_x(uint32_t dx) {
+  const Record pos = hero_position();
+  pos.set(position_record::x, uint32_t(pos.get(position_record::x)) + dx);
+  pos.set(position_record::screen_x, uint32_t(pos.get(position_record::screen_x)) + dx);
+}
 // One of the hero's 24 image pointers, the first entries of the slot tables.
 uint32_t hero_image(uint32_t n) { return read32(image_pointer_tables.get() + 4 * n); }
 }  // namespace
@@ -133,11 +139,7 @@ ROUTINE(set_tovi_position, 0x10EE24, 0x10EE5C) {
     COUNT(9);
     link(6, 0);
     cpu.d[0] = frame_arg(0);
-    {
-      const Record pos = hero_position();
-      pos.set(position_record::x, uint32_t(pos.get(position_record::x)) + cpu.d[0]);
-      pos.set(position_record::screen_x, uint32_t(pos.get(position_record::screen_x)) + cpu.d[0]);
-    }
+    step_hero_x(cpu.d[0]);
     slot_x.at(0).set(uint32_t(slot_x.at(0).get()) + cpu.d[0]);
     hero_sprite().set(sprite_record::moved, 1);
     unlk(6);
@@ -152,15 +154,13 @@ ROUTINE(set_tovi_position_and_dir, 0x10EE5C, 0x10EE9C) {
     COUNT(9);
     link(6, 0);
     cpu.d[0] = frame_arg(0);
+    step_hero_x(cpu.d[0]);
+    hero_sprite().set(sprite_record::moved, 1);
+    COUNT(4);
     {
-      const Record pos = hero_position();
-      pos.set(position_record::x, uint32_t(pos.get(position_record::x)) + cpu.d[0]);
-      pos.set(position_record::screen_x, uint32_t(pos.get(position_record::screen_x)) + cpu.d[0]);
-      hero_sprite().set(sprite_record::moved, 1);
-      COUNT(4);
       const bool left = int32_t(cpu.d[0]) < 0;
       hero_sprite().set(sprite_record::facing, left ? kFacingLeft : kFacingRight);
-      slot_x.at(0).set(uint32_t(pos.get(position_record::screen_x) - (left ? kLeftOffset : kRightOffset)));
+      slot_x.at(0).set(uint32_t(hero_position().get(position_record::screen_x) - (left ? kLeftOffset : kRightOffset)));
     }
     unlk(6);
     RTS();

@@ -177,6 +177,42 @@ TEST_F(WorldLoopTest, TheCursorPushesTheMapToItsEdgeAndThenWalksOnToItsOwn) {
   }
 }
 
+// A step bounds the cursor only on its own side: one that a hotspot left outside the cursor's
+// range walks back in by the step instead of jumping to the bound.
+TEST_F(WorldLoopTest, AStepBoundsTheCursorOnlyOnTheSideItGoes) {
+  struct Case {
+    const char* name;
+    int32_t cursor_x, cursor_y, scroll_x, scroll_y;
+    int32_t dx, dy;
+    int32_t x, y;  // after the first step
+  } cases[] = {
+      {"x 10 right", 10, 100, 0, 0, 2, 0, 12, 100},
+      {"x 360 left", 360, 100, 0, 0, -2, 0, 358, 100},
+      {"x 100 right", 100, 100, 0, 0, 2, 0, 102, 100},
+      {"x 100 left", 100, 100, 0, 0, -2, 0, 98, 100},
+      {"x 21 left stops at 20", 21, 100, 0, 0, -2, 0, 20, 100},
+      {"x 353 right stops at 354", 353, 100, 320, 0, 2, 0, 354, 100},
+      {"y 10 down", 150, 10, 0, 0, 0, 2, 150, 12},
+      {"y 230 up", 150, 230, 0, 0, 0, -2, 150, 228},
+      {"y 100 down", 150, 100, 0, 0, 0, 2, 150, 102},
+      {"y 100 up", 150, 100, 0, 0, 0, -2, 150, 98},
+      {"y 21 up stops at 20", 150, 21, 0, 0, 0, -2, 150, 20},
+      {"y 225 down stops at 226", 150, 225, 0, 200, 0, 2, 150, 226},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::reset();
+    Map map;
+    stand_in_map(map, c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y);
+    pointer_path(0, 4, 384, c.dx, 240, c.dy);
+    choose_at(map, 4);
+    kit::call(scroll_world_start);
+    ASSERT_GE(map.passes.size(), 2u);
+    EXPECT_EQ(map.passes[0], (Pass{c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y})) << "no motion yet";
+    EXPECT_EQ(map.passes[1], (Pass{c.x, c.y, c.scroll_x, c.scroll_y}));
+  }
+}
+
 TEST_F(WorldLoopTest, AChoiceKeepsWhereTheCursorAndTheMapStood) {
   Map map;
   stand_in_map(map, 300, 200, 20, 30);

@@ -76,6 +76,17 @@ void choose_at(Map& map, int64_t f) {
 
 int32_t cursor_x_of(const Map& m, size_t pass) { return m.passes.at(pass).cursor_x; }
 
+// The passes of a visit that starts at `start` with the pointer moving (dx, dy) device units
+// per field for `fields` fields; the place is chosen four fields after that.
+std::vector<Pass> walk(const Pass& start, int32_t dx, int32_t dy, int64_t fields) {
+  Map map;
+  stand_in_map(map, start.cursor_x, start.cursor_y, start.scroll_x, start.scroll_y);
+  pointer_path(0, fields, 384, dx, 240, dy);
+  choose_at(map, fields + 4);
+  kit::call(scroll_world_start);
+  return map.passes;
+}
+
 // ---- buttons ----------------------------------------------------------------------------------
 
 TEST_F(WorldLoopTest, TheFirstButtonChoosesOnlyOnAHotspotAndBothButtonsDoNothing) {
@@ -164,15 +175,11 @@ TEST_F(WorldLoopTest, TheCursorPushesTheMapToItsEdgeAndThenWalksOnToItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kit::replay([&c] {
-      Map map;
-      stand_in_map(map, c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y);
-      pointer_path(0, 60, 384, c.dx, 240, c.dy);
-      choose_at(map, 64);
-      kit::call(scroll_world_start);
-      ASSERT_GE(map.passes.size(), 60u);
-      EXPECT_EQ(map.passes[1], c.second);
-      EXPECT_EQ(map.passes[2], c.third);
-      EXPECT_EQ(map.passes.back(), c.last);
+      const std::vector<Pass> passes = walk({c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y}, c.dx, c.dy, 60);
+      ASSERT_GE(passes.size(), 60u);
+      EXPECT_EQ(passes[1], c.second);
+      EXPECT_EQ(passes[2], c.third);
+      EXPECT_EQ(passes.back(), c.last);
     });
   }
 }
@@ -202,14 +209,11 @@ TEST_F(WorldLoopTest, AStepBoundsTheCursorOnlyOnTheSideItGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kit::reset();
-    Map map;
-    stand_in_map(map, c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y);
-    pointer_path(0, 4, 384, c.dx, 240, c.dy);
-    choose_at(map, 4);
-    kit::call(scroll_world_start);
-    ASSERT_GE(map.passes.size(), 2u);
-    EXPECT_EQ(map.passes[0], (Pass{c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y})) << "no motion yet";
-    EXPECT_EQ(map.passes[1], (Pass{c.x, c.y, c.scroll_x, c.scroll_y}));
+    const Pass start{c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y};
+    const std::vector<Pass> passes = walk(start, c.dx, c.dy, 4);
+    ASSERT_GE(passes.size(), 2u);
+    EXPECT_EQ(passes[0], start) << "no motion yet";
+    EXPECT_EQ(passes[1], (Pass{c.x, c.y, c.scroll_x, c.scroll_y}));
   }
 }
 

@@ -20,7 +20,6 @@ uint32_t slide_by(int32_t dx) {
 void hero_sliding(std::initializer_list<std::string> rows, int32_t x, int32_t y, bool thrusting = false) {
   world::map(rows);
   place(0, x, y);
-  world::stand_in_setters();
   kit::stand_in(go_find_hero_action_start).args(1);
   spr(0).set(sprite_record::moved, 0);
   spr(0).set(sprite_record::image_changed, 1);

@@ -6,17 +6,9 @@
 
 namespace {
 using namespace motion_record;
-using hero::kA4;
-using hero::kD5D6D7;
+using namespace hero;
 
-constexpr uint32_t kColumnA = 48;
-constexpr uint32_t kColumnB = 25;
 constexpr uint32_t kReady = 10;  // frames up_count and down_count need
-constexpr uint32_t kActionJump = 4;
-constexpr uint32_t kActionClimbUpB = 11;
-constexpr uint32_t kActionClimbUpA = 12;
-constexpr uint32_t kActionClimbDownA = 13;
-constexpr uint32_t kActionClimbDownB = 14;
 constexpr uint32_t kFacingRight = 2;
 constexpr uint32_t kDirectionDown = 4;
 
@@ -141,7 +133,7 @@ ROUTINE(check_which_upward_motion, 0x10D642, 0x10D73A) {
     if (hero::sprite().get(sprite_record::up_count) < kReady) GOTO(0x10D730);
     COUNT(3);
     hero::sprite().set(sprite_record::up_count, kReady);
-    push_long(kActionJump);
+    push_long(kActionInAir);
     CALL_ADDR(go_find_hero_action_start, 0x10D69A)
     COUNT(12);
     cpu.a[7] += 4;

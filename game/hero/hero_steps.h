@@ -11,6 +11,18 @@ inline constexpr uint16_t kD5D6D7A2A3A4 = regs_d(5, 7) | regs_a(2, 4);
 inline constexpr uint16_t kD5D6D7 = regs_d(5, 7);
 inline constexpr uint16_t kA4 = regs_a(4, 4);
 
+// The two kinds of climbable column, by block code.
+inline constexpr uint32_t kColumnA = 48;
+inline constexpr uint32_t kColumnB = 25;
+// Hero action codes.
+inline constexpr uint32_t kActionStand = 0;
+inline constexpr uint32_t kActionInAir = 4;
+inline constexpr uint32_t kActionClimbUpB = 11;
+inline constexpr uint32_t kActionClimbUpA = 12;
+inline constexpr uint32_t kActionClimbDownA = 13;
+inline constexpr uint32_t kActionClimbDownB = 14;
+inline constexpr uint32_t kActionKnockedBack = 16;
+
 inline Record position() { return hero_position_record.at(0); }
 inline Record sprite() { return hero_sprite_record.at(0); }
 inline Record motion() { return hero_motion_record.at(0); }

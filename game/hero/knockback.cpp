@@ -8,8 +8,8 @@
 namespace {
 using namespace motion_record;
 
-constexpr uint32_t kActionStand = 0;
-constexpr uint32_t kActionKnockedBack = 16;
+using hero::kActionKnockedBack;
+using hero::kActionStand;
 
 int32_t count() { return knockback_count.at(0).get(); }
 void show_first_image() {

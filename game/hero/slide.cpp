@@ -6,10 +6,11 @@
 namespace {
 using namespace motion_record;
 
+using hero::kActionStand;
+using hero::kColumnA;
+using hero::kColumnB;
+
 constexpr uint32_t kStepsPerFrame = 2;
-constexpr uint32_t kColumnA = 48;
-constexpr uint32_t kColumnB = 25;
-constexpr uint32_t kActionStand = 0;
 
 // Ground the slide can step onto: a floor, a column, a rise or an exit, or the slope's own
 // code (the long at A4, a field of the hero's motion_record).

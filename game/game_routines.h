@@ -32,6 +32,7 @@
   X(nvr_free_space, 0x100684) \
   X(cycle_bg_colors, 0x1006A0) \
   X(cycle_sprite_colors, 0x10074C) \
+  X(check_for_key, 0x1007F8) \
   X(start_anim, 0x100A70) \
   X(start_boss_first_anim, 0x100FB0) \
   X(open_up_area, 0x101022) \
@@ -260,6 +261,7 @@
   X(draw_outlined_box, 0x11AC12) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
+  X(tell_what_got, 0x11B06C) \
   X(display_got_sign, 0x11B090) \
   X(wait_got_sign, 0x11B17E) \
   X(take_out_got_sign, 0x11B1AA) \
@@ -279,12 +281,16 @@
   X(check_experience, 0x11C30C) \
   X(clear_area_experiences, 0x11C35C) \
   X(can_open_door, 0x11C3A0) \
+  X(bring_up_locked_sign, 0x11C40A) \
   X(take_out_locked_sign, 0x11C474) \
+  X(use_rubies, 0x11C4BE) \
   X(display_rubies_sign, 0x11C4F8) \
   X(wait_rubies_sign, 0x11C574) \
   X(take_out_rubies_sign, 0x11C5A4) \
+  X(light_lantern, 0x11C930) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
+  X(blow_out_lantern, 0x11CA8E) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -36,7 +36,7 @@ ROUTINE(light_lantern, 0x11C930, 0x11C99A) {
     }
     COUNT(6);
     lantern_full_time.set(cpu.d[0]);
-    lantern_light_time.set(uint32_t(int32_t(cpu.d[0]) + kRamp - light_time()));
+    lantern_light_time.set(cpu.d[0] + uint32_t(kRamp) - uint32_t(light_time()));
     unlk(6);
     RTS();
   END
@@ -79,7 +79,7 @@ ROUTINE(dim_lantern, 0x11CA12, 0x11CA8E) {
   BEGIN(dim_lantern)
     COUNT(4);
     link(6, 0);
-    lantern_light_time.set(uint32_t(light_time() - 1));
+    lantern_light_time.set(uint32_t(light_time()) - 1);
     if (light_time() < 0) {
       COUNT(1);
       lantern_light_time.set(0);
@@ -92,7 +92,7 @@ ROUTINE(dim_lantern, 0x11CA12, 0x11CA8E) {
       if (int32_t(cpu.d[0]) > int32_t(cpu.d[1])) {
         // Just lit: rising towards full.
         COUNT(4);
-        lantern_brightness_level.set(uint32_t(kFull - int32_t(op_asl_l(cpu.d[0] - cpu.d[1], 1))));
+        lantern_brightness_level.set(uint32_t(kFull) - op_asl_l(cpu.d[0] - cpu.d[1], 1));
       } else {
         COUNT(2);
         lantern_brightness_level.set(uint32_t(kFull));
@@ -105,7 +105,7 @@ ROUTINE(dim_lantern, 0x11CA12, 0x11CA8E) {
       COUNT(2);
       if (int32_t(cpu.d[0]) > int32_t(cpu.d[1])) {
         COUNT(4);
-        lantern_brightness_level.set(uint32_t(kFull - int32_t(op_asl_l(cpu.d[0] - cpu.d[1], 1))));
+        lantern_brightness_level.set(uint32_t(kFull) - op_asl_l(cpu.d[0] - cpu.d[1], 1));
       } else {
         COUNT(3);
         lantern_brightness_level.set(op_asl_l(cpu.d[0], 1));

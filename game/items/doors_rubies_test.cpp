@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/items/panel_pixels_test_util.h"
 #include "game/testkit/kit.h"
 
 namespace {
@@ -80,14 +81,19 @@ TEST_F(DoorsRubiesTest, ADoorOpensByTheSwitchOrTheKeyElseTheLockedSignCostsAPres
   }
 }
 
-TEST_F(DoorsRubiesTest, TakingOutTheLockedSignWipesItsFixedPanel) {
-  stand_in_drawing();
-  locked_sign_clear.set(0);
-  kit::call(take_out_locked_sign_start, {32});
-  ASSERT_EQ(kit::call_count(draw_outlined_box_start), 1);
-  EXPECT_EQ(kit::calls_to(draw_outlined_box_start)[0].args, (Args{page(32), 128, 100, 256, 138, 0, 0}));
+// The built box draws; the text is only recorded.
+TEST_F(DoorsRubiesTest, TheLockedSignIsAFixedPanelWipedWhole) {
+  kit::stand_in(font_draw_start).args(4);
+  kit::put_string(locked_sign_text, "locked");
+  panel::mark(page(99872));
+  kit::call(bring_up_locked_sign_start, {99872});
+  EXPECT_EQ(panel::painted(page(99872)), (panel::Rect{128, 100, 256, 138}));
+  EXPECT_EQ(locked_sign_clear.get(), 0u);
+  const std::vector<uint8_t> before = panel::copy(page(99872));
+  kit::call(take_out_locked_sign_start, {99872});
+  panel::expect_wiped(page(99872), before, {128, 100, 256, 138});
   EXPECT_EQ(locked_sign_clear.get(), 1u);
-  EXPECT_EQ(kit::call_count(font_draw_start), 0);
+  EXPECT_EQ(kit::call_count(font_draw_start), 1) << "the take-out draws no text";
 }
 
 MemView<2> rubies() { return item_quantities.at(21); }
@@ -132,21 +138,21 @@ TEST_F(DoorsRubiesTest, RefusalsAskForTheSignOnce) {
 }
 
 TEST_F(DoorsRubiesTest, TheRubiesSignIsAFixedPanelWithItsTwoLines) {
-  stand_in_drawing();
+  kit::stand_in(font_draw_start).args(4);
   kit::put_string(rubies_sign_text_1, "not enough");
   kit::put_string(rubies_sign_text_2, "rubies");
-  kit::call(display_rubies_sign_start, {99872});
-  ASSERT_EQ(kit::call_count(draw_outlined_box_start), 1);
-  EXPECT_EQ(kit::calls_to(draw_outlined_box_start)[0].args, (Args{page(99872), 128, 85, 260, 150, 1, 3}));
+  panel::mark(page(32));
+  kit::call(display_rubies_sign_start, {32});
+  EXPECT_EQ(panel::painted(page(32)), (panel::Rect{128, 85, 260, 150}));
   const std::vector<kit::Call> texts = kit::calls_to(font_draw_start);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].args, (Args{142, 90, rubies_sign_text_1.address(), page(99872)}));
-  EXPECT_EQ(texts[1].args, (Args{158, 115, rubies_sign_text_2.address(), page(99872)}));
+  EXPECT_EQ(texts[0].args, (Args{142, 90, rubies_sign_text_1.address(), page(32)}));
+  EXPECT_EQ(texts[1].args, (Args{158, 115, rubies_sign_text_2.address(), page(32)}));
 
+  const std::vector<uint8_t> before = panel::copy(page(32));
   rubies_sign_state.set(2);
   kit::call(take_out_rubies_sign_start, {32});
-  ASSERT_EQ(kit::call_count(draw_outlined_box_start), 2);
-  EXPECT_EQ(kit::calls_to(draw_outlined_box_start)[1].args, (Args{page(32), 128, 85, 260, 150, 0, 0}));
+  panel::expect_wiped(page(32), before, {128, 85, 260, 150});
   EXPECT_EQ(rubies_sign_state.get(), 0u);
 }
 

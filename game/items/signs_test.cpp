@@ -1,11 +1,13 @@
 // The got sign and the clean-disc sign: where the panel and its texts go, what the take-out
 // wipes, and the sign waits (the got sign's and the rubies sign's) on the scripted pointer.
+// The panels are drawn by the built box.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/items/panel_pixels_test_util.h"
 #include "game/testkit/kit.h"
 
 namespace {
@@ -34,7 +36,7 @@ void stand_in_drawing() {
   widths().clear();
   kit::stand_in(font_string_width_start).args(1).answers([](const kit::Call& c) { return widths().at(c.args[0]); });
   kit::stand_in(font_draw_start).args(4);
-  kit::stand_in(draw_outlined_box_start).args(7);
+  kit::spy(draw_outlined_box_start).args(7);
 }
 
 TEST_F(SignsTest, TheGotSignCentresItsPanelOnTheTwoTexts) {
@@ -58,6 +60,7 @@ TEST_F(SignsTest, TheGotSignCentresItsPanelOnTheTwoTexts) {
     for (uint32_t item : {3u, 10u, 14u, 15u, 27u}) name_item(item, 1000 + item, 2000 + item);
     name_item(c.got & 0xFFFF, c.w1, c.w2);
     got_item.set(c.got);
+    panel::mark(page(c.offset));
     kit::call(display_got_sign_start, {c.offset});
 
     const uint32_t item = c.got & 0xFFFF;
@@ -75,6 +78,10 @@ TEST_F(SignsTest, TheGotSignCentresItsPanelOnTheTwoTexts) {
     EXPECT_EQ(texts[0].args, (Args{c.left + 20, 104, text_address(item, 0), page(c.offset)}));
     EXPECT_EQ(texts[1].args, (Args{c.second_x, 104, text_address(item, 1), page(c.offset)}));
     EXPECT_LT(boxes[0].time, texts[0].time) << "the texts go on the panel";
+    EXPECT_EQ(panel::painted(page(c.offset)), (panel::Rect{c.left, 100, c.right, 138}));
+    EXPECT_EQ(panel::pixel(page(c.offset), c.left, 100), 3u);
+    EXPECT_EQ(panel::pixel(page(c.offset), c.right, 138), 3u);
+    EXPECT_EQ(panel::pixel(page(c.offset), c.left + 2, 102), 1u);
   }
 }
 
@@ -93,17 +100,19 @@ TEST_F(SignsTest, TheLastRequestBeforeTheSignNamesItsItem) {
 
 TEST_F(SignsTest, TakingOutTheGotSignWipesTheRectangleLastDrawn) {
   stand_in_drawing();
-  name_item(0, 100, 80);
+  name_item(0, 80, 60);
   name_item(19, 60, 40);
+  // A wide sign, then a narrower one over it on the same page.
+  panel::mark(page(99872));
   got_item.set(0);
-  kit::call(display_got_sign_start, {32});
+  kit::call(display_got_sign_start, {99872});
   got_item.set(19);
-  kit::call(display_got_sign_start, {32});
+  kit::call(display_got_sign_start, {99872});
+  const std::vector<uint8_t> before = panel::copy(page(99872));
   got_sign_state.set(2);
   kit::call(take_out_got_sign_start, {99872});
-  const std::vector<kit::Call> boxes = kit::calls_to(draw_outlined_box_start);
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[2].args, (Args{page(99872), 120, 100, 264, 138, 0, 0}));
+  panel::expect_wiped(page(99872), before, {120, 100, 264, 138});
+  EXPECT_EQ(panel::pixel(page(99872), 100, 120), 3u) << "the wide sign's edge stays";
   EXPECT_EQ(got_sign_state.get(), 0u);
   EXPECT_EQ(kit::call_count(font_draw_start), 4) << "the take-out draws no text";
 }
@@ -112,10 +121,12 @@ TEST_F(SignsTest, TheCleanDiscSignIsAFixedPanelWithItsTwoLines) {
   stand_in_drawing();
   kit::put_string(clean_disc_text_1, "clean the");
   kit::put_string(clean_disc_text_2, "disc");
+  panel::mark(page(99872));
   kit::call(display_clean_disc_sign_start, {99872});
   const std::vector<kit::Call> boxes = kit::calls_to(draw_outlined_box_start);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].args, (Args{page(99872), 128, 85, 274, 150, 1, 3}));
+  EXPECT_EQ(panel::painted(page(99872)), (panel::Rect{128, 85, 274, 150}));
   const std::vector<kit::Call> texts = kit::calls_to(font_draw_start);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].args, (Args{144, 90, clean_disc_text_1.address(), page(99872)}));

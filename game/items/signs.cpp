@@ -24,7 +24,7 @@ constexpr uint32_t kCleanX1 = 144, kCleanY1 = 90, kCleanX2 = 156, kCleanY2 = 115
 constexpr uint16_t kGotSaved = regs_d(5, 7) | regs_a(3, 3);
 }  // namespace
 
-// tell_what_got(item): no registers used. A second request before the sign is shown only
+// tell_what_got(item): the frame only. A second request before the sign is shown only
 // names another item.
 ROUTINE(tell_what_got, 0x11B06C, 0x11B090) {
   BEGIN(tell_what_got)

@@ -5,10 +5,10 @@
 // got sign. Both signs are fixed panels whatever their texts' lengths.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/sign_panel.h"
 
 namespace {
-constexpr uint32_t kFill = 1, kOutline = 3, kWipe = 0;
-constexpr uint32_t kBoxArgBytes = 28, kTextArgBytes = 16;
+using namespace sign_panel;
 constexpr uint32_t kPageBytes = 99840, kPageStart = 32;
 constexpr uint32_t kLockedLeft = 128, kLockedTop = 100, kLockedRight = 256, kLockedBottom = 138;
 constexpr uint32_t kLockedX = 160, kLockedY = 104;

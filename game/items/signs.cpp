@@ -5,11 +5,11 @@
 // wiped from it in the next frame.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/sign_panel.h"
 #include "runtime/core/ops.h"
 
 namespace {
-constexpr uint32_t kFill = 1, kOutline = 3, kWipe = 0;
-constexpr uint32_t kBoxArgBytes = 28, kTextArgBytes = 16;
+using namespace sign_panel;
 // An item's entry of item_name_table: the addresses of its two texts, drawn on one line.
 constexpr uint32_t kEntryShift = 3;  // 8 bytes per item
 constexpr uint32_t kFirstText = 0, kSecondText = 4;

@@ -257,8 +257,18 @@
   X(draw_projectiles, 0x117D4E) \
   X(setup_projectile_types, 0x118D9E) \
   X(call_subscreen, 0x119B5C) \
+  X(scroll_on_subscreen, 0x11A3FA) \
+  X(scroll_off_subscreen, 0x11A560) \
+  X(draw_initial_subscreen, 0x11A6E0) \
+  X(draw_item, 0x11A7D8) \
+  X(draw_item_quantity, 0x11A856) \
   X(draw_edge, 0x11A8CE) \
+  X(draw_border, 0x11A906) \
   X(draw_outlined_box, 0x11AC12) \
+  X(draw_an_item, 0x11AD0A) \
+  X(draw_other_items, 0x11AD9E) \
+  X(draw_sword, 0x11AE92) \
+  X(draw_shield, 0x11AEE4) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
   X(use_item, 0x11B02E) \

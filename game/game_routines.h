@@ -263,6 +263,7 @@
   X(draw_outlined_box, 0x11AC12) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
+  X(use_item, 0x11B02E) \
   X(display_got_sign, 0x11B090) \
   X(wait_got_sign, 0x11B17E) \
   X(take_out_got_sign, 0x11B1AA) \
@@ -279,6 +280,7 @@
   X(draw_life_hearts, 0x11C14A) \
   X(erase_life_hearts, 0x11C222) \
   X(mark_experience, 0x11C278) \
+  X(unmark_experience, 0x11C2C0) \
   X(check_experience, 0x11C30C) \
   X(clear_area_experiences, 0x11C35C) \
   X(can_open_door, 0x11C3A0) \

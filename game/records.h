@@ -339,6 +339,23 @@ inline constexpr uint32_t save_data_length = 90;  // long
 inline constexpr uint32_t menu_colours = 94;      // 5 bytes
 }  // namespace save_data_layout
 
+// ---- the menu graphics ---------------------------------------------------------------------
+
+// A block of icons: a 12-byte header, 24 offsets, each counted from the data at +108.
+namespace icon_block {
+inline constexpr uint32_t entries = 24;
+constexpr Field<4, false> entry_offset(uint32_t i) { return {12 + 4 * i}; }
+inline constexpr uint32_t data = 108;
+}  // namespace icon_block
+
+// The menu graphics that the initial load puts at initial_data_area.
+namespace menu_graphics_layout {
+inline constexpr uint32_t item_icons = 0;     // an icon_block
+inline constexpr uint32_t frame_icons = 8146;  // an icon_block
+inline constexpr uint32_t font = 13006;        // the font data
+inline constexpr uint32_t save_area = 22162;   // where a highlighted icon's background is kept
+}  // namespace menu_graphics_layout
+
 // ---- display and the intro ---------------------------------------------------------------------
 
 // The font record (the global font_record).

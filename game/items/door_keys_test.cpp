@@ -89,6 +89,20 @@ TEST_F(DoorKeysTest, OnlyTheDoorsOwnKeyCounts) {
   EXPECT_EQ(items_test::first_args(check_experience_start), (std::vector<uint32_t>{129, 137, 129, 137, 146, 146}));
 }
 
+TEST_F(DoorKeysTest, TheGamesOwnFlagsOpenTheDoors) {
+  // check_experience itself, answering the flag's bit (132 is bit 4 of byte 16).
+  for (uint32_t i = 0; i < 32; ++i) experiences.at(i).set(0);
+  EXPECT_EQ(check(84, 0), 0u);
+  experiences.at(16).set(0xEF);
+  EXPECT_EQ(check(84, 0), 0u);
+  experiences.at(16).set(0x10);
+  EXPECT_EQ(check(84, 0), 1u);
+  EXPECT_EQ(check(91, 53), 0u);
+  experiences.at(18).set(0x04);  // 146
+  EXPECT_EQ(check(91, 53), 1u);
+  EXPECT_EQ(check(89, 53), 1u);
+}
+
 TEST_F(DoorKeysTest, AnswersAgreeWithYields) {
   kit::replay([] {
     items_test::stand_in_flags({132, 146});

@@ -119,7 +119,9 @@
   X(unpack_symbols, 0x104DC6) \
   X(init_combat, 0x10506C) \
   X(kill_sprite, 0x1050E0) \
+  X(kill_sprite_noflash, 0x105122) \
   X(check_enemy_combat, 0x1053A0) \
+  X(get_water_of_life, 0x106F9E) \
   X(check_sprite_collisions, 0x106FDA) \
   X(mmenu_init, 0x107658) \
   X(mmenu_choice, 0x107702) \

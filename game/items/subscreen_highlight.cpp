@@ -3,10 +3,11 @@
 // save area while the highlight stands, so that removing it leaves the slot as it was drawn.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/subscreen_grid.h"
 
 namespace {
 constexpr uint32_t kLine = 416;           // bytes per picture line
-constexpr uint32_t kSlotsPerColumn = 5;
+constexpr uint32_t kSlotsPerColumn = subscreen_grid::slots_per_column;
 constexpr uint32_t kSlotSide = 29;        // a slot box's pixels each way
 constexpr uint32_t kLeftColumnX = 29, kRightColumnX = 98, kFirstRowY = 46;
 constexpr uint32_t kIconInset = 3;
@@ -17,14 +18,14 @@ constexpr uint32_t kSelectedTop = 28, kSelectedBottom = 51;
 constexpr uint32_t kClearColour = 12;
 // The name: one line at (h + 1) / 2 + 24, two at 28 and h + 25.
 constexpr uint32_t kNameX = 212, kOneLineY = 24, kFirstLineY = 28, kSecondLineY = 25;
-constexpr uint32_t kLastSlot = 9;
+constexpr uint32_t kLastSlot = subscreen_grid::last_slot;
 
 uint32_t index_arg() { return sext8(frame_arg(0)); }
 uint32_t picture_arg() { return frame_arg(1); }
 // A slot's left edge and first row, by its index (a signed byte).
 uint32_t slot_left(uint32_t index) { return int16_t(index) < int16_t(kSlotsPerColumn) ? kLeftColumnX : kRightColumnX; }
 uint32_t slot_top(uint32_t index) {
-  const int32_t row = int16_t(index) < int16_t(kSlotsPerColumn) ? int16_t(index) : int16_t(index) - 5;
+  const int32_t row = int16_t(index) < int16_t(kSlotsPerColumn) ? int16_t(index) : int16_t(index) - int16_t(kSlotsPerColumn);
   return kFirstRowY + uint32_t(row) * kSlotSide;
 }
 // The item the slot shows, a signed byte.

@@ -3,11 +3,12 @@
 // button closes it. The frame waits poll frame_flag, which the signal handler sets.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/subscreen_grid.h"
 
 namespace {
-constexpr uint32_t kNoItem = 99;
-constexpr uint32_t kLastSlot = 9;
-constexpr uint32_t kSlotsPerColumn = 5;
+constexpr uint32_t kNoItem = subscreen_grid::no_item;
+constexpr uint32_t kLastSlot = subscreen_grid::last_slot;
+constexpr uint32_t kSlotsPerColumn = subscreen_grid::slots_per_column;
 constexpr uint32_t kIdleFrames = 13500;  // before the screen dims
 constexpr uint32_t kDimLit = 1, kDimDark = 2;
 constexpr uint32_t kButtonBits = 3;

@@ -2,10 +2,11 @@
 // selection kept on an item the list shows.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/subscreen_grid.h"
 
 namespace {
-constexpr uint32_t kNoItem = 99;
-constexpr uint32_t kListSize = 10;
+constexpr uint32_t kNoItem = subscreen_grid::no_item;
+constexpr uint32_t kListSize = subscreen_grid::last_slot + 1;
 // The lamp's and the canteen's variants; the list shows one of each.
 constexpr uint32_t kLampBest = 2, kLampMiddle = 1, kLampLowest = 0;
 constexpr uint32_t kCanteenFull = 11, kCanteenEmpty = 12;

@@ -35,6 +35,8 @@
   X(start_anim, 0x100A70) \
   X(start_boss_first_anim, 0x100FB0) \
   X(open_up_area, 0x101022) \
+  X(pick_up_perm_tool, 0x101138) \
+  X(check_if_have_tool, 0x1012D2) \
   X(leave_item, 0x101704) \
   X(load_font, 0x101986) \
   X(font_draw, 0x1019CE) \
@@ -273,11 +275,19 @@
   X(scroll_on_subscreen, 0x11A3FA) \
   X(scroll_off_subscreen, 0x11A560) \
   X(draw_initial_subscreen, 0x11A6E0) \
+  X(draw_item, 0x11A7D8) \
+  X(draw_item_quantity, 0x11A856) \
   X(draw_edge, 0x11A8CE) \
+  X(draw_border, 0x11A906) \
   X(draw_outlined_box, 0x11AC12) \
+  X(draw_an_item, 0x11AD0A) \
+  X(draw_other_items, 0x11AD9E) \
+  X(draw_sword, 0x11AE92) \
+  X(draw_shield, 0x11AEE4) \
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
   X(use_item, 0x11B02E) \
+  X(tell_what_got, 0x11B06C) \
   X(display_got_sign, 0x11B090) \
   X(wait_got_sign, 0x11B17E) \
   X(take_out_got_sign, 0x11B1AA) \
@@ -287,6 +297,7 @@
   X(draw_tools, 0x11B664) \
   X(erase_tools, 0x11B8DA) \
   X(create_playfield_tools, 0x11B9D8) \
+  X(add_to_playfield_tools, 0x11BC74) \
   X(load_tool_imagery, 0x11BDD2) \
   X(check_tool_collision, 0x11BE2A) \
   X(set_life_hearts, 0x11BFE0) \

@@ -267,10 +267,12 @@
   X(prepare_mod_dir, 0x1168A6) \
   X(init_environment_projectiles, 0x116938) \
   X(clear_projectiles, 0x116ACC) \
+  X(init_projectile, 0x116BB8) \
   X(erase_projectiles, 0x1170A2) \
   X(update_projectiles, 0x117166) \
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
+  X(check_vulnerablility, 0x1184F2) \
   X(setup_projectile_types, 0x118D9E) \
   X(fill_tool_list, 0x11999E) \
   X(add_to_tool_list, 0x119A9E) \
@@ -309,6 +311,7 @@
   X(display_clean_disc_sign, 0x11B1EE) \
   X(my_sprintf, 0x11B26E) \
   X(update_tools, 0x11B2F8) \
+  X(sprite_hits_tool, 0x11B458) \
   X(draw_tools, 0x11B664) \
   X(erase_tools, 0x11B8DA) \
   X(create_playfield_tools, 0x11B9D8) \
@@ -316,8 +319,10 @@
   X(load_tool_imagery, 0x11BDD2) \
   X(check_tool_collision, 0x11BE2A) \
   X(set_life_hearts, 0x11BFE0) \
+  X(hero_hit, 0x11C036) \
   X(restore_life, 0x11C082) \
   X(draw_life_hearts, 0x11C14A) \
+  X(draw_heart, 0x11C1CA) \
   X(erase_life_hearts, 0x11C222) \
   X(mark_experience, 0x11C278) \
   X(unmark_experience, 0x11C2C0) \
@@ -330,6 +335,10 @@
   X(display_rubies_sign, 0x11C4F8) \
   X(wait_rubies_sign, 0x11C574) \
   X(take_out_rubies_sign, 0x11C5A4) \
+  X(init_bread, 0x11C5EC) \
+  X(init_bomb, 0x11C638) \
+  X(explode_bomb, 0x11C66C) \
+  X(init_bomb_hit, 0x11C6E8) \
   X(light_lantern, 0x11C930) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \

@@ -343,6 +343,8 @@
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
   X(blow_out_lantern, 0x11CA8E) \
+  X(buy_item, 0x11CAB0) \
+  X(more_items, 0x11CB52) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

@@ -69,7 +69,13 @@ TEST_F(EnemySetupTest, EachSlotTakesItsOwnRecordWhateverHappensToTheOneBefore) {
   world::define_enemy(4, {.type = 6, .set_key = 5, .x = 14, .y = 24});  // a key no set holds
   world::define_enemy(6, {.type = 6, .set_key = 7, .x = 16, .y = 26, .layer = 5});
   world::define_enemy(20, {.type = 6, .set_key = 7, .x = 30, .y = 40, .layer = 6});
+  // What lies after the 20 records is no slot's: a gate there would be asked.
+  const Record after{enemy_definition_base.get() + 20 * def::size};
+  after.set(def::presence, 1);
+  after.set(def::gate_kind, 1);
+  kit::spy(check_experience_start).args(1);
   kit::call(init_enemies_start);
+  EXPECT_EQ(kit::call_count(check_experience_start), 0);
   // No enemy in slots 2 and 5: nothing of theirs written.
   EXPECT_EQ(slot_state(2), before2);
   EXPECT_EQ(slot_state(5), before5);

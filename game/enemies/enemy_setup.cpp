@@ -26,7 +26,6 @@ constexpr uint32_t kLastTypeIndex = 7;
 constexpr uint32_t kTimed = 0, kBox = 1, kBoxThenTimed = 2;
 constexpr uint32_t kGateKinds[] = {1, 2};
 
-Record definition_in(uint32_t a) { return {a}; }
 }  // namespace
 
 // init_enemies(): D7 the slot, D6 the set entry then the image, A3 the definition, A4 the set's
@@ -41,14 +40,14 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
     COUNT(2);
     if (int32_t(cpu.d[7]) >= int32_t(kSlots)) GOTO(0x1116F8);
     COUNT(2);
-    if (definition_in(cpu.a[3]).get(def::presence) == 0) GOTO(0x1116E6);
+    if (definition_at(cpu.a[3]).get(def::presence) == 0) GOTO(0x1116E6);
     COUNT(4);
     {
-      const uint32_t gate = definition_in(cpu.a[3]).get(def::gate_kind);
+      const uint32_t gate = definition_at(cpu.a[3]).get(def::gate_kind);
       if (gate != kGateKinds[0] && gate != kGateKinds[1]) GOTO(0x1114C0);
     }
     COUNT(3);
-    push_long(definition_in(cpu.a[3]).get(def::experience_flag));
+    push_long(definition_at(cpu.a[3]).get(def::experience_flag));
     CALL_ADDR(check_experience_start, 0x1114A6)
     // The flag answers its bit's value: only zero or not counts.
     COUNT(3);
@@ -62,7 +61,7 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
     // The fields every enemy shares.
     COUNT(16);
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s = sprite_of(cpu.d[7]);
       s.set(spr::move_type, d.get(def::type));
       s.set(spr::set_key, uint32_t(d.get(def::set_key)));
@@ -97,7 +96,7 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
     if (int32_t(cpu.d[6]) >= int32_t(kSets)) GOTO(0x1115B0);
     COUNT(5);
     if (image_set_index.at(cpu.d[6]).get(image_set_entry::set_number) ==
-        uint32_t(definition_in(cpu.a[3]).get(def::set_key)))
+        uint32_t(definition_at(cpu.a[3]).get(def::set_key)))
       GOTO(0x1115BE);
     COUNT(1);
     cpu.d[6] += 1;
@@ -204,7 +203,7 @@ ROUTINE(reinit_sprite, 0x11180A, 0x11193E) {
     COUNT(14);
     cpu.a[3] = enemy_definition_base.get() + cpu.d[0];
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s = sprite_of(cpu.d[7]);
       s.set(spr::restarted, 1);
       s.set(spr::sleep_timer, 0);
@@ -255,7 +254,7 @@ ROUTINE(main_init, 0x11193E, 0x111A66) {
     {
       // The slot tables take the slot's low word.
       const uint32_t slot = cpu.d[7] & 0xFFFF;
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s = sprite_of(slot);
       const Record pos = position_of(slot);
       damage_counters.at(slot).set(0);
@@ -268,7 +267,7 @@ ROUTINE(main_init, 0x11193E, 0x111A66) {
     }
     // Type 0 and 129-255 give a negative index, 9-128 one past the table: no type routine.
     COUNT(4);
-    cpu.d[0] = (definition_in(cpu.a[3]).get(def::type) - 1) & 0xFF;
+    cpu.d[0] = (definition_at(cpu.a[3]).get(def::type) - 1) & 0xFF;
     if (cpu.d[0] > kLastTypeIndex) GOTO(0x111A50);
     COUNT(4);
     cpu.d[0] = kTypeBase + uint32_t(int16_t(read16(kTypeTable + 2 * cpu.d[0])));

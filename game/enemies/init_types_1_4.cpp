@@ -18,10 +18,7 @@ constexpr int32_t kImageTop = 14, kRightEdge = 8, kLeftEdge = 9;
 
 constexpr uint32_t kHelpPlace = 18, kHelpSlot = 1, kHelpChance = 10;
 
-Record definition_in(uint32_t a) { return {a}; }
 Record action_of(uint32_t slot, uint32_t k) { return {slot_action_records.address(slot) + k * action_record::size}; }
-int32_t x_of(uint32_t slot) { return position_of(slot).get(position_record::x); }
-int32_t y_of(uint32_t slot) { return position_of(slot).get(position_record::y); }
 }  // namespace
 
 // init_type_1(slot, definition): D7 the slot, A3 the definition, A2 the sprite_record.
@@ -34,7 +31,7 @@ ROUTINE(init_type_1, 0x111A66, 0x111B3C) {
     cpu.a[3] = frame_arg(1);
     cpu.a[2] = sprite_of(cpu.d[7]).address;
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s{cpu.a[2]};
       s.set(spr::facing, uint32_t(d.get(walker::facing)));
       s.set(spr::move_1_3::walk_left_x, uint32_t(d.get(walker::left_turn_x)));
@@ -80,7 +77,7 @@ ROUTINE(init_1_or_4, 0x111B3C, 0x111CC2) {
     COUNT(16);
     cpu.a[1] = action_of(cpu.d[0], slot_action_index.at(cpu.d[0]).get()).get(action_record::image_sequence);
     cpu.d[1] = uint32_t(int32_t(int16_t(read16(cpu.a[1] + 2 * slot_frame_counter.at(cpu.d[0]).get()))));
-    slot_image_pointer.at(cpu.d[0]).set(read32(image_entry(cpu.d[0], cpu.d[1])));
+    point_at_image(cpu.d[0], cpu.d[1]);
     slot_image_index.at(cpu.d[0]).set(cpu.d[1]);
     slot_y.at(cpu.d[0]).set(uint32_t(y_of(cpu.d[0]) - kImageTop));
     unlk(6);
@@ -104,7 +101,7 @@ ROUTINE(init_type_3, 0x111CC2, 0x111E14) {
     cpu.a[7] += 8;
     cpu.a[2] = sprite_of(cpu.d[7]).address;
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s{cpu.a[2]};
       s.set(spr::move_1_3::alt_chance, d.get(walker::alt_chance));
       s.set(spr::move_1_3::alt_macro_number, d.get(walker::alt_macro_number));
@@ -118,7 +115,7 @@ ROUTINE(init_type_3, 0x111CC2, 0x111E14) {
     COUNT(8);
     {
       const Record s{cpu.a[2]};
-      const uint32_t start = uint32_t(definition_in(cpu.a[3]).get(enemy_definition::start_x));
+      const uint32_t start = uint32_t(definition_at(cpu.a[3]).get(enemy_definition::start_x));
       s.set(spr::move_1_3::walk_left_x, start);
       s.set(spr::move_1_3::walk_right_x, start);
       s.set(spr::move_1_3::walk_target_x, start);
@@ -145,7 +142,7 @@ ROUTINE(init_type_2, 0x111E14, 0x1120CA) {
     cpu.a[2] = sprite_of(cpu.d[7]).address;
     {
       // No macro, a macro past the table, or no passes: the slot stays out of play.
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       if (playable_macro(d.get(macro_enemy::macro_number)) && d.get(macro_enemy::passes) != 0) GOTO(0x111E50);
     }
     COUNT(4);
@@ -154,7 +151,7 @@ ROUTINE(init_type_2, 0x111E14, 0x1120CA) {
   LABEL(0x111E50)
     COUNT(40);
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s{cpu.a[2]};
       s.set(spr::move_2::macro_number, d.get(macro_enemy::macro_number));
       s.set(spr::move_2::passes, d.get(macro_enemy::passes));
@@ -185,7 +182,7 @@ ROUTINE(init_type_2, 0x111E14, 0x1120CA) {
     CALL_ADDR(get_image_number_start, 0x112070)
     COUNT(10);
     cpu.a[7] += 4;
-    slot_image_pointer.at(cpu.d[7]).set(read32(image_entry(cpu.d[7], cpu.d[0])));
+    point_at_image(cpu.d[7], cpu.d[0]);
     push_long(cpu.d[7]);
     CALL_ADDR(get_image_number_start, 0x1120AA)
     COUNT(3);
@@ -211,7 +208,7 @@ ROUTINE(init_type_4, 0x1120CA, 0x112178) {
     cpu.a[2] = sprite_of(cpu.d[7]).address;
     {
       const Record s{cpu.a[2]};
-      s.set(spr::move_4::pattern, definition_in(cpu.a[3]).get(enemy_definition::type_4::pattern));
+      s.set(spr::move_4::pattern, definition_at(cpu.a[3]).get(enemy_definition::type_4::pattern));
       s.set(spr::move_4::pattern_mask, 1);
       // Bit 0 of the pattern is the first landing's facing.
       s.set(spr::facing,

@@ -33,9 +33,6 @@ constexpr uint32_t kLeftColumnCode = 37, kRightColumnCode = 86;
 constexpr uint32_t kDoorBlocks = 18, kDoorLeft = 9;
 constexpr uint32_t kDoorCodes[] = {94, 79, 84, 91, 89, 77};
 
-Record definition_in(uint32_t a) { return {a}; }
-int32_t x_of(uint32_t slot) { return position_of(slot).get(position_record::x); }
-int32_t y_of(uint32_t slot) { return position_of(slot).get(position_record::y); }
 uint32_t save_area(uint32_t slot) { return riding_path_area.get() + slot * kSaveAreaBytes; }
 uint32_t save_area2(uint32_t slot) { return riding_path_area2.get() + slot * kSaveAreaBytes; }
 
@@ -59,14 +56,14 @@ ROUTINE(init_type_5, 0x112178, 0x112346) {
     cpu.d[7] = frame_arg(0);
     cpu.a[3] = frame_arg(1);
     cpu.a[2] = sprite_of(cpu.d[7]).address;
-    if (playable_macro(definition_in(cpu.a[3]).get(rider::default_macro))) GOTO(0x1121B4);
+    if (playable_macro(definition_at(cpu.a[3]).get(rider::default_macro))) GOTO(0x1121B4);
     COUNT(4);
     take_out_of_play(cpu.d[7]);
     GOTO(0x112338);
   LABEL(0x1121B4)
     COUNT(30);
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s{cpu.a[2]};
       s.set(spr::facing, uint32_t(d.get(rider::facing)));
       s.set(spr::move_5::set_up_byte, (d.get(rider::set_up_value) * 10) & 0xFF);
@@ -81,11 +78,11 @@ ROUTINE(init_type_5, 0x112178, 0x112346) {
     COUNT(12);
     {
       const Record s{cpu.a[2]};
-      s.set(spr::move_5::turn_x, uint32_t(definition_in(cpu.a[3]).get(rider::right_turn_x)));
+      s.set(spr::move_5::turn_x, uint32_t(definition_at(cpu.a[3]).get(rider::right_turn_x)));
       slot_x.at(cpu.d[7]).set(uint32_t(x_of(cpu.d[7]) - kRightEdge));
       s.set(spr::move_5::image_offset, 0);
     }
-    push_args({cpu.d[7], definition_in(cpu.a[3]).get(rider::default_macro), kPathLeftOfRight, kPathRise, kPathBlocks});
+    push_args({cpu.d[7], definition_at(cpu.a[3]).get(rider::default_macro), kPathLeftOfRight, kPathRise, kPathBlocks});
     CALL(init_5_or_6, 0x1122C0)
     COUNT(2);
     cpu.a[7] += 20;
@@ -94,11 +91,11 @@ ROUTINE(init_type_5, 0x112178, 0x112346) {
     COUNT(12);
     {
       const Record s{cpu.a[2]};
-      s.set(spr::move_5::turn_x, uint32_t(definition_in(cpu.a[3]).get(rider::left_turn_x)));
+      s.set(spr::move_5::turn_x, uint32_t(definition_at(cpu.a[3]).get(rider::left_turn_x)));
       slot_x.at(cpu.d[7]).set(uint32_t(x_of(cpu.d[7]) - kLeftEdge));
       s.set(spr::move_5::image_offset, kFacingLeftOffset);
     }
-    push_args({cpu.d[7], definition_in(cpu.a[3]).get(rider::default_macro), kPathLeftOfLeft, kPathRise, kPathBlocks});
+    push_args({cpu.d[7], definition_at(cpu.a[3]).get(rider::default_macro), kPathLeftOfLeft, kPathRise, kPathBlocks});
     CALL(init_5_or_6, 0x112334)
     COUNT(1);
     cpu.a[7] += 20;
@@ -147,7 +144,7 @@ ROUTINE(init_5_or_6, 0x112346, 0x1124BA) {
     CALL_ADDR(get_image_number_start, 0x112462)
     COUNT(10);
     cpu.a[7] += 4;
-    slot_image_pointer.at(cpu.d[7]).set(read32(image_entry(cpu.d[7], cpu.d[0])));
+    point_at_image(cpu.d[7], cpu.d[0]);
     push_long(cpu.d[7]);
     CALL_ADDR(get_image_number_start, 0x11249C)
     COUNT(6);
@@ -170,14 +167,14 @@ ROUTINE(init_type_7, 0x1124BA, 0x1126B8) {
     cpu.d[7] = frame_arg(0);
     cpu.a[3] = frame_arg(1);
     cpu.a[2] = sprite_of(cpu.d[7]).address;
-    if (playable_macro(definition_in(cpu.a[3]).get(stand::macro_number))) GOTO(0x1124F6);
+    if (playable_macro(definition_at(cpu.a[3]).get(stand::macro_number))) GOTO(0x1124F6);
     COUNT(4);
     take_out_of_play(cpu.d[7]);
     GOTO(0x1126AA);
   LABEL(0x1124F6)
     COUNT(14);
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s{cpu.a[2]};
       s.set(spr::move_7_8::macro_number, d.get(stand::macro_number));
       d.set(stand::set_up_mark, kStandMark);
@@ -198,7 +195,7 @@ ROUTINE(init_type_7, 0x1124BA, 0x1126B8) {
     CALL_ADDR(get_image_number_start, 0x112662)
     COUNT(10);
     cpu.a[7] += 4;
-    slot_image_pointer.at(cpu.d[7]).set(read32(image_entry(cpu.d[7], cpu.d[0])));
+    point_at_image(cpu.d[7], cpu.d[0]);
     push_long(cpu.d[7]);
     CALL_ADDR(get_image_number_start, 0x11269C)
     COUNT(3);
@@ -224,14 +221,14 @@ ROUTINE(init_type_8, 0x1126B8, 0x1128EC) {
     cpu.d[7] = frame_arg(0);
     cpu.a[3] = frame_arg(1);
     cpu.a[2] = sprite_of(cpu.d[7]).address;
-    if (playable_macro(definition_in(cpu.a[3]).get(stand::macro_number))) GOTO(0x1126F4);
+    if (playable_macro(definition_at(cpu.a[3]).get(stand::macro_number))) GOTO(0x1126F4);
     COUNT(4);
     take_out_of_play(cpu.d[7]);
     GOTO(0x1128DE);
   LABEL(0x1126F4)
     COUNT(14);
     {
-      const Record d = definition_in(cpu.a[3]);
+      const Record d = definition_at(cpu.a[3]);
       const Record s{cpu.a[2]};
       s.set(spr::move_7_8::macro_number, d.get(stand::macro_number));
       d.set(stand::set_up_mark, kStandMark);
@@ -271,7 +268,7 @@ ROUTINE(init_type_8, 0x1126B8, 0x1128EC) {
     CALL_ADDR(get_image_number_start, 0x112890)
     COUNT(10);
     cpu.a[7] += 4;
-    slot_image_pointer.at(cpu.d[7]).set(read32(image_entry(cpu.d[7], cpu.d[0])));
+    point_at_image(cpu.d[7], cpu.d[0]);
     push_long(cpu.d[7]);
     CALL_ADDR(get_image_number_start, 0x1128CA)
     COUNT(3);

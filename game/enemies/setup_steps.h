@@ -14,10 +14,16 @@ inline constexpr uint32_t kSaveAreaBytes = 18;  // one slot's area of riding_pat
 inline Record sprite_of(uint32_t slot) { return {sprite_records.at(slot).get()}; }
 inline Record position_of(uint32_t slot) { return {position_records.at(slot).get()}; }
 
+inline Record definition_at(uint32_t address) { return {address}; }
+inline int32_t x_of(uint32_t slot) { return position_of(slot).get(position_record::x); }
+inline int32_t y_of(uint32_t slot) { return position_of(slot).get(position_record::y); }
+
 // The address of image n of a slot's 24 in image_pointer_tables.
 inline uint32_t image_entry(uint32_t slot, uint32_t n) {
   return image_pointer_tables.get() + (slot * sprite_area_layout::image_pointers_per_slot + n) * 4;
 }
+// The slot shows image n of its 24.
+inline void point_at_image(uint32_t slot, uint32_t n) { slot_image_pointer.at(slot).set(read32(image_entry(slot, n))); }
 
 // The slot neither moved, drawn nor waiting to wake.
 inline void take_out_of_play(uint32_t slot) {

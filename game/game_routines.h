@@ -276,7 +276,21 @@
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
   X(setup_projectile_types, 0x118D9E) \
+  X(fill_tool_list, 0x11999E) \
+  X(add_to_tool_list, 0x119A9E) \
+  X(check_lamp_highlight, 0x119AE8) \
+  X(check_canteen_highlight, 0x119B24) \
   X(call_subscreen, 0x119B5C) \
+  X(get_first_item, 0x119D0A) \
+  X(find_next_item, 0x119DA2) \
+  X(highlight_item, 0x119ED2) \
+  X(draw_selected_icon, 0x119F32) \
+  X(erase_selected_icon, 0x119F92) \
+  X(erase_item_name, 0x11A00A) \
+  X(draw_item_name, 0x11A0D0) \
+  X(unhighlight_item, 0x11A188) \
+  X(icon_to_from_save_buffer, 0x11A1D8) \
+  X(draw_highlighted_icon, 0x11A300) \
   X(scroll_on_subscreen, 0x11A3FA) \
   X(scroll_off_subscreen, 0x11A560) \
   X(draw_initial_subscreen, 0x11A6E0) \
@@ -314,10 +328,13 @@
   X(check_experience, 0x11C30C) \
   X(clear_area_experiences, 0x11C35C) \
   X(can_open_door, 0x11C3A0) \
+  X(bring_up_locked_sign, 0x11C40A) \
   X(take_out_locked_sign, 0x11C474) \
+  X(use_rubies, 0x11C4BE) \
   X(display_rubies_sign, 0x11C4F8) \
   X(wait_rubies_sign, 0x11C574) \
   X(take_out_rubies_sign, 0x11C5A4) \
+  X(light_lantern, 0x11C930) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
   X(blow_out_lantern, 0x11CA8E) \

@@ -7,6 +7,7 @@
 
 #include "runtime/cdrtos/drivers.h"
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/test_seams.h"
 #include "runtime/media/pointer.h"
@@ -102,8 +103,10 @@ int main(int argc, char** argv) {
   int fields = argc > 1 ? std::atoi(argv[1]) : 2000;
   if (fields <= 0) fields = 2000;
   if (!memory_alloc()) return 1;
-  // The bare runtime's port: nothing is polled or presented.
+  // The bare runtime's port: nothing is polled or presented, but every picture is made, as
+  // for a field someone sees.
   media_queue_signal = [](int32_t, int32_t) {};
+  host_port.picture_wanted = [] { return true; };
   struct Case {
     const char* name;
     uint32_t coding;

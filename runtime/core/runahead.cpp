@@ -17,8 +17,10 @@ uint64_t runahead_pass_count;
 namespace {
 HostPort live_port;
 
+bool yes() { return true; }
+
 void present_in_pass(const uint32_t* pixels, int width, int height) {
-  capture_runahead_frame(pixels, width, height);
+  if (pixels) capture_runahead_frame(pixels, width, height);
   runahead_stop_flag = 1;
 }
 
@@ -26,6 +28,7 @@ void present_in_pass(const uint32_t* pixels, int width, int height) {
 // the host's snapshot block still comes and goes with the machine.
 HostPort pass_port(const HostPort& live) {
   HostPort p = silent_host_port();
+  p.picture_wanted = yes;  // the pass's picture is the one shown
   p.present_frame = present_in_pass;
   p.fatal_box = live.fatal_box;
   p.snapshot_block_size = live.snapshot_block_size;
@@ -88,7 +91,7 @@ void capture_runahead_frame(const uint32_t* pixels, int width, int height) {
 }
 
 void present_runahead_frame(int width, int height) {
-  if (run_options.headless || !runahead_frame.captured || !runahead_frame.pixels) return;
+  if (!runahead_frame.captured || !runahead_frame.pixels) return;
   if (runahead_frame.capacity < uint64_t(uint32_t(width)) * uint32_t(height)) return;
   runahead_frame.presenting = 1;
   host_port.present_frame(runahead_frame.pixels, width, height);

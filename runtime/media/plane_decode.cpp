@@ -83,12 +83,14 @@ uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offs
   return address;
 }
 
+// CLUT8 and CLUT7: the CLUT entries the line can use first become pixel pairs (a loop the
+// compiler widens), then each byte is one load and one 64-bit store.
 void clut_pairs(uint32_t* out, const uint8_t* bytes, uint32_t mask, uint32_t offset) {
-  const uint32_t* clut = video.clut;
-  for (int i = 0; i < kSourcePixels; ++i) {
-    const uint32_t colour = clut[((bytes[i] & mask) + offset) & 0xFF];
-    put_pair(out + 2 * i, colour, colour);
-  }
+  uint64_t pairs[256];
+  const uint32_t* clut = video.clut + offset;
+  const uint32_t entries = mask + 1;  // offset + entries never passes 256
+  for (uint32_t i = 0; i < entries; ++i) pairs[i] = clut[i] * 0x100000001ull;
+  for (int i = 0; i < kSourcePixels; ++i) std::memcpy(out + 2 * i, &pairs[bytes[i] & mask], sizeof(uint64_t));
 }
 
 // First the running values pixel by pixel (a serial chain of additions), then the colour

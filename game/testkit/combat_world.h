@@ -122,18 +122,19 @@ void combat_words(uint32_t slot, uint32_t offset, std::initializer_list<int16_t>
 // ---- drawing routines of projectile images ----------------------------------------------------------
 
 // A drawing routine for projectile image `image` (0-65), placed with kit::place_image and
-// entered in projectile_images: it appends (image, x, y, buffer, line table) to the image log,
-// keeps its four stack longs, then runs a counted loop of `passes` passes (two instructions
-// each, so a deadline can fall inside) and returns. Returns its address.
+// entered in projectile_images: it appends (image, return address, x, y, buffer, line table)
+// to the image log, keeps its four stack longs, then runs a counted loop of `passes` passes
+// (two instructions each, so a deadline can fall inside) and returns. Returns its address.
 uint32_t projectile_image(uint32_t image, uint32_t passes = 1);
 // The loop head of that routine, where its yields resume (kit::yield_count).
 uint32_t projectile_image_loop(uint32_t image);
 struct ImageCall {
   uint32_t image;
+  uint32_t return_address;
   int32_t x, y;
   uint32_t buffer, line_table;
 };
-// The image log since the first projectile_image() of the test.
+// The image log since reset.
 std::vector<ImageCall> image_calls();
 
 }  // namespace world

@@ -46,9 +46,9 @@ constexpr uint32_t kProjectileImages = 66;
 // The drawing routines and their log, in the kit's free image space.
 constexpr uint32_t kImageRoutines = 0xD9000;  // 64 bytes per image
 constexpr uint32_t kImageRoutineBytes = 64;
-constexpr uint32_t kImageLoopHead = 48;       // offset of the counted loop in each routine
-constexpr uint32_t kImageLog = 0xDB000;       // the count, then five longs per call
-constexpr uint32_t kImageLogEntry = 20;
+constexpr uint32_t kImageLoopHead = 50;       // offset of the counted loop in each routine
+constexpr uint32_t kImageLog = 0xDB000;       // the count, then six longs per call
+constexpr uint32_t kImageLogEntry = 24;
 constexpr uint32_t kImageLogCalls = (0xE0000 - kImageLog - 4) / kImageLogEntry;
 
 uint16_t hi(uint32_t v) { return uint16_t(v >> 16); }
@@ -295,9 +295,10 @@ uint32_t projectile_image(uint32_t image, uint32_t passes) {
                            0x207C, hi(kImageLog), lo(kImageLog),  // movea.l #log,a0
                            0x2010,                                // move.l (a0),d0
                            0x5290,                                // addq.l #1,(a0)
-                           0xC0FC, uint16_t(kImageLogEntry),      // mulu.w #20,d0
+                           0xC0FC, uint16_t(kImageLogEntry),      // mulu.w #24,d0
                            0x41F0, 0x0804,                        // lea 4(a0,d0.l),a0
                            0x20FC, hi(image), lo(image),          // move.l #image,(a0)+
+                           0x20D7,                                // move.l (a7),(a0)+    the return address
                            0x20EF, 0x0004,                        // move.l 4(a7),(a0)+   x
                            0x20EF, 0x0008,                        // move.l 8(a7),(a0)+   y
                            0x20EF, 0x000C,                        // move.l 12(a7),(a0)+  buffer
@@ -323,7 +324,8 @@ std::vector<ImageCall> image_calls() {
   }
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t e = kImageLog + 4 + kImageLogEntry * i;
-    calls.push_back({read32(e), int32_t(read32(e + 4)), int32_t(read32(e + 8)), read32(e + 12), read32(e + 16)});
+    calls.push_back({read32(e), read32(e + 4), int32_t(read32(e + 8)), int32_t(read32(e + 12)), read32(e + 16),
+                     read32(e + 20)});
   }
   return calls;
 }

@@ -35,6 +35,8 @@
   X(start_anim, 0x100A70) \
   X(start_boss_first_anim, 0x100FB0) \
   X(open_up_area, 0x101022) \
+  X(pick_up_perm_tool, 0x101138) \
+  X(check_if_have_tool, 0x1012D2) \
   X(leave_item, 0x101704) \
   X(load_font, 0x101986) \
   X(font_draw, 0x1019CE) \
@@ -276,6 +278,7 @@
   X(load_menu_icons, 0x11AF2A) \
   X(initial_item_quantity, 0x11AFD2) \
   X(use_item, 0x11B02E) \
+  X(tell_what_got, 0x11B06C) \
   X(display_got_sign, 0x11B090) \
   X(wait_got_sign, 0x11B17E) \
   X(take_out_got_sign, 0x11B1AA) \
@@ -285,6 +288,7 @@
   X(draw_tools, 0x11B664) \
   X(erase_tools, 0x11B8DA) \
   X(create_playfield_tools, 0x11B9D8) \
+  X(add_to_playfield_tools, 0x11BC74) \
   X(load_tool_imagery, 0x11BDD2) \
   X(check_tool_collision, 0x11BE2A) \
   X(set_life_hearts, 0x11BFE0) \

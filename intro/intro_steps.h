@@ -18,6 +18,9 @@
 // - A call to a distant routine first loads the distance to the callee into A0, A1 or D0 and
 //   calls relative to the PC through it. No callee reads that value, so it is not modelled:
 //   the load is one more instruction in the caller's COUNT and nothing else.
+// - Named C++ labels (goto out;) are for forward branches inside one block only; every jump
+//   back goes through LABEL and BACK_EDGE, which yields (entry_check fails on a named label
+//   placed before its goto).
 #pragma once
 #include <cstdint>
 

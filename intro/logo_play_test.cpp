@@ -26,6 +26,7 @@ struct Callees {
   std::function<void()> turn;
   std::vector<uint32_t> seeks;  // the offsets sought
   std::vector<int32_t> masks;   // the signal mask's levels asked for
+  std::vector<uint32_t> sleeps;  // the sleeps' ticks, 0 until a signal
   std::vector<std::pair<uint32_t, uint32_t>> fct_writes;  // (table, instruction)
 
   static inline Callees* current = nullptr;
@@ -52,6 +53,7 @@ struct Callees {
       return setup_result;
     });
     kit::stand_in(bumper_os9_sleep_start).answers([this](const kit::Call&) {
+      sleeps.push_back(cpu.d[0]);
       if (turn) turn();
       return 0u;
     });
@@ -137,6 +139,16 @@ TEST_F(LogoPlay, Results) {
          EXPECT_EQ(kit::call_count(bumper_cdfm_abort_start), 1);
          EXPECT_EQ(kit::call_count(bumper_fct_update_start), 1);
          EXPECT_EQ(kit::call_count(bumper_cdfm_play_start), 1);  // no tail
+       }},
+      {"frames: until a signal before a button, 4 ticks after one", [](Args&, Callees& c) {
+         c.turn = [&c] {
+           if (c.sleeps.size() == 2) bumper_button_pressed.set(1);
+           if (c.sleeps.size() == 4) bumper_done.set(1);
+         };
+       }, 2458,
+       [](const Callees& c) {
+         EXPECT_EQ(c.sleeps, (std::vector<uint32_t>{0, 0, 4, 4}));
+         EXPECT_EQ(bumper_play_state.get(), 2u);
        }},
       {"a button after the play ended: no abort", [](Args&, Callees& c) {
          c.turn = [] {

@@ -9,7 +9,8 @@
 // the routine and the address: an entry that is not registered, a registered address with
 // no entry, an entry outside the routine's span or odd, an address two routines register,
 // a BACK_EDGE or GOTO to no LABEL of the routine, a jump into a block that is no entry of
-// its owner, a raw case label, and an address that is not a literal. Exit status 1 when
+// its owner, a raw case label, a named C++ label placed before a goto to it (a backward jump
+// that skips the back-edge yield), and an address that is not a literal. Exit status 1 when
 // anything is reported.
 #include <algorithm>
 #include <cctype>
@@ -214,6 +215,33 @@ void scan(const std::string& path) {
       size_t v = q + 4;
       while (v < stop && t[v] == ' ') ++v;
       if (t.compare(v, 2, "0x") == 0) report(path, line_of(t, q), "routine " + r.name + ": a raw case label");
+    }
+    // Named labels are for forward branches only: a goto back to one would loop without the
+    // yield that BACK_EDGE makes.
+    std::map<std::string, size_t> named;
+    for (size_t q = body; q < stop; q = t.find('\n', q) + 1) {
+      size_t i = q;
+      while (i < stop && (t[i] == ' ' || t[i] == '\t')) ++i;
+      size_t e = i;
+      while (e < stop && ident_char(t[e])) ++e;
+      const std::string name = t.substr(i, e - i);
+      size_t c = e;
+      while (c < stop && (t[c] == ' ' || t[c] == '\t')) ++c;
+      if (e > i && !std::isdigit(static_cast<unsigned char>(t[i])) && c + 1 < stop && t[c] == ':' && t[c + 1] != ':' &&
+          name != "default" && name != "public" && name != "private" && name != "protected")
+        named.emplace(name, i);
+      if (t.find('\n', q) == std::string::npos) break;
+    }
+    for (size_t q = t.find("goto", body); q != std::string::npos && q < stop; q = t.find("goto", q + 1)) {
+      if ((q > 0 && ident_char(t[q - 1])) || ident_char(t[q + 4])) continue;
+      size_t i = q + 4;
+      while (i < stop && (t[i] == ' ' || t[i] == '\t')) ++i;
+      size_t e = i;
+      while (e < stop && ident_char(t[e])) ++e;
+      auto it = named.find(t.substr(i, e - i));
+      if (it != named.end() && it->second < q)
+        report(path, line_of(t, q), "routine " + r.name + ": goto " + it->first + " jumps back to its label at line " +
+                                        std::to_string(line_of(t, it->second)) + "; named labels are for forward branches");
     }
     found.push_back(r);
   }

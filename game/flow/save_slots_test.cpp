@@ -216,13 +216,26 @@ TEST_F(SaveSlots, TheRoundTripIsTheSameWithYields) {
 // ---- space ----------------------------------------------------------------------------------
 
 TEST_F(SaveSlots, ASaveNeedsRoomForItsFile) {
-  put_game(sample_game(1));
-  set_free(kOneSave - 1);
-  EXPECT_EQ(kit::call(save_game_to_NVR_start, {1}), 99u);
-  EXPECT_FALSE(exists(slot_file(1)));
-  set_free(kOneSave);
-  EXPECT_EQ(kit::call(save_game_to_NVR_start, {1}), 0u);
-  EXPECT_TRUE(exists(slot_file(1)));
+  struct Case {
+    const char* what;
+    uint32_t free;
+    bool device;  // else the device cannot be opened and its free space reads -1
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"one byte short", kOneSave - 1, true, 99},
+      {"just room", kOneSave, true, 0},
+      {"no device: free space -1", 8000, false, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(slot_file(1));
+    kit::put_string(nvr_device_name, c.device ? kDevice : "/nod");
+    put_game(sample_game(1));
+    set_free(c.free);
+    EXPECT_EQ(kit::call(save_game_to_NVR_start, {1}), c.result);
+    EXPECT_EQ(exists(slot_file(1)), c.result == 0);
+  }
 }
 
 TEST_F(SaveSlots, TheStartUpSurveyFollowsTheFreeSpace) {

@@ -66,6 +66,7 @@ TEST_F(SignalHandlerTest, EachCodeSetsItsFlagsAndCallsItsCallees) {
       {"501 with nothing to report", 501, 0x00EE, -1, {}, {}, false, false},
       {"502", 502, 0, -1, {.ended = 1, .error = 1}, {}, false, false},
       {"503", 503, 0, -1, {.ended = 1, .error = 1}, {}, false, false},
+      {"504 read error in list 0", 504, 0, 0, {.anim = 1, .ended = 1, .error = 1}, {}, false, false},
       {"504 read error in list 1", 504, 0, 1, {.anim = 1, .ended = 1, .error = 1}, {}, false, false},
       {"504 read error in list 2", 504, 0, 2, {.anim = 1, .ended = 1, .error = 1}, {}, false, false},
       {"504 no read error", 504, 0, -1, {.anim = 1}, {}, false, false},

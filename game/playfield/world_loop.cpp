@@ -68,8 +68,10 @@ void axis_move(const Axis& a, int32_t step, CursorGlobal cursor, ScrollGlobal sc
     cursor.set(uint32_t(a.push_high));
     local(kScrolled).set(1);
   } else {
+    // Only the side the step goes to is bounded: a cursor that a hotspot left outside
+    // 20..354 (or 20..226) walks back in by the step, not in one jump.
     COUNT(9);
-    cursor.set(uint32_t(std::clamp(c + step, a.cursor_min, a.cursor_max)));
+    cursor.set(uint32_t(step < 0 ? std::max(c + step, a.cursor_min) : std::min(c + step, a.cursor_max)));
     local(kMoved).set(1);
   }
 }

@@ -76,6 +76,17 @@ void choose_at(Map& map, int64_t f) {
 
 int32_t cursor_x_of(const Map& m, size_t pass) { return m.passes.at(pass).cursor_x; }
 
+// The passes of a visit that starts at `start` with the pointer moving (dx, dy) device units
+// per field for `fields` fields; the place is chosen four fields after that.
+std::vector<Pass> walk(const Pass& start, int32_t dx, int32_t dy, int64_t fields) {
+  Map map;
+  stand_in_map(map, start.cursor_x, start.cursor_y, start.scroll_x, start.scroll_y);
+  pointer_path(0, fields, 384, dx, 240, dy);
+  choose_at(map, fields + 4);
+  kit::call(scroll_world_start);
+  return map.passes;
+}
+
 // ---- buttons ----------------------------------------------------------------------------------
 
 TEST_F(WorldLoopTest, TheFirstButtonChoosesOnlyOnAHotspotAndBothButtonsDoNothing) {
@@ -164,16 +175,45 @@ TEST_F(WorldLoopTest, TheCursorPushesTheMapToItsEdgeAndThenWalksOnToItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kit::replay([&c] {
-      Map map;
-      stand_in_map(map, c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y);
-      pointer_path(0, 60, 384, c.dx, 240, c.dy);
-      choose_at(map, 64);
-      kit::call(scroll_world_start);
-      ASSERT_GE(map.passes.size(), 60u);
-      EXPECT_EQ(map.passes[1], c.second);
-      EXPECT_EQ(map.passes[2], c.third);
-      EXPECT_EQ(map.passes.back(), c.last);
+      const std::vector<Pass> passes = walk({c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y}, c.dx, c.dy, 60);
+      ASSERT_GE(passes.size(), 60u);
+      EXPECT_EQ(passes[1], c.second);
+      EXPECT_EQ(passes[2], c.third);
+      EXPECT_EQ(passes.back(), c.last);
     });
+  }
+}
+
+// A step bounds the cursor only on its own side: one that a hotspot left outside the cursor's
+// range walks back in by the step instead of jumping to the bound.
+TEST_F(WorldLoopTest, AStepBoundsTheCursorOnlyOnTheSideItGoes) {
+  struct Case {
+    const char* name;
+    int32_t cursor_x, cursor_y, scroll_x, scroll_y;
+    int32_t dx, dy;
+    int32_t x, y;  // after the first step
+  } cases[] = {
+      {"x 10 right", 10, 100, 0, 0, 2, 0, 12, 100},
+      {"x 360 left", 360, 100, 0, 0, -2, 0, 358, 100},
+      {"x 100 right", 100, 100, 0, 0, 2, 0, 102, 100},
+      {"x 100 left", 100, 100, 0, 0, -2, 0, 98, 100},
+      {"x 21 left stops at 20", 21, 100, 0, 0, -2, 0, 20, 100},
+      {"x 353 right stops at 354", 353, 100, 320, 0, 2, 0, 354, 100},
+      {"y 10 down", 150, 10, 0, 0, 0, 2, 150, 12},
+      {"y 230 up", 150, 230, 0, 0, 0, -2, 150, 228},
+      {"y 100 down", 150, 100, 0, 0, 0, 2, 150, 102},
+      {"y 100 up", 150, 100, 0, 0, 0, -2, 150, 98},
+      {"y 21 up stops at 20", 150, 21, 0, 0, 0, -2, 150, 20},
+      {"y 225 down stops at 226", 150, 225, 0, 200, 0, 2, 150, 226},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::reset();
+    const Pass start{c.cursor_x, c.cursor_y, c.scroll_x, c.scroll_y};
+    const std::vector<Pass> passes = walk(start, c.dx, c.dy, 4);
+    ASSERT_GE(passes.size(), 2u);
+    EXPECT_EQ(passes[0], start) << "no motion yet";
+    EXPECT_EQ(passes[1], (Pass{c.x, c.y, c.scroll_x, c.scroll_y}));
   }
 }
 

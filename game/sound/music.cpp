@@ -35,6 +35,17 @@ void fill_music_list(const Record list, uint32_t next, uint32_t buffer) {
   list.set(pcl::buffer, buffer);
   list.set(pcl::buffer_size, 1);
 }
+
+// Both music lists stream into a sound map's buffer; a map whose buffer was never learned
+// (SM_Creat or its descriptor failed) would take the play's sectors at address 0, so the play
+// is not started, as if it had failed.
+bool music_maps_have_buffers() {
+  COUNT(4);
+  if (smap_buffer.at(0).get() != 0 && smap_buffer.at(1).get() != 0) return true;
+  COUNT(2);
+  log_line(1, "music %d not played: a sound map has no buffer", int32_t(current_music.get()));
+  return false;
+}
 }  // namespace
 
 // start_music(n): D7 the track n, A3 the audio channel list, D0 the entry being cleared.
@@ -117,11 +128,16 @@ ROUTINE(start_music, 0x103BE6, 0x103DEE) {
     CALL_ADDR(os9_sigmask_start, 0x103D64)
     COUNT(3);
     cpu.a[7] += 4;
+    if (!music_maps_have_buffers()) {
+      minus_one();
+      GOTO(0x103D76);
+    }
     push_long(music_pcb.address());
     push_long(music_path.get());
     CALL_ADDR(cdfm_play_start, 0x103D74)
     COUNT(2);
     cpu.a[7] += 8;
+  LABEL(0x103D76)
     // A play that did not start sends nothing: the chain then runs on silent maps.
     if (cpu.d[0] == 0xFFFFFFFFu) {
       COUNT(1);
@@ -158,7 +174,7 @@ ROUTINE(start_music, 0x103BE6, 0x103DEE) {
   END
 }
 REGISTER_ROUTINE(start_music, 0x103BF6, 0x103C06, 0x103C10, 0x103C14, 0x103C2A, 0x103CB6, 0x103CF4, 0x103D08,
-                 0x103D1C, 0x103D4A, 0x103D54, 0x103D64, 0x103D74, 0x103D82, 0x103DA0, 0x103DA2, 0x103DA8, 0x103DAE,
+                 0x103D1C, 0x103D4A, 0x103D54, 0x103D64, 0x103D74, 0x103D76, 0x103D82, 0x103DA0, 0x103DA2, 0x103DA8, 0x103DAE,
                  0x103DC4, 0x103DE0);
 
 // restart_music(): no registers kept.
@@ -179,15 +195,18 @@ ROUTINE(restart_music, 0x103DEE, 0x103E96) {
     CALL_ADDR(os9_seek_start, 0x103E5A)
     COUNT(4);
     cpu.a[7] += 12;
+    if (!music_maps_have_buffers()) GOTO(0x103E6E);
     push_long(music_pcb.address());
     push_long(music_path.get());
     CALL_ADDR(cdfm_play_start, 0x103E6C)
     COUNT(2);
     cpu.a[7] += 8;
+  LABEL(0x103E6E)
+    COUNT(1);
     RTS();
   END
 }
-REGISTER_ROUTINE(restart_music, 0x103E0A, 0x103E14, 0x103E5A, 0x103E6C);
+REGISTER_ROUTINE(restart_music, 0x103E0A, 0x103E14, 0x103E5A, 0x103E6C, 0x103E6E);
 
 // stop_music(): D7 the fade level and then the entry count, A3 the effect entry.
 ROUTINE(stop_music, 0x103E96, 0x103F24) {

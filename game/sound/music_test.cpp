@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/sound/sound_test_util.h"
@@ -138,6 +139,40 @@ TEST_F(MusicTest, APlayThatDoesNotStartDoesNotWaitForEver) {
   EXPECT_EQ(kit::call_count(lib_memset_start), 1);
   EXPECT_EQ(kit::call_count(os9_send_start), 1) << "the chain still starts, on silent maps";
   EXPECT_EQ(audio_flags.get(), 0x0024u);
+}
+
+// Without both maps' buffers the lists would stream into address 0: no play starts, as if
+// it had failed, and the chain runs on without writing below the module.
+TEST_F(MusicTest, WithoutBothMapBuffersNoPlayStarts) {
+  for (uint32_t missing : {0u, 1u, 2u}) {  // map 0's buffer, map 1's, both
+    SCOPED_TRACE(missing);
+    kit::reset();
+    music_ready(false);
+    kit::stand_in(os9_send_start).args(2);
+    if (missing == 2) {
+      maps_without_buffers();
+    } else {
+      smap_buffer.at(missing).set(0);
+      smap_saved_buffer.at(missing).set(0);
+    }
+    fill_low_memory();
+    kit::call(start_music_start, {3});
+    EXPECT_EQ(kit::call_count(cdfm_play_start), 0);
+    EXPECT_EQ(play_ended_flag.get(), 1u) << "the music counts as not started";
+    EXPECT_EQ(kit::call_count(os9_send_start), 1) << "the chain still starts, on silent maps";
+    // The send is a stand-in: the service's first 307 as the runtime would deliver it.
+    kit::call(ac_signal_process_start, {307});
+    kit::call(restart_music_start);
+    EXPECT_EQ(kit::call_count(cdfm_play_start), 0) << "nor does a restart";
+    EXPECT_EQ(play_ended_flag.get(), 0u);
+    EXPECT_EQ(first_low_change(), kLowMemoryEnd);
+    const std::string log = kit::log_text();
+    size_t lines = 0;
+    for (size_t at = log.find("music 3 not played: a sound map has no buffer"); at != std::string::npos;
+         at = log.find("music 3 not played", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+  }
 }
 
 TEST_F(MusicTest, RestartPlaysTheTrackAgain) {

@@ -137,6 +137,8 @@ ROUTINE(ac_process, 0x103F24, 0x1040BA) {
     COUNT(3);
     cpu.a[3] = current_effect.get();
     if (cpu.a[3] == 0 || sext16(effect_sector.get()) >= mixed_sectors(cpu.a[3])) GOTO(0x104010);
+    // A map whose buffer was never learned takes no effect: the merge would land at address 0.
+    if (smap_buffer.at(cpu.d[7]).get() == 0) GOTO(0x104010);
     COUNT(5);
     push_long(Record{cpu.a[3]}.get(fx::data) + effect_sector_offsets.at(effect_sector.get()).get());
     push_long(smap_buffer.at(cpu.d[7]).get());

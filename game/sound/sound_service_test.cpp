@@ -244,4 +244,24 @@ TEST_F(SoundServiceTest, ASilentMapWithoutABufferClearsNothing) {
   EXPECT_EQ(play_ended_flag.get(), 1u) << "the stalled stream is still reported ended";
 }
 
+// Neither map has a buffer (no audio device at start): an effect that plays on is mixed into
+// neither, the silent map is cleared nowhere, and the maps still go out in turn.
+TEST_F(SoundServiceTest, MapsWithoutBuffersTakeNoEffectAndWriteNothingBelowTheModule) {
+  streaming();
+  mark_effect(2, 0x10);  // 3 sectors
+  kit::call(play_sound_start, {2});
+  maps_without_buffers();
+  fill_low_memory();
+  music_stream_active.set(1);
+  for (int i = 0; i < 4; ++i) {
+    if (i < 2) signal_service(306);  // the stream stalls after two sectors
+    EXPECT_EQ(signal_service(307), 0u);
+  }
+  EXPECT_EQ(first_low_change(), kLowMemoryEnd);
+  EXPECT_EQ(maps_out(), (std::vector<uint32_t>{0, 1, 1, 1}));
+  EXPECT_EQ(kit::call_count(lib_memset_start), 0);
+  EXPECT_EQ(current_effect.get(), 0u) << "the effect ran its sectors out as it would have sounded";
+  EXPECT_EQ(play_ended_flag.get(), 1u);
+}
+
 }  // namespace

@@ -79,6 +79,29 @@ inline void stand_in_record_writers() {
   });
 }
 
+// Both maps as a failed SM_Creat leaves them: no buffer learned.
+inline void maps_without_buffers() {
+  for (uint32_t k = 0; k < 2; ++k) {
+    smap_buffer.at(k).set(0);
+    smap_saved_buffer.at(k).set(0);
+  }
+}
+
+// Emulated memory below the module, filled with a pattern, to show that nothing lands there.
+constexpr uint32_t kLowMemoryEnd = 0x100000;
+inline uint8_t low_pattern(uint32_t a) { return uint8_t(0x5A ^ (a >> 3) ^ a); }
+inline void fill_low_memory() {
+  std::vector<uint8_t> low(kLowMemoryEnd);
+  for (uint32_t a = 0; a < kLowMemoryEnd; ++a) low[a] = low_pattern(a);
+  kit::put_bytes(0, low);
+}
+// The first byte below the module that differs from the pattern, or kLowMemoryEnd.
+inline uint32_t first_low_change() {
+  for (uint32_t a = 0; a < kLowMemoryEnd; ++a)
+    if (read8(a) != low_pattern(a)) return a;
+  return kLowMemoryEnd;
+}
+
 // The calls' first arguments, in order.
 inline std::vector<uint32_t> first_args(uint32_t entry) {
   std::vector<uint32_t> out;

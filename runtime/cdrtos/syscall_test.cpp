@@ -4,6 +4,7 @@
 #include "runtime/cdrtos/os_test_fixture.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/entry_table.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -26,6 +27,23 @@ TEST_F(Syscall, UnknownCodesAreReportedOncePerLowByteAndFail208) {
   std::snprintf(line, sizeof line, "unimplemented OS-9 call $10 at %06x (", kPc - 4);
   EXPECT_NE(log.find(line), std::string::npos) << log;
   EXPECT_NE(log.find("unimplemented OS-9 call $90"), std::string::npos);
+}
+
+// A run-ahead pass runs the call a field before the live run does: its line is held, so the
+// pass must not use up the report, which the live run then makes once.
+TEST_F(Syscall, AnUnknownCallMetFirstInARunAheadPassIsReportedByTheLiveRun) {
+  set_runahead_pass(1);
+  trap(0x10);
+  trap(0x10);
+  set_runahead_pass(0);
+  EXPECT_EQ(count_of(log_text(), "unimplemented OS-9 call"), 0u);
+  trap(0x10);
+  set_runahead_pass(1);
+  trap(0x10);
+  set_runahead_pass(0);
+  trap(0x10);
+  const std::string log = log_text();
+  EXPECT_EQ(count_of(log, "unimplemented OS-9 call $10"), 1u) << log;
 }
 
 TEST_F(Syscall, CallsWithoutEffectAndTheFixedAnswers) {

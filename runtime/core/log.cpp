@@ -9,6 +9,7 @@
 #include "runtime/core/host_port.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/test_seams.h"
 
 int32_t LogLevel = 1;
@@ -28,6 +29,12 @@ void write_line(const char* text) {
   }
 }
 }  // namespace
+
+bool first_time(uint8_t& said) {
+  if (said) return false;
+  if (!in_runahead_pass()) said = 1;
+  return true;
+}
 
 bool log_open(const std::string& path) {
   log_close();

@@ -13,6 +13,11 @@ void log_line(int level, const char* format, ...) __attribute__((format(printf, 
 // Set during a run-ahead pass: what the pass would log lies one field ahead, and the live
 // run logs it when it gets there. A fatal report clears it.
 extern int32_t log_held;
+// A line said once per run: true the first time, and from then on false. A run-ahead pass
+// leaves the flag as it finds it, for the pass's log is held and the live run must still say
+// the line when it gets there. Every "log it once" flag outside emulated memory goes
+// through here.
+bool first_time(uint8_t& said);
 bool log_open(const std::string& path);
 void log_close();
 

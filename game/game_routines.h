@@ -199,7 +199,12 @@
   X(draw_rope, 0x10ED0E) \
   X(erase_rope, 0x10ED78) \
   X(go_find_hero_action, 0x10EDDA) \
+  X(set_tovi_position, 0x10EE24) \
+  X(set_tovi_position_and_dir, 0x10EE5C) \
   X(check_enemy_motion, 0x10EEC0) \
+  X(get_new_image, 0x10F4BA) \
+  X(get_new_macro_image, 0x10F5EC) \
+  X(get_image_number, 0x10F6F0) \
   X(init_enemies, 0x111478) \
   X(init_sprite_macros, 0x1128EC) \
   X(check_if_on_screen, 0x112966) \

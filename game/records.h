@@ -167,7 +167,7 @@ inline constexpr uint32_t step_mask = 0xF;
 // The block at macro_block; macro n (1-50) is macro_table entry n - 1.
 namespace macro_block_layout {
 inline constexpr Field<4, false> data_offset{8};
-inline constexpr Field<4, false> count{12};
+inline constexpr Field<4, true> count{12};  // compared signed; more than 50 is bad data
 constexpr Field<4, false> offset(uint32_t i) { return {16 + 4 * i}; }  // i < count
 }  // namespace macro_block_layout
 
@@ -215,6 +215,55 @@ inline constexpr Field<2, true> shot_images{108};
 inline constexpr uint32_t kind_parameters = 81;    // to +159
 inline constexpr uint32_t kind_base = 108;         // the combat code keeps definition + 108 in A3
 inline constexpr uint32_t run_time_words = 160;    // to +175, written by the combat code
+
+// +14 to +30 by type. Values the set-up normalises in place are marked.
+namespace type_1_3 {  // walkers; the alternate-macro bytes are type 3's only
+inline constexpr Field<2, true> facing{14};
+inline constexpr Field<2, true> left_turn_x{16};
+inline constexpr Field<2, true> right_turn_x{18};
+inline constexpr Field<2, true> turn_chance{20};   // tenths
+inline constexpr Field<1, false> alt_macro_number{22};
+inline constexpr Field<1, false> alt_repeat{23};
+inline constexpr Field<1, false> alt_chance{24};
+inline constexpr Field<1, false> alt_direction{25};  // made 6, 10 or 2 in place
+inline constexpr Field<1, false> alt_delay{26};
+}  // namespace type_1_3
+
+namespace type_2 {
+inline constexpr Field<1, false> macro_number{14};   // 0: the slot is taken out
+inline constexpr Field<1, false> passes{15};         // 0: the slot is taken out
+inline constexpr Field<1, false> macro_direction{16};  // made 6, 10 or 2 in place
+inline constexpr Field<1, false> alt_macro_number{17};
+inline constexpr Field<1, false> alt_delay{18};
+inline constexpr Field<1, false> alt_repeat{19};
+inline constexpr Field<1, false> alt_chance{20};
+inline constexpr Field<1, false> alt_direction{21};  // made 6, 10 or 2 in place
+}  // namespace type_2
+
+namespace type_4 {
+inline constexpr Field<2, false> pattern{14};  // one facing bit per landing
+}  // namespace type_4
+
+namespace type_5 {  // path riders
+inline constexpr Field<2, true> facing{14};
+inline constexpr Field<2, true> left_turn_x{16};
+inline constexpr Field<2, true> right_turn_x{18};
+inline constexpr Field<2, false> set_up_value{20};  // times 10, its low byte into the sprite's +36
+inline constexpr Field<1, false> default_macro{22};  // 0: the slot is taken out
+inline constexpr Field<1, false> chance_macro{23};   // 0 none
+inline constexpr Field<1, false> chance_macro_delay{24};  // clamped to 1-8 in place
+inline constexpr Field<1, false> chance_macro_passes{25};
+inline constexpr Field<1, false> macro_chance{26};   // 0 never, 10 always
+inline constexpr Field<1, false> chance_interval{27};  // 0: no chance tests
+inline constexpr Field<1, false> block_93_macro{28};   // 0 none
+inline constexpr Field<1, false> delay{29};            // clamped to 1-8 in place
+inline constexpr Field<1, false> block_93_macro_passes{30};
+}  // namespace type_5
+
+namespace type_7_8 {
+inline constexpr Field<1, false> macro_number{14};  // 0: the slot is taken out
+inline constexpr Field<1, false> set_up_mark{15};   // the set-up stores 2
+}  // namespace type_7_8
 }  // namespace enemy_definition
 
 // ---- projectiles -------------------------------------------------------------------------------
@@ -484,14 +533,25 @@ inline constexpr Field<4, false> block{4};
 }  // namespace image_set_entry
 
 // A block of images as a playfield load delivers it: 24 entries, each found by its offset
-// from the data at +156. The next block follows after the two lengths.
+// from the data at +156, and for a sprite set each image's clear word. The next block follows
+// after the two lengths.
 namespace loaded_block {
 inline constexpr Field<4, false> first_length{4};
 inline constexpr Field<4, false> second_length{8};
 inline constexpr uint32_t entries = 24;
 constexpr Field<4, false> entry_offset(uint32_t i) { return {12 + 4 * i}; }
+// High byte the clear offset, low byte the clear line count.
+constexpr Field<2, false> clear_word(uint32_t i) { return {108 + 2 * i}; }
 inline constexpr uint32_t data = 156;
 }  // namespace loaded_block
+
+// The hero's images at hero_image_area: a 12-byte header, 24 signed offsets, each counted from
+// the data at +108.
+namespace hero_image_layout {
+inline constexpr uint32_t images = 24;
+constexpr Field<4, true> image_offset(uint32_t n) { return {12 + 4 * n}; }
+inline constexpr uint32_t data = 108;
+}  // namespace hero_image_layout
 
 // ---- sound ------------------------------------------------------------------------------------
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "game/common/views.h"
-// TEMP until the slot world lands
+#include "game/testkit/slot_world.h"
 
 namespace world {
 

@@ -54,8 +54,6 @@ constexpr uint32_t kImageLogCalls = (0xE0000 - kImageLog - 4) / kImageLogEntry;
 uint16_t hi(uint32_t v) { return uint16_t(v >> 16); }
 uint16_t lo(uint32_t v) { return uint16_t(v); }
 
-// TEMP until the slot world lands
-Record definition(uint32_t slot) { return {enemy_definition_base.get() + (slot - 1) * enemy_definition::size}; }
 }  // namespace
 
 // ---- projectile types and image lists ----------------------------------------------------------

@@ -231,3 +231,29 @@ TEST_F(ProjectileMotionTest, PositionsWrapInSixteenBits) {
   EXPECT_EQ(world::read_projectile(20).screen_x, -4095);
   EXPECT_EQ(world::read_projectile(20).state, pr::state_over) << "far left of the bounds";
 }
+
+TEST_F(ProjectileMotionTest, ALaunchStartsAtTheListsLastImageOrAtZeroWithoutA255) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> list;
+    uint8_t frame;  // after the launch's own move, on the screen: one past the search's answer
+  };
+  std::vector<uint8_t> none(300, 7);
+  const Case cases[] = {
+      {"three images", {3, 4, 5, 255}, 3},
+      {"one image", {3, 255}, 1},
+      {"no 255 in the first 255 bytes", none, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::reset();
+    start();
+    const uint32_t list = world::loose_image_list(0, c.list);
+    world::projectile_type(1, {.left_images = list, .right_images = list, .slot_group = 0, .stops_at_walls = 1});
+    world::projectile(3, {.type = 1, .state = pr::state_waiting, .start_x = 20, .start_y = 20, .launch_speed_x = -8,
+                          .frame = 77, .launch_timer = 1});
+    update();
+    EXPECT_EQ(world::read_projectile(3).image_list, list);
+    EXPECT_EQ(world::read_projectile(3).frame, c.frame);
+  }
+}

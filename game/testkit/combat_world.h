@@ -60,7 +60,8 @@ uint32_t loose_image_list(uint32_t n, const std::vector<uint8_t>& bytes);
 
 // ---- projectile records --------------------------------------------------------------------------
 
-// A record by its fields; the record is written whole.
+// A record by its fields; the record is written whole. Records and types are found through
+// the table's pointers, which projectile_types() sets.
 struct Projectile {
   uint8_t type = 0;
   uint8_t state = 4;

@@ -249,7 +249,7 @@ TEST_F(ProjectileMotionTest, ALaunchStartsAtTheListsLastImageOrAtZeroWithoutA255
     kit::reset();
     start();
     const uint32_t list = world::loose_image_list(0, c.list);
-    world::projectile_type(1, {.left_images = list, .right_images = list, .slot_group = 0, .stops_at_walls = 1});
+    world::type_lists(1, list, list);
     world::projectile(3, {.type = 1, .state = pr::state_waiting, .start_x = 20, .start_y = 20, .launch_speed_x = -8,
                           .frame = 77, .launch_timer = 1});
     update();

@@ -224,7 +224,7 @@ TEST_F(ProjectileTableTest, TheFrameIsTheLastImageBeforeThe255AndZeroWithoutOne)
     kit::reset();
     start();
     const uint32_t list = world::loose_image_list(0, c.list);
-    world::projectile_type(1, {.left_images = list, .right_images = list, .slot_group = 0, .stops_at_walls = 1});
+    world::type_lists(1, list, list);
     create({1, 10, 10, 8, 0, 0, 1, 0, 0, 0, 1});
     EXPECT_EQ(world::read_projectile(0).frame, c.frame);
   }

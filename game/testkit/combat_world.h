@@ -42,6 +42,8 @@ struct ProjectileType {
   uint8_t slot_group = 2, stops_at_walls = 0, lands = 0, outlives_screen = 1;
 };
 Record projectile_type(uint32_t type, const ProjectileType& t);
+// Only a type's two list longs, as a reflection sets type 1's.
+void type_lists(uint32_t type, uint32_t left_images, uint32_t right_images);
 
 enum class Side { left, right };
 // Where setup_projectile_types puts a type's list in projectile_image_lists, and the room

@@ -72,6 +72,13 @@ Record projectile_type(uint32_t type, const ProjectileType& t) {
   return r;
 }
 
+void type_lists(uint32_t type, uint32_t left_images, uint32_t right_images) {
+  if (type >= pt::count) ADD_FAILURE() << "projectile type " << type << " of " << pt::count;
+  const Record r{projectile_type_table.get() + pt::size * type};
+  r.set(pt::left_images, left_images);
+  r.set(pt::right_images, right_images);
+}
+
 uint32_t image_list_address(uint32_t type, Side side) {
   const ListPlace* p = find_list_place(type);
   if (!p) return 0;

@@ -219,8 +219,9 @@ void enemy_actions(uint32_t slot, Action first, Action second, uint32_t current 
 inline constexpr uint32_t kPictureLogRoom = 1000;
 // Places the stub and empties its log.
 void picture_stub();
-// The address of the stub's entry k.
+// The address of the stub's entry k, and the head of its counted loop.
 uint32_t picture_entry(uint32_t k);
+uint32_t picture_loop_head();
 // picture_stub(), then tool_image_routines[k] = picture_entry(k) for every k.
 void tool_pictures();
 // One logged call: the entry and the four arguments in C order.

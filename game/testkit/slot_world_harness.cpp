@@ -319,7 +319,6 @@ void enemy_actions(uint32_t slot, Action first, Action second, uint32_t current)
   slot_action_index.at(slot).set(current);
 }
 
-
 // ---- pictures ------------------------------------------------------------------------------------
 
 namespace {
@@ -362,6 +361,7 @@ void picture_stub() {
 }
 
 uint32_t picture_entry(uint32_t k) { return kPictureEntries + 8 * k; }
+uint32_t picture_loop_head() { return kPictureBody + 38; }
 
 void tool_pictures() {
   picture_stub();

@@ -32,6 +32,7 @@
   X(nvr_free_space, 0x100684) \
   X(cycle_bg_colors, 0x1006A0) \
   X(cycle_sprite_colors, 0x10074C) \
+  X(check_for_key, 0x1007F8) \
   X(start_anim, 0x100A70) \
   X(start_boss_first_anim, 0x100FB0) \
   X(open_up_area, 0x101022) \
@@ -118,7 +119,9 @@
   X(unpack_symbols, 0x104DC6) \
   X(init_combat, 0x10506C) \
   X(kill_sprite, 0x1050E0) \
+  X(kill_sprite_noflash, 0x105122) \
   X(check_enemy_combat, 0x1053A0) \
+  X(get_water_of_life, 0x106F9E) \
   X(check_sprite_collisions, 0x106FDA) \
   X(mmenu_init, 0x107658) \
   X(mmenu_choice, 0x107702) \
@@ -307,13 +310,17 @@
   X(check_experience, 0x11C30C) \
   X(clear_area_experiences, 0x11C35C) \
   X(can_open_door, 0x11C3A0) \
+  X(bring_up_locked_sign, 0x11C40A) \
   X(take_out_locked_sign, 0x11C474) \
+  X(use_rubies, 0x11C4BE) \
   X(display_rubies_sign, 0x11C4F8) \
   X(wait_rubies_sign, 0x11C574) \
   X(take_out_rubies_sign, 0x11C5A4) \
   X(explode_bomb, 0x11C66C) \
+  X(light_lantern, 0x11C930) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
+  X(blow_out_lantern, 0x11CA8E) \
   X(buy_item, 0x11CAB0) \
   X(more_items, 0x11CB52) \
   X(unpack_init_data, 0x11CBBE) \

@@ -5,9 +5,9 @@
 #include "game/game_routines.h"
 
 namespace {
-constexpr uint32_t kSlots = 20;
+constexpr uint32_t kSlots = playfield_tools.count;
 constexpr uint32_t kPermTools = 55;
-constexpr uint32_t kFree = 255;
+constexpr uint32_t kFree = tool_slot::free_id;
 constexpr uint32_t kShop = 18;
 constexpr uint32_t kStockId = 1;  // the a of every tool that is not permanent
 constexpr uint32_t kBombs = 7, kRopes = 8, kOil = 22, kRubies = 21;

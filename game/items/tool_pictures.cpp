@@ -5,8 +5,8 @@
 #include "game/game_routines.h"
 
 namespace {
-constexpr uint32_t kSlots = 20;
-constexpr uint32_t kFree = 255;
+constexpr uint32_t kSlots = playfield_tools.count;
+constexpr uint32_t kFree = tool_slot::free_id;
 // The drawing window in screen units: a picture there lies inside its 416 x 240 buffer (from
 // 32 bytes before the buffer offset, which leaves room for x = -8).
 constexpr int32_t kLeft = -8, kRight = 99, kTop = 0, kBottom = 55;

@@ -6,8 +6,8 @@
 #include "game/game_routines.h"
 
 namespace {
-constexpr uint32_t kSlots = 20;
-constexpr uint32_t kFree = 255;
+constexpr uint32_t kSlots = playfield_tools.count;
+constexpr uint32_t kFree = tool_slot::free_id;
 constexpr uint32_t kLitBomb = 106;
 constexpr uint32_t kFakeBombs = 25, kFakeRopes = 26, kFakeOil = 27;
 constexpr uint32_t kEraseNext = 2;  // erased in the next erase pass

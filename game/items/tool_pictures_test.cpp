@@ -246,6 +246,39 @@ void frames() {
   }
 }
 
+// Every case of the tables above in one table, drawn and erased for a few frames.
+void every_case() {
+  world::tool_pictures();
+  tools_test::free_all();
+  scroll_x.set(20);
+  scroll_y.set(7);
+  const int32_t edges[][2] = {{-8, 10}, {99, 10}, {-9, 10}, {100, 10}, {10, 0}, {10, 55}, {10, -1}, {10, 56}};
+  uint32_t n = 0;
+  for (const auto& e : edges) put(n++, {.x = int16_t(20 + e[0]), .y = int16_t(7 + e[1]), .kind = 5, .id = 12});
+  for (uint16_t timer : {31, 30, 32}) put(n++, {.x = 30, .y = 20, .kind = 2, .id = 103, .timer = timer});
+  put(n++, {.x = 31, .y = 20, .kind = 25, .id = 125, .timer = 9});
+  put(n++, {.x = 32, .y = 20, .kind = 24, .id = 7});
+  put(n++, {.x = 33, .y = 20, .kind = 4});
+  put(n++, {.erase_state = 1, .old_screen_x = 3, .old_screen_y = 1});
+  put(n++, {.erase_state = 2, .old_screen_x = 4, .old_screen_y = 2});
+  put(n++, {.erase_state = 2, .old_screen_x = 3, .old_screen_y = uint16_t(-1)});
+  kit::stand_in(explode_bomb_start).args(1);
+  fill_buffers();
+  for (uint32_t frame = 0; frame < 4; ++frame) {
+    const uint32_t offset = frame % 2 ? kSecondBuffer : kFirstBuffer;
+    kit::call(update_tools_start);
+    kit::call(draw_tools_start, {offset});
+    kit::call(erase_tools_start, {offset});
+  }
+}
+
+TEST_F(ToolPicturesTest, EveryCaseRunsTheSameWithYields) {
+  for (int64_t period : {0, 9}) {
+    SCOPED_TRACE(period);
+    kit::replay(every_case, period);
+  }
+}
+
 TEST_F(ToolPicturesTest, FramesRunTheSameWithYieldsInsideThePictures) {
   for (int64_t period : {0, 5, 60}) {
     SCOPED_TRACE(period);

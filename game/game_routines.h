@@ -196,8 +196,15 @@
   X(randomize, 0x10BFEC) \
   X(check_for_animations, 0x10C02A) \
   X(move_tovi, 0x10C13E) \
+  X(handle_knockback, 0x10C718) \
   X(init_sword_thrust, 0x10C906) \
   X(end_thrust_after_anim, 0x10CD32) \
+  X(check_map_while_walking, 0x10D1E4) \
+  X(move_1_block, 0x10D236) \
+  X(check_which_upward_motion, 0x10D642) \
+  X(check_which_downward_motion, 0x10D73A) \
+  X(check_for_climb, 0x10D7EA) \
+  X(slide, 0x10E05C) \
   X(init_tovi, 0x10E6B8) \
   X(draw_rope, 0x10ED0E) \
   X(erase_rope, 0x10ED78) \
@@ -265,7 +272,21 @@
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
   X(setup_projectile_types, 0x118D9E) \
+  X(fill_tool_list, 0x11999E) \
+  X(add_to_tool_list, 0x119A9E) \
+  X(check_lamp_highlight, 0x119AE8) \
+  X(check_canteen_highlight, 0x119B24) \
   X(call_subscreen, 0x119B5C) \
+  X(get_first_item, 0x119D0A) \
+  X(find_next_item, 0x119DA2) \
+  X(highlight_item, 0x119ED2) \
+  X(draw_selected_icon, 0x119F32) \
+  X(erase_selected_icon, 0x119F92) \
+  X(erase_item_name, 0x11A00A) \
+  X(draw_item_name, 0x11A0D0) \
+  X(unhighlight_item, 0x11A188) \
+  X(icon_to_from_save_buffer, 0x11A1D8) \
+  X(draw_highlighted_icon, 0x11A300) \
   X(scroll_on_subscreen, 0x11A3FA) \
   X(scroll_off_subscreen, 0x11A560) \
   X(draw_initial_subscreen, 0x11A6E0) \

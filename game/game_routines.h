@@ -326,10 +326,17 @@
   X(display_clean_disc_sign, 0x11B1EE) \
   X(my_sprintf, 0x11B26E) \
   X(update_tools, 0x11B2F8) \
+  X(delete_tool, 0x11B3FA) \
   X(sprite_hits_tool, 0x11B458) \
   X(draw_tools, 0x11B664) \
   X(erase_tools, 0x11B8DA) \
   X(create_playfield_tools, 0x11B9D8) \
+  X(add_bombs_to_buy, 0x11BB3A) \
+  X(add_fake_bombs, 0x11BB70) \
+  X(add_ropes_to_buy, 0x11BBA4) \
+  X(add_fake_ropes, 0x11BBDA) \
+  X(add_oil_to_buy, 0x11BC0E) \
+  X(add_fake_oil, 0x11BC42) \
   X(add_to_playfield_tools, 0x11BC74) \
   X(load_tool_imagery, 0x11BDD2) \
   X(check_tool_collision, 0x11BE2A) \

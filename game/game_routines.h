@@ -198,6 +198,14 @@
   X(move_tovi, 0x10C13E) \
   X(init_sword_thrust, 0x10C906) \
   X(end_thrust_after_anim, 0x10CD32) \
+  X(check_map_while_jump_descent, 0x10D930) \
+  X(jump_up, 0x10DCE8) \
+  X(jump_up_dir, 0x10DDBA) \
+  X(init_big_jump, 0x10DE6C) \
+  X(big_jump_up, 0x10DEDE) \
+  X(big_jump_down, 0x10DFBA) \
+  X(climb, 0x10E1FC) \
+  X(jump_off, 0x10E66E) \
   X(init_tovi, 0x10E6B8) \
   X(draw_rope, 0x10ED0E) \
   X(erase_rope, 0x10ED78) \

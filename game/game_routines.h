@@ -196,14 +196,21 @@
   X(randomize, 0x10BFEC) \
   X(check_for_animations, 0x10C02A) \
   X(move_tovi, 0x10C13E) \
+  X(handle_knockback, 0x10C718) \
   X(init_sword_thrust, 0x10C906) \
   X(end_thrust_after_anim, 0x10CD32) \
+  X(check_map_while_walking, 0x10D1E4) \
+  X(move_1_block, 0x10D236) \
+  X(check_which_upward_motion, 0x10D642) \
+  X(check_which_downward_motion, 0x10D73A) \
+  X(check_for_climb, 0x10D7EA) \
   X(check_map_while_jump_descent, 0x10D930) \
   X(jump_up, 0x10DCE8) \
   X(jump_up_dir, 0x10DDBA) \
   X(init_big_jump, 0x10DE6C) \
   X(big_jump_up, 0x10DEDE) \
   X(big_jump_down, 0x10DFBA) \
+  X(slide, 0x10E05C) \
   X(climb, 0x10E1FC) \
   X(jump_off, 0x10E66E) \
   X(init_tovi, 0x10E6B8) \
@@ -273,7 +280,21 @@
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
   X(setup_projectile_types, 0x118D9E) \
+  X(fill_tool_list, 0x11999E) \
+  X(add_to_tool_list, 0x119A9E) \
+  X(check_lamp_highlight, 0x119AE8) \
+  X(check_canteen_highlight, 0x119B24) \
   X(call_subscreen, 0x119B5C) \
+  X(get_first_item, 0x119D0A) \
+  X(find_next_item, 0x119DA2) \
+  X(highlight_item, 0x119ED2) \
+  X(draw_selected_icon, 0x119F32) \
+  X(erase_selected_icon, 0x119F92) \
+  X(erase_item_name, 0x11A00A) \
+  X(draw_item_name, 0x11A0D0) \
+  X(unhighlight_item, 0x11A188) \
+  X(icon_to_from_save_buffer, 0x11A1D8) \
+  X(draw_highlighted_icon, 0x11A300) \
   X(scroll_on_subscreen, 0x11A3FA) \
   X(scroll_off_subscreen, 0x11A560) \
   X(draw_initial_subscreen, 0x11A6E0) \

@@ -376,6 +376,14 @@ inline constexpr Field<2, true> scroll_x{6};
 inline constexpr Field<2, true> scroll_y{8};
 }  // namespace place_record
 
+// An entry of item_name_table (module data), by item number: the name's two lines, the
+// second empty (its first byte 0) for a one-line name.
+namespace item_name_entry {
+inline constexpr uint32_t size = 8;
+inline constexpr Field<4, false> first_line{0};
+inline constexpr Field<4, false> second_line{4};
+}  // namespace item_name_entry
+
 // The 99 bytes of save_data_area. Its first 61 bytes are the save record.
 namespace save_data_layout {
 inline constexpr uint32_t size = 99;

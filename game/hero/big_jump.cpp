@@ -2,17 +2,18 @@
 // of the ordinary jump and then glides: its descent counts down from phase 9, with no fall
 // while the phase is 4 or more.
 #include "game/game_routines.h"
-#include "game/hero/air_steps.h"
+#include "game/hero/hero_steps.h"
 
 namespace {
 using namespace motion_record;
 
-constexpr uint32_t kActionStand = 0, kActionInAir = 4;
+using hero::kActionInAir;
+using hero::kActionStand;
 constexpr int32_t kRisePhases = 4;
 constexpr int32_t kGlidePhase = 9;  // the first descent frame's count
 constexpr int32_t kFacingRight = 2;
 
-Record s() { return air::sprite(); }
+Record s() { return hero::sprite(); }
 // +1 facing right, else -1: the way the big jump goes.
 uint32_t facing_step() { return s().get(sprite_record::facing) == kFacingRight ? 1 : uint32_t(-1); }
 }  // namespace
@@ -28,7 +29,7 @@ ROUTINE(init_big_jump, 0x10DE6C, 0x10DEDE) {
     COUNT(16);
     cpu.a[7] += 4;
     slot_frame_counter.at(0).set(0);
-    cpu.d[0] = air::image_of_entry(0);
+    cpu.d[0] = hero::image_of_entry(0);
     slot_image_pointer.at(0).set(cpu.d[0]);
     s().set(sprite_record::moved, 1);
     s().set(sprite_record::image_changed, 0);
@@ -49,25 +50,25 @@ ROUTINE(big_jump_up, 0x10DEDE, 0x10DFBA) {
     COUNT(4);
     link(6, 0);
     movem_push(kD7);
-    if (air::phase() >= kRisePhases) GOTO(0x10DF32);
+    if (hero::phase() >= kRisePhases) GOTO(0x10DF32);
     COUNT(1);
     cpu.d[7] = 1;
   LABEL(0x10DEF0)
     COUNT(4);
-    if (int32_t(cpu.d[7]) > air::rows_of_phase()) GOTO(0x10DF32);
+    if (int32_t(cpu.d[7]) > hero::rows_of_phase()) GOTO(0x10DF32);
     COUNT(3);
-    air::push_probe(air::x(), air::y() - 1);
+    hero::push_hero_probe(hero::x(), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10DF0A)
     COUNT(3);
     cpu.a[7] += 12;
-    if (!air::motion().get(block_37_57_86)) GOTO(0x10DF1C);
+    if (!hero::motion().get(block_37_57_86)) GOTO(0x10DF1C);
     // A ceiling ends the rise.
     COUNT(3);
-    air::end_rise();
+    hero::end_rise();
     GOTO(0x10DF32);
   LABEL(0x10DF1C)
     COUNT(5);
-    air::move_rows(-1);
+    hero::move_rows(-1);
     s().set(sprite_record::moved, 1);
     cpu.d[7] += 1;
     BACK_EDGE(0x10DEF0);
@@ -80,10 +81,10 @@ ROUTINE(big_jump_up, 0x10DEDE, 0x10DFBA) {
     cpu.a[7] += 4;
     if (s().get(sprite_record::jumping_up) != 1) GOTO(0x10DF8E);
     COUNT(4);
-    s().set(sprite_record::jump_phase, uint32_t(air::phase() + 1));
-    if (air::phase() != kRisePhases) GOTO(0x10DF9C);
+    s().set(sprite_record::jump_phase, uint32_t(hero::phase() + 1));
+    if (hero::phase() != kRisePhases) GOTO(0x10DF9C);
     COUNT(2);
-    air::end_rise();
+    hero::end_rise();
   LABEL(0x10DF8E)
     COUNT(1);
     s().set(sprite_record::jump_phase, uint32_t(kGlidePhase));
@@ -112,8 +113,8 @@ ROUTINE(big_jump_down, 0x10DFBA, 0x10E05C) {
     cpu.a[7] += 4;
     if (!s().get(sprite_record::jumping_down)) GOTO(0x10E004);
     COUNT(4);
-    s().set(sprite_record::jump_phase, uint32_t(air::phase() - 1));
-    if (air::phase() != -1) GOTO(0x10DFF8);
+    s().set(sprite_record::jump_phase, uint32_t(hero::phase() - 1));
+    if (hero::phase() != -1) GOTO(0x10DFF8);
     COUNT(1);
     s().set(sprite_record::jumping_down, 0);
   LABEL(0x10DFF8)
@@ -124,11 +125,11 @@ ROUTINE(big_jump_down, 0x10DFBA, 0x10E05C) {
     // ground it stands.
     COUNT(4);
     s().set(sprite_record::big_jump, 0);
-    air::push_probe(air::x(), air::y());
+    hero::push_hero_probe(hero::x(), hero::y());
     CALL_ADDR(get_sprite_block_start, 0x10E022)
     COUNT(6);
     cpu.a[7] += 12;
-    if (air::motion().get(block_other) || air::motion().get(block_37) || air::motion().get(block_86))
+    if (hero::motion().get(block_other) || hero::motion().get(block_37) || hero::motion().get(block_86))
       GOTO(0x10E054);
     COUNT(2);
     push_long(kActionStand);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/hero/air_test_util.h"
+#include "game/hero/hero_test_util.h"
 
 namespace {
-using namespace air_test;
+using namespace hero_test;
 using BigJumpTest = kit::Test;
 
 constexpr uint8_t kFloor = 1, kWall = 57, kSlopeRight = 86;
@@ -61,7 +61,7 @@ TEST_F(BigJumpTest, TheJumpFollowsTheFacingRisesThenGlidesThenFallsOntoTheFloor)
     rest_count.set(5);
     hero().set(sprite_record::image_changed, 1);
     big_frame();
-    EXPECT_EQ(spot(), spot_at(f.x, f.y, 6));
+    EXPECT_EQ(spot(0), spot_at(f.x, f.y, 6));
     EXPECT_EQ(hero().get(sprite_record::jump_phase), f.phase_after);
     EXPECT_EQ(hero().get(sprite_record::image_changed), 0u);
     EXPECT_EQ(rest_count.get(), 0u);
@@ -82,7 +82,7 @@ TEST_F(BigJumpTest, ACeilingOnTheFirstFrameStartsTheGlideAtOnce) {
   world::jump_rows({3, 2, 1, 1});
   start_big_jump(2);
   kit::call(big_jump_up_start);
-  EXPECT_EQ(spot(), spot_at(30, 20, 2));
+  EXPECT_EQ(spot(0), spot_at(30, 20, 2));
   EXPECT_EQ(hero().get(sprite_record::jumping_up), 0u);
   EXPECT_EQ(hero().get(sprite_record::jumping_down), 1u);
   EXPECT_EQ(hero().get(sprite_record::jump_phase), 9);
@@ -122,7 +122,7 @@ TEST_F(BigJumpTest, TheDescentEndsAtMinusOneOrWhereItLands) {
     set_action(5);
     slot_frame_counter.at(0).set(3);
     kit::call(big_jump_down_start);
-    EXPECT_EQ(spot(), spot_at(c.to_x, c.to_y, c.facing));
+    EXPECT_EQ(spot(0), spot_at(c.to_x, c.to_y, c.facing));
     EXPECT_EQ(hero().get(sprite_record::big_jump), c.big_jump);
     EXPECT_EQ(hero().get(sprite_record::jumping_down), c.big_jump);
     EXPECT_EQ(action(), c.action);
@@ -136,20 +136,20 @@ TEST_F(BigJumpTest, ARiseOfNoRowsOrBelowPhaseZeroStillCountsThePhase) {
   fall_count.set(3);
   start_big_jump(2);
   kit::call(big_jump_up_start);
-  EXPECT_EQ(spot(), spot_at(32, 20, 2));
+  EXPECT_EQ(spot(0), spot_at(32, 20, 2));
   EXPECT_EQ(hero().get(sprite_record::jump_phase), 1);
   kit::call(big_jump_up_start);
-  EXPECT_EQ(spot(), spot_at(34, 20, 2));
+  EXPECT_EQ(spot(0), spot_at(34, 20, 2));
   EXPECT_EQ(hero().get(sprite_record::jump_phase), 2);
   // A phase below 0 takes entry 0, not fall_count under the table.
   hero().set(sprite_record::jump_phase, uint32_t(-1));
   kit::call(big_jump_up_start);
-  EXPECT_EQ(spot(), spot_at(36, 20, 2));
+  EXPECT_EQ(spot(0), spot_at(36, 20, 2));
   EXPECT_EQ(hero().get(sprite_record::jump_phase), 0);
   // From phase 4 on the rise is skipped: sideways only, and the phase goes on counting.
   hero().set(sprite_record::jump_phase, 5);
   kit::call(big_jump_up_start);
-  EXPECT_EQ(spot(), spot_at(37, 20, 2));
+  EXPECT_EQ(spot(0), spot_at(37, 20, 2));
   EXPECT_EQ(hero().get(sprite_record::jump_phase), 6);
 }
 

@@ -2,13 +2,15 @@
 // a block, three through the top section, off sideways onto a slope or by a jump, and the
 // ends of the climb at the top and the bottom.
 #include "game/game_routines.h"
-#include "game/hero/air_steps.h"
+#include "game/hero/hero_steps.h"
 
 namespace {
 using namespace motion_record;
 
 constexpr uint16_t kD4D7A3A4 = regs_d(4, 7) | regs_a(3, 4);
-constexpr uint32_t kActionStand = 0, kActionInAir = 4, kActionSideways = 5;
+using hero::kActionInAir;
+using hero::kActionSideways;
+using hero::kActionStand;
 constexpr int32_t kHeadRows = 11;         // the head test: 11 rows above the feet
 constexpr int32_t kTopStep = 3;           // rows a frame through the top section
 constexpr uint32_t kTopPasses = 3;        // the most rows a frame down the top section
@@ -19,7 +21,7 @@ constexpr uint32_t kNeighbours = 7;
 // The bottom test's neighbours, in the order they are read; never (0, -1) or (0, 0).
 constexpr int32_t kNeighbour[kNeighbours][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}, {-1, -1}, {-1, 0}, {-1, 1}};
 
-Record s() { return air::sprite(); }
+Record s() { return hero::sprite(); }
 Record stick() { return Record{cpu.a[3]}; }
 // The climbed kind found by the latest probe: the long at found_flag.
 bool found() { return read32(cpu.a[4]) != 0; }
@@ -63,33 +65,33 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
   LABEL(0x10E25A)
     // Up: a 12 above the feet is a plain step with no animation and no end test.
     COUNT(3);
-    air::push_probe(air::x(), air::y() - 1);
+    hero::push_hero_probe(hero::x(), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10E270)
     COUNT(3);
     cpu.a[7] += 12;
-    if (!air::motion().get(block_12)) GOTO(0x10E286);
+    if (!hero::motion().get(block_12)) GOTO(0x10E286);
     COUNT(2);
-    air::move_rows(-1);
+    hero::move_rows(-1);
     GOTO(0x10E660);
   LABEL(0x10E286)
     COUNT(2);
     if (!found()) GOTO(0x10E660);
     COUNT(3);
-    air::push_probe(air::x(), air::y() - kHeadRows);
+    hero::push_hero_probe(hero::x(), hero::y() - kHeadRows);
     CALL_ADDR(get_sprite_block_start, 0x10E2A2)
     COUNT(3);
     cpu.a[7] += 12;
     if (!found()) GOTO(0x10E2CA);
     COUNT(8);
-    air::move_rows(-1);
+    hero::move_rows(-1);
     s().set(sprite_record::moved, 1);
     toggle_step();
     GOTO(0x10E33C);
   LABEL(0x10E2CA)
     // The head is over the top: three rows a frame, the top action on the first such frame.
     COUNT(4);
-    air::move_rows(-kTopStep);
-    if (air::current_action_code() != cpu.d[7]) GOTO(0x10E324);
+    hero::move_rows(-kTopStep);
+    if (hero::current_action_code() != cpu.d[7]) GOTO(0x10E324);
     COUNT(2);
     push_long(cpu.d[6]);
     CALL_ADDR(go_find_hero_action_start, 0x10E2F4)
@@ -106,7 +108,7 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     s().set(sprite_record::moved, 1);
   LABEL(0x10E33C)
     COUNT(3);
-    air::push_probe(air::x(), air::y() - 1);
+    hero::push_hero_probe(hero::x(), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10E352)
     COUNT(3);
     cpu.a[7] += 12;
@@ -124,19 +126,19 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
   LABEL(0x10E3A4)
     // Down.
     COUNT(3);
-    air::push_probe(air::x(), air::y() + 1);
+    hero::push_hero_probe(hero::x(), hero::y() + 1);
     CALL_ADDR(get_sprite_block_start, 0x10E3BA)
     COUNT(3);
     cpu.a[7] += 12;
-    if (!air::motion().get(block_12)) GOTO(0x10E3D0);
+    if (!hero::motion().get(block_12)) GOTO(0x10E3D0);
     COUNT(2);
-    air::move_rows(1);
+    hero::move_rows(1);
     GOTO(0x10E660);
   LABEL(0x10E3D0)
     COUNT(2);
     if (!found()) GOTO(0x10E4A0);
     COUNT(3);
-    air::push_probe(air::x(), air::y() - kHeadRows);
+    hero::push_hero_probe(hero::x(), hero::y() - kHeadRows);
     CALL_ADDR(get_sprite_block_start, 0x10E3EC)
     COUNT(3);
     cpu.a[7] += 12;
@@ -146,7 +148,7 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     CALL_ADDR(go_find_hero_action_start, 0x10E404)
     COUNT(10);
     cpu.a[7] += 4;
-    air::move_rows(1);
+    hero::move_rows(1);
     stick().set(stick_record_fields::jump_direction, 0);
     toggle_step();
     s().set(sprite_record::moved, 1);
@@ -157,8 +159,8 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     cpu.d[5] = 0;
   LABEL(0x10E448)
     COUNT(4);
-    air::move_rows(1);
-    air::push_probe(air::x(), air::y() + 1);
+    hero::move_rows(1);
+    hero::push_hero_probe(hero::x(), hero::y() + 1);
     CALL_ADDR(get_sprite_block_start, 0x10E460)
     COUNT(3);
     cpu.a[7] += 12;
@@ -173,7 +175,7 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     s().set(sprite_record::moved, 1);
   LABEL(0x10E4A0)
     COUNT(3);
-    air::push_probe(air::x(), air::y() + 1);
+    hero::push_hero_probe(hero::x(), hero::y() + 1);
     CALL_ADDR(get_sprite_block_start, 0x10E4B6)
     COUNT(3);
     cpu.a[7] += 12;
@@ -183,7 +185,7 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     cpu.d[5] = 0;
   LABEL(0x10E4C4)
     COUNT(4);
-    push_args({air::x() + kNeighbour[cpu.d[5]][0], air::y() + kNeighbour[cpu.d[5]][1]});
+    push_args({hero::x() + kNeighbour[cpu.d[5]][0], hero::y() + kNeighbour[cpu.d[5]][1]});
     CALL_ADDR(old_get_sprite_block_start, 0x10E4DA)
     COUNT(3);
     cpu.a[7] += 8;
@@ -192,7 +194,7 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     cpu.d[5] += 1;
     if (cpu.d[5] < kNeighbours) BACK_EDGE(0x10E4C4);
     COUNT(3);
-    air::move_rows(1);
+    hero::move_rows(1);
     end_climb();
     GOTO(0x10E660);
   LABEL(0x10E504)
@@ -212,13 +214,13 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     cpu.d[5] = 1;
   LABEL(0x10E55C)
     COUNT(4);
-    air::push_probe(air::x() + side() * int32_t(cpu.d[5]), air::y() - 1);
+    hero::push_hero_probe(hero::x() + side() * int32_t(cpu.d[5]), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10E57A)
     COUNT(4);
     cpu.a[7] += 12;
-    if (air::motion().get(side() > 0 ? block_37 : block_86) == 0) GOTO(0x10E5D4);
+    if (hero::motion().get(side() > 0 ? block_37 : block_86) == 0) GOTO(0x10E5D4);
     COUNT(3);
-    air::move_rows(-1);
+    hero::move_rows(-1);
     push_long(uint32_t(side() * int32_t(cpu.d[5])));
     CALL_ADDR(set_tovi_position_and_dir_start, 0x10E5A0)
     COUNT(4);
@@ -233,7 +235,7 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     GOTO(0x10E660);
   LABEL(0x10E5D4)
     COUNT(2);
-    if (air::motion().get(block_37_57_86)) GOTO(0x10E660);
+    if (hero::motion().get(block_37_57_86)) GOTO(0x10E660);
     COUNT(2);
     cpu.d[5] += 1;
     if (cpu.d[5] <= kStepOffReach) BACK_EDGE(0x10E55C);
@@ -272,7 +274,7 @@ ROUTINE(jump_off, 0x10E66E, 0x10E6B8) {
     s().set(sprite_record::jumping_up, 1);
     s().set(sprite_record::jump_phase, 0);
     slot_frame_counter.at(0).set(0);
-    air::move_rows(-1);
+    hero::move_rows(-1);
     s().set(sprite_record::climb_a, 0);
     s().set(sprite_record::climb_b, 0);
     unlk(6);

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "game/hero/air_test_util.h"
+#include "game/hero/hero_test_util.h"
 
 namespace {
-using namespace air_test;
+using namespace hero_test;
 using ClimbTest = kit::Test;
 
 constexpr uint8_t kFloor = 1, kWall = 57, kSlopeLeft = 37, kSlopeRight = 86, kColumnA = 48, kColumnB = 25,
@@ -145,11 +145,11 @@ TEST_F(ClimbTest, EachFrameOnAColumn) {
     const Want& w = c.want;
     EXPECT_EQ(hero_pos().get(position_record::x), w.x);
     EXPECT_EQ(hero_pos().get(position_record::y), w.y);
-    EXPECT_EQ(spot().screen_y, w.y - kScrollY);
-    EXPECT_EQ(spot().image_y, w.y - kScrollY - 14);
+    EXPECT_EQ(spot(0).screen_y, w.y - kScrollY);
+    EXPECT_EQ(spot(0).image_y, w.y - kScrollY - 14);
     // The facing from before the climb comes back without moving the image; a step off
     // places it by the new facing.
-    EXPECT_EQ(spot().image_x, w.x == kX ? image_x : spot_at(w.x, w.y, w.facing).image_x);
+    EXPECT_EQ(spot(0).image_x, w.x == kX ? image_x : spot_at(w.x, w.y, w.facing).image_x);
     EXPECT_EQ(hero().get(sprite_record::facing), w.facing);
     EXPECT_EQ(action(), w.action == kSame ? (c.start.action == kSame ? climb_action : c.start.action) : w.action);
     const uint32_t climb_flag = c.kind == Kind::a ? hero().get(sprite_record::climb_a) : hero().get(sprite_record::climb_b);

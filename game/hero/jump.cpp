@@ -2,21 +2,22 @@
 // which the sword thrust and the big jump use too. Each probe looks at the hero's column (or
 // the one beside it, x + dx) with x and y read afresh.
 #include "game/game_routines.h"
-#include "game/hero/air_steps.h"
+#include "game/hero/hero_steps.h"
 
 namespace {
 using namespace motion_record;
 
-constexpr uint16_t kD5D6D7 = regs_d(5, 7);
 constexpr uint16_t kD7A4 = regs_d(7, 7) | regs_a(4, 4);
-constexpr uint32_t kActionSideways = 5;
-constexpr uint32_t kColumnA = 48, kColumnB = 25;
+using hero::kActionSideways;
+using hero::kColumnA;
+using hero::kColumnB;
+using hero::kD5D6D7;
 constexpr int32_t kRisePhases = 4;       // phases 0-3; the descent starts at the last
 constexpr int32_t kWidePhases = 2;       // phases below this move two columns a frame
 constexpr uint32_t kDirectionRight = 2, kDirectionUpRight = 1, kDirectionLeft = 6, kDirectionUpLeft = 7;
 
-Record m() { return air::motion(); }
-Record s() { return air::sprite(); }
+Record m() { return hero::motion(); }
+Record s() { return hero::sprite(); }
 int32_t dx() { return int32_t(cpu.d[7]); }
 
 bool wall() { return m().get(block_37_57_86) != 0; }
@@ -37,7 +38,7 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
     link(6, 0);
     movem_push(kD5D6D7);
     cpu.d[7] = frame_arg(0);
-    air::push_probe(air::x() + dx(), air::y() - 1);
+    hero::push_hero_probe(hero::x() + dx(), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10D94C)
     // Ahead, one row up: a slope to land on, a wall, a stair or a step up.
     COUNT(3);
@@ -52,8 +53,8 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
   LABEL(0x10D99A)
     // A stair: climbed in this frame as far as it goes; above the map the probe reads a wall.
     COUNT(4);
-    air::move_rows(-1);
-    air::push_probe(air::x() + dx(), air::y() - 1);
+    hero::move_rows(-1);
+    hero::push_hero_probe(hero::x() + dx(), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10D9BA)
     COUNT(3);
     cpu.a[7] += 12;
@@ -65,13 +66,13 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
     COUNT(6);
     if (!one_step_up()) GOTO(0x10DA0A);
     COUNT(5);
-    air::move_rows(-1);
+    hero::move_rows(-1);
     s().set(sprite_record::jumping_down, 0);
     GOTO(0x10DBF2);
   LABEL(0x10DA0A)
     // Ahead at the hero's row: ground here lands the hero where it is.
     COUNT(4);
-    air::push_probe(air::x() + dx(), air::y());
+    hero::push_hero_probe(hero::x() + dx(), hero::y());
     CALL_ADDR(get_sprite_block_start, 0x10DA22)
     COUNT(3);
     cpu.a[7] += 12;
@@ -92,13 +93,13 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
     // A column's top or bottom cell lands the hero; a cell inside it (the same code above
     // and below) does not.
     COUNT(3);
-    push_args({air::x() + dx(), air::y() + 1});
+    push_args({hero::x() + dx(), hero::y() + 1});
     CALL_ADDR(old_get_sprite_block_start, 0x10DA86)
     COUNT(3);
     cpu.a[7] += 8;
     if (cpu.d[0] != cpu.d[5]) GOTO(0x10DBEA);
     COUNT(3);
-    push_args({air::x() + dx(), air::y() - 1});
+    push_args({hero::x() + dx(), hero::y() - 1});
     CALL_ADDR(old_get_sprite_block_start, 0x10DA9A)
     COUNT(3);
     cpu.a[7] += 8;
@@ -106,14 +107,14 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
   LABEL(0x10DAF0)
     // From phase 4 on (the big jump's long glide) there is no fall, only the step.
     COUNT(3);
-    if (air::phase() >= kRisePhases) GOTO(0x10DBF2);
+    if (hero::phase() >= kRisePhases) GOTO(0x10DBF2);
     COUNT(1);
     cpu.d[6] = 1;
   LABEL(0x10DAFE)
     COUNT(4);
-    if (int32_t(cpu.d[6]) > air::rows_of_phase()) GOTO(0x10DBF2);
+    if (int32_t(cpu.d[6]) > hero::rows_of_phase()) GOTO(0x10DBF2);
     COUNT(4);
-    air::push_probe(air::x() + dx(), air::y() + 1);
+    hero::push_hero_probe(hero::x() + dx(), hero::y() + 1);
     CALL_ADDR(get_sprite_block_start, 0x10DB18)
     // One row down: doors and open blocks are fallen through.
     COUNT(3);
@@ -128,7 +129,7 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
     GOTO(0x10DCCC);
   LABEL(0x10DB40)
     COUNT(6);
-    air::move_rows(1);
+    hero::move_rows(1);
     if (m().get(block_floor) || m().get(block_12)) GOTO(0x10DBEA);
     COUNT(2);
     cpu.d[5] = kColumnA;
@@ -138,13 +139,13 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
     if (!m().get(block_25)) GOTO(0x10DBE0);
   LABEL(0x10DB70)
     COUNT(3);
-    push_args({air::x() + dx(), air::y() + 1});
+    push_args({hero::x() + dx(), hero::y() + 1});
     CALL_ADDR(old_get_sprite_block_start, 0x10DB8C)
     COUNT(3);
     cpu.a[7] += 8;
     if (cpu.d[0] != cpu.d[5]) GOTO(0x10DBEA);
     COUNT(3);
-    push_args({air::x() + dx(), air::y() - 1});
+    push_args({hero::x() + dx(), hero::y() - 1});
     CALL_ADDR(old_get_sprite_block_start, 0x10DBA0)
     COUNT(3);
     cpu.a[7] += 8;
@@ -167,15 +168,15 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
     CALL_ADDR(set_tovi_position_start, 0x10DC06)
     COUNT(4);
     cpu.a[7] += 4;
-    if (air::phase() > 0 || s().get(sprite_record::jumping_down) != 1) GOTO(0x10DCCC);
+    if (hero::phase() > 0 || s().get(sprite_record::jumping_down) != 1) GOTO(0x10DCCC);
     COUNT(4);
-    air::push_probe(air::x() + dx(), air::y() - 1);
+    hero::push_hero_probe(hero::x() + dx(), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10DC24)
     COUNT(3);
     cpu.a[7] += 12;
     if (!m().get(block_other)) GOTO(0x10DCCC);
     COUNT(4);
-    air::push_probe(air::x() + dx(), air::y());
+    hero::push_hero_probe(hero::x() + dx(), hero::y());
     CALL_ADDR(get_sprite_block_start, 0x10DC3E)
     COUNT(6);
     cpu.a[7] += 12;
@@ -189,11 +190,11 @@ ROUTINE(check_map_while_jump_descent, 0x10D930, 0x10DCE8) {
   LABEL(0x10DC64)
     // Caught by a slope: one row down, up or none, and one column across.
     COUNT(3);
-    air::move_rows(1);
+    hero::move_rows(1);
     GOTO(0x10DC80);
   LABEL(0x10DC70)
     COUNT(3);
-    air::move_rows(-1);
+    hero::move_rows(-1);
   LABEL(0x10DC80)
     COUNT(3);
     s().set(sprite_record::jumping_down, 0);
@@ -231,20 +232,20 @@ ROUTINE(jump_up, 0x10DCE8, 0x10DDBA) {
     cpu.d[7] = 1;
   LABEL(0x10DD00)
     COUNT(4);
-    if (int32_t(cpu.d[7]) > air::rows_of_phase()) GOTO(0x10DD4A);
+    if (int32_t(cpu.d[7]) > hero::rows_of_phase()) GOTO(0x10DD4A);
     COUNT(3);
-    air::push_probe(air::x(), air::y() - 1);
+    hero::push_hero_probe(hero::x(), hero::y() - 1);
     CALL_ADDR(get_sprite_block_start, 0x10DD1A)
     COUNT(3);
     cpu.a[7] += 12;
     if (!wall()) GOTO(0x10DD30);
     // A wall overhead ends the rise in this frame.
     COUNT(3);
-    air::end_rise();
+    hero::end_rise();
     GOTO(0x10DD4A);
   LABEL(0x10DD30)
     COUNT(5);
-    air::move_rows(-1);
+    hero::move_rows(-1);
     s().set(sprite_record::moved, 1);
     cpu.d[7] += 1;
     BACK_EDGE(0x10DD00);
@@ -274,10 +275,10 @@ ROUTINE(jump_up, 0x10DCE8, 0x10DDBA) {
     COUNT(3);
     if (s().get(sprite_record::jumping_up) != 1) GOTO(0x10DDAE);
     COUNT(4);
-    s().set(sprite_record::jump_phase, uint32_t(air::phase() + 1));
-    if (air::phase() != kRisePhases) GOTO(0x10DDAE);
+    s().set(sprite_record::jump_phase, uint32_t(hero::phase() + 1));
+    if (hero::phase() != kRisePhases) GOTO(0x10DDAE);
     COUNT(4);
-    air::end_rise();
+    hero::end_rise();
     s().set(sprite_record::jump_phase, uint32_t(kRisePhases - 1));
   LABEL(0x10DDAE)
     COUNT(3);
@@ -301,12 +302,12 @@ ROUTINE(jump_up_dir, 0x10DDBA, 0x10DE6C) {
     CALL_ADDR(go_find_hero_action_start, 0x10DDCE)
     COUNT(4);
     cpu.a[7] += 4;
-    cpu.d[6] = air::phase() < kWidePhases ? 2 : 1;
+    cpu.d[6] = hero::phase() < kWidePhases ? 2 : 1;
   LABEL(0x10DDDE)
     COUNT(3);
     if (cpu.d[6] == 0 || s().get(sprite_record::jumping_up) != 1) GOTO(0x10DE60);
     COUNT(4);
-    air::push_probe(air::x() + dx(), air::y());
+    hero::push_hero_probe(hero::x() + dx(), hero::y());
     CALL_ADDR(get_sprite_block_start, 0x10DDF8)
     COUNT(4);
     cpu.a[7] += 12;
@@ -325,7 +326,7 @@ ROUTINE(jump_up_dir, 0x10DDBA, 0x10DE6C) {
     COUNT(2);
     if (!wall()) GOTO(0x10DE38);
     COUNT(3);
-    air::end_rise();
+    hero::end_rise();
     GOTO(0x10DE60);
   LABEL(0x10DE38)
     COUNT(2);

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "game/hero/air_test_util.h"
+#include "game/hero/hero_test_util.h"
 
 namespace {
-using namespace air_test;
+using namespace hero_test;
 using JumpTest = kit::Test;
 
 constexpr uint8_t kOpen = 0, kFloor = 1, kStair = 1, kWall = 57, kSlopeLeft = 37, kSlopeRight = 86, kColumnA = 48,
@@ -44,7 +44,7 @@ TEST_F(JumpTest, AnOpenJumpRisesAndFallsByTheRowsOfEachPhase) {
   for (const Frame& f : rise) {
     SCOPED_TRACE(f.x);
     jump_frame();
-    EXPECT_EQ(spot(), spot_at(f.x, f.y, 2));
+    EXPECT_EQ(spot(0), spot_at(f.x, f.y, 2));
     EXPECT_EQ(action(), 5u);
     EXPECT_EQ(stick().get(stick_record_fields::direction), 2);
   }
@@ -57,7 +57,7 @@ TEST_F(JumpTest, AnOpenJumpRisesAndFallsByTheRowsOfEachPhase) {
   for (const Frame& f : fall) {
     SCOPED_TRACE(f.x);
     descent_frame(1);
-    EXPECT_EQ(spot(), spot_at(f.x, f.y, 2));
+    EXPECT_EQ(spot(0), spot_at(f.x, f.y, 2));
   }
   EXPECT_EQ(hero().get(sprite_record::jumping_down), 0u);
 }
@@ -92,7 +92,7 @@ TEST_F(JumpTest, TheRiseEndsAtAWallOverheadOrBesideAndOnASlopeWithoutADescent) {
     hero().set(sprite_record::big_jump, 1);
     slot_frame_counter.at(0).set(7);
     jump_frame();
-    EXPECT_EQ(spot(), spot_at(c.to_x, c.to_y, c.facing));
+    EXPECT_EQ(spot(0), spot_at(c.to_x, c.to_y, c.facing));
     EXPECT_EQ(hero().get(sprite_record::facing), c.facing);
     EXPECT_EQ(hero().get(sprite_record::jumping_up), c.up);
     EXPECT_EQ(hero().get(sprite_record::jumping_down), c.down);
@@ -113,14 +113,14 @@ TEST_F(JumpTest, APhaseBelowZeroRisesAndFallsByTheFirstEntry) {
   rising(8);
   hero().set(sprite_record::jump_phase, uint32_t(-1));
   jump_frame();
-  EXPECT_EQ(spot(), spot_at(10, 10, 2));
+  EXPECT_EQ(spot(0), spot_at(10, 10, 2));
   EXPECT_EQ(hero().get(sprite_record::jump_phase), 0);
 
   hero().set(sprite_record::jumping_up, 0);
   hero().set(sprite_record::jumping_down, 1);
   hero().set(sprite_record::jump_phase, uint32_t(-1));
   kit::call(check_map_while_jump_descent_start, {0});
-  EXPECT_EQ(spot(), spot_at(10, 12, 2));
+  EXPECT_EQ(spot(0), spot_at(10, 12, 2));
 }
 
 // One frame of the descent, from (5, 5) with the phase and dx given.
@@ -201,7 +201,7 @@ TEST_F(JumpTest, EachDescentFrameFallsLandsIsCaughtOrSteps) {
     hero().set(sprite_record::moved, halts ? 1 : 0);
     hero().set(sprite_record::image_changed, 1);
     kit::call(check_map_while_jump_descent_start, {uint32_t(c.dx)});
-    EXPECT_EQ(spot(), spot_at(c.to_x, c.to_y, 2));
+    EXPECT_EQ(spot(0), spot_at(c.to_x, c.to_y, 2));
     EXPECT_EQ(hero().get(sprite_record::facing), 2);
     EXPECT_EQ(hero().get(sprite_record::jumping_down), c.jumping_down);
     EXPECT_EQ(hero().get(sprite_record::moved), c.moved);

@@ -36,7 +36,11 @@ TEST_F(JumpTest, AnOpenJumpRisesAndFallsByTheRowsOfEachPhase) {
   open_world(kWidth, kHeight, {}, 5, 12);
   for (int32_t x = 0; x < kWidth; ++x) world::set_block(x, 12, kFloor);
   world::jump_rows({3, 2, 1, 1});
-  rising(2);
+  // Up and to the right on open ground: the chooser starts the jump.
+  stick().set(stick_record_fields::direction, 1);
+  kit::call(check_which_upward_motion_start, {stick().address});
+  ASSERT_EQ(hero().get(sprite_record::jumping_up), 1u);
+  ASSERT_EQ(stick().get(stick_record_fields::jump_direction), 1);
   struct Frame {
     int32_t x, y;
   };
@@ -46,7 +50,8 @@ TEST_F(JumpTest, AnOpenJumpRisesAndFallsByTheRowsOfEachPhase) {
     jump_frame();
     EXPECT_EQ(spot(0), spot_at(f.x, f.y, 2));
     EXPECT_EQ(action(), 5u);
-    EXPECT_EQ(stick().get(stick_record_fields::direction), 2);
+    EXPECT_EQ(hero().get(sprite_record::facing), 2);
+    EXPECT_EQ(stick().get(stick_record_fields::direction), 1);
   }
   EXPECT_EQ(hero().get(sprite_record::jumping_up), 0u);
   EXPECT_EQ(hero().get(sprite_record::jumping_down), 1u);

@@ -269,6 +269,8 @@ namespace projectile_record {
 inline constexpr uint32_t size = 40;
 inline constexpr Field<1, false> type{0};
 inline constexpr Field<1, false> state{1};  // 0 wait, 1 fly, 4 free, 5 over, 6 remove
+inline constexpr uint32_t state_waiting = 0, state_flying = 1, state_free = 4, state_over = 5, state_removal = 6;
+inline constexpr uint32_t count = 50;
 inline constexpr Field<2, true> screen_x{2};
 inline constexpr Field<2, true> screen_y{4};
 inline constexpr Field<2, true> old_screen_x{6};

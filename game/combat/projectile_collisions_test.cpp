@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/combat/hero_hit_bypass.h"
+#include "game/combat/combat_test_util.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
 
@@ -20,17 +21,7 @@ constexpr uint32_t kShot = 3, kShotImage = 9, kSpriteImage = 3;
 constexpr uint8_t kWeaponRow = 2, kWeaponColumn = 5;  // the shot's weapon point
 constexpr uint32_t kEnemySet = 1, kPlace = 4;
 
-// One call of the stand-ins, as a line: "name a b c".
-std::vector<std::string> effects() {
-  std::vector<std::string> out;
-  for (const kit::Call& c : kit::calls()) {
-    if (c.entry == get_image_number_start) continue;
-    std::string line = c.name;
-    for (uint32_t v : c.args) line += " " + std::to_string(int32_t(v));
-    out.push_back(line);
-  }
-  return out;
-}
+std::vector<std::string> effects() { return combat_test::call_lines(get_image_number_start); }
 
 void stand_in_callees() {
   kit::stand_in(get_image_number_start).args(1).returns(kSpriteImage);
@@ -98,9 +89,7 @@ std::array<uint16_t, 14> rows_of(uint16_t word) {
   rows.fill(word);
   return rows;
 }
-std::string at(const char* what, int32_t x, int32_t y) {
-  return std::string(what) + " " + std::to_string(x) + " " + std::to_string(y);
-}
+using combat_test::at;
 }  // namespace
 
 TEST_F(ProjectileCollisionsTest, TheWeaponRunMeetsTheMaskColumnsItCovers) {

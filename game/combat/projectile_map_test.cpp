@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/combat/combat_test_util.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
 
@@ -35,18 +36,8 @@ Record shot(uint8_t type, uint8_t length, int16_t speed_x, int16_t speed_y = 0) 
 }
 void test_map() { kit::call(check_map_start, {kShot, 0x30000 | kImage}); }
 
-std::vector<std::string> effects() {
-  std::vector<std::string> out;
-  for (const kit::Call& c : kit::calls()) {
-    std::string line = c.name;
-    for (uint32_t v : c.args) line += " " + std::to_string(int32_t(v));
-    out.push_back(line);
-  }
-  return out;
-}
-std::string at(const char* what, int32_t x, int32_t y) {
-  return std::string(what) + " " + std::to_string(x) + " " + std::to_string(y);
-}
+std::vector<std::string> effects() { return combat_test::call_lines(); }
+using combat_test::at;
 }  // namespace
 
 TEST_F(ProjectileMapTest, AWallStopsTheShotWithTheSoundOfItsSide) {

@@ -123,6 +123,7 @@
   X(check_enemy_combat, 0x1053A0) \
   X(get_water_of_life, 0x106F9E) \
   X(check_sprite_collisions, 0x106FDA) \
+  X(get_collision_result, 0x107550) \
   X(mmenu_init, 0x107658) \
   X(mmenu_choice, 0x107702) \
   X(new_mmenu, 0x107A08) \
@@ -292,7 +293,10 @@
   X(update_projectiles, 0x117166) \
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
+  X(check_collisions, 0x117EE8) \
+  X(reflect_projectile, 0x118368) \
   X(check_vulnerablility, 0x1184F2) \
+  X(check_map, 0x1186A0) \
   X(init_hit, 0x118A9C) \
   X(init_miss, 0x118AE8) \
   X(init_enemy_projectiles, 0x118B34) \

@@ -292,10 +292,15 @@
   X(prepare_mod_dir, 0x1168A6) \
   X(init_environment_projectiles, 0x116938) \
   X(clear_projectiles, 0x116ACC) \
+  X(projectile_on_field, 0x116B3A) \
+  X(init_projectile, 0x116BB8) \
   X(erase_projectiles, 0x1170A2) \
   X(update_projectiles, 0x117166) \
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
+  X(init_hit, 0x118A9C) \
+  X(init_miss, 0x118AE8) \
+  X(init_enemy_projectiles, 0x118B34) \
   X(setup_projectile_types, 0x118D9E) \
   X(fill_tool_list, 0x11999E) \
   X(add_to_tool_list, 0x119A9E) \

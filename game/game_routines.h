@@ -124,6 +124,7 @@
   X(check_enemy_combat, 0x1053A0) \
   X(get_water_of_life, 0x106F9E) \
   X(check_sprite_collisions, 0x106FDA) \
+  X(get_collision_result, 0x107550) \
   X(mmenu_init, 0x107658) \
   X(mmenu_choice, 0x107702) \
   X(new_mmenu, 0x107A08) \
@@ -306,6 +307,10 @@
   X(update_projectiles, 0x117166) \
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
+  X(check_collisions, 0x117EE8) \
+  X(reflect_projectile, 0x118368) \
+  X(check_vulnerablility, 0x1184F2) \
+  X(check_map, 0x1186A0) \
   X(init_hit, 0x118A9C) \
   X(init_miss, 0x118AE8) \
   X(init_enemy_projectiles, 0x118B34) \
@@ -361,6 +366,7 @@
   X(load_tool_imagery, 0x11BDD2) \
   X(check_tool_collision, 0x11BE2A) \
   X(set_life_hearts, 0x11BFE0) \
+  X(hero_hit, 0x11C036) \
   X(restore_life, 0x11C082) \
   X(draw_life_hearts, 0x11C14A) \
   X(erase_life_hearts, 0x11C222) \
@@ -375,7 +381,10 @@
   X(display_rubies_sign, 0x11C4F8) \
   X(wait_rubies_sign, 0x11C574) \
   X(take_out_rubies_sign, 0x11C5A4) \
+  X(init_bread, 0x11C5EC) \
+  X(init_bomb, 0x11C638) \
   X(explode_bomb, 0x11C66C) \
+  X(init_bomb_hit, 0x11C6E8) \
   X(light_lantern, 0x11C930) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \

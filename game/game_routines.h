@@ -117,12 +117,18 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(check_for_restart, 0x104F4E) \
+  X(get_abs_x, 0x104FDE) \
   X(init_combat, 0x10506C) \
   X(kill_sprite, 0x1050E0) \
   X(kill_sprite_noflash, 0x105122) \
+  X(check_combat_box, 0x105162) \
+  X(check_box, 0x1051A4) \
+  X(check_riding_box, 0x1052B6) \
   X(check_enemy_combat, 0x1053A0) \
   X(get_water_of_life, 0x106F9E) \
   X(check_sprite_collisions, 0x106FDA) \
+  X(get_collision_result, 0x107550) \
   X(mmenu_init, 0x107658) \
   X(mmenu_choice, 0x107702) \
   X(new_mmenu, 0x107A08) \
@@ -209,6 +215,7 @@
   X(get_new_macro_image, 0x10F5EC) \
   X(get_image_number, 0x10F6F0) \
   X(init_enemies, 0x111478) \
+  X(reinit_sprite, 0x11180A) \
   X(init_sprite_macros, 0x1128EC) \
   X(check_if_on_screen, 0x112966) \
   X(check_if_was_on_screen, 0x112A58) \
@@ -264,6 +271,10 @@
   X(update_projectiles, 0x117166) \
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
+  X(check_vulnerablility, 0x1184F2) \
+  X(init_hit, 0x118A9C) \
+  X(init_miss, 0x118AE8) \
+  X(init_enemy_projectiles, 0x118B34) \
   X(setup_projectile_types, 0x118D9E) \
   X(fill_tool_list, 0x11999E) \
   X(add_to_tool_list, 0x119A9E) \
@@ -309,6 +320,7 @@
   X(load_tool_imagery, 0x11BDD2) \
   X(check_tool_collision, 0x11BE2A) \
   X(set_life_hearts, 0x11BFE0) \
+  X(hero_hit, 0x11C036) \
   X(restore_life, 0x11C082) \
   X(draw_life_hearts, 0x11C14A) \
   X(erase_life_hearts, 0x11C222) \

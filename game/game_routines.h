@@ -202,8 +202,15 @@
   X(randomize, 0x10BFEC) \
   X(check_for_animations, 0x10C02A) \
   X(move_tovi, 0x10C13E) \
+  X(handle_knockback, 0x10C718) \
   X(init_sword_thrust, 0x10C906) \
   X(end_thrust_after_anim, 0x10CD32) \
+  X(check_map_while_walking, 0x10D1E4) \
+  X(move_1_block, 0x10D236) \
+  X(check_which_upward_motion, 0x10D642) \
+  X(check_which_downward_motion, 0x10D73A) \
+  X(check_for_climb, 0x10D7EA) \
+  X(slide, 0x10E05C) \
   X(init_tovi, 0x10E6B8) \
   X(draw_rope, 0x10ED0E) \
   X(erase_rope, 0x10ED78) \

@@ -32,6 +32,8 @@ constexpr int32_t kOutcome = -20, kColumn = -24, kContactX = -28, kContactY = -3
 constexpr int32_t kEnemyRecord = -36, kAttackX = -40, kAttackY = -44, kAttackLength = -48;
 constexpr int32_t kFrameBytes = 48;
 constexpr uint32_t kArgBytes = 32;  // get_collision_result's eight longs
+// The invincibility switch knows the damage call by its return address.
+static_assert(kReturnFromSpriteCollisions == 0x1074B4);
 
 int32_t s(int32_t disp) { return int32_t(local(disp).get()); }
 int32_t sx(uint32_t slot) { return slot_x.at(slot).get(); }
@@ -214,7 +216,7 @@ ROUTINE(check_sprite_collisions, 0x106FDA, 0x107550) {
     // either way.
     COUNT(3);
     push_long(attack_power.at(cpu.d[7]).get());
-    CALL_ADDR(hero_hit_start, kReturnFromSpriteCollisions)
+    CALL_ADDR(hero_hit_start, 0x1074B4)
     COUNT(6);
     cpu.a[7] += 4;
     push_args({slot_x.at(0).get() + 1 + local(kColumn).get(), local(kAttackY).get()});
@@ -259,5 +261,5 @@ ROUTINE(check_sprite_collisions, 0x106FDA, 0x107550) {
 }
 REGISTER_ROUTINE(check_sprite_collisions, 0x106FF8, 0x1070A0, 0x107130, 0x1071CA, 0x107230, 0x107240, 0x107260,
                  0x107270, 0x1072A0, 0x1072CC, 0x1072DC, 0x1072F0, 0x107300, 0x10730C, 0x107318, 0x107334,
-                 0x107350, 0x107360, 0x107380, 0x1073A0, 0x107470, kReturnFromSpriteCollisions, 0x1074CC,
+                 0x107350, 0x107360, 0x107380, 0x1073A0, 0x107470, 0x1074B4, 0x1074CC,
                  0x1074F8, 0x107510, 0x107524, 0x107530, 0x107534, 0x107540);

@@ -153,7 +153,7 @@ TEST_F(SpriteCollisionsTest, TheSwordsRunMeetsTheMaskCellByCell) {
     uint8_t point, length;
     int32_t x, y;      // the enemy's image corner on the playfield
     bool searched;
-    uint32_t first, last, row, walk;
+    uint32_t first = 0, last = 0, row = 0, walk = 0;
   };
   const Case cases[] = {
       {"the run's last cell on mask column 0", 2, kSwordPoint, 4, kTouchX, kTouchY, true, 15, 15, 5, 1},
@@ -161,6 +161,10 @@ TEST_F(SpriteCollisionsTest, TheSwordsRunMeetsTheMaskCellByCell) {
       {"the run's first cell on mask column 15", 2, kSwordPoint, 4, kSwordX - 16, kTouchY, true, 0, 0, 5, 0},
       {"the run's first cell past the mask", 2, kSwordPoint, 4, kSwordX - 17, kTouchY, false},
       {"inside the mask", 2, kSwordPoint, 4, kSwordX - 2, kTouchY, true, 14, 11, 5, 1},
+      {"level with the hero on the screen: searched from the left", 2, kSwordPoint, 4, kScrollX + kHeroX, kTouchY,
+       true, 4, 1, 5, 1},
+      {"left of the hero on the screen: searched from the right", 2, kSwordPoint, 4, kScrollX + kHeroX - 1, kTouchY,
+       true, 3, 0, 5, 0},
       {"wider than the mask", 2, kSwordPoint, 20, kSwordX + 1, kTouchY, true, 15, 0, 5, 1},
       {"on the mask's top row", 2, kSwordPoint, 4, kTouchX, kSwordY, true, 15, 15, 0, 1},
       {"on the mask's last row", 2, kSwordPoint, 4, kTouchX, kSwordY - 13, true, 15, 15, 13, 1},
@@ -263,6 +267,7 @@ TEST_F(SpriteCollisionsTest, AHitThatStartsASceneShowsNoHitEffect) {
   enemy_at(2, kTouchX, kTouchY);
   item_quantities.at(25).set(1);
   attack_power.at(0).set(0xC8);  // the byte is added zero-extended
+  action_request.set(1);
   kit::stand_in(start_anim_start).args(3).answers([](const kit::Call&) {
     current_anim.set(12);
     return 0u;
@@ -272,6 +277,7 @@ TEST_F(SpriteCollisionsTest, AHitThatStartsASceneShowsNoHitEffect) {
   EXPECT_EQ(kit::call_count(start_anim_start), 1);
   EXPECT_EQ(kit::call_count(init_hit_start), 0);
   EXPECT_EQ(kit::call_count(play_sound_start), 0);
+  EXPECT_EQ(attack_power.at(0).get(), 0u);  // spent all the same
 }
 
 TEST_F(SpriteCollisionsTest, AWeaponOfKind1IsSpentByItsFirstContact) {
@@ -389,6 +395,8 @@ TEST_F(SpriteCollisionsTest, TheAttacksSearchFollowsTheHerosSideAndFacing) {
       {"from the left, out of reach", 2, 50, "################", 0, 0, false, 0},
       // Corner 57: cells 22-24, mask columns 1-3, searched from the left.
       {"from the left, the leftmost cell first", 2, 57, ".#.#............", 1, 0, true, 1},
+      // Corner 60, level with the hero: cells 25-27, mask columns 4-6, searched from the right.
+      {"level with the hero, the rightmost cell first", 2, 60, "....#.#.........", 0, 0, true, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 
 #include "runtime/cdrtos/drivers.h"
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/test_seams.h"
 #include "runtime/media/pointer.h"
@@ -29,20 +30,39 @@ int32_t fct(int plane, const std::vector<uint32_t>& program) {
   return id;
 }
 
-// Plane A: a full picture; plane B: a CLUT7 layer keyed on colour 0 with sprites on it; every
-// line reloads a few CLUT entries and a region register from its LCT row.
-void build(uint32_t coding_a, bool overlay) {
+struct Case {
+  const char* name;
+  uint32_t coding_a;
+  uint32_t parameters_a;  // 2: run-length lines; 0x100: CLUT4 at full width
+  uint32_t coding_b;      // 3: CLUT7 keyed on colour 0; 1: RGB555 with its transparency bit
+  bool overlay;
+};
+
+// Plane A: a full picture (or run-length lines of short runs); plane B: a CLUT7 layer keyed on
+// colour 0 with sprites on it, or an RGB555 picture whose transparency bit makes the same
+// sprites; every line reloads a few CLUT entries and a region register from its LCT row.
+void build(const Case& c) {
   reset_video_tables();
   video_init();
   uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
   for (uint32_t i = 0; i < 384 * 240; ++i) {
-    seed = seed * 1103515245 + 12345;
+    next();
     write8(0x200000 + i, (seed >> 16) & 0xFF);
     // Mostly transparent, with runs of sprite pixels.
-    write8(0x300000 + i, (i % 384) / 24 % 3 == 0 ? uint8_t(0x80 | ((seed >> 20) & 0x3F)) : 0x80);
+    const bool sprite = (i % 384) / 24 % 3 == 0;
+    write8(0x300000 + i, c.coding_b == 1 ? (sprite ? (seed >> 20) & 0x7F : 0x80)
+                                         : sprite ? uint8_t(0x80 | ((seed >> 20) & 0x3F)) : 0x80);
   }
-  std::vector<uint32_t> a = {0xC0000300 | coding_a, overlay ? 0xC1800107u : 0xC1000107u, 0xC2000001,
-                             0x40200000, 0xCA108080, 0xC6101010, 0xD8000000};
+  if ((c.parameters_a & 3) == 2)
+    for (uint32_t at = 0x200000; at < 0x200000 + 384 * 240;) {
+      next();
+      write8(at++, 0x80 | ((seed >> 16) & 0x7F));
+      write8(at++, 1 + ((seed >> 24) & 15));
+    }
+  const uint32_t tc = (c.overlay ? 0xC1800007u : 0xC1000007u) | (c.coding_b == 1 ? 0x200u : 0x100u);
+  std::vector<uint32_t> a = {0xC0000000 | c.coding_b << 8 | c.coding_a, tc, 0xC2000001, 0x40200000,
+                             0x78000000 | c.parameters_a, 0xCA108080, 0xC6101010, 0xD8000000};
   for (int i = 0; i < 256; ++i) {
     if (i == 128) a.push_back(0xC3000002);
     a.push_back(uint32_t(0x80 + (i & 63)) << 24 | (uint32_t(i * 0x010101 + 0x101010) & 0xFFFFFF));
@@ -102,21 +122,26 @@ int main(int argc, char** argv) {
   int fields = argc > 1 ? std::atoi(argv[1]) : 2000;
   if (fields <= 0) fields = 2000;
   if (!memory_alloc()) return 1;
-  // The bare runtime's port: nothing is polled or presented.
+  // The bare runtime's port: nothing is polled or presented, but every picture is made, as
+  // for a field someone sees.
   media_queue_signal = [](int32_t, int32_t) {};
-  struct Case {
-    const char* name;
-    uint32_t coding;
-    bool overlay;
-  } cases[] = {
-      {"CLUT8 + CLUT7 keyed, mixing", 1, false},
-      {"DYUV + CLUT7 keyed, overlay", 5, true},
-      {"CLUT7 + CLUT7 keyed, overlay", 3, true},
+  host_port.picture_wanted = [] { return true; };
+  const Case cases[] = {
+      {"CLUT8 + CLUT7 keyed, mixing", 1, 0, 3, false},
+      {"DYUV + CLUT7 keyed, overlay", 5, 0, 3, true},
+      {"CLUT7 + CLUT7 keyed, overlay", 3, 0, 3, true},
+      {"CLUT7 high + CLUT7 keyed, overlay", 4, 0, 3, true},
+      {"RL7 + CLUT7 keyed, overlay", 3, 2, 3, true},
+      {"RL3 + CLUT7 keyed, overlay", 11, 2, 3, true},
+      {"CLUT4 + CLUT7 keyed, overlay", 11, 0, 3, true},
+      {"CLUT4 full + CLUT7 keyed, overlay", 11, 0x100, 3, true},
+      {"CLUT8 + RGB555 bit, overlay", 1, 0, 1, true},
+      {"DYUV + RGB555 bit, mixing", 5, 0, 1, false},
   };
   for (const Case& c : cases) {
-    build(c.coding, c.overlay);
+    build(c);
     Cost cost = us_per_field(fields);
-    std::printf("%-32s best %7.1f us, median %7.1f us CPU per field\n", c.name, cost.best, cost.median);
+    std::printf("%-36s best %7.1f us, median %7.1f us CPU per field\n", c.name, cost.best, cost.median);
   }
   return 0;
 }

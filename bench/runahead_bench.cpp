@@ -1,8 +1,10 @@
-// Emulated fields per wall-clock second of headless player runs on the busy-field-loop discs
-// (both planes moving, two sound maps playing in turn, F$Sleep for every field's signal;
-// the heavy disc spends more of each field in its own code), without and with run-ahead. Each run is a child process that starts the player as
-// player_hd would; a short run is subtracted from a long one so that start-up and the
-// module's own set-up do not count.
+// Emulated fields per wall-clock second of player runs on the busy-field-loop discs (both
+// planes moving, two sound maps playing in turn, F$Sleep for every field's signal; the heavy
+// disc spends more of each field in its own code), without and with run-ahead. Each run is a
+// child process that starts the player as player_hd would, headless (no pacing) but with a
+// stand-in window that reads every frame it is shown, so that the pictures a window needs
+// are all made; a short run is subtracted from a long one so that start-up and the module's
+// own set-up do not count.
 //   runahead_bench [fields] [disc image...]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "host/build_identity.h"
+#include "host/platform.h"
 #include "runtime/core/runahead.h"
 #include "host/startup.h"
 
@@ -32,6 +35,14 @@ double now() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The stand-in window: it reads each frame whole, as an upload to the screen would.
+volatile uint32_t frame_sink;
+void read_frame(const uint32_t* pixels, int width, int height) {
+  uint32_t sum = 0;
+  for (int i = 0; i < width * height; ++i) sum += pixels[i];
+  frame_sink = sum;
 }
 
 int report_fd = -1;
@@ -60,6 +71,7 @@ Run run_player(const std::string& disc, int fields, bool runahead) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    platform_offscreen_window(read_frame);
     // The field limit ends the process through exit(0); returning is a failure.
     start_runtime(kHdBuild, int(args.size()), argv.data());
     _exit(4);

@@ -223,6 +223,16 @@
   X(get_image_number, 0x10F6F0) \
   X(init_enemies, 0x111478) \
   X(reinit_sprite, 0x11180A) \
+  X(main_init, 0x11193E) \
+  X(init_type_1, 0x111A66) \
+  X(init_1_or_4, 0x111B3C) \
+  X(init_type_3, 0x111CC2) \
+  X(init_type_2, 0x111E14) \
+  X(init_type_4, 0x1120CA) \
+  X(init_type_5, 0x112178) \
+  X(init_5_or_6, 0x112346) \
+  X(init_type_7, 0x1124BA) \
+  X(init_type_8, 0x1126B8) \
   X(init_sprite_macros, 0x1128EC) \
   X(check_if_on_screen, 0x112966) \
   X(check_if_was_on_screen, 0x112A58) \

@@ -13,6 +13,13 @@
 HotkeyQueue hotkey_queue;
 int32_t quit_request;
 
+bool hotkey_action_queued(int32_t code) {
+  const HotkeyQueue& q = hotkey_queue;
+  for (int32_t i = 0; i < q.count; ++i)
+    if (q.ring[(q.head + i) & (kHotkeyQueueSize - 1)] == code) return true;
+  return false;
+}
+
 void queue_hotkey_action(int32_t code) {
   HotkeyQueue& q = hotkey_queue;
   if (q.count >= kHotkeyQueueSize) {

@@ -22,6 +22,8 @@ enum HotkeyAction : int32_t {
 
 // Appends the action; a full queue drops it with a log line.
 void queue_hotkey_action(int32_t code);
+// Whether an action with this code waits in the queue.
+bool hotkey_action_queued(int32_t code);
 // Performs the queued actions, oldest first. Saving and loading a state slot wait in the
 // queue (with everything behind them) while a nested main loop runs.
 void run_hotkey_actions();

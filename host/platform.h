@@ -35,6 +35,11 @@ void platform_set_window_title(const char* title);
 void platform_pump_messages();
 // Shows one frame in the window: through the GPU presenter while it is active, else by GDI.
 void platform_show_frame(const uint32_t* pixels, int width, int height);
+#ifndef _WIN32
+// Linux has no window; a benchmark can stand one in: from then on a window exists and every
+// frame it would show goes to `show`.
+void platform_offscreen_window(void (*show)(const uint32_t* pixels, int width, int height));
+#endif
 
 // One gamepad reading; false when no pad answers (or there is no gamepad library).
 struct GamepadReading {

@@ -6,7 +6,9 @@
 
 #include "host/display_settings.h"
 #include "host/host_input.h"
+#include "host/hotkeys.h"
 #include "host/platform.h"
+#include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/runahead.h"
@@ -104,11 +106,18 @@ void pace_field() {
   }
 }
 
+bool field_picture_wanted() {
+  if (run_options.dump_interval != 0 && (field_counter + 1) % run_options.dump_interval == 0) return true;
+  if (hotkey_action_queued(kActionSaveSlot)) return true;
+  if (!platform_window_exists()) return false;
+  return !(run_options.runahead && loop_depth == 1);
+}
+
 void present_frame(const uint32_t* pixels, int width, int height) {
   const bool held = runahead_frame.presenting != 0;
   if (!held) {
     ++field_counter;
-    if (run_options.dump_interval != 0 && field_counter % run_options.dump_interval == 0) {
+    if (pixels && run_options.dump_interval != 0 && field_counter % run_options.dump_interval == 0) {
       char path[256];
       std::snprintf(path, sizeof path, "%s/frame_%06llu.bmp", run_options.save_folder.c_str(),
                     static_cast<unsigned long long>(field_counter));
@@ -119,6 +128,8 @@ void present_frame(const uint32_t* pixels, int width, int height) {
       std::exit(0);
     }
   }
-  if (!run_options.headless && platform_window_exists()) platform_show_frame(pixels, width, height);
+  // A field whose picture was not made leaves the window as it is: the run-ahead pass that
+  // follows it shows its own.
+  if (pixels && platform_window_exists()) platform_show_frame(pixels, width, height);
   if (!held && !fast_forward && !run_options.headless) pace_field();
 }

@@ -13,7 +13,13 @@ struct FramePacer {
 };
 extern FramePacer frame_pacer;
 
-// Called once per field by the field tick (and for a held run-ahead frame).
+// Asked once per field, after the input poll: whether the field's picture will be used. It
+// is when a frame dump falls on the field, when a saved state waits in the hotkey queue (the
+// state keeps the picture), and when a window shows it, unless a run-ahead pass after this
+// field of the outermost loop shows its own frame in its place.
+bool field_picture_wanted();
+// Called once per field by the field tick (and for a held run-ahead frame); pixels is null
+// when the field's picture was not wanted.
 void present_frame(const uint32_t* pixels, int width, int height);
 // Seconds since window_init read the counter.
 double seconds_since_start();

@@ -10,6 +10,9 @@
 
 #include "host/display_settings.h"
 #include "host/host_input.h"
+#include "host/hotkeys.h"
+#include "host/platform.h"
+#include "runtime/core/entry_table.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/runahead.h"
 
@@ -86,6 +89,55 @@ TEST_F(Presentation, DumpsAreNumberedByTheFieldCounter) {
   EXPECT_FALSE(fs::exists(dir / "frame_000131.bmp"));
   present_frame(frame.data(), 768, 240);
   EXPECT_TRUE(fs::exists(dir / "frame_000131.bmp"));
+}
+
+// Who uses the coming field's picture: a dump due on it, a saved state waiting in the queue,
+// or a window, unless a run-ahead pass after this field of the outermost loop shows its own.
+TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {
+  struct Case {
+    const char* what;
+    uint32_t dump_interval;
+    bool save_queued, window, runahead;
+    int depth;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"headless", 0, false, false, false, 1, false},
+      {"headless, a dump on the next field", 3, false, false, false, 1, true},
+      {"headless, no dump on the next field", 4, false, false, false, 1, false},
+      {"headless, a saved state queued", 0, true, false, false, 1, true},
+      {"a window", 0, false, true, false, 1, true},
+      {"a window, a pass to follow", 0, false, true, true, 1, false},
+      {"a window, run-ahead inside a nested loop", 0, false, true, true, 2, true},
+      {"a window, a pass to follow, a saved state queued", 0, true, true, true, 1, true},
+      {"a pass to follow, a dump due", 3, false, true, true, 1, true},
+  };
+  static int shown;
+  void (*window)(const uint32_t*, int, int) = [](const uint32_t*, int, int) { ++shown; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_presentation();
+    field_counter = 5;
+    clear_hotkey_queue();
+    run_options.dump_interval = c.dump_interval;
+    run_options.runahead = c.runahead;
+    if (c.save_queued) queue_hotkey_action(kActionSaveSlot);
+    queue_hotkey_action(kActionNextSlot);
+    platform_offscreen_window(c.window ? window : nullptr);
+    loop_depth = c.depth;
+    EXPECT_EQ(field_picture_wanted(), c.wanted);
+    loop_depth = 0;
+    // A field whose picture was not made is counted, but not shown and not dumped.
+    shown = 0;
+    present_frame(nullptr, 768, 240);
+    EXPECT_EQ(field_counter, 6u);
+    EXPECT_EQ(shown, 0);
+    present_frame(frame.data(), 768, 240);
+    EXPECT_EQ(shown, c.window ? 1 : 0);
+  }
+  platform_offscreen_window(nullptr);
+  clear_hotkey_queue();
+  EXPECT_FALSE(fs::exists(dir / "frame_000006.bmp"));
 }
 
 TEST_F(Presentation, FieldLimitEndsTheRunWithStatusZero) {

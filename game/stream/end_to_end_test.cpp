@@ -10,6 +10,7 @@
 #include "game/testkit/kit.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/core/entry_table.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
@@ -307,6 +308,7 @@ void start_up(const DiscPlan& plan = DiscPlan{}) {
   script_disc(plan);
   module_data();
   kit_field_step = scheduler_hooks.field_tick;
+  host_port.picture_wanted = [] { return true; };  // the test reads every field's picture
   video_init();
   scheduler_hooks.field_tick = scenario_field_tick;
   kit::field_clock(false);

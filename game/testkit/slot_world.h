@@ -60,6 +60,9 @@ const std::vector<Glyph>& legend();
 // 18,432-byte buffer. A row of another width, an unknown symbol or a map too large fails the
 // test.
 void map(std::initializer_list<std::string> rows, std::initializer_list<Glyph> extra = {});
+// An open map (every block 0) of width x rows, for maps too large to draw: sets map_row_width
+// and map_rows and clears the buffer. A map larger than the buffer fails the test.
+void open_map(uint32_t width, uint32_t rows);
 // A block through the game's rule for blocks off the map (reads 57 there; writes dropped).
 uint32_t block(int32_t x, int32_t y);
 void set_block(int32_t x, int32_t y, uint8_t code);

@@ -50,6 +50,16 @@ const Glyph kLegend[] = {
     {'b', 93}, {'c', 20}, {'R', 82}, {'D', 77},
 };
 
+// Clears the whole buffer for a map of width x rows; false (and a failure) when it is too large.
+bool clear_map(uint32_t width, uint32_t rows) {
+  if (uint64_t(width) * rows > kMapBytes) {
+    ADD_FAILURE() << "a map of " << width << " x " << rows << " blocks is larger than the buffer";
+    return false;
+  }
+  for (uint32_t i = 0; i < kMapBytes; ++i) write8(collision_map.get() + i, 0);
+  return true;
+}
+
 }  // namespace
 
 // ---- the collision map ------------------------------------------------------------------------
@@ -62,12 +72,8 @@ const std::vector<Glyph>& legend() {
 void map(std::initializer_list<std::string> rows, std::initializer_list<Glyph> extra) {
   const uint32_t height = uint32_t(rows.size());
   const uint32_t width = height == 0 ? 0 : uint32_t(rows.begin()->size());
-  if (uint64_t(width) * height > kMapBytes) {
-    ADD_FAILURE() << "a map of " << width << " x " << height << " blocks is larger than the buffer";
-    return;
-  }
+  if (!clear_map(width, height)) return;
   const uint32_t base = collision_map.get();
-  for (uint32_t i = 0; i < kMapBytes; ++i) write8(base + i, 0);
   uint32_t y = 0;
   for (const std::string& row : rows) {
     if (row.size() != width) ADD_FAILURE() << "map row " << y << " is " << row.size() << " wide, not " << width;
@@ -87,6 +93,12 @@ void map(std::initializer_list<std::string> rows, std::initializer_list<Glyph> e
   }
   map_row_width.set(width);
   map_rows.set(height);
+}
+
+void open_map(uint32_t width, uint32_t rows) {
+  if (!clear_map(width, rows)) return;
+  map_row_width.set(width);
+  map_rows.set(rows);
 }
 
 uint32_t block(int32_t x, int32_t y) {

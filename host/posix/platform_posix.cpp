@@ -50,8 +50,15 @@ void platform_sleep_ms(int ms) {
 }
 void platform_timer_resolution() {}
 
-bool platform_window_exists() { return false; }
+namespace {
+void (*offscreen_show)(const uint32_t*, int, int);
+}  // namespace
+
+void platform_offscreen_window(void (*show)(const uint32_t*, int, int)) { offscreen_show = show; }
+bool platform_window_exists() { return offscreen_show != nullptr; }
 void platform_set_window_title(const char*) {}
 void platform_pump_messages() {}
-void platform_show_frame(const uint32_t*, int, int) {}
+void platform_show_frame(const uint32_t* pixels, int width, int height) {
+  if (offscreen_show) offscreen_show(pixels, width, height);
+}
 bool platform_read_gamepad(GamepadReading*) { return false; }

@@ -2,6 +2,7 @@
 
 namespace {
 void nothing() {}
+bool no() { return false; }
 void no_frame(const uint32_t*, int, int) {}
 void no_open(int) {}
 void no_sound(const int16_t*, int) {}
@@ -11,7 +12,7 @@ size_t no_block() { return 0; }
 void no_save(void*) {}
 void no_load(const void*) {}
 
-constexpr HostPort kSilent{nothing, no_frame, no_open, no_sound, nothing, no_step, no_box, no_block, no_save, no_load};
+constexpr HostPort kSilent{nothing, no, no_frame, no_open, no_sound, nothing, no_step, no_box, no_block, no_save, no_load};
 }  // namespace
 
 HostPort host_port = kSilent;

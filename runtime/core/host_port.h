@@ -10,7 +10,12 @@ struct HostPort {
   // Once per field, before the pointer moves: the host's messages, keys, pad and scripts
   // into pointer_input.
   void (*poll_input)();
-  // The finished 768 x 240 frame of a field.
+  // Once per field, after the input poll: whether anyone will use the coming field's
+  // picture (a window shows it, a dump or a saved state takes it, a run-ahead pass keeps
+  // it). When not, the field runs everything but the decoding, mixing and cursor drawing.
+  bool (*picture_wanted)();
+  // The end of a field: its finished 768 x 240 frame, or null when its picture was not
+  // wanted and so not made.
   void (*present_frame)(const uint32_t* pixels, int width, int height);
   // The sound output: opened once at start-up, then each field's interleaved 16-bit stereo
   // frames; reset when a restored state makes queued sound stale.

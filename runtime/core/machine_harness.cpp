@@ -112,7 +112,10 @@ std::string file_bytes(const std::filesystem::path& p) {
 
 namespace {
 int presented;
-void count_field(const uint32_t*, int, int) { ++presented; }
+// A held run-ahead frame is shown again, not a field of its own.
+void count_field(const uint32_t*, int, int) {
+  if (!runahead_frame.presenting) ++presented;
+}
 void pass_when_outermost(bool outermost) {
   if (outermost) run_ahead_pass();
 }

@@ -88,7 +88,7 @@ Snapshot* take(bool incremental) {
   s->cdfm = capture_cdfm_state();
   if (incremental) {
     s->audio = recapture_audio_state(spare_audio);
-    s->video = recapture_video_state(spare_video);
+    s->video = recapture_video_state(spare_video, false);
     spare_audio = nullptr;
     spare_video = nullptr;
   } else {

@@ -8,6 +8,7 @@
 #include "runtime/core/log.h"
 #include "runtime/core/machine_snapshot.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/snapshot_parts.h"
 
 RunAheadFrame runahead_frame;
 int32_t runahead_pass;
@@ -17,15 +18,37 @@ uint64_t runahead_pass_count;
 namespace {
 HostPort live_port;
 
+bool yes() { return true; }
+
+constexpr int kFrameWidth = 768, kFrameHeight = 240;
+// The live frame, put aside while a pass draws into the kept one.
+uint32_t* live_frame;
+bool frame_swapped;
+
 void present_in_pass(const uint32_t* pixels, int width, int height) {
-  capture_runahead_frame(pixels, width, height);
+  if (pixels == runahead_frame.pixels && width == kFrameWidth && height == kFrameHeight)
+    runahead_frame.captured = 1;  // drawn in place
+  else if (pixels)
+    capture_runahead_frame(pixels, width, height);
   runahead_stop_flag = 1;
+}
+
+// The kept frame, at least one field's size; false when it cannot be had.
+bool frame_for_pass() {
+  const uint64_t n = uint64_t(kFrameWidth) * kFrameHeight;
+  if (runahead_frame.capacity >= n) return true;
+  void* grown = std::realloc(runahead_frame.pixels, n * 4);
+  if (!grown) return false;
+  runahead_frame.pixels = static_cast<uint32_t*>(grown);
+  runahead_frame.capacity = n;
+  return true;
 }
 
 // The host as a pass sees it: silent, except that a fatal report still shows its box and
 // the host's snapshot block still comes and goes with the machine.
 HostPort pass_port(const HostPort& live) {
   HostPort p = silent_host_port();
+  p.picture_wanted = yes;  // the pass's picture is the one shown
   p.present_frame = present_in_pass;
   p.fatal_box = live.fatal_box;
   p.snapshot_block_size = live.snapshot_block_size;
@@ -40,9 +63,15 @@ void set_runahead_pass(int flag) {
     live_port = host_port;
     host_port = pass_port(live_port);
     log_held = 1;  // the live run says it all again when it gets there
+    // The pass's field draws straight into the kept frame and leaves the live one alone.
+    frame_swapped = frame_for_pass();
+    if (frame_swapped) live_frame = swap_video_frame(runahead_frame.pixels);
   } else if (!flag && runahead_pass) {
     host_port = live_port;
     log_held = 0;
+    if (frame_swapped) swap_video_frame(live_frame);
+    frame_swapped = false;
+    live_frame = nullptr;
   }
   runahead_pass = flag ? 1 : 0;
   if (runahead_pass) runahead_frame.captured = 0;
@@ -50,7 +79,7 @@ void set_runahead_pass(int flag) {
 
 void run_ahead_pass() {
   if (!run_options.runahead || runahead_pass) return;
-  Snapshot* s = take_runahead_snapshot();
+  Snapshot* s = frame_for_pass() ? take_runahead_snapshot() : nullptr;
   if (!s) {
     run_options.runahead = false;
     log_line(1, "run-ahead disabled: could not allocate a runtime snapshot");
@@ -88,7 +117,7 @@ void capture_runahead_frame(const uint32_t* pixels, int width, int height) {
 }
 
 void present_runahead_frame(int width, int height) {
-  if (run_options.headless || !runahead_frame.captured || !runahead_frame.pixels) return;
+  if (!runahead_frame.captured || !runahead_frame.pixels) return;
   if (runahead_frame.capacity < uint64_t(uint32_t(width)) * uint32_t(height)) return;
   runahead_frame.presenting = 1;
   host_port.present_frame(runahead_frame.pixels, width, height);

@@ -29,7 +29,8 @@ extern uint64_t runahead_pass_count;
 void run_ahead_pass();
 
 // Entering (1) or leaving (0) a pass: the flag, the pass's port in place of the host's and
-// back, and the log held back while inside. Entering clears the captured flag.
+// back, the log held back and the field drawn straight into the kept frame while inside (so
+// the live frame is neither touched nor copied). Entering clears the captured flag.
 void set_runahead_pass(int flag);
 
 // Ends the running pass where it stands: sets its stop flag and returns the PC to go on at,

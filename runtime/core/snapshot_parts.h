@@ -1,6 +1,7 @@
 // The parts of a runtime snapshot that each owner captures, frees and restores itself.
 // Each owner defines its own record type; the save-state code only passes them around.
 #pragma once
+#include <cstdint>
 
 struct OsState;
 struct CdfmState;
@@ -28,4 +29,10 @@ AudioState* recapture_audio_state(AudioState* part);
 VideoState* capture_video_state();
 void free_video_state(VideoState* part);
 int restore_video_state(const VideoState* part);
-VideoState* recapture_video_state(VideoState* part);  // as recapture_audio_state
+// As recapture_audio_state; without the frame when with_frame is false (a run-ahead pass
+// draws into a frame of its own, so the live one needs no copy), and its restore then leaves
+// the frame as it is.
+VideoState* recapture_video_state(VideoState* part, bool with_frame = true);
+// Puts `frame` (768 x 240) in place of the frame the field tick draws into and returns the
+// one it replaces.
+uint32_t* swap_video_frame(uint32_t* frame);

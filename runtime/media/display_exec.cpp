@@ -8,6 +8,12 @@
 
 uint32_t* host_frame;
 
+uint32_t* swap_video_frame(uint32_t* frame) {
+  uint32_t* replaced = host_frame;
+  host_frame = frame;
+  return replaced;
+}
+
 void video_init() {
   // The frame lives for the whole run and is never reallocated (snapshots copy into it).
   if (!host_frame) host_frame = static_cast<uint32_t*>(std::calloc(kFramePixels, sizeof(uint32_t)));

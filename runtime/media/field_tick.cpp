@@ -59,6 +59,9 @@ void send_line_signal() {
 void field_tick() {
   host_port.poll_input();
   pointer_field_update();
+  // A picture nobody will see is not made; the display programs still run in full, and the
+  // planes' addresses move on as decoding would move them.
+  const bool wanted = host_port.picture_wanted();
   video.display_signals = 0;
   PlaneProgram a = run_field_program(0, video.selection.fct_a);
   PlaneProgram b = run_field_program(1, video.selection.fct_b);
@@ -66,16 +69,19 @@ void field_tick() {
   for (int n = 0; n < kFrameHeight; ++n) {
     run_line_row(0, a);
     run_line_row(1, b);
-    if (active) {
+    if (active && wanted) {
       decode_plane_line(0);
       decode_plane_line(1);
       mix_line(n);
-    } else {
+    } else if (active) {
+      skip_plane_line(0);
+      skip_plane_line(1);
+    } else if (wanted) {
       std::memset(host_frame + n * kFrameWidth, 0, kFrameWidth * sizeof(uint32_t));
     }
   }
   send_line_signal();
   ++video.field_counter;
-  draw_cursor();
-  host_port.present_frame(host_frame, kFrameWidth, kFrameHeight);
+  if (wanted) draw_cursor();
+  host_port.present_frame(wanted ? host_frame : nullptr, kFrameWidth, kFrameHeight);
 }

@@ -1,4 +1,9 @@
-// Decoding one display line of a plane from emulated memory into its line buffer.
+// Decoding one display line of a plane from emulated memory into its line buffer, and the
+// same line skipped: the display address moved on without decoding.
+//
+// Each coding has a loop of its own with no test per pixel; a source pixel shown twice is
+// written as one 64-bit pair. Picture bytes are read in place unless the line wraps at the
+// top of the 16 MB, where they are copied out through the wrapping helper.
 #include <cstring>
 
 #include "runtime/core/memory.h"
@@ -6,36 +11,52 @@
 
 namespace {
 
+constexpr int kSourcePixels = 384;
+constexpr int kMaxRunCodes = 2000;
+constexpr uint8_t kDyuvDelta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
+
 struct ChromaTables {
   int16_t blue[256], red[256];  // (U - 128) * 1733 / 1000 and (V - 128) * 1371 / 1000
+  // G - Y for each (U, V), rounded down: G = (1000 Y - 299 R - 114 B) / 587 with R and B as
+  // above is Y + floor((-299 red[V] - 114 blue[U]) / 587) wherever it is not negative, and
+  // both are clamped to 0 where it is.
+  int16_t green[256 * 256];
   ChromaTables() {
     for (int i = 0; i < 256; ++i) {
       blue[i] = int16_t((i - 128) * 1733 / 1000);
       red[i] = int16_t((i - 128) * 1371 / 1000);
     }
+    for (int u = 0; u < 256; ++u)
+      for (int v = 0; v < 256; ++v) {
+        const int n = -299 * red[v] - 114 * blue[u];
+        green[u * 256 + v] = int16_t(n >= 0 ? n / 587 : -((-n + 586) / 587));
+      }
   }
 };
 const ChromaTables chroma;
 
-inline uint32_t yuv_colour(int y, int u, int v) {
-  int b = y + chroma.blue[u & 0xFF];
-  int r = y + chroma.red[v & 0xFF];
-  int g = (1000 * y - 299 * r - 114 * b) / 587;
-  auto clamp = [](int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); };
-  return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
-}
-
-constexpr int kSourcePixels = 384;
-constexpr int kMaxRunCodes = 2000;
-constexpr uint8_t kDyuvDelta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
+inline uint32_t clamp255(int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); }
 
 uint32_t advance(uint32_t address, uint32_t bytes) { return (address + bytes) & kAddressMask; }
 
+// The line's picture bytes: in place, or copied into `copy` when they wrap at the top.
+const uint8_t* line_bytes(uint32_t address, uint32_t count, uint8_t* copy) {
+  address &= kAddressMask;
+  if (mem_range_ok(address, count)) return emu_memory + address;
+  mem_copy_out(copy, address, count);
+  return copy;
+}
+
+inline void put_pair(uint32_t* out, uint32_t left, uint32_t right) {
+  const uint64_t v = uint64_t(left) | uint64_t(right) << 32;
+  std::memcpy(out, &v, sizeof v);
+}
+
 // Run-length line: each run fills pixel pairs; RL3 gives the two pixels of a pair their own
-// colours.
-void decode_run_length(PlaneRegisters& p, LineBuffer& out, bool rl3, uint32_t offset) {
+// colours. Without a line buffer the codes are only read, for the address after them.
+template <bool kDecode>
+uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offset) {
   const uint32_t* clut = video.clut;
-  uint32_t address = p.address;
   int position = 0;
   for (int codes = 0; codes < kMaxRunCodes && position < kSourcePixels; ++codes) {
     uint32_t c = read8(address);
@@ -46,136 +67,156 @@ void decode_run_length(PlaneRegisters& p, LineBuffer& out, bool rl3, uint32_t of
       address = advance(address, 1);
       if (n == 0) n = kSourcePixels;
     }
-    uint32_t left, right;
-    if (rl3) {
-      left = clut[(((c >> 4) & 7) + offset) & 0xFF];
-      right = clut[((c & 7) + offset) & 0xFF];
-    } else {
-      left = right = clut[((c & 0x7F) + offset) & 0xFF];
+    const int end = position + n > kSourcePixels ? kSourcePixels : position + n;
+    if constexpr (kDecode) {
+      uint32_t left, right;
+      if (rl3) {
+        left = clut[(((c >> 4) & 7) + offset) & 0xFF];
+        right = clut[((c & 7) + offset) & 0xFF];
+      } else {
+        left = right = clut[((c & 0x7F) + offset) & 0xFF];
+      }
+      for (int i = position; i < end; ++i) put_pair(colours + 2 * i, left, right);
     }
-    int end = position + n > kSourcePixels ? kSourcePixels : position + n;
-    for (; position < end; ++position) {
-      out.colours[2 * position] = left;
-      out.colours[2 * position + 1] = right;
-    }
+    position = end;
   }
-  p.address = address;
+  return address;
 }
 
-void pairs_from_clut(LineBuffer& out, const uint8_t* bytes, uint32_t mask, uint32_t offset) {
-  for (int i = 0; i < kSourcePixels; ++i) {
-    uint32_t colour = video.clut[((bytes[i] & mask) + offset) & 0xFF];
-    out.colours[2 * i] = colour;
-    out.colours[2 * i + 1] = colour;
-  }
+// CLUT8 and CLUT7: the CLUT entries the line can use first become pixel pairs (a loop the
+// compiler widens), then each byte is one load and one 64-bit store.
+void clut_pairs(uint32_t* out, const uint8_t* bytes, uint32_t mask, uint32_t offset) {
+  uint64_t pairs[256];
+  const uint32_t* clut = video.clut + offset;
+  const uint32_t entries = mask + 1;  // offset + entries never passes 256
+  for (uint32_t i = 0; i < entries; ++i) pairs[i] = clut[i] * 0x100000001ull;
+  for (int i = 0; i < kSourcePixels; ++i) std::memcpy(out + 2 * i, &pairs[bytes[i] & mask], sizeof(uint64_t));
 }
 
 // First the running values pixel by pixel (a serial chain of additions), then the colour
 // conversion of all 384 pixels in one independent loop, which the compiler can widen.
-void decode_dyuv(const PlaneRegisters& p, LineBuffer& out, const uint8_t* bytes) {
-  int32_t ys[kSourcePixels], us[kSourcePixels], vs[kSourcePixels];
+void dyuv(const PlaneRegisters& p, uint32_t* out, const uint8_t* bytes) {
+  int16_t ys[kSourcePixels], bs[kSourcePixels], rs[kSourcePixels], gs[kSourcePixels];
   uint32_t y = (p.dyuv_start >> 16) & 0xFF, u = (p.dyuv_start >> 8) & 0xFF, v = p.dyuv_start & 0xFF;
   for (int i = 0; i < kSourcePixels; i += 2) {
-    uint32_t b0 = bytes[i], b1 = bytes[i + 1];
-    uint32_t u2 = (u + kDyuvDelta[b0 >> 4]) & 0xFF;
-    uint32_t v2 = (v + kDyuvDelta[b1 >> 4]) & 0xFF;
-    uint32_t y1 = (y + kDyuvDelta[b0 & 0xF]) & 0xFF;
-    uint32_t y2 = (y1 + kDyuvDelta[b1 & 0xF]) & 0xFF;
-    ys[i] = int32_t(y1);
-    us[i] = chroma.blue[(u + u2) >> 1];
-    vs[i] = chroma.red[(v + v2) >> 1];
-    ys[i + 1] = int32_t(y2);
-    us[i + 1] = chroma.blue[u2];
-    vs[i + 1] = chroma.red[v2];
+    const uint32_t b0 = bytes[i], b1 = bytes[i + 1];
+    const uint32_t u2 = (u + kDyuvDelta[b0 >> 4]) & 0xFF;
+    const uint32_t v2 = (v + kDyuvDelta[b1 >> 4]) & 0xFF;
+    const uint32_t y1 = (y + kDyuvDelta[b0 & 0xF]) & 0xFF;
+    const uint32_t y2 = (y1 + kDyuvDelta[b1 & 0xF]) & 0xFF;
+    const uint32_t um = (u + u2) >> 1, vm = (v + v2) >> 1;
+    ys[i] = int16_t(y1);
+    bs[i] = chroma.blue[um];
+    rs[i] = chroma.red[vm];
+    gs[i] = chroma.green[um * 256 + vm];
+    ys[i + 1] = int16_t(y2);
+    bs[i + 1] = chroma.blue[u2];
+    rs[i + 1] = chroma.red[v2];
+    gs[i + 1] = chroma.green[u2 * 256 + v2];
     u = u2;
     v = v2;
     y = y2;
   }
-  uint32_t colours[kSourcePixels];
   for (int i = 0; i < kSourcePixels; ++i) {
-    int32_t yy = ys[i], b = yy + us[i], r = yy + vs[i];
-    int32_t g = (1000 * yy - 299 * r - 114 * b) / 587;
-    r = r < 0 ? 0 : r > 255 ? 255 : r;
-    g = g < 0 ? 0 : g > 255 ? 255 : g;
-    b = b < 0 ? 0 : b > 255 ? 255 : b;
-    colours[i] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    const int yy = ys[i];
+    const uint32_t colour = clamp255(yy + rs[i]) << 16 | clamp255(yy + gs[i]) << 8 | clamp255(yy + bs[i]);
+    put_pair(out + 2 * i, colour, colour);
   }
-  for (int i = 0; i < kSourcePixels; ++i) out.colours[2 * i] = out.colours[2 * i + 1] = colours[i];
+}
+
+void rgb555(uint32_t* out, uint8_t* transparent, const uint8_t* high, const uint8_t* low) {
+  for (int i = 0; i < kSourcePixels; ++i) {
+    const uint32_t w = uint32_t(high[i]) << 8 | low[i];
+    const uint32_t colour = ((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3;
+    put_pair(out + 2 * i, colour, colour);
+    transparent[2 * i] = transparent[2 * i + 1] = uint8_t(w >> 15);
+  }
+}
+
+uint32_t coding_of(int plane) { return plane == 0 ? video.regs.icm & 0xF : (video.regs.icm >> 8) & 0xF; }
+bool run_length_line(const PlaneRegisters& p) { return (p.parameters & 3) == 2; }
+bool clut4_full_width(const PlaneRegisters& p) { return ((p.parameters >> 8) & 3) == 1; }
+
+// The bytes a line of coding m takes when it is not run-length coded.
+uint32_t fixed_line_bytes(uint32_t m, const PlaneRegisters& p) {
+  switch (m) {
+    case 1: case 3: case 4: case 5: return kSourcePixels;
+    case 11: return clut4_full_width(p) ? kSourcePixels : kSourcePixels / 2;
+    default: return 0;
+  }
 }
 
 }  // namespace
 
-uint32_t yuv_to_rgb(int y, int u, int v) { return yuv_colour(y, u, v); }
+uint32_t yuv_to_rgb(int y, int u, int v) {
+  int b = y + chroma.blue[u & 0xFF];
+  int r = y + chroma.red[v & 0xFF];
+  int g = (1000 * y - 299 * r - 114 * b) / 587;
+  return clamp255(r) << 16 | clamp255(g) << 8 | clamp255(b);
+}
 
 void decode_plane_line(int plane) {
   PlaneRegisters& p = video.plane[plane];
   LineBuffer& out = video.line[plane];
-  uint32_t m = plane == 0 ? video.regs.icm & 0xF : (video.regs.icm >> 8) & 0xF;
+  const uint32_t m = coding_of(plane);
+  // Only RGB555 (coding 1 on plane B) sets transparency bits; any other line has them clear.
+  if (plane == 1 && out.coding == 1) std::memset(out.transparent, 0, sizeof out.transparent);
   out.coding = int32_t(m);
-  std::memset(out.transparent, 0, sizeof out.transparent);
   if (m == 0) return;
 
   uint32_t offset = 0;
   if (m == 3 || m == 11) offset = plane == 1 ? 128 : 0;
   if (m == 4) offset = (video.regs.icm >> 22) & 1 ? 128 : 0;
 
-  if ((p.parameters & 3) == 2) {
-    decode_run_length(p, out, m == 11, offset);
+  if (run_length_line(p)) {
+    p.address = run_length<true>(p.address, out.colours, m == 11, offset);
     return;
   }
 
-  // Picture data is copied out through the wrapping bulk helper, so no read leaves the block.
-  uint8_t bytes[kSourcePixels];
+  const uint32_t count = fixed_line_bytes(m, p);
+  uint8_t copy[kSourcePixels];
+  const uint8_t* bytes = count ? line_bytes(p.address, count, copy) : nullptr;
   switch (m) {
     case 1:
       if (plane == 0) {
-        mem_copy_out(bytes, p.address, kSourcePixels);
-        pairs_from_clut(out, bytes, 0xFF, 0);
+        clut_pairs(out.colours, bytes, 0xFF, 0);
       } else {
-        uint8_t high[kSourcePixels];
-        mem_copy_out(high, video.plane[0].address, kSourcePixels);
-        mem_copy_out(bytes, p.address, kSourcePixels);
-        for (int i = 0; i < kSourcePixels; ++i) {
-          uint32_t w = uint32_t(high[i]) << 8 | bytes[i];
-          uint32_t colour = ((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3;
-          out.colours[2 * i] = out.colours[2 * i + 1] = colour;
-          out.transparent[2 * i] = out.transparent[2 * i + 1] = uint8_t(w >> 15);
-        }
+        uint8_t high_copy[kSourcePixels];
+        rgb555(out.colours, out.transparent, line_bytes(video.plane[0].address, kSourcePixels, high_copy), bytes);
       }
-      p.address = advance(p.address, kSourcePixels);
       break;
     case 3:
     case 4:
-      mem_copy_out(bytes, p.address, kSourcePixels);
-      pairs_from_clut(out, bytes, 0x7F, offset);
-      p.address = advance(p.address, kSourcePixels);
+      clut_pairs(out.colours, bytes, 0x7F, offset);
       break;
     case 5:
-      mem_copy_out(bytes, p.address, kSourcePixels);
-      decode_dyuv(p, out, bytes);
-      p.address = advance(p.address, kSourcePixels);
+      dyuv(p, out.colours, bytes);
       break;
     case 11:
-      if (((p.parameters >> 8) & 3) == 1) {
-        mem_copy_out(bytes, p.address, kSourcePixels);
-        for (int i = 0; i < kSourcePixels; ++i) {
-          out.colours[2 * i] = video.clut[(bytes[i] >> 4) + offset];
-          out.colours[2 * i + 1] = video.clut[(bytes[i] & 0xF) + offset];
-        }
-        p.address = advance(p.address, kSourcePixels);
+      if (clut4_full_width(p)) {
+        for (int i = 0; i < kSourcePixels; ++i)
+          put_pair(out.colours + 2 * i, video.clut[(bytes[i] >> 4) + offset], video.clut[(bytes[i] & 0xF) + offset]);
       } else {
-        mem_copy_out(bytes, p.address, kSourcePixels / 2);
         for (int i = 0; i < kSourcePixels / 2; ++i) {
-          uint32_t hi = video.clut[(bytes[i] >> 4) + offset], lo = video.clut[(bytes[i] & 0xF) + offset];
-          uint32_t* px = out.colours + 4 * i;
-          px[0] = px[1] = hi;
-          px[2] = px[3] = lo;
+          const uint32_t hi = video.clut[(bytes[i] >> 4) + offset], lo = video.clut[(bytes[i] & 0xF) + offset];
+          put_pair(out.colours + 4 * i, hi, hi);
+          put_pair(out.colours + 4 * i + 2, lo, lo);
         }
-        p.address = advance(p.address, kSourcePixels / 2);
       }
       break;
     default:
       std::memset(out.colours, 0, sizeof out.colours);
       break;
   }
+  p.address = advance(p.address, count);
+}
+
+void skip_plane_line(int plane) {
+  PlaneRegisters& p = video.plane[plane];
+  const uint32_t m = coding_of(plane);
+  if (m == 0) return;
+  if (run_length_line(p))
+    p.address = run_length<false>(p.address, nullptr, false, 0);
+  else
+    p.address = advance(p.address, fixed_line_bytes(m, p));
 }

@@ -88,9 +88,12 @@ inline void with_rule(Rule r, F&& f) {
   }
 }
 
-inline uint32_t through(const uint8_t* table, uint32_t c) {
+// Inlined by force into the overlay loops, which run it for every pixel pair; the mixing
+// loops call it only for a weight below full, out of line.
+__attribute__((always_inline)) inline uint32_t through(const uint8_t* table, uint32_t c) {
   return uint32_t(table[(c >> 16) & 0xFF]) << 16 | uint32_t(table[(c >> 8) & 0xFF]) << 8 | table[c & 0xFF];
 }
+__attribute__((noinline)) uint32_t weighted(const uint8_t* table, uint32_t c) { return through(table, c); }
 
 // Writes pixel(x) over [x, end). With doubled lines a pair of columns from an even one on
 // shares everything, the transparency included: it is worked out once and written twice.
@@ -106,9 +109,8 @@ inline void fill_span(uint32_t* row, int x, int end, bool paired, Pixel pixel) {
   const int pairs = end > x ? (end - x) / 2 : 0;
   uint32_t* out = row + x;
   for (int i = 0; i < pairs; ++i) {
-    uint32_t v = pixel(x + 2 * i);
-    out[2 * i] = v;
-    out[2 * i + 1] = v;
+    const uint64_t v = pixel(x + 2 * i) * 0x100000001ull;  // the pair in one store
+    std::memcpy(out + 2 * i, &v, sizeof v);
   }
   x += 2 * pairs;
   if (x < end) row[x] = pixel(x);
@@ -253,8 +255,8 @@ void mix_line(int line) {
             bool ha = hidden<rule_a()>(a, at), hb = hidden<rule_b()>(b, at);
             if (ha && hb) return backdrop;
             // Full weight leaves a colour as it is, the usual case.
-            uint32_t pa = ha ? 0x101010 : wa == 63 ? ca[at] : through(weight_a, ca[at]);
-            uint32_t pb = hb ? 0x101010 : wb == 63 ? cb[at] : through(weight_b, cb[at]);
+            uint32_t pa = ha ? 0x101010 : wa == 63 ? ca[at] : weighted(weight_a, ca[at]);
+            uint32_t pb = hb ? 0x101010 : wb == 63 ? cb[at] : weighted(weight_b, cb[at]);
             return uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
                    uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
           });

@@ -1,5 +1,6 @@
 // Shared test fixture of the video tests: a fresh machine and video state, with the host
-// port's input poll and presenter and the signal queue replaced by recorders.
+// port's input poll and presenter and the signal queue replaced by recorders; every field's
+// picture is wanted.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ struct VideoFixture : testing::Test {
     signals.clear();
     presented = polled = 0;
     host_port.poll_input = [] { ++polled; };
+    host_port.picture_wanted = [] { return true; };
     host_port.present_frame = [](const uint32_t*, int w, int h) {
       EXPECT_EQ(w, 768);
       EXPECT_EQ(h, 240);

@@ -54,15 +54,14 @@ DisplayInstruction* copy_into(DisplayInstruction* kept, size_t kept_bytes, const
 }  // namespace
 
 // A capture is a recapture into an empty record.
-VideoState* capture_video_state() {
-  auto* rec = static_cast<VideoState*>(video_alloc(sizeof(VideoState)));
-  if (!rec) return nullptr;
-  std::memset(rec, 0, sizeof *rec);
-  return recapture_video_state(rec);
-}
+VideoState* capture_video_state() { return recapture_video_state(nullptr); }
 
-VideoState* recapture_video_state(VideoState* rec) {
-  if (!rec) return capture_video_state();
+VideoState* recapture_video_state(VideoState* rec, bool with_frame) {
+  if (!rec) {
+    rec = static_cast<VideoState*>(video_alloc(sizeof(VideoState)));
+    if (!rec) return nullptr;
+    std::memset(rec, 0, sizeof *rec);
+  }
   DisplayInstruction* fct_kept[kFctSlots];
   size_t fct_kept_bytes[kFctSlots];
   DisplayInstruction* lct_kept[kLctSlots];
@@ -84,7 +83,10 @@ VideoState* recapture_video_state(VideoState* rec) {
   for (int i = 0; i < kLctSlots; ++i)
     rec->driver.lct[i].cells =
         copy_into(lct_kept[i], lct_kept_bytes[i], video.lct[i].cells, lct_bytes(video.lct[i]), failed);
-  if (host_frame && !failed) {
+  if (!with_frame) {
+    std::free(rec->frame);
+    rec->frame = nullptr;
+  } else if (host_frame && !failed) {
     if (!rec->frame) rec->frame = static_cast<uint32_t*>(video_alloc(kFramePixels * sizeof(uint32_t)));
     if (rec->frame)
       std::memcpy(rec->frame, host_frame, kFramePixels * sizeof(uint32_t));

@@ -115,6 +115,8 @@ void exec_display_instruction(int plane, DisplayInstruction instruction);
 
 // Decoding and mixing.
 void decode_plane_line(int plane);
+// The same line not decoded: only the plane's display address moves on, exactly as far.
+void skip_plane_line(int plane);
 void mix_line(int line);
 uint32_t yuv_to_rgb(int y, int u, int v);
 void draw_cursor();

@@ -1,0 +1,61 @@
+// Steps the enemy set-up routines share: a slot's records and image table, taking a slot out of
+// play, and the two ways the set-up brings a definition byte into range.
+#pragma once
+#include <cstdint>
+
+#include "game/common/steps.h"
+
+namespace enemy_setup {
+
+inline constexpr uint32_t kSlots = 21;          // slot 0 the hero
+inline constexpr uint32_t kMacros = 50;         // macro_table's entries
+inline constexpr uint32_t kSaveAreaBytes = 18;  // one slot's area of riding_path_area(2)
+
+inline Record sprite_of(uint32_t slot) { return {sprite_records.at(slot).get()}; }
+inline Record position_of(uint32_t slot) { return {position_records.at(slot).get()}; }
+
+inline Record definition_at(uint32_t address) { return {address}; }
+inline int32_t x_of(uint32_t slot) { return position_of(slot).get(position_record::x); }
+inline int32_t y_of(uint32_t slot) { return position_of(slot).get(position_record::y); }
+
+// The address of image n of a slot's 24 in image_pointer_tables.
+inline uint32_t image_entry(uint32_t slot, uint32_t n) {
+  return image_pointer_tables.get() + (slot * sprite_area_layout::image_pointers_per_slot + n) * 4;
+}
+// The slot shows image n of its 24.
+inline void point_at_image(uint32_t slot, uint32_t n) { slot_image_pointer.at(slot).set(read32(image_entry(slot, n))); }
+
+// The slot neither moved, drawn nor waiting to wake.
+inline void take_out_of_play(uint32_t slot) {
+  slot_sleeping.at(slot).set(0);
+  slot_drawn.at(slot).set(0);
+  slot_active.at(slot).set(0);
+}
+
+// A macro number the slot can play: 1-50. Anything past the table would read beyond it.
+inline bool playable_macro(uint32_t number) { return number != 0 && number <= kMacros; }
+
+// A direction byte that is neither 6, 10 nor 2 becomes 2, in the definition itself.
+inline uint32_t normalised_direction(uint32_t address) {
+  const uint32_t d = read8(address);
+  if (d == 6 || d == 10 || d == 2) return d;
+  write8(address, 2);
+  return 2;
+}
+
+// 1-8 compared as a signed byte: 0 and 128-255 become 1, 9-127 become 8.
+inline uint32_t clamped_signed(uint32_t byte) {
+  const int8_t v = int8_t(byte);
+  if (v <= 0) return 1;
+  if (v > 8) return 8;
+  return uint32_t(v);
+}
+// 1-8 compared unsigned: 0 becomes 1, 9-255 become 8.
+inline uint32_t clamped_unsigned(uint32_t byte) {
+  const uint32_t v = byte & 0xFF;
+  if (v == 0) return 1;
+  if (v > 8) return 8;
+  return v;
+}
+
+}  // namespace enemy_setup

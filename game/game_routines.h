@@ -284,6 +284,8 @@
   X(prepare_mod_dir, 0x1168A6) \
   X(init_environment_projectiles, 0x116938) \
   X(clear_projectiles, 0x116ACC) \
+  X(projectile_on_field, 0x116B3A) \
+  X(init_projectile, 0x116BB8) \
   X(erase_projectiles, 0x1170A2) \
   X(update_projectiles, 0x117166) \
   X(check_projectiles, 0x117B46) \

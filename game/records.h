@@ -208,6 +208,10 @@ inline constexpr Field<1, false> drop_kind{72};   // what the enemy leaves behin
 inline constexpr Field<1, false> wake_chance{73};
 inline constexpr Field<1, false> restart_wake_chance{74};
 inline constexpr Field<1, false> combat_kind{80};  // 4: stopped by the freeze timer, hidden in the dark
+namespace kind_2 {  // shooters
+// 1-3: the last that many images shoot, both ways; w of 4 or more: w - 3 images each way.
+inline constexpr Field<2, true> shot_images{108};
+}  // namespace kind_2
 inline constexpr uint32_t kind_parameters = 81;    // to +159
 inline constexpr uint32_t kind_base = 108;         // the combat code keeps definition + 108 in A3
 inline constexpr uint32_t run_time_words = 160;    // to +175, written by the combat code
@@ -269,6 +273,8 @@ namespace projectile_record {
 inline constexpr uint32_t size = 40;
 inline constexpr Field<1, false> type{0};
 inline constexpr Field<1, false> state{1};  // 0 wait, 1 fly, 4 free, 5 over, 6 remove
+inline constexpr uint32_t state_waiting = 0, state_flying = 1, state_free = 4, state_over = 5, state_removal = 6;
+inline constexpr uint32_t count = 50;
 inline constexpr Field<2, true> screen_x{2};
 inline constexpr Field<2, true> screen_y{4};
 inline constexpr Field<2, true> old_screen_x{6};
@@ -298,6 +304,7 @@ inline constexpr Field<1, false> damage{39};
 namespace projectile_type {
 inline constexpr uint32_t size = 12;
 inline constexpr uint32_t list_end = 255;
+inline constexpr uint32_t count = 30;
 inline constexpr Field<4, false> left_images{0};
 inline constexpr Field<4, false> right_images{4};
 inline constexpr Field<1, false> slot_group{8};  // 0: records 0-9, 1: 10-19, else 20-49
@@ -307,8 +314,22 @@ inline constexpr Field<1, false> outlives_screen{11};
 }  // namespace projectile_type
 
 // Lies in the playfield_table_area; environment_projectile_table points at the first.
+// 30 records, 14 longs each; longs 0-10 are init_projectile's arguments, the damage less one.
 namespace environment_projectile_record {
 inline constexpr uint32_t size = 56;
+inline constexpr uint32_t count = 30;
+inline constexpr Field<4, false> type{0};  // 0: an empty record
+inline constexpr Field<4, false> x{4};
+inline constexpr Field<4, false> y{8};
+inline constexpr Field<4, false> speed_x{12};
+inline constexpr Field<4, false> speed_y{16};
+inline constexpr Field<4, false> gravity{20};
+inline constexpr Field<4, false> launches{24};
+inline constexpr Field<4, false> delay{28};
+inline constexpr Field<4, false> launch_period{32};
+inline constexpr Field<4, false> flight_time{36};
+inline constexpr Field<4, false> damage_less_one{40};
+constexpr Field<4, false> argument(uint32_t i) { return {4 * i}; }  // i < 11
 }  // namespace environment_projectile_record
 
 // The body and second masks: 14 rows of 16 columns, bit 15 = column 0.

@@ -83,6 +83,9 @@ std::vector<uint8_t> colour_record() {
 // load without area data, which finds no buffer: the load fails.
 struct PlayfieldData {
   std::vector<uint8_t> enemies = longs({3, 7, kEndOfList});
+  // An empty record, then one projectile waiting long for its launch (type 9, damage 1).
+  std::vector<uint8_t> environment =
+      join(longs({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), longs({9, 30, 40, 8, 0, 0, 1, 200, 0, 0, 0, 0, 0, 0}));
   std::vector<uint8_t> image_sets = join(block(100, 60, 2, 0x11), block(140, 36, 3, 0x22));
   std::vector<uint8_t> area_blocks = join(block(200, 56, 4, 0x33), block(100, 56, 8, 0x44));
   std::vector<uint8_t> cycles;
@@ -100,7 +103,7 @@ constexpr uint8_t kCollisionSeed = 0x63, kPaletteSeed = 0x40, kStagingSeed = 0x7
 void script_playfield(kit::FileScript& world, uint32_t n, bool area, bool stray) {
   const uint32_t s = playfield_sector(n);
   world.sector(s + 0).data(0).bytes(playfield_data.enemies);
-  world.sector(s + 1).data(1).fill(0x61);
+  world.sector(s + 1).data(1).bytes(playfield_data.environment);
   world.sector(s + 2).data(2).bytes(playfield_data.cycles);
   for (uint32_t k = 0; k < 9; ++k) world.sector(s + 3 + k).data(3).pattern(uint8_t(kCollisionSeed + k));
   world.sector(s + 12).video(4).fill(0x64);
@@ -418,6 +421,8 @@ void loads_scenario() {
   initial_load();
   EXPECT_EQ(play_mode.get(), 0u);
   expect_initial_data();
+  // The projectile table, placed as the main routine places it after the initial load.
+  kit::call(setup_projectile_types_start);
   kit::call(load_world_start);
   for (uint32_t k = 0; k < 384; ++k)
     ASSERT_EQ(current_palette.at(k).get(), patterned(0x20, 4 + k)) << "world palette " << k;
@@ -523,6 +528,12 @@ TEST_F(EndToEnd, PlayfieldRunsToItsExit) {
   EXPECT_EQ(play_run.result, 2u) << "exit 2";
   EXPECT_GE(play_run.frames, 1);
   EXPECT_LE(play_run.frames, 2);
+  // The playfield's own projectile, set up from its environment records, still waits.
+  const Record p{projectile_table.get() + 20 * projectile_record::size};
+  EXPECT_EQ(p.get(projectile_record::type), 9u);
+  EXPECT_EQ(p.get(projectile_record::state), projectile_record::state_waiting);
+  EXPECT_EQ(p.get(projectile_record::damage), 1u);
+  EXPECT_GE(p.get(projectile_record::launch_timer), 198u);
 }
 
 TEST_F(EndToEnd, PlayfieldRunsToItsExitReplay) {

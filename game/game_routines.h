@@ -332,9 +332,16 @@
   X(display_clean_disc_sign, 0x11B1EE) \
   X(my_sprintf, 0x11B26E) \
   X(update_tools, 0x11B2F8) \
+  X(delete_tool, 0x11B3FA) \
   X(draw_tools, 0x11B664) \
   X(erase_tools, 0x11B8DA) \
   X(create_playfield_tools, 0x11B9D8) \
+  X(add_bombs_to_buy, 0x11BB3A) \
+  X(add_fake_bombs, 0x11BB70) \
+  X(add_ropes_to_buy, 0x11BBA4) \
+  X(add_fake_ropes, 0x11BBDA) \
+  X(add_oil_to_buy, 0x11BC0E) \
+  X(add_fake_oil, 0x11BC42) \
   X(add_to_playfield_tools, 0x11BC74) \
   X(load_tool_imagery, 0x11BDD2) \
   X(check_tool_collision, 0x11BE2A) \
@@ -354,10 +361,13 @@
   X(display_rubies_sign, 0x11C4F8) \
   X(wait_rubies_sign, 0x11C574) \
   X(take_out_rubies_sign, 0x11C5A4) \
+  X(explode_bomb, 0x11C66C) \
   X(light_lantern, 0x11C930) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \
   X(blow_out_lantern, 0x11CA8E) \
+  X(buy_item, 0x11CAB0) \
+  X(more_items, 0x11CB52) \
   X(unpack_init_data, 0x11CBBE) \
   X(read_be_bytes, 0x11CC74) \
   X(zero_fill, 0x11CC82) \

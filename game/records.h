@@ -364,6 +364,7 @@ inline constexpr Field<2, false> old_screen_x{8};
 inline constexpr Field<2, false> old_screen_y{10};
 inline constexpr Field<1, false> kind{12};
 inline constexpr Field<1, false> id{13};  // (a * 100 + b) mod 256; 255 free
+inline constexpr uint32_t free_id = 255;
 inline constexpr Field<1, false> shown{14};
 inline constexpr Field<1, false> shown_before{15};
 inline constexpr Field<1, false> erase_state{16};  // 0, 1 or 2

@@ -89,7 +89,13 @@ struct PlayfieldData {
   std::vector<uint8_t> image_sets = join(block(100, 60, 2, 0x11), block(140, 36, 3, 0x22));
   std::vector<uint8_t> area_blocks = join(block(200, 56, 4, 0x33), block(100, 56, 8, 0x44));
   std::vector<uint8_t> cycles;
+  // The tool imagery: 0x77 throughout, but every picture routine an RTS at +156, so that the
+  // tools the playfield places are drawn and return at once.
+  std::vector<uint8_t> tool_imagery = std::vector<uint8_t>(2048, 0x77);
   PlayfieldData() {
+    for (uint32_t k = 0; k < 24; ++k) put_long(tool_imagery, 12 + 4 * k, 0);
+    tool_imagery[156] = 0x4E;
+    tool_imagery[157] = 0x75;
     for (uint32_t base : {1u, 11u, 21u})
       for (uint32_t i = 0; i < 6; ++i) {
         cycles.push_back(0);
@@ -116,7 +122,7 @@ void script_playfield(kit::FileScript& world, uint32_t n, bool area, bool stray)
   if (area) {
     world.sector(s + 19).data(2).pattern(kAreaTableSeed);
     world.sector(s + 20).data(3).bytes(playfield_data.area_blocks);
-    world.sector(s + 21).data(4).fill(0x77);
+    world.sector(s + 21).data(4).bytes(playfield_data.tool_imagery);
   }
   world.sector(s + 22).video(4).end_of_record().fill(0x66);
 }

@@ -24,6 +24,8 @@
 //   Record def = world::define_enemy(1, {.type = 1, .set_key = 7, .x = 6, .y = 2});
 //   def.set(enemy_definition::type_1_3::left_turn_x, 2);
 //   world::macros({{0x1001, 0xFFFF}, {0x0105, 0x2005, 0xFFFF}});  // macro 1 and macro 2
+//   world::tool_pictures();                       // the picture stub in every tool_image_routines
+//   EXPECT_EQ(world::picture_calls()[0].x, 40);   // what it was called with
 //
 // Extending it: add a builder here (documented with what it writes and where) and in
 // slot_world_harness.cpp; keep each builder to one kind of data, and write through the floor's
@@ -207,5 +209,32 @@ struct Action {
   uint32_t sequence;
 };
 void enemy_actions(uint32_t slot, Action first, Action second, uint32_t current = 0);
+
+
+// ---- pictures ------------------------------------------------------------------------------------
+
+// The picture stub: 68000 code at kit::kImageSpace, run by the interpreter, standing in for the
+// picture routines a playfield's data brings (tool_image_routines: the tools, the hearts, the
+// rope). Entry k (0-23) loads D0 = k and goes on into the common body, which appends {k, its
+// four stack longs} to the picture log in emulated memory and then runs a counted loop of 8
+// passes, so that a deadline can fall inside it, and returns. It changes only D0, D1, A0 and
+// A1. The log has room for kPictureLogRoom calls; later calls run but are not logged.
+inline constexpr uint32_t kPictureLogRoom = 1000;
+// Places the stub and empties its log.
+void picture_stub();
+// The address of the stub's entry k, and the head of its counted loop.
+uint32_t picture_entry(uint32_t k);
+uint32_t picture_loop_head();
+// picture_stub(), then tool_image_routines[k] = picture_entry(k) for every k.
+void tool_pictures();
+// One logged call: the entry and the four arguments in C order.
+struct PictureCall {
+  uint32_t entry;
+  int32_t x, y;  // pixels
+  uint32_t buffer, line_table;
+  bool operator==(const PictureCall&) const = default;
+};
+// The log, oldest first.
+std::vector<PictureCall> picture_calls();
 
 }  // namespace world

@@ -331,4 +331,60 @@ void enemy_actions(uint32_t slot, Action first, Action second, uint32_t current)
   slot_action_index.at(slot).set(current);
 }
 
+// ---- pictures ------------------------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kPictureEntries = kit::kImageSpace;      // 24 entries of 8 bytes
+constexpr uint32_t kPictureBody = kPictureEntries + 24 * 8;
+constexpr uint32_t kPictureLog = kit::kImageSpace + 0x200;  // the next record's address, then records
+constexpr uint32_t kPictureRecord = 20;
+constexpr uint32_t kPictureLogEnd = kPictureLog + 4 + kPictureLogRoom * kPictureRecord;
+static_assert(kPictureLogEnd <= 0xE0000, "the picture log stays inside the image space");
+uint16_t high(uint32_t v) { return uint16_t(v >> 16); }
+uint16_t low(uint32_t v) { return uint16_t(v); }
+}  // namespace
+
+void picture_stub() {
+  for (uint32_t k = 0; k < 24; ++k) {
+    const uint32_t at = picture_entry(k);
+    kit::place_image(at, {
+        uint16_t(0x7000 | k),                          // moveq #k,d0
+        0x6000, uint16_t(kPictureBody - (at + 4)),     // bra.w body
+        0x4E71,                                        // nop (never run)
+    });
+  }
+  kit::place_image(kPictureBody, {
+      0x41F9, high(kPictureLog), low(kPictureLog),      // lea log,a0
+      0x2250,                                           // movea.l (a0),a1     the next record
+      0xB3FC, high(kPictureLogEnd), low(kPictureLogEnd),  // cmpa.l #end,a1
+      0x6414,                                           // bcc.s loop          full: not logged
+      0x22C0,                                           // move.l d0,(a1)+     the entry
+      0x22EF, 0x0004,                                   // move.l 4(a7),(a1)+  x
+      0x22EF, 0x0008,                                   // move.l 8(a7),(a1)+  y
+      0x22EF, 0x000C,                                   // move.l 12(a7),(a1)+ the buffer
+      0x22EF, 0x0010,                                   // move.l 16(a7),(a1)+ the line table
+      0x2089,                                           // move.l a1,(a0)
+      0x7208,                                           // moveq #8,d1
+      0x5381,                                           // loop: subq.l #1,d1
+      0x66FC,                                           //       bne.s loop
+      0x4E75,                                           // rts
+  });
+  write32(kPictureLog, kPictureLog + 4);
+}
+
+uint32_t picture_entry(uint32_t k) { return kPictureEntries + 8 * k; }
+uint32_t picture_loop_head() { return kPictureBody + 38; }
+
+void tool_pictures() {
+  picture_stub();
+  for (uint32_t k = 0; k < uint32_t(tool_image_routines.count); ++k) tool_image_routines.at(k).set(picture_entry(k));
+}
+
+std::vector<PictureCall> picture_calls() {
+  std::vector<PictureCall> out;
+  for (uint32_t a = kPictureLog + 4; a < read32(kPictureLog) && a < kPictureLogEnd; a += kPictureRecord)
+    out.push_back({read32(a), int32_t(read32(a + 4)), int32_t(read32(a + 8)), read32(a + 12), read32(a + 16)});
+  return out;
+}
+
 }  // namespace world

@@ -83,9 +83,14 @@ uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offs
   return address;
 }
 
-// CLUT8 and CLUT7: the CLUT entries the line can use first become pixel pairs (a loop the
-// compiler widens), then each byte is one load and one 64-bit store.
+// CLUT7: the 128 CLUT entries the line can use first become pixel pairs (a loop the
+// compiler widens), then each byte is one load and one 64-bit store. CLUT8 reads the CLUT
+// itself: a table of all 256 entries costs more than it saves.
 void clut_pairs(uint32_t* out, const uint8_t* bytes, uint32_t mask, uint32_t offset) {
+  if (mask == 0xFF) {
+    for (int i = 0; i < kSourcePixels; ++i) put_pair(out + 2 * i, video.clut[bytes[i]], video.clut[bytes[i]]);
+    return;
+  }
   uint64_t pairs[256];
   const uint32_t* clut = video.clut + offset;
   const uint32_t entries = mask + 1;  // offset + entries never passes 256

@@ -210,7 +210,15 @@
   X(check_which_upward_motion, 0x10D642) \
   X(check_which_downward_motion, 0x10D73A) \
   X(check_for_climb, 0x10D7EA) \
+  X(check_map_while_jump_descent, 0x10D930) \
+  X(jump_up, 0x10DCE8) \
+  X(jump_up_dir, 0x10DDBA) \
+  X(init_big_jump, 0x10DE6C) \
+  X(big_jump_up, 0x10DEDE) \
+  X(big_jump_down, 0x10DFBA) \
   X(slide, 0x10E05C) \
+  X(climb, 0x10E1FC) \
+  X(jump_off, 0x10E66E) \
   X(init_tovi, 0x10E6B8) \
   X(draw_rope, 0x10ED0E) \
   X(erase_rope, 0x10ED78) \

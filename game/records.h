@@ -16,7 +16,7 @@ inline constexpr Field<4, true> facing{0};         // 2 right, 6 left
 inline constexpr Field<2, false> set_key{4};       // enemy: definition set key; hero 0; also the vulnerability class
 inline constexpr Field<1, false> jumping_up{6};
 inline constexpr Field<1, false> jumping_down{7};
-inline constexpr Field<1, false> jump_phase{8};    // up while rising, down while falling; 0 -> 255 ends the fall
+inline constexpr Field<1, true> jump_phase{8};     // up while rising, down while falling; 0 -> -1 ends the fall
 inline constexpr Field<1, false> up_count{9};
 inline constexpr Field<1, false> thrusting{10};    // also the playfield loop's continue mark
 inline constexpr Field<1, false> crouching{11};

@@ -91,7 +91,7 @@ TEST_F(ClimbChoiceTest, TheStickUpOrDownChoosesAClimbAJumpOrACrouch) {
         break;
       case kJump:
         EXPECT_EQ(s.get(sprite_record::jumping_up), 1u);
-        EXPECT_EQ(s.get(sprite_record::jump_phase), 0u);
+        EXPECT_EQ(s.get(sprite_record::jump_phase), 0);
         EXPECT_EQ(s.get(sprite_record::up_count), 10u);
         EXPECT_EQ(s.get(sprite_record::moved), 1u);
         EXPECT_EQ(s.get(sprite_record::image_changed), 0u);

@@ -17,6 +17,7 @@ inline constexpr uint32_t kColumnB = 25;
 // Hero action codes.
 inline constexpr uint32_t kActionStand = 0;
 inline constexpr uint32_t kActionInAir = 4;
+inline constexpr uint32_t kActionSideways = 5;  // the directed jump, sharing 4's images
 inline constexpr uint32_t kActionClimbUpB = 11;
 inline constexpr uint32_t kActionClimbUpA = 12;
 inline constexpr uint32_t kActionClimbDownA = 13;
@@ -66,6 +67,21 @@ inline void move_columns(int32_t dx) {
   p.set(position_record::x, uint32_t(p.get(position_record::x) + dx));
   p.set(position_record::screen_x, uint32_t(p.get(position_record::screen_x) + dx));
   slot_x.at(0).set(uint32_t(slot_x.at(0).get() + dx));
+}
+
+// The jump's phase, a signed byte: the rise counts it up from 0, the descent down to -1.
+inline int32_t phase() { return sprite().get(sprite_record::jump_phase); }
+// The rows a frame of the current phase rises or falls. A phase below 0 would index the longs
+// under jump_rows (fall_count and below), so it counts as phase 0.
+inline int32_t rows_of_phase() {
+  const int32_t p = phase();
+  return jump_rows.at(uint32_t(p < 0 ? 0 : p)).get();
+}
+// The rise ends: the descent starts on the next frame with its first image.
+inline void end_rise() {
+  sprite().set(sprite_record::jumping_up, 0);
+  sprite().set(sprite_record::jumping_down, 1);
+  slot_frame_counter.at(0).set(1);
 }
 
 }  // namespace hero

@@ -50,4 +50,36 @@ inline std::ostream& operator<<(std::ostream& os, const Spot& s) {
             << s.image_x << ", " << s.image_y << ")";
 }
 
+inline Record hero() { return hero_sprite_record.at(0); }
+inline Record hero_pos() { return hero_position_record.at(0); }
+
+// A block of a test's map.
+struct Block {
+  int32_t x, y;
+  uint8_t code;
+};
+// An open map of width x height with the blocks given, the module's data, and the hero
+// started by the real init_tovi at (x, y) against the test scroll.
+inline void open_world(int32_t width, int32_t height, std::initializer_list<Block> blocks, int32_t x, int32_t y) {
+  world::map({std::string(size_t(width), '.')});
+  map_rows.set(uint32_t(height));
+  for (const Block& b : blocks) world::set_block(b.x, b.y, b.code);
+  world::module_data();
+  scroll_x.set(uint32_t(kScrollX));
+  scroll_y.set(uint32_t(kScrollY));
+  world::start_hero(x, y);
+}
+// The hero's spot at (x, y), its image placed by the facing.
+inline Spot spot_at(int32_t x, int32_t y, int32_t facing) {
+  const int32_t sx = x - kScrollX, sy = y - kScrollY;
+  return {x, y, sx, sy, sx - (facing == 6 ? 9 : 8), sy - 14};
+}
+
+// The code of the hero's current action, and an action made current by its code.
+inline uint32_t action() { return hero_action_table.at(slot_action_index.at(0).get()).get(action_record::action_code); }
+inline void set_action(uint32_t code) {
+  for (uint32_t i = 15; i-- > 0;)
+    if (hero_action_table.at(i).get(action_record::action_code) == code) slot_action_index.at(0).set(i);
+}
+
 }  // namespace hero_test

@@ -144,9 +144,10 @@ void no_input() {
                  sprite_record::crouching, sprite_record::climb_a, sprite_record::climb_b,
                  sprite_record::image_changed, sprite_record::riding})
     EXPECT_EQ(hero.get(f), 0u) << f.offset;
-  for (auto f : {sprite_record::jump_phase, sprite_record::up_count, sprite_record::down_count,
-                 sprite_record::moved, sprite_record::lunge, sprite_record::rope_state})
+  for (auto f : {sprite_record::up_count, sprite_record::down_count, sprite_record::moved, sprite_record::lunge,
+                 sprite_record::rope_state})
     EXPECT_EQ(hero.get(f), 0xFFu) << f.offset;
+  EXPECT_EQ(hero.get(sprite_record::jump_phase), -1);
 
   // Each page out of view had the hero's area and the number's cleared in colour 1.
   for (uint32_t page : {32u, 99872u}) {

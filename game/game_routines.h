@@ -298,7 +298,10 @@
   X(update_projectiles, 0x117166) \
   X(check_projectiles, 0x117B46) \
   X(draw_projectiles, 0x117D4E) \
+  X(check_collisions, 0x117EE8) \
+  X(reflect_projectile, 0x118368) \
   X(check_vulnerablility, 0x1184F2) \
+  X(check_map, 0x1186A0) \
   X(init_hit, 0x118A9C) \
   X(init_miss, 0x118AE8) \
   X(init_enemy_projectiles, 0x118B34) \
@@ -369,7 +372,10 @@
   X(display_rubies_sign, 0x11C4F8) \
   X(wait_rubies_sign, 0x11C574) \
   X(take_out_rubies_sign, 0x11C5A4) \
+  X(init_bread, 0x11C5EC) \
+  X(init_bomb, 0x11C638) \
   X(explode_bomb, 0x11C66C) \
+  X(init_bomb_hit, 0x11C6E8) \
   X(light_lantern, 0x11C930) \
   X(lantern_brightness, 0x11C99A) \
   X(dim_lantern, 0x11CA12) \

@@ -226,9 +226,20 @@
   X(set_tovi_position, 0x10EE24) \
   X(set_tovi_position_and_dir, 0x10EE5C) \
   X(check_enemy_motion, 0x10EEC0) \
+  X(check_sleepers, 0x10F0A2) \
+  X(wake_on_chance, 0x10F3EC) \
   X(get_new_image, 0x10F4BA) \
   X(get_new_macro_image, 0x10F5EC) \
   X(get_image_number, 0x10F6F0) \
+  X(move_types_1_and_3, 0x10F89E) \
+  X(finish_move, 0x10FBE6) \
+  X(set_walker, 0x10FDF6) \
+  X(move_type_4, 0x10FF0E) \
+  X(check_for_alternate_macro, 0x110336) \
+  X(set_alternate_macro, 0x11059A) \
+  X(do_alternate_macro, 0x110682) \
+  X(end_alternate_macro, 0x110710) \
+  X(move_type_2, 0x11076A) \
   X(init_enemies, 0x111478) \
   X(reinit_sprite, 0x11180A) \
   X(main_init, 0x11193E) \
@@ -244,7 +255,9 @@
   X(init_sprite_macros, 0x1128EC) \
   X(check_if_on_screen, 0x112966) \
   X(check_if_was_on_screen, 0x112A58) \
+  X(go_find_action, 0x112AD6) \
   X(erase_riding_paths, 0x112B30) \
+  X(get_random_bound, 0x112CB8) \
   X(init_error_buffer, 0x112E74) \
   X(initial_areas, 0x112EFE) \
   X(show_label, 0x112F38) \

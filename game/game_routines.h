@@ -117,10 +117,14 @@
   X(nv_read_header, 0x104BD0) \
   X(pack_symbols, 0x104C66) \
   X(unpack_symbols, 0x104DC6) \
+  X(check_for_restart, 0x104F4E) \
+  X(get_abs_x, 0x104FDE) \
   X(init_combat, 0x10506C) \
   X(kill_sprite, 0x1050E0) \
   X(kill_sprite_noflash, 0x105122) \
   X(check_combat_box, 0x105162) \
+  X(check_box, 0x1051A4) \
+  X(check_riding_box, 0x1052B6) \
   X(check_enemy_combat, 0x1053A0) \
   X(get_water_of_life, 0x106F9E) \
   X(check_sprite_collisions, 0x106FDA) \

@@ -342,6 +342,15 @@ inline constexpr Field<1, false> weapon_point{56};   // row * 18 + column
 inline constexpr Field<1, false> weapon_length{57};  // 0: no weapon
 }  // namespace image_mask_record
 
+// A box of the combat and riding tests: four signed words, every bound inclusive.
+namespace box_record {
+inline constexpr uint32_t size = 8;
+inline constexpr Field<2, true> left{0};
+inline constexpr Field<2, true> top{2};
+inline constexpr Field<2, true> right{4};
+inline constexpr Field<2, true> bottom{6};
+}  // namespace box_record
+
 // ---- items and the world map ---------------------------------------------------------------------
 
 // 20 slots at playfield_tools. A slot is free when id is 255 and erase_state is 0.

@@ -1,5 +1,5 @@
-// Steps the enemy set-up routines share: a slot's records and image table, taking a slot out of
-// play, and the two ways the set-up brings a definition byte into range.
+// Steps the enemy routines share: a slot's records and image table, taking a slot out of play,
+// and the two ways the set-up brings a definition byte into range.
 #pragma once
 #include <cstdint>
 
@@ -13,10 +13,16 @@ inline constexpr uint32_t kSaveAreaBytes = 18;  // one slot's area of riding_pat
 
 inline Record sprite_of(uint32_t slot) { return {sprite_records.at(slot).get()}; }
 inline Record position_of(uint32_t slot) { return {position_records.at(slot).get()}; }
+inline Record motion_of(uint32_t slot) { return {motion_records.at(slot).get()}; }
+// Slot s (1-20) uses the area's definition s - 1.
+inline Record definition_of(uint32_t slot) {
+  return {enemy_definition_base.get() + (slot - 1) * enemy_definition::size};
+}
 
 inline Record definition_at(uint32_t address) { return {address}; }
 inline int32_t x_of(uint32_t slot) { return position_of(slot).get(position_record::x); }
 inline int32_t y_of(uint32_t slot) { return position_of(slot).get(position_record::y); }
+inline int32_t last_row() { return int32_t(map_rows.get()) - 1; }
 
 // The address of image n of a slot's 24 in image_pointer_tables.
 inline uint32_t image_entry(uint32_t slot, uint32_t n) {

@@ -15,11 +15,6 @@ namespace m5 = sprite_record::move_5;
 
 constexpr uint32_t kSlot = 5;
 
-struct Block {
-  int32_t x, y;
-  char glyph;
-};
-
 TEST_F(PathRidersTest, OneBlockFollowsTheTrack) {
   // The rider at (8, 6) on a 16 x 12 map holding only the blocks named.
   const struct {

@@ -50,6 +50,12 @@ inline void draw(const std::vector<std::string>& rows, bool distinct = false) {
 inline std::vector<std::string> blank(int32_t width, int32_t height) {
   return std::vector<std::string>(size_t(height), std::string(size_t(width), '.'));
 }
+// One block of a map drawn by a test.
+struct Block {
+  int32_t x, y;
+  char glyph;
+};
+
 // Row y from x0 to x1 (both included) of one glyph.
 inline void run(std::vector<std::string>& rows, int32_t y, int32_t x0, int32_t x1, char c) {
   for (int32_t x = x0; x <= x1; ++x) rows[size_t(y)][size_t(x)] = c;

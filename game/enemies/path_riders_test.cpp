@@ -182,4 +182,38 @@ TEST_F(PathRidersTest, KeepsExactlyItsPathInTheMapWhereItWasLaid) {
   EXPECT_EQ(map_bytes(), original);
 }
 
+TEST_F(PathRidersTest, ErasingPutsBackWhatActiveSlotsHold) {
+  // Two riders (one pushed off its path's place, one inactive), a type 7 and a type 8 object
+  // with doors above it, and a hero whose records a careless loop would take for a rider's.
+  std::vector<std::string> rows = blank(60, 30);
+  run(rows, 6, 2, 50, 'a');
+  run(rows, 14, 2, 50, 'a');
+  run(rows, 21, 30, 50, 'D');
+  draw(rows, true);
+  const std::vector<uint8_t> original = map_bytes();
+  world::macros({{0x0001, 0xFFFF}});
+  ride(2, {.x = 20, .y = 6, .facing = 2, .left_turn = 3, .right_turn = 40});
+  ride(11, {.x = 20, .y = 14, .facing = 6, .left_turn = 3, .right_turn = 40});
+  for (uint32_t type : {7u, 8u}) {
+    const uint32_t slot = type == 7 ? 15 : 17;
+    world::place_enemy(slot, {.move_type = uint8_t(type), .x = type == 7 ? 12 : 40, .y = 22});
+    const Record d = world::define_enemy(slot, {.type = uint8_t(type), .set_key = 7, .x = 0, .y = 0});
+    d.set(enemy_definition::type_7_8::macro_number, 1);
+    kit::call(type == 7 ? init_type_7_start : init_type_8_start, {slot, d.address});
+  }
+  ASSERT_NE(map_bytes(), original);
+  // The second rider's path stays: it is not active.
+  slot_active.at(11).set(0);
+  const std::vector<uint8_t> want = with_path(original, 17, 13);
+  // The first rider moved after it laid its path.
+  position(2).set(position_record::x, 23);
+  // Slot 0 is never looked at, whatever its records hold.
+  sprite(0).set(spr::move_type, 5);
+  write16(riding_path_area.get() + 12, 1);
+  write16(riding_path_area.get() + 14, 1);
+  for (uint32_t i = 0; i < 12; ++i) write8(riding_path_area.get() + i, 0x99);
+  kit::call(erase_riding_paths_start);
+  EXPECT_EQ(map_bytes(), want);
+}
+
 }  // namespace

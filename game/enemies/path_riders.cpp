@@ -34,7 +34,6 @@ constexpr uint32_t kColumnBlocks = 14, kColumnRise = 13, kColumnSide = 2;
 constexpr uint32_t kRowBlocks = 18, kRowLeft = 9;
 constexpr uint32_t kLastEnemy = 20;
 
-uint32_t slot_arg() { return frame_arg(0) & 0xFFFF; }
 uint32_t save_area(uint32_t slot) { return riding_path_area.get() + slot * kSaveAreaBytes; }
 uint32_t save_area2(uint32_t slot) { return riding_path_area2.get() + slot * kSaveAreaBytes; }
 int32_t path_first(uint32_t slot) {

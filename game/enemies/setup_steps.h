@@ -11,6 +11,9 @@ inline constexpr uint32_t kSlots = 21;          // slot 0 the hero
 inline constexpr uint32_t kMacros = 50;         // macro_table's entries
 inline constexpr uint32_t kSaveAreaBytes = 18;  // one slot's area of riding_path_area(2)
 
+// A slot argument after LINK: its low word indexes the per-slot tables.
+inline uint32_t slot_arg(int n = 0) { return frame_arg(n) & 0xFFFF; }
+
 inline Record sprite_of(uint32_t slot) { return {sprite_records.at(slot).get()}; }
 inline Record position_of(uint32_t slot) { return {position_records.at(slot).get()}; }
 inline Record motion_of(uint32_t slot) { return {motion_records.at(slot).get()}; }

@@ -15,27 +15,16 @@ namespace rider = enemy_definition::type_5;
 
 constexpr int32_t kRight = 2, kLeft = 6;
 constexpr uint32_t kLeftOffset = 3;
-constexpr int32_t kRightEdge = 8, kLeftEdge = 9;  // slot_x = x - edge
 constexpr int32_t kCarriedBehind = 2;             // the hero's place after a turn
 
-// The path: 12 blocks of code 3 in the row above the rider's feet; where it was laid goes with
-// the saved bytes as two signed words, so that they go back where they were taken.
-constexpr uint32_t kPathCode = 3, kPathBlocks = 12;
-constexpr int32_t kPathLeftOfRight = 8, kPathLeftOfLeft = 3;
-constexpr uint32_t kPathColumn = 12, kPathRow = 14;
 // Images that show the rider without its floor.
 constexpr uint32_t kNoPathImage1 = 8, kNoPathImage2 = 11;
 
 constexpr uint32_t kBlock93 = 93;
 constexpr uint32_t kChanceAlways = 10, kChanceDividend = 100, kChanceBelow = 10;
 
-// Move types 7 and 8: two columns of 14 either side of the feet, a row of 18 above them.
-constexpr uint32_t kColumnBlocks = 14, kColumnRise = 13, kColumnSide = 2;
-constexpr uint32_t kRowBlocks = 18, kRowLeft = 9;
 constexpr uint32_t kLastEnemy = 20;
 
-uint32_t save_area(uint32_t slot) { return riding_path_area.get() + slot * kSaveAreaBytes; }
-uint32_t save_area2(uint32_t slot) { return riding_path_area2.get() + slot * kSaveAreaBytes; }
 int32_t path_first(uint32_t slot) {
   return x_of(slot) - (sprite_of(slot).get(spr::facing) == kRight ? kPathLeftOfRight : kPathLeftOfLeft);
 }
@@ -447,7 +436,7 @@ ROUTINE(erase_riding_paths, 0x112B30, 0x112CB8) {
     GOTO(0x112C90);
   LABEL(0x112C40)
     COUNT(6);
-    push_args({uint32_t(x_of(cpu.d[7])) - kRowLeft, uint32_t(y_of(cpu.d[7])) - 1, kRowBlocks, save_area(cpu.d[7])});
+    push_args({uint32_t(x_of(cpu.d[7])) - kDoorLeft, uint32_t(y_of(cpu.d[7])) - 1, kDoorBlocks, save_area(cpu.d[7])});
     CALL_ADDR(restore_sprite_blocks_start, 0x112C60)
     COUNT(1);
     cpu.a[7] += 16;

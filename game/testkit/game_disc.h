@@ -29,6 +29,10 @@ struct Place {
 inline constexpr Place kPlaces[2] = {{0, 0, 200, 110}, {1, 1, 300, 150}};
 inline constexpr int32_t kHotspotHalf = 8;  // a hotspot is 16 x 16
 
+// The data module the game hands the intro its display through (its record at the offset the
+// module header's long at +48 gives).
+inline constexpr char kIntroDataModule[] = "bumper_dm";
+
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
 // from here every field runs the video driver's real tick (the field decoded, the pointer
 // moved, the display line signal counted) after the host's input for it.

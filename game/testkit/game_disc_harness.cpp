@@ -22,7 +22,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kWorldNumber = 1, kAnimationNumber = 2, kMusicNumber = 3, kLogoNumber = 1;
 // The intro's modules, as prepare_mod_dir and play_bumper load them by name.
-constexpr char kIntroDataModule[] = "bumper_dm";  // the intro's default name for it, too
 constexpr char kSecondModule[] = "vsk_dm2";
 // The logo: six frames of three sectors, then a pause long enough for the cross-fade.
 constexpr uint32_t kLogoFrames = 6, kLogoFrameSectors = 3;
@@ -368,7 +367,9 @@ void field_tick_with_host() {
 void take_over_field_tick() {
   Host& h = host();
   h = Host{};
+  // A fresh pointer: nothing held over from an earlier run.
   pointer_input = PointerInput{};
+  reset_pointer();
   h.kit_step = scheduler_hooks.field_tick;
   host_port.picture_wanted = [] { return true; };
   video_init();

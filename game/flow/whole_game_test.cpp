@@ -62,7 +62,7 @@ PointerInput play(int64_t field) {
       else if (x > g.x + 2) in.dx = -4;
       else if (y < g.y - 2) in.dy = 4;
       else if (y > g.y + 2) in.dy = -4;
-      else in.button1 = current_hotspot.get() == g.number;
+      else in.button1 = current_hotspot.get() == int32_t(g.number);
       break;
     }
   }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "game/testkit/disc_script.h"
 #include "runtime/media/pointer.h"
 
 namespace kit::game_disc {
@@ -37,6 +38,11 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // from here every field runs the video driver's real tick (the field decoded, the pointer
 // moved, the display line signal counted) after the host's input for it.
 void build();
+
+// The title's slots 59 and 60 in the animation file, as build() writes them: the title's five
+// blocks in one record, then its sound, its twelve frames of seven sectors from sector 200 of
+// slot 60 and the records after them.
+void script_title(FileScript& anim);
 
 // The host's input: asked once per field, before its tick, for the pointer's motion and the
 // buttons of that field (as a player at the keyboard would give them, watching the game).

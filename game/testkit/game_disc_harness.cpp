@@ -184,6 +184,8 @@ void script_frames(FileScript& anim, uint32_t first, uint32_t frames, uint8_t se
   }
 }
 
+}  // namespace
+
 void script_title(FileScript& anim) {
   // Slot 59: the title's five blocks in one record.
   const uint32_t t = kTitleLoad;
@@ -201,6 +203,8 @@ void script_title(FileScript& anim) {
   script_frames(anim, s + kTitleFirstFrame, kTitleFrames, 0x40);
   for (uint32_t end : {300u, 400u, 500u}) anim.sector(s + end).audio(0).coding(0x05).end_of_record();
 }
+
+namespace {
 
 // The new game's background sequence: its pictures (slot 57, run-length lines of single
 // pixels on data channel 1) and its animation (slot 51: frames with their sound, a record end

@@ -6,6 +6,9 @@
 // straight and with yields and must end the same way.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "intro/intro_globals.h"
 #include "intro/intro_routines.h"
 #include "runtime/cdrtos/modules.h"
+#include "runtime/core/entry_table.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
 
@@ -140,12 +144,49 @@ void after_run() {
   if (!choices.empty()) seen.place = choices.back().d0;
 }
 
+// ---- reach: the routines the scenarios enter -----------------------------------------------------
+
+// Every game routine's start wrapped, while a run is watched, by a recorder that notes the entry
+// and goes on into the routine.
+struct Reach {
+  bool on = false;
+  std::map<uint32_t, HostFunction> routines;
+  std::set<uint32_t> entered;
+};
+Reach reach;
+
+uint32_t note_entry(uint32_t at) {
+  reach.entered.insert(at);
+  return reach.routines.at(at)(at);
+}
+
+struct RoutineName {
+  const char* name;
+  uint32_t start;
+};
+constexpr RoutineName kRoutines[] = {
+#define VSK_NAME(name, start) {#name, start},
+    VSK_GAME_ROUTINES(VSK_NAME)
+#undef VSK_NAME
+};
+
+void watch_reach() {
+  if (!reach.on) return;
+  for (const RoutineName& r : kRoutines) {
+    HostFunction f = entry_table[(r.start - kTranslatedStart) / 2];
+    if (f == nullptr || f == note_entry) continue;
+    reach.routines[r.start] = f;
+    register_entry(r.start, note_entry);
+  }
+}
+
 // The run as far as `end` is entered; the outcome names where it ended.
 kit::Outcome run_game_until(uint32_t end) {
   seen = Seen{};
   player = Player{};
   kit::set_time_limit(kit::seconds(120));
   disc::build();
+  watch_reach();
   disc::host_input(play);
   watch();
   kit::spy(end).never_returns();
@@ -209,6 +250,36 @@ TEST_F(WholeGame, StartToTheFirstPlaceReplay) {
   ASSERT_EQ(runs.size(), 2u);
   expect_first_place(runs[1]);
   EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+// ---- reach --------------------------------------------------------------------------------------
+
+// The routines of the game that no scenario entered, printed for the reader (not a count to
+// keep): each is either reached by a small addition to the scenarios' data or left for a reason.
+TEST_F(WholeGame, ReachOfTheScenarios) {
+  reach = Reach{};
+  reach.on = true;
+  for (auto scenario : {start_to_first_place}) {
+    kit::finish();
+    kit::reset();
+    reach.routines.clear();
+    scenario();
+    // The entry table as it was, for the tests after this one.
+    for (const auto& [start, f] : reach.routines) register_entry(start, f);
+  }
+  reach.on = false;
+  std::string missed;
+  int count = 0;
+  for (const RoutineName& r : kRoutines)
+    if (!reach.entered.count(r.start)) {
+      char line[96];
+      std::snprintf(line, sizeof line, "  %s 0x%06X%s\n", r.name, r.start,
+                    entry_table[(r.start - kTranslatedStart) / 2] ? "" : " (not built)");
+      missed += line;
+      ++count;
+    }
+  std::printf("routines no scenario entered (%d of %zu):\n%s", count, std::size(kRoutines), missed.c_str());
+  EXPECT_FALSE(reach.entered.empty());
 }
 
 }  // namespace

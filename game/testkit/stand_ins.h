@@ -86,6 +86,12 @@ class StandIn {
   StandIn& never_returns();
   // A spy's copies of memory, taken at each call (the areas may depend on the call).
   StandIn& copies(std::function<std::vector<Area>(const Call&)> areas);
+  // What the log takes as the call's args instead of the stack longs: registers or a frame,
+  // for a stand-in entered otherwise than by a call.
+  StandIn& records(std::function<std::vector<uint32_t>()> values);
+  // A section of a routine, entered by a jump: it leaves by a jump to `target` instead of an
+  // RTS, with nothing taken off the stack.
+  StandIn& jumps_to(uint32_t target);
 
   struct Rules;
   explicit StandIn(Rules* rules) : rules_(rules) {}
@@ -101,6 +107,10 @@ StandIn& stand_in(uint32_t entry);
 StandIn& spy(uint32_t entry);
 // One line for a whole list of callees: each records its calls and returns 0.
 void stand_in_all(std::initializer_list<uint32_t> entries, int args = 0);
+
+// The names of the routines that stand-ins answer for now (spies are not counted): a run of
+// the whole game checks that none is left.
+std::vector<std::string> stand_ins_in_place();
 
 // The call log: every call of every stand-in, in order.
 const std::vector<Call>& calls();

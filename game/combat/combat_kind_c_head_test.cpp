@@ -24,9 +24,9 @@ constexpr uint32_t kPatrol = 0x1060BC, kAttackRun = 0x106844, kDeparture = 0x106
 
 // The later states' sections, each logged under its own name.
 void stand_in_for_the_later_states() {
-  kit::stand_in(kPatrol).name("patrol");
-  kit::stand_in(kAttackRun).name("attack run");
-  kit::stand_in(kDeparture).name("departure");
+  world::section(kPatrol).name("patrol");
+  world::section(kAttackRun).name("attack run");
+  world::section(kDeparture).name("departure");
 }
 
 // A kind-C enemy in kSlot at (60, 30) facing left, idle, with an alert delay of 3 and no use of
@@ -120,7 +120,8 @@ TEST_F(CombatKindCHeadTest, TheFreezeOnlyMakesItHarmlessAndItCarriesOnAfterwards
   }
   enemy_freeze_timer.set(0);
   frame();
-  EXPECT_EQ(call_lines().back(), "patrol") << "on in the state it was in";
+  ASSERT_EQ(kit::calls().size(), 4u);
+  EXPECT_EQ(kit::calls()[2].name, "patrol") << "on in the state it was in";
 }
 
 TEST_F(CombatKindCHeadTest, BreadTakesTheHerosPlaceForTheSlot) {
@@ -181,18 +182,27 @@ TEST_F(CombatKindCHeadTest, AStateAbove4DoesNothingAfterTheBread) {
 TEST_F(CombatKindCHeadTest, TheStatesGoWhereTheModulesTableSends) {
   struct Case {
     uint32_t state;
-    const char* section;
+    uint32_t section;
   };
-  for (const Case& c : {Case{2, "patrol"}, Case{3, "attack run"}, Case{4, "departure"}}) {
-    SCOPED_TRACE(c.section);
+  for (const Case& c : {Case{2, kPatrol}, Case{3, kAttackRun}, Case{4, kDeparture}}) {
+    SCOPED_TRACE(c.state);
     kit::reset();
     const bool in_box = true;
     enemy(in_box);
     combat_state.at(kSlot).set(c.state);
+    // The section finds the frame as the head found it, the bread in the hero's place.
+    protection_flag.set(1);
+    const int32_t hero_y = slot_y.at(0).get();
+    bread_timer.set(1);
+    bread_x.set(50);
     frame();
-    EXPECT_EQ(call_lines(), (Lines{c.section}));
-    EXPECT_EQ(cpu.d[7], kSlot);
-    EXPECT_EQ(cpu.a[3], def().address + enemy_definition::kind_base);
+    ASSERT_EQ(kit::calls().size(), 2u);
+    EXPECT_EQ(kit::calls()[0].entry, c.section);
+    EXPECT_EQ(kit::calls()[1].name, "end of slot");
+    EXPECT_EQ(world::section_entries(c.section),
+              std::vector<world::SectionEntry>{world::expected_section_entry(kSlot, 32, hero_y, 1)});
+    EXPECT_EQ(slot_x.at(0).get(), 45);
+    EXPECT_EQ(protection_flag.get(), 0u);
   }
   // A table of the test's own: idle and alert swapped, and state 4 sent to the end of slot.
   kit::reset();

@@ -6,29 +6,31 @@
 #include <cstdint>
 
 #include "game/combat/enemy_combat_frame.h"
+#include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
-#include "game/testkit/slot_world.h"
 
 namespace combat_section {
 
 // The frame's A6 this far below the kit's A7: room for the section's calls above its locals.
 inline constexpr uint32_t kFrameBelowStack = 64;
 
-// The registers and locals for `slot`, the hero's saved values taken as they stand now.
+// The registers and locals for `slot` as the frame sets them up, the hero's saved values taken
+// as they stand now.
 inline void enter_as_the_frame(uint32_t slot) {
   namespace ec = enemy_combat;
-  const uint32_t def = world::definition(slot).address;
+  const world::SectionEntry e =
+      world::expected_section_entry(slot, slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get());
   cpu.a[ec::kFrameA] = cpu.a[7] - kFrameBelowStack;
-  cpu.d[ec::kSlotD] = slot;
-  cpu.a[ec::kKindBaseA] = def + enemy_definition::kind_base;
-  cpu.a[ec::kCombatStateA] = combat_state.address();
-  ec::set_local(ec::kDefinition, def);
-  ec::set_local(ec::kKindAddress, def + ec::kKindByte);
-  ec::set_local(ec::kBoxModeAddress, def + ec::kBoxModeByte);
-  ec::set_local(ec::kBoxAddress, def + ec::kBox);
-  ec::set_local(ec::kSavedHeroX, uint32_t(slot_x.at(0).get()));
-  ec::set_local(ec::kSavedHeroY, uint32_t(slot_y.at(0).get()));
-  ec::set_local(ec::kSavedProtection, protection_flag.get());
+  cpu.d[ec::kSlotD] = e.slot;
+  cpu.a[ec::kKindBaseA] = e.kind_base;
+  cpu.a[ec::kCombatStateA] = e.combat_states;
+  ec::set_local(ec::kDefinition, e.definition);
+  ec::set_local(ec::kKindAddress, e.kind_address);
+  ec::set_local(ec::kBoxModeAddress, e.box_mode_address);
+  ec::set_local(ec::kBoxAddress, e.box_address);
+  ec::set_local(ec::kSavedHeroX, uint32_t(e.saved_hero_x));
+  ec::set_local(ec::kSavedHeroY, uint32_t(e.saved_hero_y));
+  ec::set_local(ec::kSavedProtection, e.saved_protection);
 }
 
 // The end of slot, logged as "end of slot".

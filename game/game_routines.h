@@ -205,6 +205,10 @@
   X(handle_knockback, 0x10C718) \
   X(init_sword_thrust, 0x10C906) \
   X(end_thrust_after_anim, 0x10CD32) \
+  X(check_map_row, 0x10CDB8) \
+  X(straight_shot, 0x10CE40) \
+  X(lob_shot, 0x10CF84) \
+  X(lob_bomb, 0x10D0CE) \
   X(check_map_while_walking, 0x10D1E4) \
   X(move_1_block, 0x10D236) \
   X(check_which_upward_motion, 0x10D642) \
@@ -220,6 +224,7 @@
   X(climb, 0x10E1FC) \
   X(jump_off, 0x10E66E) \
   X(init_tovi, 0x10E6B8) \
+  X(init_rope, 0x10E8A0) \
   X(draw_rope, 0x10ED0E) \
   X(erase_rope, 0x10ED78) \
   X(go_find_hero_action, 0x10EDDA) \

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,29 @@ void pose(const Pose& p) {
   hero().set(sprite_record::lunge, p.lunge);
 }
 
+// One launch per case, each on a fresh world, with the calls it made compared.
+struct Launch {
+  const char* what;
+  std::vector<Block> blocks;
+  int32_t facing;
+  Pose pose;
+  Lines expect;
+};
+void check_launches(const std::vector<Launch>& cases, uint32_t routine, std::initializer_list<uint32_t> args,
+                    const std::function<void()>& before = [] {}, const std::function<void()>& after = [] {}) {
+  for (const Launch& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::reset();
+    world_with({}, c.facing);
+    for (const Block& b : c.blocks) world::set_block(b.x, b.y, b.code);
+    pose(c.pose);
+    before();
+    kit::call(routine, args);
+    EXPECT_EQ(launches(), c.expect);
+    after();
+  }
+}
+
 TEST_F(ShotsTest, CheckMapRowWalksToTheFirstBlockingColumn) {
   struct Case {
     const char* what;
@@ -77,14 +101,8 @@ TEST_F(ShotsTest, CheckMapRowWalksToTheFirstBlockingColumn) {
 TEST_F(ShotsTest, TheBeamFliesLevelFromTheHeroOrMissesAtTheWall) {
   // The image at (12, 1), scroll (10, 5): facing right the run starts at column 26, facing
   // left at 35; the row is 13 standing, 14 crouching, 10 while the jump rises.
-  struct Case {
-    const char* what;
-    std::vector<Block> blocks;
-    int32_t facing;
-    Pose pose;
-    Lines expect;
-  };
-  const Case cases[] = {
+  check_launches(
+      {
       {"clear to the right", {}, 2, {}, {"init_projectile 0 33 11 32 0 0 1 0 0 0 1"}},
       {"clear to the left", {}, 6, {}, {"init_projectile 0 22 11 -32 0 0 1 0 0 0 1"}},
       {"the lunge does not move the beam", {}, 2, {.lunge = true}, {"init_projectile 0 33 11 32 0 0 1 0 0 0 1"}},
@@ -98,28 +116,14 @@ TEST_F(ShotsTest, TheBeamFliesLevelFromTheHeroOrMissesAtTheWall) {
       {"rising", {}, 2, {.jumping_up = true}, {"init_projectile 0 33 8 32 0 0 1 0 0 0 1"}},
       {"crouching wins over rising", {{26, 10, kWall}}, 2, {.crouching = true, .jumping_up = true},
        {"init_projectile 0 33 12 32 0 0 1 0 0 0 1"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    kit::reset();
-    world_with({}, c.facing);
-    for (const Block& b : c.blocks) world::set_block(b.x, b.y, b.code);
-    pose(c.pose);
-    kit::call(straight_shot_start, {0, 1});
-    EXPECT_EQ(launches(), c.expect);
-  }
+      },
+      straight_shot_start, {0, 1});
 }
 
 TEST_F(ShotsTest, TheLobArcsFromFurtherOutWithTheLunge) {
   // The row is 14 standing, 16 crouching; a lunge starts the run 4 further out.
-  struct Case {
-    const char* what;
-    std::vector<Block> blocks;
-    int32_t facing;
-    Pose pose;
-    Lines expect;
-  };
-  const Case cases[] = {
+  check_launches(
+      {
       {"clear to the right", {}, 2, {}, {"init_projectile 5 33 12 20 -10 2 1 0 0 0 7"}},
       {"lunging right", {}, 2, {.lunge = true}, {"init_projectile 5 37 12 20 -10 2 1 0 0 0 7"}},
       {"clear to the left", {}, 6, {}, {"init_projectile 5 22 12 -20 -10 2 1 0 0 0 7"}},
@@ -131,28 +135,14 @@ TEST_F(ShotsTest, TheLobArcsFromFurtherOutWithTheLunge) {
       {"37 stops a throw to the right", {{29, 14, kSlopeLeft}}, 2, {}, {"init_miss 18 9"}},
       {"37 lets a throw to the left pass", {{29, 14, kSlopeLeft}}, 6, {}, {"init_projectile 5 22 12 -20 -10 2 1 0 0 0 7"}},
       {"a wall beyond the lunge's start", {{30, 14, kWall}}, 2, {.lunge = true}, {"init_miss 19 9"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    kit::reset();
-    world_with({}, c.facing);
-    for (const Block& b : c.blocks) world::set_block(b.x, b.y, b.code);
-    pose(c.pose);
-    kit::call(lob_shot_start, {5, 7});
-    EXPECT_EQ(launches(), c.expect);
-  }
+      },
+      lob_shot_start, {5, 7});
 }
 
 TEST_F(ShotsTest, TheBombIsAlwaysThrownOnceAtATime) {
   // Run 6 on row 14: facing right from 26, facing left from 36.
-  struct Case {
-    const char* what;
-    std::vector<Block> blocks;
-    int32_t facing;
-    Pose pose;
-    Lines expect;
-  };
-  const Case cases[] = {
+  check_launches(
+      {
       {"clear to the right", {}, 2, {}, {"init_projectile 25 31 12 16 -14 2 1 0 0 0 1"}},
       {"clear to the left: two short of the last column", {}, 6, {}, {"init_projectile 25 29 12 -16 -14 2 1 0 0 0 1"}},
       {"a wall in front: one column short of the start", {{26, 14, kWall}}, 2, {},
@@ -162,19 +152,12 @@ TEST_F(ShotsTest, TheBombIsAlwaysThrownOnceAtATime) {
       {"lunging right", {}, 2, {.lunge = true}, {"init_projectile 25 35 12 16 -14 2 1 0 0 0 1"}},
       {"lunging left", {}, 6, {.lunge = true}, {"init_projectile 25 25 12 -16 -14 2 1 0 0 0 1"}},
       {"crouching", {}, 2, {.crouching = true}, {"init_projectile 25 31 14 16 -14 2 1 0 0 0 1"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    kit::reset();
-    world_with({}, c.facing);
-    for (const Block& b : c.blocks) world::set_block(b.x, b.y, b.code);
-    pose(c.pose);
-    bomb_bounced.set(1);
-    kit::call(lob_bomb_start);
-    EXPECT_EQ(launches(), c.expect);
-    EXPECT_EQ(bomb_active.get(), 1u);
-    EXPECT_EQ(bomb_bounced.get(), 0u);
-  }
+      },
+      lob_bomb_start, {}, [] { bomb_bounced.set(1); },
+      [] {
+        EXPECT_EQ(bomb_active.get(), 1u);
+        EXPECT_EQ(bomb_bounced.get(), 0u);
+      });
   // A bomb still out: nothing, and the bounce mark stays.
   kit::reset();
   world_with({}, 2);

@@ -165,7 +165,7 @@ ROUTINE(lob_shot, 0x10CF84, 0x10D0CE) {
     RTS();
   END
 }
-REGISTER_ROUTINE(lob_shot, 0x10D03A, 0x10D096, 0x10D0A0, 0x10D0C4);
+REGISTER_ROUTINE(lob_shot, 0x10D03A, 0x10D096, 0x10D0A0, 0x10D0BE, 0x10D0C4);
 
 // lob_bomb(): D7 the row, D6 the start column, D5 the last clear column.
 ROUTINE(lob_bomb, 0x10D0CE, 0x10D1E4) {

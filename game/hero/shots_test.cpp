@@ -173,6 +173,10 @@ TEST_F(ShotsTest, TheMapWalkMatchesWithYields) {
     world_with({{35, 13, kWall}}, 2);
     kit::call(check_map_row_start, {20, 13, 30});
     kit::call(straight_shot_start, {0, 1});
+    kit::call(lob_shot_start, {7, 1});
+    world::set_block(27, 14, kWall);
+    kit::call(lob_shot_start, {7, 1});
+    kit::call(straight_shot_start, {0, 1});
     kit::call(lob_bomb_start);
   });
 }

@@ -31,18 +31,21 @@ void count(uint32_t item, uint32_t n) { item_quantities.at(item).set(n); }
 uint32_t count(uint32_t item) { return item_quantities.at(item).get(); }
 
 // The hero standing on a floor block at (30, 20) of an open map, the module's item table, an
-// empty projectile table, and stand-ins for the use motion (it starts), the rope (thrown),
-// the sound and the two projectile makers; use_rubies runs behind a spy.
-void weapon_world() {
+// empty projectile table, and stand-ins for the sound and the two projectile makers, and,
+// unless the hero's own are wanted, for the use motion (it starts) and the rope (thrown);
+// use_rubies runs behind a spy.
+void weapon_world(bool hero_stand_ins = true) {
   open_world(60, 30, {{kHeroX, kHeroY, kFloor}}, kHeroX, kHeroY);
   world::item_switch_table(kCases);
   world::projectile_types();
   world::free_projectiles();
-  kit::stand_in(init_sword_thrust_start).returns(1);
-  kit::stand_in(init_rope_start).answers([](const kit::Call&) {
-    hero().set(sprite_record::rope_state, 1);
-    return 0u;
-  });
+  if (hero_stand_ins) {
+    kit::stand_in(init_sword_thrust_start).returns(1);
+    kit::stand_in(init_rope_start).answers([](const kit::Call&) {
+      hero().set(sprite_record::rope_state, 1);
+      return 0u;
+    });
+  }
   kit::stand_in(play_sound_start).args(1);
   kit::stand_in(init_projectile_start).args(11);
   kit::stand_in(init_miss_start).args(2);

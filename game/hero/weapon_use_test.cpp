@@ -413,6 +413,39 @@ TEST_F(WeaponUseTest, TheBigJumpStartsFromListedGroundOncePaid) {
   }
 }
 
+// The hero's own use motion and rope: a thrust already running refuses the motion, and the
+// rope goes up only from ground it can be thrown from.
+TEST_F(WeaponUseTest, TheHerosOwnThrustAndRopeDecide) {
+  struct Case {
+    const char* what;
+    uint32_t item;
+    uint8_t ground;
+    bool thrusting;
+    Lines expect;
+    uint32_t bombs_after, rope_state_after, thrusting_after;
+  };
+  const Case cases[] = {
+      {"a bomb with the thrust", kBombs, kFloor, false, {"init_projectile 25 1", "play_sound 9"}, 1, 0, 1},
+      {"a bomb during a thrust: none spent", kBombs, kFloor, true, {}, 2, 0, 1},
+      {"the rope from the floor", kRopes, kFloor, false, {"play_sound 3"}, 2, 1, 0},
+      {"the rope from a slope: not thrown, no sound", kRopes, kSlopeLeft, false, {}, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::reset();
+    weapon_world(false);
+    world::set_block(kHeroX, kHeroY, c.ground);
+    count(kBombs, 2);
+    count(kRopes, 2);
+    hero().set(sprite_record::thrusting, c.thrusting);
+    use(c.item);
+    EXPECT_EQ(log_lines(), c.expect);
+    EXPECT_EQ(count(kBombs), c.bombs_after);
+    EXPECT_EQ(hero().get(sprite_record::rope_state), c.rope_state_after);
+    EXPECT_EQ(hero().get(sprite_record::thrusting), c.thrusting_after);
+  }
+}
+
 TEST_F(WeaponUseTest, TheItemComesFromTheModulesTableAtTheTimeOfUse) {
   // Nothing selected: the list's first item is selected and used in the same press.
   weapon_world();
@@ -479,28 +512,33 @@ TEST_F(WeaponUseTest, AWordNamingNoCaseGoesToTheDispatcher) {
   EXPECT_EQ(end.ended_in, update_pf_lct_start);
 }
 
+// Every case once, one press after another.
+void every_use(bool hero_stand_ins) {
+  weapon_world(hero_stand_ins);
+  count(kBeamSword, 1);
+  press(1);
+  for (uint32_t item : {kFullCanteen, kThrown6Item, kThrown5Item, kThrown7Item, kBombs, kRopes, kLampItem,
+                        kOilLampItem, kGloveItem, kProtectionItem, kFreezeItem, kBigJumpItem, kEmptyCanteen}) {
+    hero().set(sprite_record::rope_state, 0);
+    hero().set(sprite_record::thrusting, 0);
+    bomb_active.set(0);
+    for (uint32_t i : {kFullCanteen, kThrown6Item, kThrown5Item, kThrown7Item, kBombs, kRopes, kOil})
+      count(i, 1);
+    count(kRubies, 40);
+    damage_counters.at(0).set(2);
+    dark_room.set(1);
+    lantern_light_time.set(0);
+    world::free_projectiles();
+    use(item);
+  }
+  selected_item.set(99);
+  press(2);
+}
+
 TEST_F(WeaponUseTest, UsesMatchWithYields) {
-  // Every case once, one press after another, with each callee yielding once in the second run.
-  kit::replay([] {
-    weapon_world();
-    count(kBeamSword, 1);
-    press(1);
-    for (uint32_t item : {kFullCanteen, kThrown6Item, kThrown5Item, kThrown7Item, kBombs, kRopes, kLampItem,
-                          kOilLampItem, kGloveItem, kProtectionItem, kFreezeItem, kBigJumpItem, kEmptyCanteen}) {
-      hero().set(sprite_record::rope_state, 0);
-      bomb_active.set(0);
-      for (uint32_t i : {kFullCanteen, kThrown6Item, kThrown5Item, kThrown7Item, kBombs, kRopes, kOil})
-        count(i, 1);
-      count(kRubies, 40);
-      damage_counters.at(0).set(2);
-      dark_room.set(1);
-      lantern_light_time.set(0);
-      world::free_projectiles();
-      use(item);
-    }
-    selected_item.set(99);
-    press(2);
-  });
+  // With each stand-in yielding once in the second run, and with the hero's own thrust and rope.
+  kit::replay([] { every_use(true); });
+  kit::replay([] { every_use(false); });
 }
 
 }  // namespace

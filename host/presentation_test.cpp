@@ -92,25 +92,28 @@ TEST_F(Presentation, DumpsAreNumberedByTheFieldCounter) {
 }
 
 // Who uses the coming field's picture: a dump due on it, a saved state waiting in the queue,
-// or a window, unless a run-ahead pass after this field of the outermost loop shows its own.
+// or a window, unless the last run-ahead pass has shown that field's picture already; the
+// pass's mark stands for one field only.
 TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {
   struct Case {
     const char* what;
     uint32_t dump_interval;
     bool save_queued, window, runahead;
     int depth;
-    bool wanted;
+    bool shown_ahead, wanted;
   };
   const Case cases[] = {
-      {"headless", 0, false, false, false, 1, false},
-      {"headless, a dump on the next field", 3, false, false, false, 1, true},
-      {"headless, no dump on the next field", 4, false, false, false, 1, false},
-      {"headless, a saved state queued", 0, true, false, false, 1, true},
-      {"a window", 0, false, true, false, 1, true},
-      {"a window, a pass to follow", 0, false, true, true, 1, false},
-      {"a window, run-ahead inside a nested loop", 0, false, true, true, 2, true},
-      {"a window, a pass to follow, a saved state queued", 0, true, true, true, 1, true},
-      {"a pass to follow, a dump due", 3, false, true, true, 1, true},
+      {"headless", 0, false, false, false, 1, false, false},
+      {"headless, a dump on the next field", 3, false, false, false, 1, false, true},
+      {"headless, no dump on the next field", 4, false, false, false, 1, false, false},
+      {"headless, a saved state queued", 0, true, false, false, 1, false, true},
+      {"a window", 0, false, true, false, 1, false, true},
+      {"a window, a pass has shown the field", 0, false, true, true, 1, true, false},
+      {"a window, run-ahead, no pass (or one that ended early) since the last field", 0, false, true, true, 1, false,
+       true},
+      {"a window, run-ahead inside a nested loop", 0, false, true, true, 2, false, true},
+      {"a window, a pass has shown the field, a saved state queued", 0, true, true, true, 1, true, true},
+      {"a pass has shown the field, a dump due", 3, false, true, true, 1, true, true},
   };
   static int shown;
   void (*window)(const uint32_t*, int, int) = [](const uint32_t*, int, int) { ++shown; };
@@ -125,7 +128,13 @@ TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {
     queue_hotkey_action(kActionNextSlot);
     platform_offscreen_window(c.window ? window : nullptr);
     loop_depth = c.depth;
+    runahead_frame.shown_ahead = c.shown_ahead;
     EXPECT_EQ(field_picture_wanted(), c.wanted);
+    EXPECT_EQ(runahead_frame.shown_ahead, 0);
+    // The next field has no pass of its own: a window makes its picture.
+    if (c.window && !c.save_queued && c.dump_interval == 0) {
+      EXPECT_TRUE(field_picture_wanted());
+    }
     loop_depth = 0;
     // A field whose picture was not made is counted, but not shown and not dumped.
     shown = 0;

@@ -94,7 +94,13 @@ void run_ahead_pass() {
   if (restore_snapshot(s) != 0) fatal_error("failed to restore runtime state after run-ahead");
   set_runahead_pass(0);
   free_snapshot(s);
-  present_runahead_frame(768, 240);
+  runahead_frame.shown_ahead = present_runahead_frame(768, 240) ? 1 : 0;
+}
+
+bool runahead_showed_coming_field() {
+  const bool shown = runahead_frame.shown_ahead != 0;
+  runahead_frame.shown_ahead = 0;
+  return shown;
 }
 
 void capture_runahead_frame(const uint32_t* pixels, int width, int height) {
@@ -116,10 +122,11 @@ void capture_runahead_frame(const uint32_t* pixels, int width, int height) {
   runahead_frame.captured = 1;
 }
 
-void present_runahead_frame(int width, int height) {
-  if (!runahead_frame.captured || !runahead_frame.pixels) return;
-  if (runahead_frame.capacity < uint64_t(uint32_t(width)) * uint32_t(height)) return;
+bool present_runahead_frame(int width, int height) {
+  if (!runahead_frame.captured || !runahead_frame.pixels) return false;
+  if (runahead_frame.capacity < uint64_t(uint32_t(width)) * uint32_t(height)) return false;
   runahead_frame.presenting = 1;
   host_port.present_frame(runahead_frame.pixels, width, height);
   runahead_frame.presenting = 0;
+  return true;
 }

@@ -13,6 +13,9 @@ struct RunAheadFrame {
   uint64_t capacity;  // in pixels
   int32_t captured;
   int32_t presenting;
+  // 1 once the last pass has shown its frame, the picture of the live field to come, until
+  // that field asks whether its picture is wanted.
+  int32_t shown_ahead;
 };
 extern RunAheadFrame runahead_frame;
 
@@ -41,7 +44,14 @@ inline uint32_t end_runahead_pass_here() {
   return kPassEndPc;
 }
 
+// For the host's picture_wanted, once per live field: whether the last pass has shown this
+// field's picture already (then the field need not make it). The answer stands for this one
+// field: asking clears it, so a field with no pass of its own, or whose pass ended before
+// its picture, makes the picture itself.
+bool runahead_showed_coming_field();
+
 // Keeps a copy of the frame (the pass's present); a buffer that cannot grow keeps nothing.
 void capture_runahead_frame(const uint32_t* pixels, int width, int height);
-// Shows the kept frame through the host's present, marked as a held frame (not headless).
-void present_runahead_frame(int width, int height);
+// Shows the kept frame through the host's present, marked as a held frame (not headless);
+// false when there is none to show.
+bool present_runahead_frame(int width, int height);

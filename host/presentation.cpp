@@ -107,13 +107,11 @@ void pace_field() {
 }
 
 bool field_picture_wanted() {
-  // Asked first, whatever decides: the answer stands for this field only.
-  const bool shown_ahead = runahead_showed_coming_field();
   if (run_options.dump_interval != 0 && (field_counter + 1) % run_options.dump_interval == 0) return true;
   if (hotkey_action_queued(kActionSaveSlot)) return true;
   if (!platform_window_exists()) return false;
   // A window needs every field's picture: the one a pass has shown already, or else this one.
-  return !shown_ahead;
+  return !runahead_showed_coming_field();
 }
 
 void present_frame(const uint32_t* pixels, int width, int height) {

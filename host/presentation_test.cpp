@@ -15,6 +15,7 @@
 #include "runtime/core/entry_table.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/runahead.h"
+#include "runtime/core/time_base.h"
 
 namespace fs = std::filesystem;
 
@@ -92,8 +93,7 @@ TEST_F(Presentation, DumpsAreNumberedByTheFieldCounter) {
 }
 
 // Who uses the coming field's picture: a dump due on it, a saved state waiting in the queue,
-// or a window, unless the last run-ahead pass has shown that field's picture already; the
-// pass's mark stands for one field only.
+// or a window, unless the last run-ahead pass has shown that field's picture already.
 TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {
   struct Case {
     const char* what;
@@ -128,13 +128,15 @@ TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {
     queue_hotkey_action(kActionNextSlot);
     platform_offscreen_window(c.window ? window : nullptr);
     loop_depth = c.depth;
-    runahead_frame.shown_ahead = c.shown_ahead;
+    // As the field tick asks: the next field already scheduled.
+    timer_init();
+    timebase.next_field_time += timebase.field_period;
+    runahead_frame.shown_for = c.shown_ahead ? timebase.next_field_time - timebase.field_period : -1;
     EXPECT_EQ(field_picture_wanted(), c.wanted);
-    EXPECT_EQ(runahead_frame.shown_ahead, 0);
-    // The next field has no pass of its own: a window makes its picture.
-    if (c.window && !c.save_queued && c.dump_interval == 0) {
-      EXPECT_TRUE(field_picture_wanted());
-    }
+    // A picture shown for an earlier field does not stand for this one.
+    runahead_frame.shown_for = timebase.next_field_time - 2 * timebase.field_period;
+    EXPECT_EQ(field_picture_wanted(), c.wanted || c.window);
+    runahead_frame.shown_for = -1;
     loop_depth = 0;
     // A field whose picture was not made is counted, but not shown and not dumped.
     shown = 0;

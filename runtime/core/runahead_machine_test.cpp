@@ -89,7 +89,8 @@ struct Window {
 
 // With run-ahead a window shows after each field the picture it shows without: the pass's
 // where one showed it, else the field's own (fields with no pass of their own come between
-// passes on this disc, whose fields mostly pass inside F$Sleep).
+// passes on this disc, whose fields mostly pass inside F$Sleep). A field's later event steps
+// run no pass of their own: the first one's picture is on show.
 TEST_F(RunAheadMachine, AWindowShowsEveryFieldsPicture) {
   Window::count = host_port.present_frame;
   host_port.present_frame = Window::present;
@@ -98,7 +99,7 @@ TEST_F(RunAheadMachine, AWindowShowsEveryFieldsPicture) {
     Window::on_show.assign(size_t(768) * 240, 0);
     Window::after_field.clear();
     Window::made = 0;
-    runahead_frame.shown_ahead = 0;  // an earlier test's last pass
+    runahead_frame.shown_for = -1;  // an earlier test's last pass
     run_options.runahead = runahead;
     harness::run_fields(90);
     run_options.runahead = false;
@@ -113,6 +114,7 @@ TEST_F(RunAheadMachine, AWindowShowsEveryFieldsPicture) {
   const uint64_t passes = runahead_pass_count;
   const std::vector<uint64_t> with = run(true);
   EXPECT_GT(runahead_pass_count - passes, 30u);
+  EXPECT_LE(runahead_pass_count - passes, 90u);  // none while a pass's picture is on show
   EXPECT_LT(Window::made, 80);  // most fields were shown by their pass
   EXPECT_GT(Window::made, 0);   // and some by themselves
   ASSERT_EQ(with.size(), without.size());

@@ -193,6 +193,8 @@ int main(int argc, char** argv) {
   const uint32_t blocks = alloc_os_memory(16);
   free_os_memory(blocks, 16);
   kit::game_disc::build();
+  // What the player's run reaches beyond the kit's scenarios: the save slots' device.
+  kit::put_string(nvr_device_name, "/nvr");
   write_disc(folder);
   write_module(folder, blocks);
   kit::finish();

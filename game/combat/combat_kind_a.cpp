@@ -54,7 +54,7 @@ uint32_t push_shot(uint32_t speed_x, uint32_t speed_y) {
 // combat_kind_a: D7 the slot, A3 the definition + 108, A4 combat_state; D6 the hero's
 // distance, then the lob's frames; D4, D5 the launch point; D3 the lob's y distance, then its
 // y speed; D2 its x speed; D0, D1 the box's answer, the arithmetic.
-ROUTINE(combat_kind_a, ec::kKindA.start, ec::kKindA.end) {
+ROUTINE(combat_kind_a, 0x1054FC, 0x105B20) {
   BEGIN(combat_kind_a)
     COUNT(4);
     if (int32_t(damage_counters.at(slot()).get()) <= def().get(ka::hit_points)) GOTO(0x10551E);
@@ -341,6 +341,7 @@ ROUTINE(combat_kind_a, ec::kKindA.start, ec::kKindA.end) {
     JUMP(ec::kEndOfSlot);
   END
 }
+static_assert(combat_kind_a_start == ec::kKindA.start && combat_kind_a_end == ec::kKindA.end);
 REGISTER_ROUTINE(combat_kind_a, 0x105516, 0x10551E, 0x10554E, 0x105590, 0x1055A8, 0x1055DC, 0x105608, 0x105628,
                  0x10562E, 0x105638, 0x105674, 0x105688, 0x1056D0, 0x1056E0, 0x1056EE, 0x1056FE, 0x10578A,
                  0x105790, 0x1057E0, 0x1057EC, 0x1057FC, 0x10580C, 0x105814, 0x10581C, 0x105838, 0x105840,

@@ -27,7 +27,7 @@ bool removed(int32_t hit_points) { return int32_t(damage_counters.at(slot()).get
 
 // combat_kinds_d_e_f: D7 the slot, A3 the definition + 108; D4, D5 the block's position;
 // D0, D1 the box's answer, the knockback's product.
-ROUTINE(combat_kinds_d_e_f, ec::kKindsDEF.start, ec::kKindsDEF.end) {
+ROUTINE(combat_kinds_d_e_f, 0x106D08, 0x106F62) {
   BEGIN(combat_kinds_d_e_f)
     // The lunger.
     COUNT(4);
@@ -138,6 +138,7 @@ ROUTINE(combat_kinds_d_e_f, ec::kKindsDEF.start, ec::kKindsDEF.end) {
     JUMP(ec::kEndOfSlot);
   END
 }
+static_assert(combat_kinds_d_e_f_start == ec::kKindsDEF.start && combat_kinds_d_e_f_end == ec::kKindsDEF.end);
 REGISTER_ROUTINE(combat_kinds_d_e_f, 0x106D1C, 0x106D24, 0x106D4A, 0x106D70, 0x106D84, 0x106D92, 0x106DB6,
-                 0x106DC2, 0x106DE2, 0x106E00, 0x106E16, 0x106E20, 0x106E36, 0x106E54, 0x106E5A, 0x106EA8,
+                 0x106DC2, 0x106DE2, 0x106E00, 0x106E16, 0x106E20, 0x106E36, 0x106E54, 0x106E5A, 0x106E9E, 0x106EA8,
                  0x106EDA, 0x106F0E);

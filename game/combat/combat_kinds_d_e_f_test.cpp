@@ -166,6 +166,13 @@ TEST_F(CombatKindsDEFTest, ABrokenPairOfColumnsGivesTheMapBackBoth) {
   EXPECT_EQ(world::block(91, 49), 0u);
 }
 
+TEST_F(CombatKindsDEFTest, ABreakingBlockReplaysTheSameWithYields) {
+  kit::replay([] {
+    breakable_block(1, 2);
+    frame();
+  });
+}
+
 TEST_F(CombatKindsDEFTest, ABrokenBlockMarksItsExperienceOnlyForGates1And2) {
   struct Case {
     uint8_t gate;

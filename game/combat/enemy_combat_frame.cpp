@@ -19,7 +19,7 @@ Record slot_definition() { return Record{ec::local(ec::kDefinition)}; }
 
 // check_enemy_combat(): D7 the slot, A3 the definition + 108, A4 combat_state; D0 the kind
 // less one, then the dispatch target.
-ROUTINE(check_enemy_combat, ec::kFrame.start, ec::kFrame.end) {
+ROUTINE(check_enemy_combat, 0x1053A0, 0x106F7E) {
   BEGIN(check_enemy_combat)
     COUNT(6);
     link(ec::kFrameA, ec::kFrameSize);
@@ -100,5 +100,6 @@ ROUTINE(check_enemy_combat, ec::kFrame.start, ec::kFrame.end) {
     RTS();
   END
 }
+static_assert(check_enemy_combat_start == ec::kFrame.start && check_enemy_combat_end == ec::kFrame.end);
 REGISTER_ROUTINE(check_enemy_combat, 0x1053BC, 0x1053F4, 0x1053FA, 0x105410, 0x105418, 0x10544A, 0x105450,
                  0x105460, 0x106F62, 0x106F76);

@@ -83,19 +83,17 @@ uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offs
   return address;
 }
 
-// CLUT7: the 128 CLUT entries the line can use first become pixel pairs (a loop the
-// compiler widens), then each byte is one load and one 64-bit store. CLUT8 reads the CLUT
-// itself: a table of all 256 entries costs more than it saves.
-void clut_pairs(uint32_t* out, const uint8_t* bytes, uint32_t mask, uint32_t offset) {
-  if (mask == 0xFF) {
-    for (int i = 0; i < kSourcePixels; ++i) put_pair(out + 2 * i, video.clut[bytes[i]], video.clut[bytes[i]]);
-    return;
+// CLUT8 and CLUT7: each byte one CLUT load and two stores. A table of ready pixel pairs
+// costs more to build for each line than it saves; unrolled, the loop runs at about one
+// pixel a cycle.
+void clut_pairs(uint32_t* __restrict out, const uint8_t* __restrict bytes, uint32_t mask, uint32_t offset) {
+  const uint32_t* __restrict clut = video.clut + offset;  // offset + mask never passes 255
+#pragma GCC unroll 8
+  for (int i = 0; i < kSourcePixels; ++i) {
+    const uint32_t c = clut[bytes[i] & mask];
+    out[2 * i] = c;
+    out[2 * i + 1] = c;
   }
-  uint64_t pairs[256];
-  const uint32_t* clut = video.clut + offset;
-  const uint32_t entries = mask + 1;  // offset + entries never passes 256
-  for (uint32_t i = 0; i < entries; ++i) pairs[i] = clut[i] * 0x100000001ull;
-  for (int i = 0; i < kSourcePixels; ++i) std::memcpy(out + 2 * i, &pairs[bytes[i] & mask], sizeof(uint64_t));
 }
 
 // First the running values pixel by pixel (a serial chain of additions), then the colour
@@ -199,13 +197,19 @@ void decode_plane_line(int plane) {
       break;
     case 11:
       if (clut4_full_width(p)) {
-        for (int i = 0; i < kSourcePixels; ++i)
-          put_pair(out.colours + 2 * i, video.clut[(bytes[i] >> 4) + offset], video.clut[(bytes[i] & 0xF) + offset]);
+        const uint32_t* __restrict clut = video.clut + offset;
+#pragma GCC unroll 8
+        for (int i = 0; i < kSourcePixels; ++i) {
+          out.colours[2 * i] = clut[bytes[i] >> 4];
+          out.colours[2 * i + 1] = clut[bytes[i] & 0xF];
+        }
       } else {
+        const uint32_t* __restrict clut = video.clut + offset;
+#pragma GCC unroll 8
         for (int i = 0; i < kSourcePixels / 2; ++i) {
-          const uint32_t hi = video.clut[(bytes[i] >> 4) + offset], lo = video.clut[(bytes[i] & 0xF) + offset];
-          put_pair(out.colours + 4 * i, hi, hi);
-          put_pair(out.colours + 4 * i + 2, lo, lo);
+          const uint32_t hi = clut[bytes[i] >> 4], lo = clut[bytes[i] & 0xF];
+          out.colours[4 * i] = out.colours[4 * i + 1] = hi;
+          out.colours[4 * i + 2] = out.colours[4 * i + 3] = lo;
         }
       }
       break;

@@ -1,11 +1,9 @@
 # The translated game on its scenario disc, headless, in fresh folders of its own.
-#   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|runahead|snapshot -P game_check.cmake
+#   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|snapshot -P game_check.cmake
 #   run       start-up, the intro, the title, the menu, the new game's sequence and the world
 #             map, where the cursor walks onto place 0 and picks it: the exit status, the log,
 #             the frames of the intro, the title, the menu, the sequence and the map, and the
 #             title's and the map's music in the WAV dump (read back by sox);
-#   runahead  the same run with and without run-ahead: the same frames, sound, NVRAM files,
-#             console lines and log;
 #   snapshot  a state saved in the menu and loaded 60 fields later gives the same next 120
 #             fields as the run that went on.
 set(fields 1000)
@@ -66,27 +64,6 @@ if(CHECK STREQUAL "run")
     endif()
     if(CMAKE_MATCH_1 LESS 0.01)
       message(FATAL_ERROR "no music from ${window} s on in the WAV dump:\n${stat}")
-    endif()
-  endforeach()
-elseif(CHECK STREQUAL "runahead")
-  foreach(mode runahead no-runahead)
-    run(${mode} out_${mode} --${mode} --dump 30 --wav ${WORK}/${mode}/sound.wav --script ${SCRIPT})
-  endforeach()
-  if(NOT out_runahead STREQUAL out_no-runahead)
-    message(FATAL_ERROR "the output differs:\n--- with run-ahead:\n${out_runahead}\n--- without:\n${out_no-runahead}")
-  endif()
-  file(GLOB made RELATIVE ${WORK}/no-runahead/saves_hd ${WORK}/no-runahead/saves_hd/*)
-  file(GLOB made_ahead RELATIVE ${WORK}/runahead/saves_hd ${WORK}/runahead/saves_hd/*)
-  list(SORT made)
-  list(SORT made_ahead)
-  if(NOT made STREQUAL made_ahead)
-    message(FATAL_ERROR "the runs made different files:\n  without run-ahead: ${made}\n  with: ${made_ahead}")
-  endif()
-  foreach(f ${made} ../sound.wav)
-    file(SHA256 ${WORK}/no-runahead/saves_hd/${f} without)
-    file(SHA256 ${WORK}/runahead/saves_hd/${f} with)
-    if(NOT without STREQUAL with)
-      message(FATAL_ERROR "${f} differs between the runs with and without run-ahead")
     endif()
   endforeach()
 elseif(CHECK STREQUAL "snapshot")

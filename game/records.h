@@ -212,6 +212,39 @@ namespace kind_2 {  // shooters
 // 1-3: the last that many images shoot, both ways; w of 4 or more: w - 3 images each way.
 inline constexpr Field<2, true> shot_images{108};
 }  // namespace kind_2
+// Kind C: patrollers and watchers. Animations are three words each: macro, delay, repeats.
+namespace kind_c {
+inline constexpr Field<1, false> engage_box_mode{82};  // 0 absolute, else relative
+inline constexpr uint32_t engage_box = 92;             // a box_record
+inline constexpr Field<2, true> engage_box_top{94};
+inline constexpr Field<2, true> engage_box_bottom{98};
+inline constexpr Field<2, true> movement_mode{114};    // 1 watcher, 2+ patroller, 3 also steps the walk
+inline constexpr Field<2, true> walk_macro{116};
+inline constexpr Field<2, true> walk_delay{118};
+inline constexpr Field<2, true> walk_repeats{120};
+inline constexpr Field<2, true> attack_mode{122};      // 0 none, 1 in place, else with a turn point
+inline constexpr Field<2, true> attack1_macro{124};
+inline constexpr Field<2, true> attack1_delay{126};
+inline constexpr Field<2, true> attack1_repeats{128};
+inline constexpr Field<2, true> attack2_macro{130};    // 0: only the first attack
+inline constexpr Field<2, true> attack2_delay{132};
+inline constexpr Field<2, true> attack2_repeats{134};
+inline constexpr Field<2, true> departure_mode{138};   // > 0 departs instead of restarting
+inline constexpr Field<2, true> departure_macro{140};
+inline constexpr Field<2, true> departure_delay{142};
+inline constexpr Field<2, true> departure_repeats{144};
+inline constexpr Field<2, true> speed{146};            // eighths of a cell per frame
+inline constexpr Field<2, true> turn_distance{148};
+inline constexpr Field<2, true> turn_range{150};
+// Run time.
+inline constexpr Field<2, true> target_level{160};
+inline constexpr Field<2, true> turn_point{162};
+inline constexpr Field<2, true> step{164};             // cells, this frame
+inline constexpr Field<2, true> facing{166};
+inline constexpr Field<2, true> timer{170};
+inline constexpr Field<2, true> repeats_left{172};
+inline constexpr Field<2, true> remainder{174};        // eighths of a cell
+}  // namespace kind_c
 inline constexpr uint32_t kind_parameters = 81;    // to +159
 inline constexpr uint32_t kind_base = 108;         // the combat code keeps definition + 108 in A3
 inline constexpr uint32_t run_time_words = 160;    // to +175, written by the combat code

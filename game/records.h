@@ -221,23 +221,23 @@ inline constexpr Field<2, true> engage_box_bottom{98};
 inline constexpr Field<2, true> movement_mode{114};    // 1 watcher, 2+ patroller, 3 also steps the walk
 inline constexpr Field<2, true> walk_macro{116};
 inline constexpr Field<2, true> walk_delay{118};
-inline constexpr Field<2, true> walk_repeats{120};
+inline constexpr Field<2, true> walk_repeat{120};
 inline constexpr Field<2, true> attack_mode{122};      // 0 none, 1 in place, else with a turn point
 inline constexpr Field<2, true> attack1_macro{124};
 inline constexpr Field<2, true> attack1_delay{126};
-inline constexpr Field<2, true> attack1_repeats{128};
+inline constexpr Field<2, true> attack1_repeat{128};
 inline constexpr Field<2, true> attack2_macro{130};    // 0: only the first attack
 inline constexpr Field<2, true> attack2_delay{132};
-inline constexpr Field<2, true> attack2_repeats{134};
+inline constexpr Field<2, true> attack2_repeat{134};
 inline constexpr Field<2, true> departure_mode{138};   // > 0 departs instead of restarting
 inline constexpr Field<2, true> departure_macro{140};
 inline constexpr Field<2, true> departure_delay{142};
-inline constexpr Field<2, true> departure_repeats{144};
+inline constexpr Field<2, true> departure_repeat{144};
 inline constexpr Field<2, true> speed{146};            // eighths of a cell per frame
 inline constexpr Field<2, true> turn_distance{148};
 inline constexpr Field<2, true> turn_range{150};
 // Run time.
-inline constexpr Field<2, true> target_level{160};
+inline constexpr Field<2, true> level{160};
 inline constexpr Field<2, true> turn_point{162};
 inline constexpr Field<2, true> step{164};             // cells, this frame
 inline constexpr Field<2, true> facing{166};

@@ -26,7 +26,7 @@ ROUTINE(combat_kind_c_attack, 0x106844, 0x106BDA) {
     COUNT(16);
     combat_state.at(cpu.d[7]).set(2);
     definition().set(def::repeats_left, uint32_t(word(def::repeats_left) - 1));
-    definition().set(def::target_level, target_level());
+    definition().set(def::level, target_level());
     face_target();
     push_animation(kWalk);
     CALL_ADDR(set_alternate_macro_start, 0x10689C)

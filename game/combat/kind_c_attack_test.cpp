@@ -37,7 +37,7 @@ TEST_F(KindCAttackTest, AnAttackInPlaceGoesBackToThePatrolWhileRepeatsAreLeft) {
     EXPECT_EQ(enter(kAttack), animation({11, 2, 1}, facing));
     EXPECT_EQ(combat_state.at(kSlot).get(), 2u);
     EXPECT_EQ(word(def::repeats_left), 1);
-    EXPECT_EQ(word(def::target_level), 70);
+    EXPECT_EQ(word(def::level), 70);
     EXPECT_EQ(word(def::facing), facing);
     // Untouched: the remainder, attack_power and the place.
     EXPECT_EQ(word(def::remainder), 5);
@@ -165,7 +165,7 @@ TEST_F(KindCAttackTest, PastItsTurnPointTheEnemyPatrolsAgain) {
     EXPECT_EQ(frame, c.turns ? Lines{box(c.facing)} + animation({11, 2, 1}, facing) : Lines{box(c.facing)});
     EXPECT_EQ(combat_state.at(kSlot).get(), c.turns ? 2u : 3u);
     EXPECT_EQ(word(def::repeats_left), c.turns ? 2 : 3);
-    EXPECT_EQ(word(def::target_level), c.turns ? 80 : 64);
+    EXPECT_EQ(word(def::level), c.turns ? 80 : 64);
   }
 }
 

@@ -252,23 +252,23 @@ ROUTINE(combat_kind_c_patrol, 0x1060BC, 0x106844) {
         hero_sprite_record.at(0).get(sprite_record::jumping_down) != 0)
       GOTO(0x1065F0);
     COUNT(5);
-    definition().set(def::target_level, target_level());
+    definition().set(def::level, target_level());
   LABEL(0x1065F0)
     // Down while the level lies below the box, up while it lies above: a relative box moves
     // with the enemy, an absolute one does not.
     COUNT(3);
     if (!relative_box()) GOTO(0x106640);
     COUNT(6);
-    if (word(def::target_level) > word(def::engage_box_bottom) + own_y() + kBoxDy) GOTO(0x1066E0);
+    if (word(def::level) > word(def::engage_box_bottom) + own_y() + kBoxDy) GOTO(0x1066E0);
     COUNT(6);
-    if (word(def::target_level) < word(def::engage_box_top) + own_y() + kBoxDy) GOTO(0x106780);
+    if (word(def::level) < word(def::engage_box_top) + own_y() + kBoxDy) GOTO(0x106780);
     COUNT(1);
     JUMP(kEndOfSlot);
   LABEL(0x106640)
     COUNT(3);
-    if (word(def::engage_box_bottom) < word(def::target_level)) GOTO(0x1066E0);
+    if (word(def::engage_box_bottom) < word(def::level)) GOTO(0x1066E0);
     COUNT(3);
-    if (word(def::engage_box_top) > word(def::target_level)) GOTO(0x106780);
+    if (word(def::engage_box_top) > word(def::level)) GOTO(0x106780);
     COUNT(1);
     JUMP(kEndOfSlot);
   LABEL(0x1066E0)

@@ -79,7 +79,7 @@ TEST_F(KindCPatrolTest, TheLevelIsFrozenWhileTheHeroJumps) {
     hero_sprite_record.at(0).set(sprite_record::jumping_up, c.up);
     hero_sprite_record.at(0).set(sprite_record::jumping_down, c.down);
     enter(kPatrol);
-    EXPECT_EQ(word(def::target_level), c.level_after);
+    EXPECT_EQ(word(def::level), c.level_after);
   }
 }
 
@@ -250,7 +250,9 @@ TEST_F(KindCPatrolTest, AWatcherChoosesBySeedBitZeroAndAttacksInPlace) {
     // No step, whatever the mode.
     EXPECT_EQ(own_x(), 100);
     EXPECT_EQ(word(def::step), 0);
-    if (c.attack != 1) EXPECT_EQ(word(def::turn_point), 100 + 10 + 6);
+    if (c.attack != 1) {
+      EXPECT_EQ(word(def::turn_point), 100 + 10 + 6);
+    }
   }
 }
 

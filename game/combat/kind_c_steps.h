@@ -39,10 +39,10 @@ inline void face_target() { definition().set(def::facing, target_x() >= own_x() 
 struct Animation {
   Field<2, true> macro, delay, repeats;
 };
-inline constexpr Animation kWalk{def::walk_macro, def::walk_delay, def::walk_repeats};
-inline constexpr Animation kAttack1{def::attack1_macro, def::attack1_delay, def::attack1_repeats};
-inline constexpr Animation kAttack2{def::attack2_macro, def::attack2_delay, def::attack2_repeats};
-inline constexpr Animation kDeparture{def::departure_macro, def::departure_delay, def::departure_repeats};
+inline constexpr Animation kWalk{def::walk_macro, def::walk_delay, def::walk_repeat};
+inline constexpr Animation kAttack1{def::attack1_macro, def::attack1_delay, def::attack1_repeat};
+inline constexpr Animation kAttack2{def::attack2_macro, def::attack2_delay, def::attack2_repeat};
+inline constexpr Animation kDeparture{def::departure_macro, def::departure_delay, def::departure_repeat};
 
 // set_alternate_macro's arguments for an animation in the enemy's facing; the bytes pushed.
 inline uint32_t push_animation(const Animation& a) {

@@ -60,7 +60,7 @@ inline Record enemy(const Enemy& e) {
   d.set(def::speed, uint32_t(e.speed));
   d.set(def::turn_distance, uint32_t(e.turn_distance));
   d.set(def::turn_range, uint32_t(e.turn_range));
-  d.set(def::target_level, uint32_t(e.level));
+  d.set(def::level, uint32_t(e.level));
   d.set(def::turn_point, uint32_t(e.turn_point));
   d.set(def::facing, uint32_t(e.facing));
   d.set(def::timer, uint32_t(e.timer));

@@ -126,9 +126,13 @@
   X(check_box, 0x1051A4) \
   X(check_riding_box, 0x1052B6) \
   X(check_enemy_combat, 0x1053A0) \
+  X(combat_kind_a, 0x1054FC) \
+  X(combat_kind_b, 0x105B20) \
+  X(combat_kind_c, 0x105F02) \
   X(combat_kind_c_patrol, 0x1060BC) \
   X(combat_kind_c_attack, 0x106844) \
   X(combat_kind_c_departure, 0x106BDA) \
+  X(combat_kinds_d_e_f, 0x106D08) \
   X(get_water_of_life, 0x106F9E) \
   X(check_sprite_collisions, 0x106FDA) \
   X(get_collision_result, 0x107550) \

@@ -162,9 +162,13 @@ TEST_F(Main, FailuresWriteTheirStatusAndExitWithTheError) {
     EXPECT_EQ(start({kModuleName}), c.exit_status);
     EXPECT_EQ(seen_.calls, 0);
     EXPECT_EQ(status(), c.status);
-    if (!c.opened.empty()) EXPECT_TRUE(log_has("I$Open '" + c.opened + "' mode 3 -> -"));
+    if (!c.opened.empty()) {
+      EXPECT_TRUE(log_has("I$Open '" + c.opened + "' mode 3 -> -"));
+    }
     // Never the text at 0xFFFFFF, nor anything else, once the lookup has failed.
-    if (c.status == kNoVideoRecord) EXPECT_FALSE(log_has("mode 3"));
+    if (c.status == kNoVideoRecord) {
+      EXPECT_FALSE(log_has("mode 3"));
+    }
   }
 }
 

@@ -5,12 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "game/combat/enemy_combat_frame.h"
 #include "game/common/steps.h"
 #include "game/game_routines.h"
 
 namespace kind_c {
 
-inline constexpr uint32_t kEndOfSlot = 0x106F62;  // TEMP until the frame header
+using enemy_combat::kEndOfSlot;
 inline constexpr int32_t kRight = 2, kLeft = 6;
 // The target's level is the hero's reference point: 14 cells below slot_y[0].
 inline constexpr uint32_t kReferenceDy = 14;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/combat/combat_test_util.h"
+#include "game/combat/enemy_combat_frame.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
 
@@ -19,7 +20,7 @@ namespace kind_c_test {
 
 namespace def = enemy_definition::kind_c;
 inline constexpr uint32_t kSlot = 3;
-inline constexpr uint32_t kEndOfSlot = 0x106F62;
+inline constexpr uint32_t kEndOfSlot = enemy_combat::kEndOfSlot;
 inline constexpr uint8_t kKindC = 3;
 
 struct Animation {
@@ -99,12 +100,24 @@ inline void callees(uint32_t in_box = 0, uint32_t seed = 0, bool real_box = fals
   seed_after_randomize(seed);
   kit::stand_in(kEndOfSlot).name("end_of_slot");
 }
-// One frame of the section, entered with the frame's registers; it must end the slot. The
-// frame's calls as lines, without randomize and the end of the slot.
+// One frame of the section, entered as the kind dispatch leaves it (D7, A3, A4 and the
+// frame's locals, in a frame below the kit's stack); it must end the slot. The frame's calls
+// as lines, without randomize and the end of the slot.
 inline std::vector<std::string> enter(uint32_t section) {
-  cpu.d[7] = kSlot;
-  cpu.a[3] = definition().address + enemy_definition::kind_base;
-  cpu.a[4] = combat_state.address();
+  namespace ec = enemy_combat;
+  const world::SectionEntry e = world::expected_section_entry(
+      kSlot, slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get());
+  cpu.a[ec::kFrameA] = cpu.a[7] - 64;
+  cpu.d[ec::kSlotD] = e.slot;
+  cpu.a[ec::kKindBaseA] = e.kind_base;
+  cpu.a[ec::kCombatStateA] = e.combat_states;
+  ec::set_local(ec::kDefinition, e.definition);
+  ec::set_local(ec::kKindAddress, e.kind_address);
+  ec::set_local(ec::kBoxModeAddress, e.box_mode_address);
+  ec::set_local(ec::kBoxAddress, e.box_address);
+  ec::set_local(ec::kSavedHeroX, uint32_t(e.saved_hero_x));
+  ec::set_local(ec::kSavedHeroY, uint32_t(e.saved_hero_y));
+  ec::set_local(ec::kSavedProtection, e.saved_protection);
   const size_t before = kit::calls().size();
   kit::call(section);
   std::vector<std::string> out;

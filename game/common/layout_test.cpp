@@ -32,7 +32,9 @@ TEST(Layout, EveryGlobalOnceAndInAddressOrder) {
   for (size_t i = 0; i < std::size(kGameGlobalTable); ++i) {
     const GlobalInfo& g = kGameGlobalTable[i];
     EXPECT_TRUE(names.insert(g.name).second) << g.name;
-    if (i > 0) EXPECT_LT(kGameGlobalTable[i - 1].offset, g.offset) << g.name;
+    if (i > 0) {
+      EXPECT_LT(kGameGlobalTable[i - 1].offset, g.offset) << g.name;
+    }
   }
 }
 

@@ -151,7 +151,9 @@ TEST_F(EnemySetupTest, AGateWithItsFlagMarkedLeavesTheSlotOutAndAllElseAlone) {
     std::vector<uint8_t> want = slot_state(1);
     kit::call(init_enemies_start);
     EXPECT_EQ(kit::call_count(check_experience_start), c.kind == 1 || c.kind == 2 ? 1 : 0);
-    if (c.kind == 1 || c.kind == 2) EXPECT_EQ(kit::calls_to(check_experience_start)[0].args[0], 203u);
+    if (c.kind == 1 || c.kind == 2) {
+      EXPECT_EQ(kit::calls_to(check_experience_start)[0].args[0], 203u);
+    }
     if (c.set_up) {
       EXPECT_EQ(slot_active.at(1).get(), 1u);
       EXPECT_EQ(position(1).get(position_record::x), 12);

@@ -91,8 +91,8 @@ TEST_F(InitTypes58Test, ARiderLaysItsPathAndKeepsTheBytesAndTheirPlace) {
 TEST_F(InitTypes58Test, ARiderClampsItsDelaysInTheDefinition) {
   const struct {
     uint8_t chance_delay, delay, want_chance_delay, want_delay;
-    uint16_t value;
-    uint32_t byte_36;
+    uint16_t value = 0;
+    uint32_t byte_36 = 0;
   } cases[] = {{0, 12, 1, 8}, {5, 0, 5, 1}, {8, 1, 8, 1}, {9, 255, 8, 8}, {200, 4, 8, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.chance_delay) << " " << int(c.delay));

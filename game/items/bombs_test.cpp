@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 
@@ -139,6 +140,55 @@ TEST_F(BombsTest, TheBlastLoopGivesTheSameResultWithYields) {
     playfield_tools.at(2).set(tool_slot::y, uint32_t(kY - 2));
     kit::call(explode_bomb_start, {2});
   });
+}
+
+TEST_F(BombsTest, TheBlastAsksTheRealVulnerabilityOfEachEnemy) {
+  kit::stand_in(init_projectile_start).args(11);
+  for (uint32_t s = 0; s <= 20; ++s) slot_active.at(s).set(0);
+  vulnerability_table.at(4).set(0b0000'0010);  // class 5: hurt by the bomb
+  vulnerability_table.at(5).set(0b1111'1101);  // class 6: by everything but the bomb
+  struct Enemy {
+    uint32_t slot;
+    int16_t set_key;
+    uint8_t combat_kind;  // 7: a breakable block, always hurt by the bomb
+    uint32_t damage;      // after the blast
+  };
+  const Enemy enemies[] = {{1, 5, 1, 10}, {2, 6, 1, 0}, {3, 6, 7, 10}, {4, 5, 7, 10}};
+  for (const Enemy& e : enemies) {
+    world::define_enemy(e.slot, {});
+    world::combat(e.slot, e.combat_kind);
+    Record{sprite_records.at(e.slot).get()}.set(sprite_record::set_key, uint32_t(e.set_key));
+    enemy_at(e.slot, kX, kY);
+  }
+  kit::call(init_bomb_hit_start, {uint32_t(kX), uint32_t(kY)});
+  for (const Enemy& e : enemies) {
+    SCOPED_TRACE(e.slot);
+    EXPECT_EQ(damage_counters.at(e.slot).get(), e.damage);
+  }
+}
+
+TEST_F(BombsTest, ALaidBombGoesOffInTheThirtyFirstUpdate) {
+  kit::stand_in(play_sound_start).args(1);
+  kit::stand_in(init_projectile_start).args(11);
+  for (uint32_t s = 0; s <= 20; ++s) slot_active.at(s).set(0);
+  for (uint32_t n = 0; n < 20; ++n) {
+    playfield_tools.at(n).set(tool_slot::id, 255);
+    playfield_tools.at(n).set(tool_slot::erase_state, 0);
+  }
+  kit::call(init_bomb_start, {uint32_t(kX), uint32_t(kY)});
+  ASSERT_EQ(playfield_tools.at(0).get(tool_slot::id), 106u);
+  ASSERT_EQ(playfield_tools.at(0).get(tool_slot::timer), 32u);
+  for (int update = 1; update <= 31; ++update) {
+    SCOPED_TRACE(update);
+    EXPECT_EQ(bomb_active.get(), 1u);
+    kit::call(update_tools_start);
+    EXPECT_EQ(kit::call_count(play_sound_start), update == 31 ? 1 : 0);
+  }
+  EXPECT_EQ(bomb_active.get(), 0u);
+  EXPECT_EQ(playfield_tools.at(0).get(tool_slot::id), 255u);
+  ASSERT_EQ(kit::call_count(init_projectile_start), 8);
+  EXPECT_EQ(kit::calls_to(init_projectile_start)[0].args[1], uint32_t(kX + 2 - 4));
+  EXPECT_EQ(kit::calls_to(init_projectile_start)[0].args[2], uint32_t(kY + 2 - 3));
 }
 
 }  // namespace

@@ -5,36 +5,28 @@
 #include <vector>
 
 #include "game/testkit/kit.h"
+#include "game/testkit/slot_world.h"
 
 namespace {
 using HeartsTest = kit::Test;
 
-// The heart pictures stood in at two free code addresses.
-constexpr uint32_t kFullPicture = 0x1202E0, kHalfPicture = 0x1202E8;
 const int32_t kColumns[] = {10, 14, 18, 22, 26, 30, 34, 38};
 
 void heart_layout() {
   for (uint32_t i = 0; i < 8; ++i) heart_columns.at(i).set(uint32_t(kColumns[i]));
   heart_line.set(3);
 }
-void picture_stand_ins() {
-  kit::stand_in(kFullPicture).args(4);
-  kit::stand_in(kHalfPicture).args(4);
-  tool_image_routines.at(0).set(kFullPicture);
-  tool_image_routines.at(1).set(kHalfPicture);
-}
 // The hearts drawn, in order: kind (0 full, 1 half) and heart number from the column.
 struct Drawn {
-  uint32_t kind, heart;
+  uint32_t kind, heart;  // kind: the picture entry, 0 full and 1 half
   bool operator==(const Drawn&) const = default;
 };
 std::vector<Drawn> drawn() {
   std::vector<Drawn> out;
-  for (const kit::Call& c : kit::calls()) {
-    if (c.entry != kFullPicture && c.entry != kHalfPicture) continue;
+  for (const world::PictureCall& c : world::picture_calls()) {
     uint32_t heart = 0;
-    while (4 * uint32_t(kColumns[heart]) != c.args[0]) ++heart;
-    out.push_back({c.entry == kHalfPicture ? 1u : 0u, heart});
+    while (4 * kColumns[heart] != c.x) ++heart;
+    out.push_back({c.entry, heart});
   }
   return out;
 }
@@ -60,7 +52,7 @@ TEST_F(HeartsTest, TheFullHeartsAndAtMostOneHalfHeartAreDrawn) {
     SCOPED_TRACE(testing::Message() << c.hearts << " hearts, damage " << c.damage);
     kit::reset();
     heart_layout();
-    picture_stand_ins();
+    world::tool_pictures();
     life_hearts.set(uint32_t(c.hearts));
     damage_counters.at(0).set(uint32_t(c.damage));
     kit::call(draw_life_hearts_start, {32});
@@ -70,18 +62,18 @@ TEST_F(HeartsTest, TheFullHeartsAndAtMostOneHalfHeartAreDrawn) {
 
 TEST_F(HeartsTest, APictureRoutineGetsThePixelPlaceTheBufferAndTheLineTable) {
   heart_layout();
-  picture_stand_ins();
+  world::tool_pictures();
   for (uint32_t offset : {32u, 99872u}) {
     SCOPED_TRACE(offset);
     kit::call(draw_heart_start, {0x00010001, 0xFFFF0002, offset});  // low words: half, heart 2
-    const kit::Call c = kit::calls().back();
-    EXPECT_EQ(c.entry, kHalfPicture);
-    EXPECT_EQ(c.args, (std::vector<uint32_t>{4 * 18, 4 * 3, plane_a_memory.get() + offset, line_offset_table.get()}));
+    EXPECT_EQ(world::picture_calls().back(), (world::PictureCall{1, 4 * 18, 4 * 3,
+                                                                 plane_a_memory.get() + offset,
+                                                                 line_offset_table.get()}));
   }
   // The heart number is a signed word: -1 reads the long before the table.
   write32(heart_columns.address(0) - 4, 7);
   kit::call(draw_heart_start, {0, 0xFFFF, 32});
-  EXPECT_EQ(kit::calls().back().args[0], 28u);
+  EXPECT_EQ(world::picture_calls().back().x, 28);
 }
 
 TEST_F(HeartsTest, ErasingClearsOneCellPerContainer) {
@@ -104,11 +96,8 @@ TEST_F(HeartsTest, ErasingClearsOneCellPerContainer) {
 TEST_F(HeartsTest, TheRowLoopsGiveTheSameResultWithYields) {
   kit::replay([] {
     heart_layout();
-    kit::stand_in(kFullPicture).args(4).yield_once();
-    kit::stand_in(kHalfPicture).args(4);
+    world::tool_pictures();  // its counted loop lets a deadline fall inside a picture
     kit::stand_in(clear_tool_area_start).args(3).yield_once();
-    tool_image_routines.at(0).set(kFullPicture);
-    tool_image_routines.at(1).set(kHalfPicture);
     life_hearts.set(6);
     damage_counters.at(0).set(3);
     kit::call(erase_life_hearts_start, {32});

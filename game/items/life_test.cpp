@@ -7,6 +7,7 @@
 #include "game/combat/hero_hit_bypass.h"
 #include "game/items/items_test_util.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/slot_world.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/host_switches.h"
 
@@ -127,15 +128,15 @@ TEST_F(LifeTest, EachHeartFlagAddsAContainer) {
   }
 }
 
-// The heart pictures stood in at two free code addresses.
-constexpr uint32_t kFullPicture = 0x1202E0, kHalfPicture = 0x1202E8;
-
 TEST_F(LifeTest, RestoringLifeRefillsEveryHeartWithASoundAndAPause) {
-  kit::stand_in(play_sound_start).args(1);
-  kit::stand_in(kFullPicture).args(4);
-  kit::stand_in(kHalfPicture).args(4);
-  tool_image_routines.at(0).set(kFullPicture);
-  tool_image_routines.at(1).set(kHalfPicture);
+  // Each sound notes how many pictures were drawn before it, so the order is kept.
+  std::vector<size_t> drawn_before_sound;
+  kit::stand_in(play_sound_start).args(1).answers([&drawn_before_sound](const kit::Call& c) {
+    EXPECT_EQ(c.args[0], 3u);
+    drawn_before_sound.push_back(world::picture_calls().size());
+    return 0u;
+  });
+  world::tool_pictures();
   const int32_t columns[] = {10, 14, 18, 22, 26, 30};
   for (uint32_t i = 0; i < 6; ++i) heart_columns.at(i).set(uint32_t(columns[i]));
   heart_line.set(5);
@@ -145,19 +146,14 @@ TEST_F(LifeTest, RestoringLifeRefillsEveryHeartWithASoundAndAPause) {
   kit::call(restore_life_start);
   EXPECT_EQ(counter(), 0);
   EXPECT_EQ(kit::fields() - fields, 100);
-  EXPECT_EQ(kit::call_count(kHalfPicture), 0);
-  std::vector<std::vector<uint32_t>> order;  // sound, then heart i in both buffers
-  for (const kit::Call& c : kit::calls()) {
-    if (c.entry == play_sound_start) order.push_back({c.args[0]});
-    else order.push_back({c.args[0], c.args[2] - plane_a_memory.get()});
-  }
-  std::vector<std::vector<uint32_t>> want;
-  for (uint32_t i = 0; i < 5; ++i) {
-    want.push_back({3});
-    want.push_back({4 * uint32_t(columns[i]), 32});
-    want.push_back({4 * uint32_t(columns[i]), 99872});
-  }
-  EXPECT_EQ(order, want);
+  // A sound, then heart i full in both buffers, for each heart.
+  EXPECT_EQ(drawn_before_sound, (std::vector<size_t>{0, 2, 4, 6, 8}));
+  std::vector<world::PictureCall> want;
+  for (uint32_t i = 0; i < 5; ++i)
+    for (uint32_t offset : {32u, 99872u})
+      want.push_back({0, 4 * columns[i], 4 * 5, plane_a_memory.get() + offset,
+                      line_offset_table.get()});
+  EXPECT_EQ(world::picture_calls(), want);
 }
 
 TEST_F(LifeTest, RestoringNoHeartsOnlyClearsTheDamage) {
@@ -174,8 +170,7 @@ TEST_F(LifeTest, RestoringNoHeartsOnlyClearsTheDamage) {
 TEST_F(LifeTest, TheRefillGivesTheSameResultWithYields) {
   kit::replay([] {
     kit::stand_in(play_sound_start).args(1);
-    kit::stand_in(kFullPicture).args(4).yield_once();
-    tool_image_routines.at(0).set(kFullPicture);
+    world::tool_pictures();
     life_hearts.set(3);
     damage_counters.at(0).set(6);
     kit::call(restore_life_start);

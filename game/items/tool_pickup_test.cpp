@@ -132,6 +132,50 @@ TEST_F(ToolPickupTest, InTheShopAGoodIsBoughtAndStaysWhenRefused) {
   }
 }
 
+// The goods as the stock routines put them on sale, bought through the real buy_item, with the
+// table pairing each stock kind with its purchase (bombs 6, oil 7, ropes 8).
+TEST_F(ToolPickupTest, TheShopsGoodsAreBoughtForRubiesUpToTheirMaximum) {
+  kit::put_words(kShopTable, {8, 60, 34});
+  clear_tools();
+  place_number.set(kShop);
+  kit::call(add_bombs_to_buy_start);
+  kit::call(add_ropes_to_buy_start);
+  kit::call(add_oil_to_buy_start);
+  auto slot_of = [](uint32_t id) {
+    for (uint32_t n = 0; n < 20; ++n)
+      if (playfield_tools.at(n).get(tool_slot::id) == id) return n;
+    ADD_FAILURE() << "no tool " << id;
+    return 0u;
+  };
+  const uint32_t bombs = slot_of(106), oil = slot_of(107), ropes = slot_of(108);
+  item_quantities.at(21).set(24);  // rubies
+  item_quantities.at(7).set(0);    // bombs
+  item_quantities.at(8).set(99);   // ropes, at their maximum
+  item_quantities.at(22).set(0);   // oil
+
+  const Outcome bought = touch(bombs);  // 20 rubies
+  EXPECT_TRUE(bought.removed);
+  EXPECT_EQ(bought.anim, uint32_t(-1));
+  EXPECT_EQ(item_quantities.at(7).get(), 3u);
+  EXPECT_EQ(item_quantities.at(21).get(), 4u);
+  const Record placeholder = playfield_tools.at(slot_of(125));  // sold out for 16 updates
+  EXPECT_EQ(placeholder.get(tool_slot::kind), 25u);
+  EXPECT_EQ(placeholder.get(tool_slot::timer), 16u);
+
+  const Outcome too_dear = touch(oil);  // 5 rubies, 4 held
+  EXPECT_FALSE(too_dear.removed);
+  EXPECT_EQ(too_dear.anim, 3u);
+  EXPECT_EQ(item_quantities.at(22).get(), 0u);
+  EXPECT_EQ(item_quantities.at(21).get(), 4u);
+
+  item_quantities.at(21).set(50);
+  const Outcome full = touch(ropes);
+  EXPECT_FALSE(full.removed);
+  EXPECT_EQ(full.anim, uint32_t(-1));
+  EXPECT_EQ(item_quantities.at(8).get(), 99u);
+  EXPECT_EQ(item_quantities.at(21).get(), 50u);
+}
+
 TEST_F(ToolPickupTest, APermanentToolIsTakenByWhatThePickUpAnswers) {
   struct Case {
     uint32_t kind, result;

@@ -122,7 +122,9 @@ TEST(DriverBindings, RegistersAtTheTrapAndResults) {
     EXPECT_EQ(dbl.traps[0].code, row.trap);
     EXPECT_EQ(r.d[0], row.args[0]);
     EXPECT_EQ(r.d[1] & 0xFFFF, row.status);
-    if (row.function >= 0) EXPECT_EQ(r.d[2], uint32_t(row.function));
+    if (row.function >= 0) {
+      EXPECT_EQ(r.d[2], uint32_t(row.function));
+    }
     if (row.regs) row.regs(r);
     EXPECT_EQ(lib_errno.get(), 0x5555u);
     // Failure: -1 (0 for the descriptor address) and the whole D1 in lib_errno.

@@ -328,8 +328,9 @@ TEST(Os9Bindings, ExitClosesStreamsExitNowDoesNot) {
     }
     EXPECT_EQ(dbl.traps.back().code, 0x06u);
     EXPECT_EQ(dbl.traps.back().regs.d[1], 7u);
-    if (!now)
+    if (!now) {
       for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(read16(stream_table.address() + 28 * n + 12), 0u) << n;
+    }
   }
 }
 

@@ -78,9 +78,10 @@ TEST(Strings, AgainstPlainModelsOverRandomInputs) {
 
     const size_t pos = a.find(b, 0);
     EXPECT_EQ(harness::call(prefix_match_start, {kS1, kS2}), a.compare(0, b.size(), b) == 0 ? 1u : 0u);
-    if (!b.empty() || !a.empty())
+    if (!b.empty() || !a.empty()) {
       EXPECT_EQ(harness::call(find_substring_pos_start, {1, kS1, kS2}),
                 pos != std::string::npos && pos < a.size() ? uint32_t(pos + 1) : 0u) << a << "|" << b;
+    }
   }
 }
 

@@ -17,15 +17,18 @@
 //   world::combat(3, 2).set(enemy_definition::kind_2::shot_images, 5);
 //   world::projectile_image(48, 20);                     // logs its call, then 20 loop passes
 //   world::image_calls();                                // what the drawing routines received
+//   world::section(0x105B20, [](const world::SectionEntry& e) { ... });  // kind B stood in for
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/common/views.h"
+#include "game/testkit/stand_ins.h"
 #include "game/testkit/slot_world.h"
 
 namespace world {
@@ -121,6 +124,33 @@ Record projectile_image_mask(uint32_t image, const ImageMask& m);
 Record combat(uint32_t slot, uint8_t kind);
 // Words of the kind's block from definition + offset (+81 to +159).
 void combat_words(uint32_t slot, uint32_t offset, std::initializer_list<int16_t> words);
+
+// ---- the sections of check_enemy_combat --------------------------------------------------------------
+
+// What a section of check_enemy_combat found as the frame's kind dispatch entered it: the
+// routine's registers and the slot's frame locals (game/combat/enemy_combat_frame.h).
+struct SectionEntry {
+  uint32_t slot = 0;           // D7
+  uint32_t kind_base = 0;      // A3: the definition + 108
+  uint32_t combat_states = 0;  // A4: A5-14376
+  uint32_t definition = 0, kind_address = 0, box_mode_address = 0, box_address = 0;
+  int32_t saved_hero_x = 0, saved_hero_y = 0;
+  uint32_t saved_protection = 0;
+  bool operator==(const SectionEntry&) const = default;
+};
+void PrintTo(const SectionEntry& e, std::ostream* os);
+// A stand-in for the section entered at `entry` (kind B at 0x105B20, ...), which a kit stand-in
+// cannot be: it is entered by a jump and must not return. It logs its entry in the call log
+// (the args: D7, A3, A4, then the frame locals in the order above), runs `act` (which may
+// write memory and registers), and leaves by a jump to the end of slot at 0x106F62. The
+// handle takes name() and yield_once(); answers() would replace `act`.
+kit::StandIn& section(uint32_t entry, std::function<void(const SectionEntry&)> act = {});
+// A section's logged entry read back; the entries at `entry`, in order.
+SectionEntry section_entry(const kit::Call& call);
+std::vector<SectionEntry> section_entries(uint32_t entry);
+// The entry as the frame sets it up for `slot`, with the hero's values it saved: what a section
+// must find.
+SectionEntry expected_section_entry(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection);
 
 // ---- drawing routines of projectile images ----------------------------------------------------------
 

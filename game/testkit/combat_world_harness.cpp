@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/combat/enemy_combat_frame.h"
 #include "game/testkit/kit.h"
 
 namespace world {
@@ -286,6 +287,61 @@ void combat_words(uint32_t slot, uint32_t offset, std::initializer_list<int16_t>
     write16(at, uint16_t(w));
     at += 2;
   }
+}
+
+// ---- the sections of check_enemy_combat --------------------------------------------------------------
+
+void PrintTo(const SectionEntry& e, std::ostream* os) {
+  *os << std::hex << "{slot " << e.slot << ", A3 " << e.kind_base << ", A4 " << e.combat_states << ", definition "
+      << e.definition << ", kind " << e.kind_address << ", box mode " << e.box_mode_address << ", box "
+      << e.box_address << std::dec << ", hero " << e.saved_hero_x << "," << e.saved_hero_y << ", protection "
+      << e.saved_protection << "}";
+}
+
+kit::StandIn& section(uint32_t entry, std::function<void(const SectionEntry&)> act) {
+  namespace ec = enemy_combat;
+  return kit::stand_in(entry)
+      .records([] {
+        return std::vector<uint32_t>{cpu.d[ec::kSlotD],           cpu.a[ec::kKindBaseA],
+                                     cpu.a[ec::kCombatStateA],    ec::local(ec::kDefinition),
+                                     ec::local(ec::kKindAddress), ec::local(ec::kBoxModeAddress),
+                                     ec::local(ec::kBoxAddress),  ec::local(ec::kSavedHeroX),
+                                     ec::local(ec::kSavedHeroY),  ec::local(ec::kSavedProtection)};
+      })
+      .answers([act = std::move(act)](const kit::Call& c) {
+        if (act) act(section_entry(c));
+        return 0u;
+      })
+      .jumps_to(ec::kEndOfSlot);
+}
+
+SectionEntry section_entry(const kit::Call& call) {
+  if (call.args.size() != 10) {
+    ADD_FAILURE() << call.name << " is not a section stand-in's entry";
+    return {};
+  }
+  const std::vector<uint32_t>& a = call.args;
+  return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], int32_t(a[7]), int32_t(a[8]), a[9]};
+}
+
+std::vector<SectionEntry> section_entries(uint32_t entry) {
+  std::vector<SectionEntry> out;
+  for (const kit::Call& c : kit::calls_to(entry)) out.push_back(section_entry(c));
+  return out;
+}
+
+SectionEntry expected_section_entry(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection) {
+  const uint32_t d = definition(slot).address;
+  return {slot,
+          d + enemy_definition::kind_base,
+          combat_state.address(),
+          d,
+          d + enemy_combat::kKindByte,
+          d + enemy_combat::kBoxModeByte,
+          d + enemy_combat::kBox,
+          hero_x,
+          hero_y,
+          protection};
 }
 
 // ---- drawing routines of projectile images ----------------------------------------------------------

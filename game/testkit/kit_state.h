@@ -33,6 +33,8 @@ struct StandIn::Rules {
   bool spy = false;
   HostFunction previous = nullptr;
   std::function<std::vector<Area>(const Call&)> areas;
+  std::function<std::vector<uint32_t>()> record;
+  uint32_t jump = 0;  // non-zero: leaves by a jump there
   int calls = 0;
 };
 

@@ -86,6 +86,12 @@ class StandIn {
   StandIn& never_returns();
   // A spy's copies of memory, taken at each call (the areas may depend on the call).
   StandIn& copies(std::function<std::vector<Area>(const Call&)> areas);
+  // What the log takes as the call's args instead of the stack longs: registers or a frame,
+  // for a stand-in entered otherwise than by a call.
+  StandIn& records(std::function<std::vector<uint32_t>()> values);
+  // A section of a routine, entered by a jump: it leaves by a jump to `target` instead of an
+  // RTS, with nothing taken off the stack.
+  StandIn& jumps_to(uint32_t target);
 
   struct Rules;
   explicit StandIn(Rules* rules) : rules_(rules) {}

@@ -51,6 +51,7 @@ uint32_t answer(StandIn::Rules& r, size_t index) {
   s.log[index].d0 = d0;
   cpu.d[0] = d0;
   flags_logic<4>(d0);
+  if (r.jump != 0) return r.jump;
   return pop_long();
 }
 
@@ -66,8 +67,12 @@ uint32_t stand_in_function(uint32_t entry) {
     Call c;
     c.entry = entry;
     c.name = r.name;
-    for (int i = 0; i < r.args; ++i) c.args.push_back(read32(cpu.a[7] + 4 + 4 * uint32_t(i)));
-    c.return_address = read32(cpu.a[7]);
+    if (r.record) {
+      c.args = r.record();
+    } else {
+      for (int i = 0; i < r.args; ++i) c.args.push_back(read32(cpu.a[7] + 4 + 4 * uint32_t(i)));
+    }
+    if (r.jump == 0) c.return_address = read32(cpu.a[7]);
     c.time = timebase.counter;
     c.number = ++r.calls;
     if (r.areas)
@@ -186,6 +191,14 @@ StandIn& StandIn::waits_until(std::function<bool()> ready, std::function<void()>
 }
 StandIn& StandIn::never_returns() {
   rules_->never = true;
+  return *this;
+}
+StandIn& StandIn::records(std::function<std::vector<uint32_t>()> values) {
+  rules_->record = std::move(values);
+  return *this;
+}
+StandIn& StandIn::jumps_to(uint32_t target) {
+  rules_->jump = target;
   return *this;
 }
 StandIn& StandIn::copies(std::function<std::vector<Area>(const Call&)> areas) {

@@ -23,9 +23,9 @@ void put16(std::vector<uint8_t>& m, size_t at, uint32_t v) {
 struct ModuleSpec {
   std::string name = "testmod";
   uint32_t data_size = 0x100, stack_size = 0x200, exec = 0x60;
-  std::vector<uint8_t> init;  // initialised data placed at data + init_dest
+  std::vector<uint8_t> init{};  // initialised data placed at data + init_dest
   uint32_t init_dest = 0;
-  std::vector<uint16_t> code_relocs, data_relocs;  // offsets in the data area, high part 0
+  std::vector<uint16_t> code_relocs{}, data_relocs{};  // offsets in the data area, high part 0
 };
 
 // A program module: header, initialised data, relocation lists, the name; size a multiple of 4.

@@ -57,28 +57,7 @@ ROUTINE(combat_kind_c_patrol, 0x1060BC, 0x106844) {
     if (tested(cpu.d[0]) == 0) GOTO(0x10645C);
     // A patroller engages. Without an attack mode it only departs or restarts.
     COUNT(2);
-    if (word(def::attack_mode) > 0) GOTO(0x1061B6);
-    COUNT(2);
-    if (word(def::departure_mode) <= 0) GOTO(0x1061A0);
-    COUNT(7);
-    combat_state.at(cpu.d[7]).set(4);
-    push_animation(kDeparture);
-    CALL_ADDR(set_alternate_macro_start, 0x106186)
-    COUNT(3);
-    cpu.a[7] += 20;
-    push_long(cpu.d[7]);
-    CALL_ADDR(do_alternate_macro_start, 0x106192)
-    COUNT(2);
-    cpu.a[7] += 4;
-    JUMP(kEndOfSlot);
-  LABEL(0x1061A0)
-    COUNT(2);
-    push_long(cpu.d[7]);
-    CALL_ADDR(check_for_restart_start, 0x1061AA)
-    COUNT(2);
-    cpu.a[7] += 4;
-    JUMP(kEndOfSlot);
-  LABEL(0x1061B6)
+    if (word(def::attack_mode) <= 0) GOTO(0x10632A);
     COUNT(5);
     engage();
     if (word(def::attack_mode) != 1) GOTO(0x1061DC);
@@ -147,6 +126,7 @@ ROUTINE(combat_kind_c_patrol, 0x1060BC, 0x106844) {
     // Nothing to do once the running animation is over: depart, or restart.
     COUNT(2);
     if (animation_runs()) JUMP(kEndOfSlot);
+  LABEL(0x10632A)
     COUNT(2);
     if (word(def::departure_mode) <= 0) GOTO(0x106366);
     COUNT(7);
@@ -291,9 +271,8 @@ ROUTINE(combat_kind_c_patrol, 0x1060BC, 0x106844) {
     JUMP(kEndOfSlot);
   END
 }
-REGISTER_ROUTINE(combat_kind_c_patrol, 0x1060FC, 0x106108, 0x106114, 0x10611E, 0x106126, 0x106156, 0x106186,
-                 0x106192, 0x1061A0, 0x1061AA, 0x1061B6, 0x1061DC, 0x106206, 0x106228, 0x10622E, 0x106248,
-                 0x106250, 0x106254, 0x10626A, 0x106278, 0x106284, 0x1062A0, 0x1062D2, 0x10631A, 0x106344,
-                 0x106350, 0x106366, 0x106370, 0x106380, 0x106386, 0x10639C, 0x1063E6, 0x1063EC, 0x106410,
-                 0x10641E, 0x10642A, 0x10645C, 0x1064D0, 0x1064FA, 0x106506, 0x106520, 0x10653E, 0x10654A,
-                 0x106560, 0x10658A, 0x1065F0, 0x106640, 0x1066E0, 0x106752, 0x10675E, 0x106780);
+REGISTER_ROUTINE(combat_kind_c_patrol, 0x1060FC, 0x106108, 0x106114, 0x10611E, 0x106126, 0x106156, 0x1061DC, 0x106206,
+                 0x106228, 0x10622E, 0x106248, 0x106250, 0x106254, 0x10626A, 0x106278, 0x106284, 0x1062A0, 0x1062D2,
+                 0x10631A, 0x10632A, 0x106344, 0x106350, 0x106366, 0x106370, 0x106380, 0x106386, 0x10639C, 0x1063E6,
+                 0x1063EC, 0x106410, 0x10641E, 0x10642A, 0x10645C, 0x1064D0, 0x1064FA, 0x106506, 0x106520, 0x10653E,
+                 0x10654A, 0x106560, 0x10658A, 0x1065F0, 0x106640, 0x1066E0, 0x106752, 0x10675E, 0x106780);

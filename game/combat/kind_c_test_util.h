@@ -104,20 +104,7 @@ inline void callees(uint32_t in_box = 0, uint32_t seed = 0, bool real_box = fals
 // frame's locals, in a frame below the kit's stack); it must end the slot. The frame's calls
 // as lines, without randomize and the end of the slot.
 inline std::vector<std::string> enter(uint32_t section) {
-  namespace ec = enemy_combat;
-  const world::SectionEntry e = world::expected_section_entry(
-      kSlot, slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get());
-  cpu.a[ec::kFrameA] = cpu.a[7] - 64;
-  cpu.d[ec::kSlotD] = e.slot;
-  cpu.a[ec::kKindBaseA] = e.kind_base;
-  cpu.a[ec::kCombatStateA] = e.combat_states;
-  ec::set_local(ec::kDefinition, e.definition);
-  ec::set_local(ec::kKindAddress, e.kind_address);
-  ec::set_local(ec::kBoxModeAddress, e.box_mode_address);
-  ec::set_local(ec::kBoxAddress, e.box_address);
-  ec::set_local(ec::kSavedHeroX, uint32_t(e.saved_hero_x));
-  ec::set_local(ec::kSavedHeroY, uint32_t(e.saved_hero_y));
-  ec::set_local(ec::kSavedProtection, e.saved_protection);
+  world::enter_as_the_frame(kSlot, slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get());
   const size_t before = kit::calls().size();
   kit::call(section);
   std::vector<std::string> out;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/testkit/game_disc.h"
 #include "game/testkit/kit.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/core/entry_table.h"
@@ -557,9 +558,6 @@ TEST_F(EndToEnd, PlayfieldRunsToItsExitReplay) {
 
 // ---- scenario 2: the title skipped during its animation, then a cut-scene ------------------------
 
-constexpr uint32_t kTitleLoad = 87000;    // slot 59
-constexpr uint32_t kTitlePlay = 88500;    // slot 60
-constexpr uint32_t kFirstFrame = 200;     // the animation's first frame sector in slot 60
 constexpr uint32_t kTitleFrames = 12;
 constexpr uint32_t kFrameSectors = 7;
 constexpr uint32_t kFrameBytes = kFrameSectors * 2048;
@@ -576,21 +574,10 @@ void script_frames(kit::FileScript& anim, uint32_t first, uint32_t frames, uint8
 }
 
 void script_title_and_cut_scene(kit::FileScript& anim) {
-  // Slot 59: the title's five blocks in one record.
-  const uint32_t t = kTitleLoad;
-  anim.sector(t + 0).data(0).pattern(0x01);
-  anim.sector(t + 1).data(0).pattern(0x02);
-  anim.sector(t + 2).video(0).fill(0x03);
-  anim.sector(t + 3).data(1).pattern(0x04);
-  anim.sector(t + 4).video(1).fill(0x05);
-  anim.sector(t + 5).data(2).pattern(0x06).end_of_record();
-  // Slot 60: the title's sound to the end of its first record, then the animation (its second
-  // record) while the picture fades, and two more records.
-  const uint32_t s = kTitlePlay;
-  for (uint32_t k = 0; k < 8; ++k) anim.sector(s + k).audio(0).coding(0x05).pattern(0x10);
-  anim.sector(s + 7).end_of_record();
-  script_frames(anim, s + kFirstFrame, kTitleFrames, 0x40);
-  for (uint32_t end : {300u, 400u, 500u}) anim.sector(s + end).audio(0).coding(0x05).end_of_record();
+  // Slots 59 and 60 as the whole game's disc has them: the title's five blocks in one record,
+  // then its sound to the end of its first record, the animation (its second record) while the
+  // picture fades, and two more records.
+  kit::game_disc::script_title(anim);
   // The cut-scene: its frames and sound, the record ending with the last sound sector.
   const uint32_t c = (kCutScene - 1) * 1500;
   script_frames(anim, c + 4, kCutSceneFrames, 0x60);

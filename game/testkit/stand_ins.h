@@ -108,6 +108,10 @@ StandIn& spy(uint32_t entry);
 // One line for a whole list of callees: each records its calls and returns 0.
 void stand_in_all(std::initializer_list<uint32_t> entries, int args = 0);
 
+// The names of the routines that stand-ins answer for now (spies are not counted): a run of
+// the whole game checks that none is left.
+std::vector<std::string> stand_ins_in_place();
+
 // The call log: every call of every stand-in, in order.
 const std::vector<Call>& calls();
 std::vector<Call> calls_to(uint32_t entry);

@@ -220,6 +220,13 @@ void stand_in_all(std::initializer_list<uint32_t> entries, int args) {
   for (uint32_t e : entries) stand_in(e).args(args);
 }
 
+std::vector<std::string> stand_ins_in_place() {
+  std::vector<std::string> out;
+  for (const auto& [entry, slot] : state().stand_ins)
+    if (!slot->rules.spy) out.push_back(slot->rules.name);
+  return out;
+}
+
 const std::vector<Call>& calls() { return state().log; }
 
 std::vector<Call> calls_to(uint32_t entry) {

@@ -1,0 +1,55 @@
+// The scenario disc of the whole game: what a run from game_main needs on the scripted disc
+// and in the game module's memory, built once for every end-to-end scenario.
+//
+//   kit::game_disc::build();                 // files, module data, the intro module
+//   kit::run(game_main_start);
+//
+// The game's files lie under the names its globals hold: the world data (the world record,
+// the initial data, the playfields of two places, the sound effects), the animation file (the
+// title's two slots), the music file (the map's and the places' tracks), the intro's module
+// files and its real-time logo file. Only the sectors a scenario reaches are described.
+// The module data is written where the module holds it: the file names, the tables the code
+// reads (switch tables, texts, the place table and the world's hotspots) and the initial
+// values the routines rely on.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "game/testkit/disc_script.h"
+#include "runtime/media/pointer.h"
+
+namespace kit::game_disc {
+
+// The two places of the map: their hotspots' centres in world-map coordinates, the rooms
+// they lead to.
+struct Place {
+  uint32_t number;   // the place the map gives (index into place_table)
+  uint32_t room;     // its playfield
+  int32_t x, y;      // the hotspot's centre on the map
+};
+inline constexpr Place kPlaces[2] = {{0, 0, 200, 110}, {1, 1, 300, 150}};
+inline constexpr int32_t kHotspotHalf = 8;  // a hotspot is 16 x 16
+
+// The data module the game hands the intro its display through (its record at the offset the
+// module header's long at +48 gives).
+inline constexpr char kIntroDataModule[] = "bumper_dm";
+
+// Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
+// from here every field runs the video driver's real tick (the field decoded, the pointer
+// moved, the display line signal counted) after the host's input for it.
+void build();
+
+// The title's slots 59 and 60 in the animation file, as build() writes them: the title's five
+// blocks in one record, then its sound, its twelve frames of seven sectors from sector 200 of
+// slot 60 and the records after them.
+void script_title(FileScript& anim);
+
+// The host's input: asked once per field, before its tick, for the pointer's motion and the
+// buttons of that field (as a player at the keyboard would give them, watching the game).
+using HostInput = std::function<PointerInput(int64_t field)>;
+void host_input(HostInput input);
+
+// Hooks run after every field's tick (the test looks at the decoded field there).
+void after_each_field(std::function<void()> look);
+
+}  // namespace kit::game_disc

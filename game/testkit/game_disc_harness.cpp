@@ -1,0 +1,398 @@
+// The scenario disc of the whole game (game_disc.h).
+#include "game/testkit/game_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/display/font_fixture.h"
+#include "game/testkit/kit.h"
+#include "intro/intro_fixture.h"
+#include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/core/host_port.h"
+#include "runtime/core/time_base.h"
+#include "runtime/media/video_state.h"
+
+namespace kit::game_disc {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kWorldNumber = 1, kAnimationNumber = 2, kMusicNumber = 3, kLogoNumber = 1;
+// The intro's modules, as prepare_mod_dir and play_bumper load them by name.
+constexpr char kSecondModule[] = "vsk_dm2";
+// The logo: six frames of three sectors, then a pause long enough for the cross-fade.
+constexpr uint32_t kLogoFrames = 6, kLogoFrameSectors = 3;
+constexpr uint32_t kLogoSectors = 40 + 2 + kLogoFrames * (kLogoFrameSectors + 1) + 260 + 1;
+
+void put32(Bytes& b, size_t at, uint32_t v) {
+  if (b.size() < at + 4) b.resize(at + 4, 0);
+  for (int s = 0; s < 4; ++s) b[at + s] = uint8_t(v >> (24 - 8 * s));
+}
+void put16(Bytes& b, size_t at, uint16_t v) {
+  if (b.size() < at + 2) b.resize(at + 2, 0);
+  b[at] = uint8_t(v >> 8);
+  b[at + 1] = uint8_t(v);
+}
+Bytes longs(std::initializer_list<uint32_t> values) {
+  Bytes b;
+  for (uint32_t v : values) put32(b, b.size(), v);
+  return b;
+}
+
+// ---- the intro's modules and its logo file ---------------------------------------------------
+
+// A data module that carries the record the game and the intro share, at its data offset.
+Bytes data_module(const std::string& name) {
+  constexpr uint32_t kRecordAt = 0x40;
+  Bytes m(kRecordAt + bumper_params::size, 0);
+  put16(m, kModSync, kModSyncCode);
+  put16(m, 0x12, 0x0400);
+  put32(m, bumper_params::module_header_field, kRecordAt);
+  put32(m, kModName, uint32_t(m.size()));
+  for (char c : name) m.push_back(uint8_t(c));
+  m.push_back(0);
+  while (m.size() % 4) m.push_back(0);
+  put32(m, kModSize, uint32_t(m.size()));
+  return m;
+}
+
+// The keyed table of the logo's first record: its four items by name.
+Bytes logo_table(uint32_t frames, uint32_t frame_sectors) {
+  Bytes t = longs({0xBABEFACE, 4, 0, 1});
+  const char* names[4] = {introtest::kFctBlockItem, introtest::kFctCountItem, introtest::kFrameCountItem,
+                          introtest::kFrameSizesItem};
+  const size_t index = t.size();
+  t.resize(index + 4 * 10, 0);
+  std::vector<uint32_t> name_at, data_at;
+  for (const char* n : names) {
+    name_at.push_back(uint32_t(t.size()));
+    for (const char* c = n; *c; ++c) t.push_back(uint8_t(*c));
+    t.push_back(0);
+  }
+  while (t.size() % 4) t.push_back(0);
+  // fblk: plane A's colours, 70 instructions; fcnt; frames; fsizes.
+  data_at.push_back(uint32_t(t.size()));
+  for (uint32_t i = 0; i < 70; ++i) put32(t, t.size(), 0xA0000000u + i * 0x030201u);
+  data_at.push_back(uint32_t(t.size()));
+  put32(t, t.size(), 70);
+  data_at.push_back(uint32_t(t.size()));
+  put32(t, t.size(), frames);
+  data_at.push_back(uint32_t(t.size()));
+  for (uint32_t f = 0; f < frames; ++f) put32(t, t.size(), frame_sectors);
+  for (uint32_t i = 0; i < 4; ++i) {
+    put32(t, index + 10 * i, name_at[i]);
+    put32(t, index + 10 * i + 4, data_at[i]);
+  }
+  return t;
+}
+
+void script_intro() {
+  disc_file_bytes("vev_orored", introtest::standard_module().image());
+  disc_file_bytes(kIntroDataModule, data_module(kIntroDataModule));
+  disc_file_bytes(kSecondModule, data_module(kSecondModule));
+  // The logo: the picture (40 video sectors, channel 16), the keyed table, a sound sector
+  // that ends the first record; the frames on video 15, each with a sound sector; a pause for
+  // the cross-fade, the last sector.
+  auto& logo = disc_file(introtest::kLogoFileName, kLogoNumber, sectors(kLogoSectors));
+  uint32_t s = 0;
+  for (; s < 40; ++s) logo.sector(s).video(16).fill(uint8_t(0x10 + s % 8));
+  logo.sector(s++).data(16).form1().bytes(logo_table(kLogoFrames, kLogoFrameSectors));
+  logo.sector(s++).audio(15).coding(0x05).pattern(0x08).end_of_record();
+  for (uint32_t f = 0; f < kLogoFrames; ++f) {
+    for (uint32_t k = 0; k < kLogoFrameSectors; ++k) logo.sector(s++).video(15).fill(uint8_t(0x40 + f));
+    logo.sector(s++).audio(15).coding(0x05).pattern(0x18);
+  }
+  logo.sector(kLogoSectors - 1).video(0).end_of_file();
+}
+
+// ---- the world data, the animation and the music ------------------------------------------------
+
+constexpr uint32_t kInitialData = 175;
+constexpr uint32_t kEffects = 15588;
+constexpr uint32_t kTitleLoad = 87000;  // the title's slots 59 and 60
+constexpr uint32_t kTitlePlay = 88500;
+constexpr uint32_t kTitleFirstFrame = 200;
+constexpr uint32_t kTitleFrames = 12, kFrameSectors = 7;
+constexpr uint32_t kMapMusic = 90000;
+constexpr uint32_t kMapMusicSectors = 24;
+
+// A colour record: bank 0, colours 0-63, bank 1, colours 64-127, each a distinct colour.
+Bytes colour_record() {
+  Bytes b;
+  put32(b, b.size(), 0xC3000000);
+  for (uint32_t n = 0; n < 64; ++n) put32(b, b.size(), (0x80 + n) << 24 | (n * 4) << 16 | (255 - n * 4) << 8 | 0x40);
+  put32(b, b.size(), 0xC3000001);
+  for (uint32_t n = 0; n < 64; ++n) put32(b, b.size(), (0x80 + n) << 24 | 0x40 << 16 | (n * 4) << 8 | (255 - n * 4));
+  return b;
+}
+
+// The menu graphics the initial load puts at initial_data_area: the item icons and the frame
+// tiles (icon blocks of 24 entries whose offsets count from the block's data), the font, and
+// the save area after them. Every icon is an empty 2 x 2 picture.
+Bytes menu_graphics() {
+  namespace mg = menu_graphics_layout;
+  Bytes g(mg::save_area + 64, 0);
+  for (uint32_t block : {mg::item_icons, mg::frame_icons}) {
+    for (uint32_t i = 0; i < icon_block::entries; ++i) put32(g, block + icon_block::entry_offset(i).offset, 8 * i);
+    for (uint32_t i = 0; i < icon_block::entries; ++i) {
+      put16(g, block + icon_block::data + 8 * i, 2);
+      put16(g, block + icon_block::data + 8 * i + 2, 2);
+    }
+  }
+  // The font, made where it will not stay, then copied into the graphics.
+  const uint32_t scratch = alloc_os_memory(font_fixture::kSize);
+  font_fixture::put(scratch);
+  for (uint32_t k = 0; k < font_fixture::kSize; ++k) g[mg::font + k] = uint8_t(read8(scratch + k));
+  free_os_memory(scratch, font_fixture::kSize);
+  return g;
+}
+
+void script_world(FileScript& world) {
+  // The world record: palette, map picture, labels.
+  world.sector(0).data(0).pattern(0x20);
+  world.sector(1).video(0).fill(0x21);
+  world.sector(2).video(1).fill(0x22);
+  world.sector(5).video(1).end_of_record().fill(0x23);
+  // The initial data, channels 0-5.
+  const uint32_t i = kInitialData;
+  world.sector(i + 0).data(0).bytes(colour_record());
+  world.sector(i + 1).data(1).bytes(colour_record());
+  world.sector(i + 2).data(3).fill(0x53);
+  world.sector(i + 3).data(4).fill(0x54);
+  world.sector(i + 4).data(5).pattern(0x55);
+  const Bytes graphics = menu_graphics();
+  const uint32_t graphics_sectors = uint32_t((graphics.size() + 2047) / 2048);
+  for (uint32_t k = 0; k < graphics_sectors; ++k) {
+    const size_t from = 2048 * k, to = std::min(graphics.size(), from + 2048);
+    world.sector(i + 5 + k).data(2).bytes(Bytes(graphics.begin() + long(from), graphics.begin() + long(to)));
+  }
+  world.sector(i + 5 + graphics_sectors - 1).end_of_record();
+  // The six sound effects, one sector each on channels 0-5.
+  for (uint32_t e = 0; e < 6; ++e) world.sector(kEffects + e).audio(uint8_t(e)).coding(0x05).fill(uint8_t(e));
+  world.sector(kEffects + 5).end_of_record();
+}
+
+// Frames of data sectors on channel 1 from `first`, with a sound sector on audio 0 after each.
+void script_frames(FileScript& anim, uint32_t first, uint32_t frames, uint8_t seed) {
+  for (uint32_t f = 0; f < frames; ++f) {
+    const uint32_t at = first + f * (kFrameSectors + 1);
+    for (uint32_t k = 0; k < kFrameSectors; ++k) anim.sector(at + k).data(1).fill(uint8_t(seed + f));
+    anim.sector(at + kFrameSectors).audio(0).coding(0x05).pattern(0x10);
+  }
+}
+
+}  // namespace
+
+void script_title(FileScript& anim) {
+  // Slot 59: the title's five blocks in one record.
+  const uint32_t t = kTitleLoad;
+  anim.sector(t + 0).data(0).pattern(0x01);
+  anim.sector(t + 1).data(0).pattern(0x02);
+  anim.sector(t + 2).video(0).fill(0x03);
+  anim.sector(t + 3).data(1).pattern(0x04);
+  anim.sector(t + 4).video(1).fill(0x05);
+  anim.sector(t + 5).data(2).pattern(0x06).end_of_record();
+  // Slot 60: the title's sound to the end of its first record, then the animation while the
+  // picture fades, and the records after it.
+  const uint32_t s = kTitlePlay;
+  for (uint32_t k = 0; k < 8; ++k) anim.sector(s + k).audio(0).coding(0x05).pattern(0x10);
+  anim.sector(s + 7).end_of_record();
+  script_frames(anim, s + kTitleFirstFrame, kTitleFrames, 0x40);
+  for (uint32_t end : {300u, 400u, 500u}) anim.sector(s + end).audio(0).coding(0x05).end_of_record();
+}
+
+namespace {
+
+// The new game's background sequence: its pictures (slot 57, run-length lines of single
+// pixels on data channel 1) and its animation (slot 51: frames with their sound, a record end
+// after every second frame).
+constexpr uint32_t kIntroPictures = 56 * 1500, kIntroPictureSectors = 4;
+constexpr uint32_t kIntroAnimation = 50 * 1500, kIntroFrames = 24;
+void script_background(FileScript& anim) {
+  for (uint32_t k = 0; k < kIntroPictureSectors; ++k) anim.sector(kIntroPictures + k).data(1).fill(uint8_t(0x08 + k));
+  anim.sector(kIntroPictures + kIntroPictureSectors - 1).end_of_record();
+  script_frames(anim, kIntroAnimation, kIntroFrames, 0x70);
+  for (uint32_t f = 1; f < kIntroFrames; f += 2) anim.sector(kIntroAnimation + f * (kFrameSectors + 1) + kFrameSectors).end_of_record();
+  // Its pictures by their sector in the slot: one per two sectors.
+  for (uint32_t i = 0; i < background_offsets_0.count; ++i) background_offsets_0.at(i).set(i % 2);
+}
+
+void script_music(FileScript& music) {
+  for (uint32_t k = 0; k < kMapMusicSectors; ++k) music.sector(kMapMusic + k).audio(0).coding(0x05).pattern(0x30);
+  music.sector(kMapMusic + kMapMusicSectors - 1).end_of_record();
+}
+
+void script_game_files() {
+  script_world(disc_file("vsk_world", kWorldNumber, sectors(16000)));
+  auto& anim = disc_file("vsk_anim", kAnimationNumber, sectors(96100));
+  script_title(anim);
+  script_background(anim);
+  script_music(disc_file("vsk_music", kMusicNumber, sectors(90100)));
+}
+
+// ---- the game module's data ---------------------------------------------------------------------
+
+void module_names() {
+  put_string(world_data_file_name, "vsk_world");
+  put_string(animation_file_name, "vsk_anim");
+  put_string(music_file_name, "vsk_music");
+  put_string(retry_file_name_0, "VSK_WORLD");
+  put_string(retry_file_name_1, "Vsk_World");
+  put_string(retry_file_name_2, "vsk_world");
+  put_string(bumper_load_name, "vev_orored");
+  put_string(bumper_data_name, kIntroDataModule);
+  put_string(bumper_release_item, kIntroDataModule);
+  put_string(mod_dir_name_1, kIntroDataModule);
+  put_string(mod_dir_name_2, kSecondModule);
+  put_string(display_text_variant, "TV");
+  put_string(display_text_other, "PL");
+  put_string(cd_device_name, "/cd");
+  // The intro's argument vector: its name and the data module's; no environment.
+  const uint32_t strings = alloc_os_memory(64);
+  put_string(strings, "vev_orored");
+  put_string(strings + 16, kIntroDataModule);
+  put_longs(strings + 32, {0});
+  put_longs(bumper_argv.address(), {strings, strings + 16, 0});
+  environment_list.set(strings + 32);
+  // The fork procedure: a jump to the library's chained fork.
+  put_words(fork_procedure.address(),
+            {0x4EF9, uint16_t(os9_fork_chain_start >> 16), uint16_t(os9_fork_chain_start & 0xFFFF)});
+}
+
+// The menu's texts: its titles, the page titles and the options.
+void menu_texts() {
+  const uint32_t base = alloc_os_memory(1024);
+  uint32_t at = base;
+  auto text = [&at](const std::string& t) {
+    put_string(at, t);
+    const uint32_t was = at;
+    at += uint32_t(t.size() + 2) & ~1u;
+    return was;
+  };
+  mmenu_normal_title.set(text("AAbbi"));
+  mmenu_warning_title.set(text("bbbb"));
+  mmenu_new_game_text.set(text("Abbib"));
+  constexpr uint8_t kPageSizes[7] = {6, 4, 4, 2, 3, 2, 2};
+  for (uint32_t p = 0; p < 7; ++p) {
+    mmenu_page_sizes.at(p).set(kPageSizes[p]);
+    mmenu_page_titles.at(p).set(text("Ab" + std::string(p + 1, 'i')));
+    for (uint32_t o = 0; o < 6; ++o) mmenu_option_texts.at(p * 6 + o).set(text(std::string(o + 1, 'A') + "i"));
+  }
+}
+
+// The world map's two places: a hotspot each, with its label in the labels buffer's slot, the
+// place's record and its area open from the start; every other hotspot empty and closed.
+void world_places() {
+  for (uint32_t n = 0; n < 2; ++n) {
+    const Place& p = kPlaces[n];
+    const Record h = world_hotspots.at(n);
+    h.set(hotspot_record::label_x, uint32_t(p.x - 16));
+    h.set(hotspot_record::label_y, uint32_t(p.y - 20));
+    h.set(hotspot_record::label_width, 32);
+    h.set(hotspot_record::label_height, 8);
+    h.set(hotspot_record::hotspot_x, uint32_t(p.x - kHotspotHalf));
+    h.set(hotspot_record::hotspot_y, uint32_t(p.y - kHotspotHalf));
+    h.set(hotspot_record::hotspot_width, 2 * kHotspotHalf);
+    h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
+    h.set(hotspot_record::place, p.number);
+    initial_area_states.at(n).set(1);
+    const Record r = place_table.at(p.number);
+    r.set(place_record::room, p.room);
+    r.set(place_record::hero_x, 30);
+    r.set(place_record::hero_y, 40);
+    r.set(place_record::scroll_x, 0);
+    r.set(place_record::scroll_y, 0);
+  }
+}
+
+void module_tables() {
+  world_places();
+  // The menu: page bodies and their options, the clearing of page 0, the pointer's directions.
+  put_switch_table(0x10772C, 0x10772A, {0x10773A, 0x1077EA, 0x10783E, 0x1078CC, 0x107908, 0x10796C, 0x1079A0});
+  put_switch_table(0x107754, 0x107752, {0x107760, 0x107776, 0x107784, 0x107792, 0x1077A0, 0x1077DA});
+  put_switch_table(0x107802, 0x107800, {0x10780A, 0x10780A, 0x10780A, 0x107810});
+  put_switch_table(0x107856, 0x107854, {0x10785E, 0x10785E, 0x10785E, 0x107864});
+  put_switch_table(0x1078E6, 0x1078E4, {0x1078EA, 0x1078FA});
+  put_switch_table(0x107922, 0x107920, {0x107928, 0x10793C, 0x10795E});
+  put_switch_table(0x107982, 0x107980, {0x107986, 0x107994});
+  put_switch_table(0x1079B6, 0x1079B4, {0x1079BA, 0x1079E2});
+  put_switch_table(0x107A30, 0x107A2E, {0x107A32});
+  constexpr uint32_t up = 0x1087B8, down = 0x1087E2, none = 0x108810;
+  put_switch_table(0x1087A6, 0x1087A4, {none, up, none, down, down, down, none, up, up});
+  menu_texts();
+  for (uint32_t c = 0; c < 16; ++c) bit_mask_table.at(c).set(1u << c);
+  // The planes' general instructions: both planes CLUT7 (plane B in the upper banks), both
+  // opaque, plane A in front; no-operations after them.
+  const uint32_t general[12] = {0xC0000303, 0xC1000808, 0xC2000000, 0x10000000, 0x10000000, 0x10000000,
+                                0x10000000, 0x10000000, 0x10000000, 0x10000000, 0x10000000, 0x10000000};
+  for (uint32_t k = 0; k < 12; ++k)
+    for (auto table : {pre_fct_a_entries, pre_fct_b_entries, fct_a_entries, fct_b_entries}) table.at(k).set(general[k]);
+  for (uint32_t k = 0; k < 8; ++k) fct_tail_entries.at(k).set(0x10000000);
+}
+
+// The library's part of the initialised data: the device description's file, an empty heap,
+// the character classes.
+void library_data() {
+  const uint32_t name = alloc_os_memory(16);
+  put_string(name, "/nvr/csd");
+  csd_file_name.set(name);
+  write32(heap_sentinel.address(), heap_static_arena.address());
+  heap_release_threshold.set(0x7FFFFFFF);
+  heap_segment_cursor.set(heap_segment_table.address(31));
+  for (int c = 'a'; c <= 'z'; ++c) write8(char_class_table.address() + c, 0x04);
+  for (int c = 'A'; c <= 'Z'; ++c) write8(char_class_table.address() + c, 0x02);
+  for (int c = '0'; c <= '9'; ++c) write8(char_class_table.address() + c, 0x08);
+  write8(char_class_table.address() + ' ', 0x10);
+}
+
+// ---- the field tick ------------------------------------------------------------------------------
+
+struct Host {
+  void (*kit_step)() = nullptr;
+  HostInput input;
+  std::vector<std::function<void()>> looks;
+};
+Host& host() {
+  static Host h;
+  return h;
+}
+
+void field_tick_with_host() {
+  Host& h = host();
+  pointer_input = h.input ? h.input(fields() + 1) : PointerInput{};
+  field_tick();
+  h.kit_step();
+  for (const auto& look : h.looks) look();
+}
+
+void take_over_field_tick() {
+  Host& h = host();
+  h = Host{};
+  // A fresh pointer: nothing held over from an earlier run.
+  pointer_input = PointerInput{};
+  reset_pointer();
+  h.kit_step = scheduler_hooks.field_tick;
+  host_port.picture_wanted = [] { return true; };
+  video_init();
+  scheduler_hooks.field_tick = field_tick_with_host;
+  field_clock(false);  // the display line signal comes from the driver
+}
+
+}  // namespace
+
+void host_input(HostInput input) { host().input = std::move(input); }
+void after_each_field(std::function<void()> look) { host().looks.push_back(std::move(look)); }
+
+void build() {
+  take_over_field_tick();
+  script_intro();
+  script_game_files();
+  module_names();
+  module_tables();
+  library_data();
+}
+
+}  // namespace kit::game_disc

@@ -13,6 +13,23 @@ namespace ec = enemy_combat;
 
 constexpr uint32_t kSlot = 6;
 
+// The registers and the frame as the kind dispatch leaves them for `slot`, in a frame below
+// the kit's stack.
+void enter_as_the_frame(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection) {
+  const world::SectionEntry e = world::expected_section_entry(slot, hero_x, hero_y, protection);
+  cpu.a[ec::kFrameA] = cpu.a[7] - 64;
+  cpu.d[ec::kSlotD] = e.slot;
+  cpu.a[ec::kKindBaseA] = e.kind_base;
+  cpu.a[ec::kCombatStateA] = e.combat_states;
+  ec::set_local(ec::kDefinition, e.definition);
+  ec::set_local(ec::kKindAddress, e.kind_address);
+  ec::set_local(ec::kBoxModeAddress, e.box_mode_address);
+  ec::set_local(ec::kBoxAddress, e.box_address);
+  ec::set_local(ec::kSavedHeroX, uint32_t(e.saved_hero_x));
+  ec::set_local(ec::kSavedHeroY, uint32_t(e.saved_hero_y));
+  ec::set_local(ec::kSavedProtection, e.saved_protection);
+}
+
 TEST_F(CombatSectionsTest, ASectionStandInLogsWhatItFoundAndJumpsToTheEndOfSlot) {
   // A plain stand-in at the end of slot returns to the kit: had the section stand-in returned
   // by an RTS itself, the end of slot would never be reached.
@@ -22,7 +39,7 @@ TEST_F(CombatSectionsTest, ASectionStandInLogsWhatItFoundAndJumpsToTheEndOfSlot)
     combat_state.at(e.slot).set(2);
   });
   world::define_enemy(kSlot, {});
-  world::enter_as_the_frame(kSlot, -4, 70, 1);
+  enter_as_the_frame(kSlot, -4, 70, 1);
   kit::call(ec::kKindBEntry);
 
   ASSERT_EQ(kit::calls().size(), 2u);
@@ -39,7 +56,7 @@ TEST_F(CombatSectionsTest, ASectionStandInYieldsOnceWhenAsked) {
   int acted = 0;
   world::section(ec::kKindCEntry, [&acted](const world::SectionEntry&) { ++acted; }).yield_once();
   world::define_enemy(kSlot, {});
-  world::enter_as_the_frame(kSlot, 0, 0, 0);
+  enter_as_the_frame(kSlot, 0, 0, 0);
   kit::call(ec::kKindCEntry);
   EXPECT_EQ(kit::yield_count(ec::kKindCEntry), 1);
   EXPECT_EQ(acted, 1);

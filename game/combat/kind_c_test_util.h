@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/combat/combat_section_fixture.h"
 #include "game/combat/combat_test_util.h"
 #include "game/combat/enemy_combat_frame.h"
 #include "game/testkit/combat_world.h"
@@ -98,19 +99,19 @@ inline void callees(uint32_t in_box = 0, uint32_t seed = 0, bool real_box = fals
   if (real_box) kit::spy(check_combat_box_start).args(4);
   else box_answers(in_box);
   seed_after_randomize(seed);
-  kit::stand_in(kEndOfSlot).name("end_of_slot");
+  combat_section::stand_in_for_the_end_of_slot();
 }
 // One frame of the section, entered as the kind dispatch leaves it (D7, A3, A4 and the
 // frame's locals, in a frame below the kit's stack); it must end the slot. The frame's calls
 // as lines, without randomize and the end of the slot.
 inline std::vector<std::string> enter(uint32_t section) {
-  world::enter_as_the_frame(kSlot, slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get());
+  combat_section::enter_as_the_frame(kSlot);
   const size_t before = kit::calls().size();
   kit::call(section);
   std::vector<std::string> out;
   const std::vector<std::string> all = combat_test::call_lines();
   for (size_t i = before; i < all.size(); ++i)
-    if (all[i] != "end_of_slot" && all[i] != "randomize") out.push_back(all[i]);
+    if (all[i] != "end of slot" && all[i] != "randomize") out.push_back(all[i]);
   EXPECT_EQ(kit::calls().size() > before ? kit::calls().back().entry : 0, kEndOfSlot)
       << "the frame does not end at the end of the slot";
   return out;

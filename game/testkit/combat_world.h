@@ -18,7 +18,6 @@
 //   world::projectile_image(48, 20);                     // logs its call, then 20 loop passes
 //   world::image_calls();                                // what the drawing routines received
 //   world::section(0x105B20, [](const world::SectionEntry& e) { ... });  // kind B stood in for
-//   world::enter_as_the_frame(3, 0, 0, 0); kit::call(0x1060BC);   // a section as the frame enters it
 #pragma once
 #include <array>
 #include <cstdint>
@@ -152,11 +151,6 @@ std::vector<SectionEntry> section_entries(uint32_t entry);
 // The entry as the frame sets it up for `slot`, with the hero's values it saved: what a section
 // must find.
 SectionEntry expected_section_entry(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection);
-// The other way round: the registers and the frame's locals put in place as the frame sets
-// them up for `slot` (expected_section_entry), in a frame 64 bytes below the kit's stack, so
-// that kit::call(entry) runs a section as the kind dispatch enters it. Stand in at the end of
-// slot (0x106F62) for the section's jump there to end the call.
-void enter_as_the_frame(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection);
 
 // ---- drawing routines of projectile images ----------------------------------------------------------
 

@@ -344,22 +344,6 @@ SectionEntry expected_section_entry(uint32_t slot, int32_t hero_x, int32_t hero_
           protection};
 }
 
-void enter_as_the_frame(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection) {
-  namespace ec = enemy_combat;
-  const SectionEntry e = expected_section_entry(slot, hero_x, hero_y, protection);
-  cpu.a[ec::kFrameA] = cpu.a[7] - 64;
-  cpu.d[ec::kSlotD] = e.slot;
-  cpu.a[ec::kKindBaseA] = e.kind_base;
-  cpu.a[ec::kCombatStateA] = e.combat_states;
-  ec::set_local(ec::kDefinition, e.definition);
-  ec::set_local(ec::kKindAddress, e.kind_address);
-  ec::set_local(ec::kBoxModeAddress, e.box_mode_address);
-  ec::set_local(ec::kBoxAddress, e.box_address);
-  ec::set_local(ec::kSavedHeroX, uint32_t(e.saved_hero_x));
-  ec::set_local(ec::kSavedHeroY, uint32_t(e.saved_hero_y));
-  ec::set_local(ec::kSavedProtection, e.saved_protection);
-}
-
 // ---- drawing routines of projectile images ----------------------------------------------------------
 
 uint32_t projectile_image(uint32_t image, uint32_t passes) {

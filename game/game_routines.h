@@ -214,6 +214,10 @@
   X(sword_thrust, 0x10C9D0) \
   X(end_thrust, 0x10CC78) \
   X(end_thrust_after_anim, 0x10CD32) \
+  X(check_map_row, 0x10CDB8) \
+  X(straight_shot, 0x10CE40) \
+  X(lob_shot, 0x10CF84) \
+  X(lob_bomb, 0x10D0CE) \
   X(check_map_while_walking, 0x10D1E4) \
   X(move_1_block, 0x10D236) \
   X(check_which_upward_motion, 0x10D642) \
@@ -252,6 +256,9 @@
   X(do_alternate_macro, 0x110682) \
   X(end_alternate_macro, 0x110710) \
   X(move_type_2, 0x11076A) \
+  X(move_type_5, 0x1108FC) \
+  X(restore_quembar_path, 0x110FC0) \
+  X(move_type_5_or_6_1_block, 0x111096) \
   X(init_enemies, 0x111478) \
   X(reinit_sprite, 0x11180A) \
   X(main_init, 0x11193E) \

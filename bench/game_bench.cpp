@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/player_child.h"
 #include "host/build_identity.h"
 #include "host/platform.h"
 #include "host/startup.h"
@@ -29,18 +30,8 @@ namespace {
 // Fields at which the run stands on the world map, idle (the map comes at about field 550).
 constexpr int kOnTheMap = 700;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-volatile uint32_t frame_sink;
-void read_frame(const uint32_t* pixels, int width, int height) {
-  uint32_t sum = 0;
-  for (int i = 0; i < width * height; ++i) sum += pixels[i];
-  frame_sink = sum;
-}
+using bench::now;
+using bench::read_frame;
 
 // Where the child's time goes: the field tick, the system calls outside it, the rest.
 struct Times {

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +20,7 @@
 #include "intro/intro_globals.h"
 #include "intro/intro_routines.h"
 #include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/paths.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
@@ -30,16 +34,66 @@ namespace disc = kit::game_disc;
 
 enum class Phase { intro, title, menu, sequence, map };
 
+// A choice in the main menu: the option to select on a page and choose with button 1.
+struct MenuChoice {
+  uint32_t page, option;
+};
+
 struct Player {
   Phase phase = Phase::intro;
   int64_t since = 0;  // the field the phase began in
+  int menus = 0;      // openings of the menu so far
+  // On the map: walk to this place and choose it, or open the menu with button 2.
   disc::Place goal = disc::kPlaces[1];
+  bool map_menu = false;
+  // The choices to make at each opening of the menu, in turn (the first opening is the title
+  // menu); an opening without its own list starts a new game.
+  std::vector<std::vector<MenuChoice>> menu_plan;
+  size_t next_choice = 0;
+  int64_t last_action = 0;
+  bool held = false, pressed = false;
 };
 Player player;
 
 void enter(Phase p) {
   player.phase = p;
   player.since = kit::fields();
+  if (p == Phase::menu) {
+    ++player.menus;
+    player.next_choice = 0;
+  }
+}
+
+// In the menu: the selection moved to the plan's option one step at a time (the pointer down or
+// up for a field), then button 1 held for three fields, again now and then until the page
+// changes (a press made while the menu paces the selection is dropped, as the game drops it).
+void menu_input(PointerInput& in, int64_t field) {
+  static const std::vector<MenuChoice> kNewGame = {{0, 0}};
+  const size_t visit = size_t(player.menus - 1);
+  const std::vector<MenuChoice>& plan = visit < player.menu_plan.size() ? player.menu_plan[visit] : kNewGame;
+  if (player.next_choice >= plan.size()) return;
+  if (player.held && field - player.last_action < 3) {
+    in.button1 = 1;
+    return;
+  }
+  player.held = false;
+  const MenuChoice* c = &plan[player.next_choice];
+  if (player.pressed && mmenu_page.get() != c->page) {
+    // The choice was taken: on to the next, on the page it led to.
+    player.pressed = false;
+    if (++player.next_choice >= plan.size()) return;
+    c = &plan[player.next_choice];
+  }
+  if (field - player.last_action < 20 || mmenu_page.get() != c->page || mmenu_full.get() == 0) return;
+  const uint32_t option = mmenu_option.get();
+  if (option < c->option) in.dy = 8;
+  else if (option > c->option) in.dy = -8;
+  else {
+    in.button1 = 1;
+    player.held = true;
+    player.pressed = true;
+  }
+  player.last_action = field;
 }
 
 // Button 1 for three fields in every forty: a player who wants to get on.
@@ -52,11 +106,17 @@ PointerInput play(int64_t field) {
     case Phase::intro:
       break;
     case Phase::title:
-    case Phase::menu:
     case Phase::sequence:
       in.button1 = impatient(t);
       break;
+    case Phase::menu:
+      menu_input(in, field);
+      break;
     case Phase::map: {
+      if (player.map_menu) {
+        in.button2 = t >= 20 && t < 23;
+        break;
+      }
       // Toward the goal's hotspot, one axis at a time, then the button once its label shows.
       if (t < 10) break;
       const int32_t x = int32_t(world_cursor_x.get() + world_scroll_x.get());
@@ -180,10 +240,12 @@ void watch_reach() {
   }
 }
 
-// The run as far as `end` is entered; the outcome names where it ended.
-kit::Outcome run_game_until(uint32_t end) {
+// The run as far as `end` is entered; the outcome names where it ended. `plan` sets up the
+// player before the run.
+kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}) {
   seen = Seen{};
   player = Player{};
+  if (plan) plan();
   kit::set_time_limit(kit::seconds(120));
   disc::build();
   watch_reach();
@@ -252,6 +314,129 @@ TEST_F(WholeGame, StartToTheFirstPlaceReplay) {
   EXPECT_TRUE(runs[0] == runs[1]);
 }
 
+// ---- scenario 4: a save in the menu, the quit, and a load on a fresh machine --------------------
+
+// What a saved game holds, and what the game shows of it.
+struct GameState {
+  std::vector<uint8_t> save_data;  // save_data_area as it stood
+  std::vector<uint32_t> items, experiences;
+  uint32_t hearts = 0;
+  bool operator==(const GameState&) const = default;
+};
+GameState game_state() {
+  GameState g;
+  for (uint32_t k = 0; k < save_data_area.size; ++k) g.save_data.push_back(uint8_t(read8(save_data_area.address() + k)));
+  for (uint32_t k = 0; k < item_quantities.count; ++k) g.items.push_back(item_quantities.at(k).get());
+  for (uint32_t k = 0; k < experiences.count; ++k) g.experiences.push_back(experiences.at(k).get());
+  g.hearts = life_hearts.get();
+  return g;
+}
+GameState saved, loaded;
+
+// The NVRAM files the game wrote (the device description aside), by name, and put back.
+using Files = std::map<std::string, std::string>;
+Files nvram_files() {
+  Files out;
+  const std::filesystem::path folder = std::filesystem::path(nvram_host_path("csd")).parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("nvr_", 0) != 0 || name == "nvr_csd") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out[name.substr(4)] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+void put_nvram_files(const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    std::ofstream out(nvram_host_path(name), std::ios::binary);
+    out << bytes;
+  }
+}
+Files nvram_after_save;
+
+// A new game to the map, the menu opened there with button 2: the save page, slot 1, then quit
+// (the quit confirmation, as a save was made); the run ends as quit_game leaves the process.
+kit::Outcome save_and_quit() {
+  player = Player{};
+  kit::spy(save_game_to_NVR_start).args(1);
+  kit::spy(quit_game_start).args(1).copies([](const kit::Call&) {
+    saved = game_state();
+    return none();
+  });
+  kit::spy(os9_exit_start).args(1);
+  const kit::Outcome o = run_game_until(os9_exit_start, [] {
+    player.map_menu = true;
+    player.menu_plan = {{{0, 0}}, {{0, 2}, {2, 0}, {0, 4}, {5, 0}}};
+  });
+  nvram_after_save = nvram_files();
+  return o;
+}
+
+// A fresh machine over the same NVRAM files: the title menu's load page, slot 1, then the map.
+kit::Outcome load_on_a_fresh_machine() {
+  put_nvram_files(nvram_after_save);
+  kit::spy(load_game_from_NVR_start).args(1);
+  const kit::Outcome o = run_game_until(scroll_world_start, [] {
+    player.menu_plan = {{{0, 1}, {1, 0}}};
+  });
+  loaded = game_state();
+  return o;
+}
+
+void expect_saved_then_loaded() {
+  // The save went into slot 1 and the game ended through quit_game with status 0.
+  ASSERT_EQ(kit::call_count(save_game_to_NVR_start), 0) << "a fresh machine's log";
+  ASSERT_EQ(nvram_after_save.size(), 1u);
+  EXPECT_EQ(nvram_after_save.begin()->first, "vsksv1nvri") << "slot 1's file";
+  EXPECT_FALSE(saved.save_data.empty());
+  // The loaded game is the saved one, field by field: the new game's counts, which a machine
+  // that loads without starting a game never had.
+  EXPECT_EQ(saved.items[21], disc::kStartingRubies);
+  EXPECT_EQ(loaded.items, saved.items);
+  EXPECT_EQ(loaded.experiences, saved.experiences);
+  EXPECT_EQ(loaded.hearts, saved.hearts);
+  EXPECT_EQ(loaded.save_data, saved.save_data);
+}
+
+TEST_F(WholeGame, SaveQuitAndLoad) {
+  const kit::Outcome end = save_and_quit();
+  expect_whole(end, os9_exit_start);
+  ASSERT_EQ(end.end_args.size(), 1u);
+  EXPECT_EQ(end.end_args[0], 0u) << "exit status";
+  ASSERT_EQ(kit::call_count(save_game_to_NVR_start), 1);
+  EXPECT_EQ(kit::calls_to(save_game_to_NVR_start)[0].args[0], 1u);
+  EXPECT_EQ(kit::calls_to(save_game_to_NVR_start)[0].d0, 0u);
+  EXPECT_EQ(kit::calls_to(quit_game_start)[0].args[0], 0u);
+  kit::finish();
+  kit::reset();
+  expect_whole(load_on_a_fresh_machine(), scroll_world_start);
+  ASSERT_EQ(kit::call_count(load_game_from_NVR_start), 1);
+  EXPECT_EQ(kit::calls_to(load_game_from_NVR_start)[0].args[0], 1u);
+  EXPECT_EQ(kit::calls_to(load_game_from_NVR_start)[0].d0, 0u);
+  expect_saved_then_loaded();
+}
+
+TEST_F(WholeGame, SaveQuitAndLoadReplay) {
+  std::vector<GameState> saves, loads;
+  kit::replay(
+      [&saves] {
+        expect_whole(save_and_quit(), os9_exit_start);
+        saves.push_back(saved);
+      },
+      20000);
+  kit::replay(
+      [&loads] {
+        expect_whole(load_on_a_fresh_machine(), scroll_world_start);
+        loads.push_back(loaded);
+      },
+      20000);
+  ASSERT_EQ(saves.size(), 2u);
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_TRUE(saves[0] == saves[1]);
+  EXPECT_TRUE(loads[0] == loads[1]);
+  EXPECT_TRUE(loads[1] == saves[1]);
+}
+
 // ---- reach --------------------------------------------------------------------------------------
 
 // The routines of the game that no scenario entered, printed for the reader (not a count to
@@ -259,7 +444,7 @@ TEST_F(WholeGame, StartToTheFirstPlaceReplay) {
 TEST_F(WholeGame, ReachOfTheScenarios) {
   reach = Reach{};
   reach.on = true;
-  for (auto scenario : {start_to_first_place}) {
+  for (auto scenario : {start_to_first_place, save_and_quit, load_on_a_fresh_machine}) {
     kit::finish();
     kit::reset();
     reach.routines.clear();

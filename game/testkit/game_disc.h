@@ -30,6 +30,10 @@ struct Place {
 inline constexpr Place kPlaces[2] = {{0, 0, 200, 110}, {1, 1, 300, 150}};
 inline constexpr int32_t kHotspotHalf = 8;  // a hotspot is 16 x 16
 
+// A new game's item counts (the module's initial quantities): item n starts with n % 4, the
+// rubies (21) with this many.
+inline constexpr uint32_t kStartingRubies = 25;
+
 // The data module the game hands the intro its display through (its record at the offset the
 // module header's long at +48 gives).
 inline constexpr char kIntroDataModule[] = "bumper_dm";

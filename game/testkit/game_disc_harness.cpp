@@ -220,6 +220,33 @@ void script_background(FileScript& anim) {
   for (uint32_t i = 0; i < background_offsets_0.count; ++i) background_offsets_0.at(i).set(i % 2);
 }
 
+// A palette record's data: a 4-byte header, then 128 RGB triples.
+Bytes palette_record(uint8_t seed) {
+  Bytes b(4 + 384, 0);
+  for (uint32_t k = 0; k < 384; ++k) b[4 + k] = uint8_t(seed + 3 * k);
+  return b;
+}
+
+// Slots 61 and 65 (the display variants' own): the notice screen in the first record (the
+// picture's video sectors and its palette), the credits from sector 41: the palette record, a
+// record of the first page, then sixteen short records of picture and soundtrack.
+void script_credits(FileScript& anim, uint32_t slot) {
+  const uint32_t n = (slot - 1) * 1500;
+  anim.sector(n + 0).data(1).bytes(palette_record(0x31));
+  for (uint32_t k = 1; k < 4; ++k) anim.sector(n + k).video(1).fill(uint8_t(0x30 + k));
+  anim.sector(n + 3).end_of_record();
+  const uint32_t c = n + 41;
+  anim.sector(c).data(1).bytes(palette_record(0x51)).end_of_record();
+  for (uint32_t k = 1; k <= 4; ++k) anim.sector(c + k).video(1).fill(uint8_t(0x50 + k));
+  anim.sector(c + 4).end_of_record();
+  for (uint32_t r = 0; r < 16; ++r) {
+    const uint32_t at = c + 5 + 6 * r;
+    for (uint32_t k = 0; k < 4; ++k) anim.sector(at + k).video(1).fill(uint8_t(0x60 + r));
+    anim.sector(at + 4).audio(0).coding(0x05).pattern(0x10);
+    anim.sector(at + 5).audio(0).coding(0x05).pattern(0x20).end_of_record();
+  }
+}
+
 void script_music(FileScript& music) {
   for (uint32_t k = 0; k < kMapMusicSectors; ++k) music.sector(kMapMusic + k).audio(0).coding(0x05).pattern(0x30);
   music.sector(kMapMusic + kMapMusicSectors - 1).end_of_record();
@@ -227,9 +254,11 @@ void script_music(FileScript& music) {
 
 void script_game_files() {
   script_world(disc_file("vsk_world", kWorldNumber, sectors(16000)));
-  auto& anim = disc_file("vsk_anim", kAnimationNumber, sectors(96100));
+  auto& anim = disc_file("vsk_anim", kAnimationNumber, sectors(96200));
   script_title(anim);
   script_background(anim);
+  script_credits(anim, 61);
+  script_credits(anim, 65);
   script_music(disc_file("vsk_music", kMusicNumber, sectors(90100)));
 }
 
@@ -247,6 +276,12 @@ void module_names() {
   put_string(bumper_release_item, kIntroDataModule);
   put_string(mod_dir_name_1, kIntroDataModule);
   put_string(mod_dir_name_2, kSecondModule);
+  // The save slots: the NVRAM device, and the names of a slot's file (its digit at index 10,
+  // ending in nvri) and of its host (the digit at index 16).
+  put_string(nvr_device_name, "/nvr");
+  put_string(save_file_name, "/nvr/vsksv1nvri");
+  put_string(save_host_name, "Vaskerel player 1");
+  put_string(save_header_text, "VSK01");
   put_string(display_text_variant, "TV");
   put_string(display_text_other, "PL");
   put_string(cd_device_name, "/cd");
@@ -310,6 +345,8 @@ void world_places() {
 
 void module_tables() {
   world_places();
+  for (uint32_t n = 0; n < initial_quantities.count; ++n) initial_quantities.at(n).set(n % 4);
+  initial_quantities.at(21).set(kStartingRubies);
   // The menu: page bodies and their options, the clearing of page 0, the pointer's directions.
   put_switch_table(0x10772C, 0x10772A, {0x10773A, 0x1077EA, 0x10783E, 0x1078CC, 0x107908, 0x10796C, 0x1079A0});
   put_switch_table(0x107754, 0x107752, {0x107760, 0x107776, 0x107784, 0x107792, 0x1077A0, 0x1077DA});

@@ -24,6 +24,7 @@
 #include "runtime/core/entry_table.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
+#include "runtime/media/video_state.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ namespace disc = kit::game_disc;
 
 // ---- the player ---------------------------------------------------------------------------------
 
-enum class Phase { intro, title, menu, sequence, map };
+enum class Phase { intro, title, menu, sequence, map, place };
 
 // A choice in the main menu: the option to select on a page and choose with button 1.
 struct MenuChoice {
@@ -104,6 +105,7 @@ PointerInput play(int64_t field) {
   const int64_t t = field - player.since;
   switch (player.phase) {
     case Phase::intro:
+    case Phase::place:
       break;
     case Phase::title:
     case Phase::sequence:
@@ -175,6 +177,10 @@ void watch() {
   kit::spy(play_background_animation_start).args(1).copies([](const kit::Call&) {
     seen.new_game = mmenu_new_game.get() != 0;
     enter(Phase::sequence);
+    return none();
+  });
+  kit::spy(stop_overworld_music_start).copies([](const kit::Call&) {
+    enter(Phase::place);
     return none();
   });
   kit::spy(scroll_world_start).copies([](const kit::Call&) {
@@ -314,6 +320,141 @@ TEST_F(WholeGame, StartToTheFirstPlaceReplay) {
   EXPECT_TRUE(runs[0] == runs[1]);
 }
 
+// ---- scenario 2: a playfield ---------------------------------------------------------------------
+
+// Where the decoded field shows the hero: the box of one colour, unlike the picture's, around the
+// column of its slot's frame centre.
+struct SpriteSeen {
+  bool found = false;
+  uint32_t colour = 0, picture = 0;
+  int32_t left = -1, width = 0, top = -1, rows = 0;  // in buffer pixels (frame x / 2) and lines
+  bool operator==(const SpriteSeen&) const = default;
+};
+SpriteSeen hero_in_field(const std::vector<uint32_t>& frame) {
+  SpriteSeen s;
+  const int32_t centre = 4 * int32_t(slot_x.at(0).get()) + 36;
+  auto at = [&frame](int32_t x, int32_t y) { return frame[size_t(y) * kFrameWidth + size_t(2 * x)]; };
+  s.picture = at(centre - 30, 120);
+  // The longest run down the centre column of a colour other than the picture's.
+  int32_t best = 0;
+  for (int32_t y = 0; y < kFrameHeight;) {
+    const uint32_t c = at(centre, y);
+    int32_t n = 1;
+    while (y + n < kFrameHeight && at(centre, y + n) == c) ++n;
+    if (c != s.picture && n > best) {
+      best = n;
+      s.top = y;
+      s.rows = n;
+      s.colour = c;
+    }
+    y += n;
+  }
+  if (best == 0) return s;
+  const int32_t mid = s.top + s.rows / 2;
+  int32_t left = centre, right = centre;
+  while (left > 0 && at(left - 1, mid) == s.colour) --left;
+  while (right < kFrameWidth / 2 - 1 && at(right + 1, mid) == s.colour) ++right;
+  s.left = left;
+  s.width = right - left + 1;
+  s.found = true;
+  return s;
+}
+
+// The display lines above the playfield's first line (the display programs' head).
+constexpr int32_t kHeadLines = 22;
+
+struct PlaceSeen {
+  std::vector<uint32_t> load_args;
+  bool map_loaded = false, palette_loaded = false;
+  uint32_t set_number = 0, set_block = 0;
+  uint32_t hero_active = 0;
+  int32_t hero_x = 0, hero_y = 0, hero_slot_x = 0, hero_slot_y = 0;
+  uint32_t walker_active = 0, walker_move_type = 0, walker_set = 0;
+  int32_t walker_x = 0;
+  std::vector<uint32_t> music;
+  SpriteSeen hero;
+  bool operator==(const PlaceSeen&) const = default;
+};
+PlaceSeen place_seen;
+
+// The second place chosen on the map, loaded with its area data and played to its first frame:
+// the hero set up at the place's entry, the walker from the room's enemy data, the room's
+// music; the run ends where the first frame's tools are updated.
+kit::Outcome to_the_first_frame() {
+  place_seen = PlaceSeen{};
+  kit::spy(load_playfield_start).args(2);
+  kit::spy(start_music_start).args(1);
+  const kit::Outcome o = run_game_until(update_tools_start);
+  PlaceSeen& p = place_seen;
+  for (const kit::Call& c : kit::calls_to(load_playfield_start)) p.load_args = c.args;
+  for (const kit::Call& c : kit::calls_to(start_music_start)) p.music.push_back(c.args[0]);
+  const disc::Room& room = disc::kRooms[disc::kPlaces[1].room];
+  p.map_loaded = true;
+  for (uint32_t y = 0; y < 60; ++y)
+    for (uint32_t x = 0; x < 96; ++x) {
+      const uint32_t b = read8(collision_map.get() + y * 96 + x);
+      const uint32_t want = y < uint32_t(room.floor_row) ? 0 : y == uint32_t(room.floor_row) ? 28 : 57;
+      if (b != want && !(slot_active.at(0).get() && b != 0 && y < uint32_t(room.floor_row))) p.map_loaded = false;
+    }
+  p.palette_loaded = current_palette.at(0).get() == 0x11 && current_palette.at(383).get() == uint8_t(0x11 + 3 * 383);
+  p.set_number = image_set_index.at(0).get(image_set_entry::set_number);
+  p.set_block = image_set_index.at(0).get(image_set_entry::block);
+  p.hero_active = slot_active.at(0).get();
+  p.hero_x = hero_position_record.at(0).get(position_record::x);
+  p.hero_y = hero_position_record.at(0).get(position_record::y);
+  p.hero_slot_x = slot_x.at(0).get();
+  p.hero_slot_y = slot_y.at(0).get();
+  p.walker_active = slot_active.at(1).get();
+  p.walker_move_type = Record{sprite_records.at(1).get()}.get(sprite_record::move_type);
+  p.walker_set = slot_set_number.at(1).get();
+  p.walker_x = Record{position_records.at(1).get()}.get(position_record::x);
+  p.hero = hero_in_field(disc::field_now());
+  return o;
+}
+
+void expect_first_frame(const PlaceSeen& p) {
+  EXPECT_EQ(p.load_args, (std::vector<uint32_t>{disc::kPlaces[1].room, 1})) << "the room, with its area data";
+  EXPECT_TRUE(p.map_loaded) << "the room's collision map";
+  EXPECT_TRUE(p.palette_loaded) << "the room's palette";
+  EXPECT_EQ(p.set_number, disc::kWalkerSet);
+  EXPECT_NE(p.set_block, 0u);
+  // The hero at the place's entry (the main routine enters it one row lower).
+  EXPECT_EQ(p.hero_active, 1u);
+  EXPECT_EQ(p.hero_x, disc::kHeroX);
+  EXPECT_EQ(p.hero_y, disc::kHeroY + 1);
+  // The walker from the room's enemy data, in slot 1 with the image set's first entry.
+  EXPECT_EQ(p.walker_active, 1u);
+  EXPECT_EQ(p.walker_move_type, 1u);
+  EXPECT_EQ(p.walker_set, 1u);
+  EXPECT_EQ(p.walker_x, disc::kRooms[1].walker_x);
+  EXPECT_EQ(p.music, std::vector<uint32_t>{disc::kPlaces[1].room});
+  // The field shows the hero's image over the playfield picture where its slot stands.
+  ASSERT_TRUE(p.hero.found);
+  EXPECT_NE(p.hero.colour, p.hero.picture);
+  EXPECT_EQ(p.hero.rows, 36) << "the image's 36 rows of body";
+  EXPECT_EQ(p.hero.left, 4 * p.hero_slot_x + (72 - p.hero.width) / 2);
+  EXPECT_EQ(p.hero.top, 4 * p.hero_slot_y + 20 + kHeadLines) << "the image's first row of body, under the head lines";
+}
+
+TEST_F(WholeGame, APlaceToItsFirstFrame) {
+  const kit::Outcome o = to_the_first_frame();
+  expect_whole(o, update_tools_start);
+  expect_first_frame(place_seen);
+}
+
+TEST_F(WholeGame, APlaceToItsFirstFrameReplay) {
+  std::vector<PlaceSeen> runs;
+  kit::replay(
+      [&runs] {
+        expect_whole(to_the_first_frame(), update_tools_start);
+        runs.push_back(place_seen);
+      },
+      20000);
+  ASSERT_EQ(runs.size(), 2u);
+  expect_first_frame(runs[1]);
+  EXPECT_TRUE(runs[0] == runs[1]);
+}
+
 // ---- scenario 4: a save in the menu, the quit, and a load on a fresh machine --------------------
 
 // What a saved game holds, and what the game shows of it.
@@ -444,7 +585,7 @@ TEST_F(WholeGame, SaveQuitAndLoadReplay) {
 TEST_F(WholeGame, ReachOfTheScenarios) {
   reach = Reach{};
   reach.on = true;
-  for (auto scenario : {start_to_first_place, save_and_quit, load_on_a_fresh_machine}) {
+  for (auto scenario : {start_to_first_place, to_the_first_frame, save_and_quit, load_on_a_fresh_machine}) {
     kit::finish();
     kit::reset();
     reach.routines.clear();

@@ -211,6 +211,8 @@
   X(move_tovi, 0x10C13E) \
   X(handle_knockback, 0x10C718) \
   X(init_sword_thrust, 0x10C906) \
+  X(sword_thrust, 0x10C9D0) \
+  X(end_thrust, 0x10CC78) \
   X(end_thrust_after_anim, 0x10CD32) \
   X(check_map_while_walking, 0x10D1E4) \
   X(move_1_block, 0x10D236) \
@@ -227,6 +229,9 @@
   X(climb, 0x10E1FC) \
   X(jump_off, 0x10E66E) \
   X(init_tovi, 0x10E6B8) \
+  X(init_rope, 0x10E8A0) \
+  X(using_rope, 0x10E9B8) \
+  X(check_for_rope_path, 0x10EC26) \
   X(draw_rope, 0x10ED0E) \
   X(erase_rope, 0x10ED78) \
   X(go_find_hero_action, 0x10EDDA) \

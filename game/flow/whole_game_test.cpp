@@ -1,9 +1,11 @@
 // The whole game on the scenario disc, from game_main on, with the real runtime and every
 // routine of the game and the intro: no stand-in anywhere. A player at the host's input reacts
 // to what the game shows, as a person would: it leaves the intro alone, presses button 1 now
-// and then through the title, the title menu and the new game's sequence, and walks the
-// pointer on the world map onto a place's hotspot before it presses. Every scenario runs
-// straight and with yields and must end the same way.
+// and then through the title and the new game's sequence, makes its choices in the menu, and
+// walks the pointer on the world map onto a place's hotspot before it presses. The scenarios:
+// the start to the first place; that place loaded and played to its first frame; a save in the
+// menu, the quit, and the load on a fresh machine. Every scenario runs straight and with
+// yields and must end the same way.
 #include <gtest/gtest.h>
 
 #include <cstdio>

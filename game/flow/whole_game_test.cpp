@@ -214,18 +214,21 @@ void after_run() {
 
 // ---- reach: the routines the scenarios enter -----------------------------------------------------
 
-// Every game routine's start wrapped, while a run is watched, by a recorder that notes the entry
-// and goes on into the routine.
+// Every entry of every game routine wrapped, while a run is watched, by a recorder that notes
+// the routine and goes on into it. A routine joined to its caller directly shows when it is
+// entered through the table: at its start from another part of the game, or at a return point
+// or loop head once a yield has unwound it, which the run with yields makes often.
 struct Reach {
   bool on = false;
-  std::map<uint32_t, HostFunction> routines;
-  std::set<uint32_t> entered;
+  std::map<uint32_t, HostFunction> entries;  // address -> the function registered there
+  std::map<uint32_t, uint32_t> routine_of;   // address -> its routine's start
+  std::set<uint32_t> entered;                // routine starts
 };
 Reach reach;
 
 uint32_t note_entry(uint32_t at) {
-  reach.entered.insert(at);
-  return reach.routines.at(at)(at);
+  reach.entered.insert(reach.routine_of.at(at));
+  return reach.entries.at(at)(at);
 }
 
 struct RoutineName {
@@ -238,14 +241,28 @@ constexpr RoutineName kRoutines[] = {
 #undef VSK_NAME
 };
 
+HostFunction& slot_at(uint32_t address) { return entry_table[(address - kTranslatedStart) / 2]; }
+
 void watch_reach() {
   if (!reach.on) return;
-  for (const RoutineName& r : kRoutines) {
-    HostFunction f = entry_table[(r.start - kTranslatedStart) / 2];
-    if (f == nullptr || f == note_entry) continue;
-    reach.routines[r.start] = f;
-    register_entry(r.start, note_entry);
+  for (size_t i = 0; i < std::size(kRoutines); ++i) {
+    const uint32_t start = kRoutines[i].start;
+    const uint32_t end = i + 1 < std::size(kRoutines) ? kRoutines[i + 1].start : start + 2;
+    for (uint32_t a = start; a < end; a += 2) {
+      HostFunction f = slot_at(a);
+      if (f == nullptr || f == note_entry) continue;
+      reach.entries[a] = f;
+      reach.routine_of[a] = start;
+      register_entry(a, note_entry);
+    }
   }
+}
+
+// The entry table as it was.
+void unwatch_reach() {
+  for (const auto& [a, f] : reach.entries) register_entry(a, f);
+  reach.entries.clear();
+  reach.routine_of.clear();
 }
 
 // The run as far as `end` is entered; the outcome names where it ended. `plan` sets up the
@@ -590,10 +607,9 @@ TEST_F(WholeGame, ReachOfTheScenarios) {
   for (auto scenario : {start_to_first_place, to_the_first_frame, save_and_quit, load_on_a_fresh_machine}) {
     kit::finish();
     kit::reset();
-    reach.routines.clear();
+    kit::set_mode(kit::Mode::yields, 2000);
     scenario();
-    // The entry table as it was, for the tests after this one.
-    for (const auto& [start, f] : reach.routines) register_entry(start, f);
+    unwatch_reach();
   }
   reach.on = false;
   std::string missed;
@@ -602,7 +618,7 @@ TEST_F(WholeGame, ReachOfTheScenarios) {
     if (!reach.entered.count(r.start)) {
       char line[96];
       std::snprintf(line, sizeof line, "  %s 0x%06X%s\n", r.name, r.start,
-                    entry_table[(r.start - kTranslatedStart) / 2] ? "" : " (not built)");
+                    slot_at(r.start) ? "" : " (not built)");
       missed += line;
       ++count;
     }

@@ -569,9 +569,6 @@ void field_tick_with_host() {
 void take_over_field_tick() {
   Host& h = host();
   h = Host{};
-  // A fresh pointer: nothing held over from an earlier run.
-  pointer_input = PointerInput{};
-  reset_pointer();
   h.kit_step = scheduler_hooks.field_tick;
   host_port.picture_wanted = [] { return true; };
   video_init();

@@ -576,25 +576,31 @@ TEST_F(WholeGame, SaveQuitAndLoad) {
   expect_saved_then_loaded();
 }
 
-TEST_F(WholeGame, SaveQuitAndLoadReplay) {
-  std::vector<GameState> saves, loads;
+TEST_F(WholeGame, SaveAndQuitReplay) {
+  std::vector<GameState> saves;
   kit::replay(
       [&saves] {
         expect_whole(save_and_quit(), os9_exit_start);
         saves.push_back(saved);
       },
       20000);
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_TRUE(saves[0] == saves[1]);
+}
+
+TEST_F(WholeGame, LoadReplay) {
+  expect_whole(save_and_quit(), os9_exit_start);
+  const GameState saved_straight = saved;
+  std::vector<GameState> loads;
   kit::replay(
       [&loads] {
         expect_whole(load_on_a_fresh_machine(), scroll_world_start);
         loads.push_back(loaded);
       },
       20000);
-  ASSERT_EQ(saves.size(), 2u);
   ASSERT_EQ(loads.size(), 2u);
-  EXPECT_TRUE(saves[0] == saves[1]);
   EXPECT_TRUE(loads[0] == loads[1]);
-  EXPECT_TRUE(loads[1] == saves[1]);
+  EXPECT_TRUE(loads[1] == saved_straight);
 }
 
 // ---- reach --------------------------------------------------------------------------------------

@@ -56,8 +56,9 @@ inline constexpr uint32_t kStartingRubies = 25;
 inline constexpr char kIntroDataModule[] = "bumper_dm";
 
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
-// from here every field runs the video driver's real tick (the field decoded, the pointer
-// moved, the display line signal counted) after the host's input for it.
+// from here every field runs the video driver's real tick (the display programs, the pointer
+// moved, the display line signal counted) after the host's input for it. The picture itself is
+// decoded only for the fields field_now() takes.
 void build();
 
 // The title's slots 59 and 60 in the animation file, as build() writes them: the title's five

@@ -550,6 +550,7 @@ void library_data() {
 
 struct Host {
   void (*kit_step)() = nullptr;
+  bool picture = false;
   HostInput input;
   std::vector<std::function<void()>> looks;
 };
@@ -570,7 +571,10 @@ void take_over_field_tick() {
   Host& h = host();
   h = Host{};
   h.kit_step = scheduler_hooks.field_tick;
-  host_port.picture_wanted = [] { return true; };
+  // Only the fields a test looks at are decoded (field_now); the display programs run in
+  // every field all the same.
+  host().picture = false;
+  host_port.picture_wanted = [] { return host().picture; };
   video_init();
   scheduler_hooks.field_tick = field_tick_with_host;
   field_clock(false);  // the display line signal comes from the driver
@@ -581,7 +585,9 @@ void take_over_field_tick() {
 std::vector<uint32_t> field_now() {
   const VideoDriverState video_before = video;
   const ::PointerState pointer_before = pointer_state;
+  host().picture = true;
   field_tick();
+  host().picture = false;
   std::vector<uint32_t> frame(host_frame, host_frame + kFramePixels);
   for (uint32_t& p : frame) p &= 0xFFFFFF;
   video = video_before;

@@ -214,6 +214,10 @@
   X(sword_thrust, 0x10C9D0) \
   X(end_thrust, 0x10CC78) \
   X(end_thrust_after_anim, 0x10CD32) \
+  X(check_map_row, 0x10CDB8) \
+  X(straight_shot, 0x10CE40) \
+  X(lob_shot, 0x10CF84) \
+  X(lob_bomb, 0x10D0CE) \
   X(check_map_while_walking, 0x10D1E4) \
   X(move_1_block, 0x10D236) \
   X(check_which_upward_motion, 0x10D642) \

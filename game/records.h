@@ -212,6 +212,43 @@ namespace kind_2 {  // shooters
 // 1-3: the last that many images shoot, both ways; w of 4 or more: w - 3 images each way.
 inline constexpr Field<2, true> shot_images{108};
 }  // namespace kind_2
+// The melee walkers of combat_kind_b: approach, strike, back off.
+namespace kind_b {
+inline constexpr Field<1, false> combat_box_mode{81};  // also get_abs_x's rule code
+inline constexpr Field<1, false> attack_box_mode{82};
+inline constexpr uint32_t combat_box = 84;  // box_record; its left and right are the approach offsets
+inline constexpr uint32_t attack_box = 92;
+inline constexpr Field<1, false> strike_power{109};
+inline constexpr Field<2, true> first_delay{110};
+inline constexpr Field<2, true> back_off_time{112};
+inline constexpr Field<2, true> hit_points{114};
+inline constexpr Field<2, true> strike_macro{116};
+inline constexpr Field<2, true> strike_delay{118};
+inline constexpr Field<2, true> strike_repeat{120};
+inline constexpr Field<2, true> knockback{122};
+inline constexpr Field<2, true> facing{166};   // run time
+inline constexpr Field<2, true> counter{172};  // run time: the delay, then the back-off
+}  // namespace kind_b
+// The head of combat_kind_c and what its later states share of it.
+namespace kind_c {
+inline constexpr Field<1, false> alert_box_mode{81};
+inline constexpr Field<1, false> engage_box_mode{82};  // non-zero also lifts the bread's y
+inline constexpr uint32_t alert_box = 84;   // box_record
+inline constexpr uint32_t engage_box = 92;  // box_record
+inline constexpr Field<2, true> alert_delay{108};
+inline constexpr Field<2, true> alert_box_use{110};  // > 0: the delay runs only in the box
+inline constexpr Field<2, true> hit_points{112};
+inline constexpr Field<2, true> walk_macro{116};
+inline constexpr Field<2, true> walk_delay{118};
+inline constexpr Field<2, true> walk_repeat{120};
+inline constexpr Field<2, true> attack_mode{122};  // 0: harmful from the patrol's start
+inline constexpr Field<2, true> patrol_repeats{136};
+inline constexpr Field<2, true> level{160};      // run time: the playfield y the patrol follows
+inline constexpr Field<2, true> facing{166};     // run time
+inline constexpr Field<2, true> timer{170};      // run time: the state timer
+inline constexpr Field<2, true> repeats_left{172};
+inline constexpr Field<2, true> remainder{174};  // run time: eighths of a cell
+}  // namespace kind_c
 inline constexpr uint32_t kind_parameters = 81;    // to +159
 inline constexpr uint32_t kind_base = 108;         // the combat code keeps definition + 108 in A3
 inline constexpr uint32_t run_time_words = 160;    // to +175, written by the combat code

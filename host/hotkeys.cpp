@@ -9,6 +9,7 @@
 #include "runtime/core/host_switches.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 
 HotkeyQueue hotkey_queue;
 int32_t quit_request;
@@ -81,6 +82,8 @@ void run_hotkey_actions() {
       default:
         continue;
     }
+    // The machine may no longer be the one the last run-ahead pass ran on.
+    runahead_machine_changed();
     show_status(text);
   }
 }

@@ -10,6 +10,7 @@
 #include "runtime/core/routine.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/runahead.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ TEST_F(Hotkeys, QueueHoldsSixtyFourAndDropsTheRest) {
   queue_hotkey_action(kActionInvincible);
   run_hotkey_actions();
   EXPECT_EQ(get_invincible(), 1);
+  runahead_frame.shown_for = -1;
 }
 
 TEST_F(Hotkeys, ActionsAndTheirStatusTexts) {
@@ -67,11 +69,14 @@ TEST_F(Hotkeys, ActionsAndTheirStatusTexts) {
   run_options.runahead = true;
   for (const Step& s : steps) {
     frame_pacer.late_count = 1;
+    runahead_frame.shown_for = 12345;
     queue_hotkey_action(s.code);
     testing::internal::CaptureStderr();
     run_hotkey_actions();
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(StatusText, s.status);
+    // An action may have changed the machine: the last pass's picture no longer stands.
+    EXPECT_EQ(runahead_frame.shown_for, s.code == 99 ? 12345 : -1);
     if (s.code == kActionRunAhead) {
       EXPECT_EQ(frame_pacer.late_count, 0);
     }

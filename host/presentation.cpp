@@ -110,7 +110,8 @@ bool field_picture_wanted() {
   if (run_options.dump_interval != 0 && (field_counter + 1) % run_options.dump_interval == 0) return true;
   if (hotkey_action_queued(kActionSaveSlot)) return true;
   if (!platform_window_exists()) return false;
-  return !(run_options.runahead && loop_depth == 1);
+  // A window needs every field's picture: the one a pass has shown already, or else this one.
+  return !runahead_showed_coming_field();
 }
 
 void present_frame(const uint32_t* pixels, int width, int height) {
@@ -128,8 +129,8 @@ void present_frame(const uint32_t* pixels, int width, int height) {
       std::exit(0);
     }
   }
-  // A field whose picture was not made leaves the window as it is: the run-ahead pass that
-  // follows it shows its own.
+  // A field whose picture was not made leaves the window as it is: a run-ahead pass has
+  // shown that field's picture already.
   if (pixels && platform_window_exists()) platform_show_frame(pixels, width, height);
   if (!held && !fast_forward && !run_options.headless) pace_field();
 }

@@ -15,6 +15,7 @@
 #include "runtime/core/entry_table.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/runahead.h"
+#include "runtime/core/time_base.h"
 
 namespace fs = std::filesystem;
 
@@ -92,25 +93,27 @@ TEST_F(Presentation, DumpsAreNumberedByTheFieldCounter) {
 }
 
 // Who uses the coming field's picture: a dump due on it, a saved state waiting in the queue,
-// or a window, unless a run-ahead pass after this field of the outermost loop shows its own.
+// or a window, unless the last run-ahead pass has shown that field's picture already.
 TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {
   struct Case {
     const char* what;
     uint32_t dump_interval;
     bool save_queued, window, runahead;
     int depth;
-    bool wanted;
+    bool shown_ahead, wanted;
   };
   const Case cases[] = {
-      {"headless", 0, false, false, false, 1, false},
-      {"headless, a dump on the next field", 3, false, false, false, 1, true},
-      {"headless, no dump on the next field", 4, false, false, false, 1, false},
-      {"headless, a saved state queued", 0, true, false, false, 1, true},
-      {"a window", 0, false, true, false, 1, true},
-      {"a window, a pass to follow", 0, false, true, true, 1, false},
-      {"a window, run-ahead inside a nested loop", 0, false, true, true, 2, true},
-      {"a window, a pass to follow, a saved state queued", 0, true, true, true, 1, true},
-      {"a pass to follow, a dump due", 3, false, true, true, 1, true},
+      {"headless", 0, false, false, false, 1, false, false},
+      {"headless, a dump on the next field", 3, false, false, false, 1, false, true},
+      {"headless, no dump on the next field", 4, false, false, false, 1, false, false},
+      {"headless, a saved state queued", 0, true, false, false, 1, false, true},
+      {"a window", 0, false, true, false, 1, false, true},
+      {"a window, a pass has shown the field", 0, false, true, true, 1, true, false},
+      {"a window, run-ahead, no pass (or one that ended early) since the last field", 0, false, true, true, 1, false,
+       true},
+      {"a window, run-ahead inside a nested loop", 0, false, true, true, 2, false, true},
+      {"a window, a pass has shown the field, a saved state queued", 0, true, true, true, 1, true, true},
+      {"a pass has shown the field, a dump due", 3, false, true, true, 1, true, true},
   };
   static int shown;
   void (*window)(const uint32_t*, int, int) = [](const uint32_t*, int, int) { ++shown; };
@@ -125,7 +128,15 @@ TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {
     queue_hotkey_action(kActionNextSlot);
     platform_offscreen_window(c.window ? window : nullptr);
     loop_depth = c.depth;
+    // As the field tick asks: the next field already scheduled.
+    timer_init();
+    timebase.next_field_time += timebase.field_period;
+    runahead_frame.shown_for = c.shown_ahead ? timebase.next_field_time - timebase.field_period : -1;
     EXPECT_EQ(field_picture_wanted(), c.wanted);
+    // A picture shown for an earlier field does not stand for this one.
+    runahead_frame.shown_for = timebase.next_field_time - 2 * timebase.field_period;
+    EXPECT_EQ(field_picture_wanted(), c.wanted || c.window);
+    runahead_frame.shown_for = -1;
     loop_depth = 0;
     // A field whose picture was not made is counted, but not shown and not dumped.
     shown = 0;

@@ -223,21 +223,36 @@ void count_field() {
   test_field_tick();
 }
 
-TEST_F(MachineSnapshot, OnePassPerOutermostEventBatchAndNoneDeeper) {
+// A pass runs at the first outermost event batch before each field; the field's later batches
+// find its picture on show (the machine has only gone on along the path the pass ran), unless
+// something from outside has changed the machine since.
+TEST_F(MachineSnapshot, OnePassPerFieldAtItsFirstOutermostBatchAndNoneDeeper) {
   scheduler_hooks.play_next_sector = count_sector;
   scheduler_hooks.field_tick = count_field;
   run_options.runahead = true;
-  // No sector and field fall on the same unit here: each event is a batch. Up to field 15:
+  // No sector and field fall on the same unit here: each event is a batch. Up to field 15,
+  // whose batch runs the pass for field 16:
   outer_batches = 0;
   const uint64_t passes = runahead_pass_count;
   spin_until(15 * 66666, 1);
   EXPECT_EQ(outer_batches, 18 + 15);
-  EXPECT_EQ(runahead_pass_count - passes, uint64_t(outer_batches));
+  EXPECT_EQ(runahead_pass_count - passes, 16u);
   // A nested loop (a child process inside F$Wait) handles its events without passes.
   outer_batches = 0;
   spin_until(30 * 66666, 2);
   EXPECT_EQ(outer_batches, 19 + 15);
-  EXPECT_EQ(runahead_pass_count - passes, 33u);
+  EXPECT_EQ(runahead_pass_count - passes, 16u);
+  // Sector 38 runs the pass for field 31, field 31's batch the one for field 32; sector 39,
+  // before field 32, runs none, unless the machine was changed from outside.
+  spin_until(31 * 66666, 1);
+  EXPECT_EQ(runahead_pass_count - passes, 18u);
+  spin_until(39 * 53333, 1);
+  EXPECT_EQ(runahead_pass_count - passes, 18u);
+  spin_until(32 * 66666, 1);
+  EXPECT_EQ(runahead_pass_count - passes, 19u);
+  runahead_machine_changed();
+  spin_until(40 * 53333, 1);  // sector 40, before field 33
+  EXPECT_EQ(runahead_pass_count - passes, 20u);
 }
 
 void* no_memory(size_t) { return nullptr; }

@@ -9,8 +9,9 @@
 #include "runtime/core/machine_snapshot.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/snapshot_parts.h"
+#include "runtime/core/time_base.h"
 
-RunAheadFrame runahead_frame;
+RunAheadFrame runahead_frame = {nullptr, 0, 0, 0, -1};
 int32_t runahead_pass;
 volatile int runahead_stop_flag;
 uint64_t runahead_pass_count;
@@ -79,6 +80,9 @@ void set_runahead_pass(int flag) {
 
 void run_ahead_pass() {
   if (!run_options.runahead || runahead_pass) return;
+  // The pass would run to the end of the field due at this time.
+  const int64_t field = timebase.next_field_time;
+  if (runahead_frame.shown_for == field) return;
   Snapshot* s = frame_for_pass() ? take_runahead_snapshot() : nullptr;
   if (!s) {
     run_options.runahead = false;
@@ -94,7 +98,14 @@ void run_ahead_pass() {
   if (restore_snapshot(s) != 0) fatal_error("failed to restore runtime state after run-ahead");
   set_runahead_pass(0);
   free_snapshot(s);
-  present_runahead_frame(768, 240);
+  runahead_frame.shown_for = present_runahead_frame(768, 240) ? field : -1;
+}
+
+void runahead_machine_changed() { runahead_frame.shown_for = -1; }
+
+// The field tick runs with the next one already scheduled.
+bool runahead_showed_coming_field() {
+  return runahead_frame.shown_for >= 0 && runahead_frame.shown_for == timebase.next_field_time - timebase.field_period;
 }
 
 void capture_runahead_frame(const uint32_t* pixels, int width, int height) {
@@ -116,10 +127,11 @@ void capture_runahead_frame(const uint32_t* pixels, int width, int height) {
   runahead_frame.captured = 1;
 }
 
-void present_runahead_frame(int width, int height) {
-  if (!runahead_frame.captured || !runahead_frame.pixels) return;
-  if (runahead_frame.capacity < uint64_t(uint32_t(width)) * uint32_t(height)) return;
+bool present_runahead_frame(int width, int height) {
+  if (!runahead_frame.captured || !runahead_frame.pixels) return false;
+  if (runahead_frame.capacity < uint64_t(uint32_t(width)) * uint32_t(height)) return false;
   runahead_frame.presenting = 1;
   host_port.present_frame(runahead_frame.pixels, width, height);
   runahead_frame.presenting = 0;
+  return true;
 }

@@ -13,6 +13,9 @@ struct RunAheadFrame {
   uint64_t capacity;  // in pixels
   int32_t captured;
   int32_t presenting;
+  // The time of the field tick whose picture the last pass has shown (the pass ran to that
+  // field's end), or -1.
+  int64_t shown_for;
 };
 extern RunAheadFrame runahead_frame;
 
@@ -26,7 +29,13 @@ extern uint64_t runahead_pass_count;
 
 // One pass, when run-ahead is on and no pass runs. The host's after-step calls it for the
 // outermost loop; a snapshot that cannot be taken switches run-ahead off with a log line.
+// While the last pass's picture of the coming field is on show, no pass runs: the machine
+// has only gone on along the path that pass already ran, so a new one would end in the same
+// picture.
 void run_ahead_pass();
+// Something from outside the machine's own run has changed it (a hotkey's action: a state
+// loaded, a cheat switched): the picture on show may no longer be the coming field's.
+void runahead_machine_changed();
 
 // Entering (1) or leaving (0) a pass: the flag, the pass's port in place of the host's and
 // back, the log held back and the field drawn straight into the kept frame while inside (so
@@ -41,7 +50,13 @@ inline uint32_t end_runahead_pass_here() {
   return kPassEndPc;
 }
 
+// For the host's picture_wanted, which the field tick asks: whether the last pass has shown
+// this field's picture already (then the field need not make it). A field with no pass of
+// its own, or whose pass ended before its picture, makes the picture itself.
+bool runahead_showed_coming_field();
+
 // Keeps a copy of the frame (the pass's present); a buffer that cannot grow keeps nothing.
 void capture_runahead_frame(const uint32_t* pixels, int width, int height);
-// Shows the kept frame through the host's present, marked as a held frame (not headless).
-void present_runahead_frame(int width, int height);
+// Shows the kept frame through the host's present, marked as a held frame (not headless);
+// false when there is none to show.
+bool present_runahead_frame(int width, int height);

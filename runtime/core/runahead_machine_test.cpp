@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "runtime/cdrtos/drivers.h"
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/machine_harness.h"
 #include "runtime/core/machine_snapshot.h"
 #include "runtime/core/run_options.h"
@@ -62,6 +65,61 @@ TEST_F(RunAheadMachine, PassesLeaveTheMachineAsARunWithoutThem) {
   run_options.runahead = false;
   EXPECT_GT(runahead_pass_count - passes, 8u);
   EXPECT_EQ(harness::first_difference(without, harness::machine_state()), "");
+}
+
+// A window's view of the run, as the host shell gives it: every live field's picture is
+// made unless the last pass has shown it, and the window keeps the last picture shown.
+struct Window {
+  static inline void (*count)(const uint32_t*, int, int);
+  static inline std::vector<uint32_t> on_show;
+  static inline std::vector<uint64_t> after_field;  // a hash of the picture on show
+  static inline int made;                            // live fields that made their picture
+  static bool wanted() { return !runahead_showed_coming_field(); }
+  static void present(const uint32_t* pixels, int width, int height) {
+    if (pixels) on_show.assign(pixels, pixels + size_t(width) * size_t(height));
+    if (!runahead_frame.presenting) {
+      uint64_t h = 1469598103934665603ull;
+      for (uint32_t p : on_show) h = (h ^ p) * 1099511628211ull;
+      after_field.push_back(h);
+      made += pixels != nullptr;
+    }
+    count(pixels, width, height);
+  }
+};
+
+// With run-ahead a window shows after each field the picture it shows without: the pass's
+// where one showed it, else the field's own (fields with no pass of their own come between
+// passes on this disc, whose fields mostly pass inside F$Sleep). A field's later event steps
+// run no pass of their own: the first one's picture is on show.
+TEST_F(RunAheadMachine, AWindowShowsEveryFieldsPicture) {
+  Window::count = host_port.present_frame;
+  host_port.present_frame = Window::present;
+  host_port.picture_wanted = Window::wanted;
+  auto run = [](bool runahead) {
+    Window::on_show.assign(size_t(768) * 240, 0);
+    Window::after_field.clear();
+    Window::made = 0;
+    runahead_frame.shown_for = -1;  // an earlier test's last pass
+    run_options.runahead = runahead;
+    harness::run_fields(90);
+    run_options.runahead = false;
+    return Window::after_field;
+  };
+  Snapshot* start = take_snapshot();
+  ASSERT_NE(start, nullptr);
+  const std::vector<uint64_t> without = run(false);
+  EXPECT_EQ(Window::made, 90);
+  ASSERT_EQ(restore_snapshot(start), 0);
+  free_snapshot(start);
+  const uint64_t passes = runahead_pass_count;
+  const std::vector<uint64_t> with = run(true);
+  EXPECT_GT(runahead_pass_count - passes, 30u);
+  EXPECT_LE(runahead_pass_count - passes, 90u);  // none while a pass's picture is on show
+  EXPECT_LT(Window::made, 80);  // most fields were shown by their pass
+  EXPECT_GT(Window::made, 0);   // and some by themselves
+  ASSERT_EQ(with.size(), without.size());
+  for (size_t i = 0; i < with.size(); ++i) EXPECT_EQ(with[i], without[i]) << "after field " << i;
+  EXPECT_GT(std::set<uint64_t>(without.begin(), without.end()).size(), 40u);  // the picture moves
 }
 
 }  // namespace

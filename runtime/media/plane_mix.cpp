@@ -2,38 +2,18 @@
 // transparency, contribution factors, plane order and the backdrop.
 //
 // The line is cut into spans over which the region flags and weights stay fixed (they change
-// only at region register positions); inside a span each plane's transparency rule reduces
-// to one of six simple forms, and each span runs a loop made for its pair of forms (spans
-// where one plane covers the other need no per-pixel test at all); when both lines show
-// every source pixel twice, each pair is computed once.
+// only at region register positions). A span is worked in whole-array passes with no branch
+// and no table lookup per pixel, which the compiler widens: each plane's transparency as a
+// mask, the choice or sum of the planes by masks, and the studio-to-full-range conversion
+// (with the contribution factor) as arithmetic on the colour bytes, exact for every input.
+// When both lines show every source pixel twice, the passes run over the source pixels and
+// each result is stored as a pair; a span edge inside a pair is one pixel done alone.
+#include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "runtime/media/video_state.h"
 
 namespace {
-
-struct Tables {
-  uint8_t weight[64][256];  // (c - 16) * w / 63 + 16
-  uint8_t out[256];         // studio range 16-235 to 0-255
-  uint8_t mix[511];         // output of A + B - 16, clamped first
-  uint8_t shown[64][256];   // output of a weighted component
-  Tables() {
-    for (int w = 0; w < 64; ++w)
-      for (int c = 0; c < 256; ++c) weight[w][c] = uint8_t((c - 16) * w / 63 + 16);
-    for (int c = 0; c < 256; ++c) {
-      int v = (c - 16) * 255 / 219;
-      out[c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-    }
-    for (int s = 0; s < 511; ++s) {
-      int c = s - 16;
-      mix[s] = out[c < 0 ? 0 : c > 255 ? 255 : c];
-    }
-    for (int w = 0; w < 64; ++w)
-      for (int c = 0; c < 256; ++c) shown[w][c] = out[weight[w][c]];
-  }
-};
-const Tables tables;
 
 enum Rule : uint8_t { kAlways, kNever, kKey, kNotKey, kT1, kT0 };
 
@@ -56,64 +36,106 @@ Rule rule_for(uint32_t mechanism, bool f0, bool f1) {
   }
 }
 
+// The per-byte arithmetic. A contribution factor w scales a component about black level:
+// weighted(c) = (c - 16) * w / 63 + 16, the quotient truncated towards zero. The output
+// takes the studio range 16-235 to 0-255: out(v) = clamp((v - 16) * 255 / 219), which is
+// full_range(clamp(v, 16, 235) - 16). Both divisions are multiplications by exact
+// reciprocals over the ranges they meet (checked over every input by the tests).
+// The high half of a 16 by 16-bit product, one instruction on every vector unit.
+inline uint16_t mul_high(uint16_t x, uint16_t m) { return uint16_t((uint32_t(x) * m) >> 16); }
+inline uint16_t div63(uint16_t x) { return uint16_t(mul_high(x, 16645) >> 4); }  // x <= 15057
+inline uint8_t full_range(uint8_t e) { return uint8_t(mul_high(uint16_t(e << 8), 38155) >> 7); }  // e <= 219
+inline uint8_t lift(uint8_t c, uint8_t floor) { return c > floor ? uint8_t(c - floor) : 0; }
+// out(c), the shown value of a component at full weight.
+inline uint8_t shown_full(uint8_t c) { return full_range(uint8_t(std::clamp<uint8_t>(c, 16, 235) - 16)); }
+// out(weighted(c)): below black level the weighted value stays below it and shows as 0.
+inline uint8_t shown(uint8_t c, uint16_t w) {
+  return full_range(uint8_t(std::min<uint16_t>(div63(uint16_t(lift(c, 16) * w)), 219)));
+}
+inline uint8_t weighted(uint8_t c, uint16_t w) {
+  return uint8_t(16 + div63(uint16_t(lift(c, 16) * w)) - div63(uint16_t(lift(16, c) * w)));
+}
+// out(A + B - 16) for a sum of two weighted components.
+inline uint8_t mixed(uint16_t sum) { return full_range(uint8_t(std::clamp<uint16_t>(sum, 32, 251) - 32)); }
+
+constexpr uint32_t kColourBits = 0xFFFFFF;
+constexpr uint32_t kBlackLevel = 0x101010;
+constexpr int kUnits = kFrameWidth;
+
+// Byte passes over n pixels (4n bytes).
+void shown_pass(uint32_t* __restrict out, const uint32_t* __restrict in, int n, uint32_t w) {
+  uint8_t* o = reinterpret_cast<uint8_t*>(out);
+  const uint8_t* c = reinterpret_cast<const uint8_t*>(in);
+  if (w == 63) {
+    for (int i = 0; i < 4 * n; ++i) o[i] = shown_full(c[i]);
+  } else {
+    const uint16_t w16 = uint16_t(w);
+    for (int i = 0; i < 4 * n; ++i) o[i] = shown(c[i], w16);
+  }
+}
+void weighted_pass(uint32_t* __restrict out, const uint32_t* __restrict in, int n, uint32_t w) {
+  if (w == 63) {  // full weight leaves a colour as it is
+    std::memcpy(out, in, size_t(n) * 4);
+    return;
+  }
+  uint8_t* o = reinterpret_cast<uint8_t*>(out);
+  const uint8_t* c = reinterpret_cast<const uint8_t*>(in);
+  const uint16_t w16 = uint16_t(w);
+  for (int i = 0; i < 4 * n; ++i) o[i] = weighted(c[i], w16);
+}
+void mixed_pass(uint32_t* __restrict out, const uint32_t* __restrict a, const uint32_t* __restrict b, int n) {
+  uint8_t* o = reinterpret_cast<uint8_t*>(out);
+  const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
+  const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
+  for (int i = 0; i < 4 * n; ++i) o[i] = mixed(uint16_t(pa[i] + pb[i]));
+}
+
+// The scalar forms, for a single pixel at a span edge inside a pair.
+uint32_t per_byte(uint32_t c, auto f) {
+  return uint32_t(f(uint8_t(c >> 16))) << 16 | uint32_t(f(uint8_t(c >> 8))) << 8 | f(uint8_t(c));
+}
+
 struct PlaneView {
-  const uint32_t* colours;
-  const uint8_t* t;
-  uint32_t key, care;  // K: ((colour ^ key) & care) == 0
-  bool off;            // coding 0: transparent everywhere
+  const uint32_t* colours;  // by column
+  const uint8_t* t;         // by column
+  uint32_t key, care;       // K: ((colour ^ key) & care) == 0
+  bool off;                 // coding 0: transparent everywhere
   uint32_t mechanism;
 };
 
-// Whether the plane is transparent at column x under rule R; constant rules fold away, so
-// each span's loop holds only the test its rules need.
-template <Rule R>
-inline bool hidden(const PlaneView& p, int x) {
-  if constexpr (R == kAlways) return true;
-  else if constexpr (R == kNever) return false;
-  else if constexpr (R == kKey) return ((p.colours[x] ^ p.key) & p.care) == 0;
-  else if constexpr (R == kNotKey) return ((p.colours[x] ^ p.key) & p.care) != 0;
-  else if constexpr (R == kT1) return p.t[x] != 0;
-  else return p.t[x] == 0;
-}
-
-template <class F>
-inline void with_rule(Rule r, F&& f) {
-  switch (r) {
-    case kAlways: f(std::integral_constant<Rule, kAlways>{}); break;
-    case kNever: f(std::integral_constant<Rule, kNever>{}); break;
-    case kKey: f(std::integral_constant<Rule, kKey>{}); break;
-    case kNotKey: f(std::integral_constant<Rule, kNotKey>{}); break;
-    case kT1: f(std::integral_constant<Rule, kT1>{}); break;
-    default: f(std::integral_constant<Rule, kT0>{}); break;
+// The plane's transparency over units [u0, u1) as all-ones masks; unit u is column u * kStep.
+template <int kStep>
+void hidden_pass(uint32_t* __restrict out, Rule rule, const PlaneView& p, int u0, int u1) {
+  const uint32_t* __restrict colours = p.colours;
+  const uint8_t* __restrict t = p.t;
+  const uint32_t key = p.key, care = p.care;
+  switch (rule) {
+    case kAlways: std::fill(out + u0, out + u1, ~0u); break;
+    case kNever: std::fill(out + u0, out + u1, 0u); break;
+    case kKey:
+      for (int u = u0; u < u1; ++u) out[u] = ((colours[u * kStep] ^ key) & care) == 0 ? ~0u : 0u;
+      break;
+    case kNotKey:
+      for (int u = u0; u < u1; ++u) out[u] = ((colours[u * kStep] ^ key) & care) != 0 ? ~0u : 0u;
+      break;
+    case kT1:
+      for (int u = u0; u < u1; ++u) out[u] = t[u * kStep] != 0 ? ~0u : 0u;
+      break;
+    default:
+      for (int u = u0; u < u1; ++u) out[u] = t[u * kStep] == 0 ? ~0u : 0u;
+      break;
   }
 }
 
-// Inlined by force into the overlay loops, which run it for every pixel pair; the mixing
-// loops call it only for a weight below full, out of line.
-__attribute__((always_inline)) inline uint32_t through(const uint8_t* table, uint32_t c) {
-  return uint32_t(table[(c >> 16) & 0xFF]) << 16 | uint32_t(table[(c >> 8) & 0xFF]) << 8 | table[c & 0xFF];
-}
-__attribute__((noinline)) uint32_t weighted(const uint8_t* table, uint32_t c) { return through(table, c); }
-
-// Writes pixel(x) over [x, end). With doubled lines a pair of columns from an even one on
-// shares everything, the transparency included: it is worked out once and written twice.
-// Everything lives in locals here so that the stores into the row force no reloads.
-template <class Pixel>
-inline void fill_span(uint32_t* row, int x, int end, bool paired, Pixel pixel) {
-  if (!paired) {
-    for (; x < end; ++x) row[x] = pixel(x);
-    return;
+bool hidden_at(Rule rule, const PlaneView& p, int x) {
+  switch (rule) {
+    case kAlways: return true;
+    case kNever: return false;
+    case kKey: return ((p.colours[x] ^ p.key) & p.care) == 0;
+    case kNotKey: return ((p.colours[x] ^ p.key) & p.care) != 0;
+    case kT1: return p.t[x] != 0;
+    default: return p.t[x] == 0;
   }
-  if ((x & 1) && x < end) row[x] = pixel(x), ++x;
-  // Counted loop over the pairs, so the compiler can widen it when the pixel is arithmetic.
-  const int pairs = end > x ? (end - x) / 2 : 0;
-  uint32_t* out = row + x;
-  for (int i = 0; i < pairs; ++i) {
-    const uint64_t v = pixel(x + 2 * i) * 0x100000001ull;  // the pair in one store
-    std::memcpy(out + 2 * i, &v, sizeof v);
-  }
-  x += 2 * pairs;
-  if (x < end) row[x] = pixel(x);
 }
 
 // Mosaic: every factor-th pixel pair is held over the following pairs.
@@ -140,6 +162,96 @@ struct RegionList {
   bool exhausted;
 };
 
+// What one span mixes: the rules and weights in force, the mode, the plane order and the
+// backdrop (as shown, and in studio levels).
+struct SpanSetup {
+  Rule ra, rb;
+  uint32_t wa, wb;
+  bool overlay, front_b;
+  uint32_t backdrop, backdrop_levels;
+};
+
+// One pixel of column x alone (a span edge inside a pixel pair).
+uint32_t pixel_at(const SpanSetup& s, const PlaneView& a, const PlaneView& b, int x) {
+  const bool ha = hidden_at(s.ra, a, x), hb = hidden_at(s.rb, b, x);
+  if (ha && hb) return s.backdrop;
+  if (s.overlay) {
+    const bool use_b = !hb && (s.front_b || ha);
+    const uint16_t w = uint16_t(use_b ? s.wb : s.wa);
+    return per_byte(use_b ? b.colours[x] : a.colours[x], [w](uint8_t c) { return shown(c, w); });
+  }
+  const uint32_t pa = ha ? kBlackLevel : per_byte(a.colours[x], [w = uint16_t(s.wa)](uint8_t c) { return weighted(c, w); });
+  const uint32_t pb = hb ? kBlackLevel : per_byte(b.colours[x], [w = uint16_t(s.wb)](uint8_t c) { return weighted(c, w); });
+  return uint32_t(mixed(uint16_t(((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)))) << 16 |
+         uint32_t(mixed(uint16_t(((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)))) << 8 |
+         mixed(uint16_t((pa & 0xFF) + (pb & 0xFF)));
+}
+
+// Units [u0, u1) of a span into res (res + u0 holds unit u0). Unit u is column u * kStep.
+template <int kStep>
+void mix_units(const SpanSetup& s, const PlaneView& pa, const PlaneView& pb, int u0, int u1, uint32_t* __restrict res) {
+  const int n = u1 - u0;
+  if (n <= 0) return;
+  const uint32_t backdrop = s.backdrop;
+  if (s.ra == kAlways && s.rb == kAlways) {
+    std::fill(res + u0, res + u1, backdrop);
+    return;
+  }
+  alignas(16) uint32_t ha[kUnits], hb[kUnits], work[kUnits], other[kUnits];
+  hidden_pass<kStep>(ha, s.ra, pa, u0, u1);
+  hidden_pass<kStep>(hb, s.rb, pb, u0, u1);
+  const uint32_t* __restrict a = pa.colours;
+  const uint32_t* __restrict b = pb.colours;
+  // B shows where it is not hidden and is in front or A is hidden; A shows elsewhere.
+  const uint32_t b_in_front = s.front_b ? ~0u : 0u;
+  if (s.wa == 63 && s.wb == 63) {
+    // Full weights, the usual case: the backdrop is a colour in studio levels like the
+    // planes' (its shown form is their conversion), so one pass picks each pixel's colour
+    // or its two addends and one byte pass converts them.
+    const uint32_t levels = s.backdrop_levels;
+    if (s.overlay) {
+      for (int u = u0; u < u1; ++u) {
+        const uint32_t use_b = ~hb[u] & (b_in_front | ha[u]), both = ha[u] & hb[u];
+        const uint32_t c = (b[u * kStep] & use_b) | (a[u * kStep] & ~use_b);
+        work[u] = ((c & ~both) | (levels & both)) & kColourBits;
+      }
+      shown_pass(res + u0, work + u0, n, 63);
+    } else {
+      // A hidden plane adds black level; both hidden give the backdrop plus black level.
+      for (int u = u0; u < u1; ++u) {
+        const uint32_t both = ha[u] & hb[u];
+        const uint32_t ca = (a[u * kStep] & ~ha[u]) | (kBlackLevel & ha[u]);
+        work[u] = ((ca & ~both) | (levels & both)) & kColourBits;
+        other[u] = ((b[u * kStep] & ~hb[u]) | (kBlackLevel & hb[u])) & kColourBits;
+      }
+      mixed_pass(res + u0, work + u0, other + u0, n);
+    }
+    return;
+  }
+  alignas(16) uint32_t ua[kUnits], ub[kUnits];
+  for (int u = u0; u < u1; ++u) ua[u] = a[u * kStep], ub[u] = b[u * kStep];
+  if (s.overlay) {
+    shown_pass(work + u0, ua + u0, n, s.wa);
+    shown_pass(other + u0, ub + u0, n, s.wb);
+    for (int u = u0; u < u1; ++u) {
+      const uint32_t use_b = ~hb[u] & (b_in_front | ha[u]);
+      res[u] = (other[u] & use_b) | (work[u] & ~use_b);
+    }
+  } else {
+    weighted_pass(work + u0, ua + u0, n, s.wa);
+    weighted_pass(other + u0, ub + u0, n, s.wb);
+    for (int u = u0; u < u1; ++u) {
+      work[u] = (work[u] & ~ha[u]) | (kBlackLevel & ha[u]);
+      other[u] = (other[u] & ~hb[u]) | (kBlackLevel & hb[u]);
+    }
+    mixed_pass(res + u0, work + u0, other + u0, n);
+  }
+  for (int u = u0; u < u1; ++u) {
+    const uint32_t both = ha[u] & hb[u];
+    res[u] = ((res[u] & ~both) | (backdrop & both)) & kColourBits;
+  }
+}
+
 }  // namespace
 
 void mix_line(int line) {
@@ -149,7 +261,7 @@ void mix_line(int line) {
   uint32_t wa = video.plane[0].weight & 63, wb = video.plane[1].weight & 63;
   bool flag[2] = {false, false};
 
-  uint32_t scratch[2][kFrameWidth];
+  alignas(16) uint32_t scratch[2][kFrameWidth];
   PlaneView pv[2];
   for (int i = 0; i < 2; ++i) {
     const PlaneRegisters& p = video.plane[i];
@@ -166,13 +278,18 @@ void mix_line(int line) {
   bool split = (regs.icm >> 19) & 1;
   RegionList lists[2] = {{0, split ? 4 : 8, 0, false}, {4, 8, 4, !split}};
 
-  uint32_t bd = regs.backdrop;
-  uint32_t level = (bd & 8) ? 235 : 126;
-  uint32_t backdrop = through(tables.out, ((bd & 4) ? level : 16) << 16 | ((bd & 2) ? level : 16) << 8 | ((bd & 1) ? level : 16));
+  SpanSetup s;
+  const uint32_t bd = regs.backdrop;
+  const uint8_t level = (bd & 8) ? 235 : 126;
+  s.backdrop_levels = ((bd & 4) ? level : 16u) << 16 | ((bd & 2) ? level : 16u) << 8 | ((bd & 1) ? level : 16u);
+  s.backdrop = per_byte(s.backdrop_levels, shown_full);
+  s.overlay = (regs.tc >> 23) & 1;
+  s.front_b = (regs.po & 7) == 1;
 
-  bool overlay = (regs.tc >> 23) & 1;
-  bool paired = pairs_only(0) && pairs_only(1);
-  int front = (regs.po & 7) == 1 ? 1 : 0;
+  // Units: the source pixels (the even columns) when both lines show every pixel twice,
+  // else the columns.
+  const bool paired = pairs_only(0) && pairs_only(1);
+  alignas(16) uint32_t res[kUnits];
 
   int x = 0;
   while (x < kFrameWidth) {
@@ -200,68 +317,22 @@ void mix_line(int line) {
       }
     }
 
-    Rule ra = pv[0].off ? kAlways : rule_for(pv[0].mechanism, flag[0], flag[1]);
-    Rule rb = pv[1].off ? kAlways : rule_for(pv[1].mechanism, flag[0], flag[1]);
-    const PlaneView a = pv[0];
-    const PlaneView b = pv[1];
-    const uint32_t* ca = a.colours;
-    const uint32_t* cb = b.colours;
-    auto fill = [&](auto pixel) {
-      fill_span(row, x, span_end, paired, pixel);
-      x = span_end;
-    };
-    if (overlay) {
-      const uint8_t* show_a = tables.shown[wa];
-      const uint8_t* show_b = tables.shown[wb];
-      // Spans where one plane hides the other whatever the pixels are a plain lookup each.
-      bool only_a = ra == kNever && (!front || rb == kAlways);
-      bool only_b = rb == kNever && (front || ra == kAlways);
-      if (ra == kAlways && rb == kAlways) {
-        fill([=](int) { return backdrop; });
-      } else if (only_a) {
-        fill([=](int at) { return through(show_a, ca[at]); });
-      } else if (only_b) {
-        fill([=](int at) { return through(show_b, cb[at]); });
-      } else {
-        with_rule(ra, [&](auto rule_a) {
-          with_rule(rb, [&](auto rule_b) {
-            // Branch-free choice: keyed sprite layers make the visible plane change unpredictably.
-            auto pick = [=](int at, uint32_t use_b, uint32_t any) {
-              const uint8_t* table = use_b ? show_b : show_a;
-              uint32_t out = through(table, use_b ? cb[at] : ca[at]);
-              return any ? out : backdrop;
-            };
-            if (front) {
-              fill([=](int at) {
-                uint32_t a_clear = !hidden<rule_a()>(a, at), b_clear = !hidden<rule_b()>(b, at);
-                return pick(at, b_clear, a_clear | b_clear);
-              });
-            } else {
-              fill([=](int at) {
-                uint32_t a_clear = !hidden<rule_a()>(a, at), b_clear = !hidden<rule_b()>(b, at);
-                return pick(at, b_clear & !a_clear, a_clear | b_clear);
-              });
-            }
-          });
-        });
-      }
+    s.ra = pv[0].off ? kAlways : rule_for(pv[0].mechanism, flag[0], flag[1]);
+    s.rb = pv[1].off ? kAlways : rule_for(pv[1].mechanism, flag[0], flag[1]);
+    s.wa = wa;
+    s.wb = wb;
+    if (!paired) {
+      mix_units<1>(s, pv[0], pv[1], x, span_end, row);
     } else {
-      const uint8_t* weight_a = tables.weight[wa];
-      const uint8_t* weight_b = tables.weight[wb];
-      const uint8_t* m = tables.mix;
-      with_rule(ra, [&](auto rule_a) {
-        with_rule(rb, [&](auto rule_b) {
-          fill([=](int at) {
-            bool ha = hidden<rule_a()>(a, at), hb = hidden<rule_b()>(b, at);
-            if (ha && hb) return backdrop;
-            // Full weight leaves a colour as it is, the usual case.
-            uint32_t pa = ha ? 0x101010 : wa == 63 ? ca[at] : weighted(weight_a, ca[at]);
-            uint32_t pb = hb ? 0x101010 : wb == 63 ? cb[at] : weighted(weight_b, cb[at]);
-            return uint32_t(m[((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)]) << 16 |
-                   uint32_t(m[((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)]) << 8 | m[(pa & 0xFF) + (pb & 0xFF)];
-          });
-        });
-      });
+      // Pairs wholly inside the span, and the span's edge columns that split a pair.
+      const int u0 = (x + 1) / 2, u1 = span_end / 2;
+      if (x & 1) row[x] = pixel_at(s, pv[0], pv[1], x);
+      if (u1 > u0) {
+        mix_units<2>(s, pv[0], pv[1], u0, u1, res);
+        for (int u = u0; u < u1; ++u) row[2 * u] = row[2 * u + 1] = res[u];
+      }
+      if ((span_end & 1) && span_end - 1 >= x + (x & 1)) row[span_end - 1] = pixel_at(s, pv[0], pv[1], span_end - 1);
     }
+    x = span_end;
   }
 }

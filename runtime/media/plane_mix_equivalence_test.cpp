@@ -371,6 +371,60 @@ TEST_F(PlaneMixEquivalence, DirectLinesMatchTheReference) {
   }
 }
 
+// The mixer works its conversions out by arithmetic rather than the reference's tables: every
+// component value at every weight, alone (overlay, each plane in front) and in every sum of
+// two (mixing), with a backdrop at each level, must come out as the reference has it.
+TEST_F(PlaneMixEquivalence, EveryComponentValueAndWeightMatchesTheReference) {
+  // Column x carries value (x + k * 85) & 0xFF in component k, so each line covers all 256.
+  // The lines claim RL3, whose pixels are not doubled: every column is mixed on its own.
+  auto fill = [](int plane, uint32_t base) {
+    LineBuffer& lb = video.line[plane];
+    lb.coding = 11;
+    video.plane[plane].parameters = 2;
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const uint32_t v = base + uint32_t(x);
+      lb.colours[x] = (v & 0xFF) << 16 | ((v + 85) & 0xFF) << 8 | ((v + 170) & 0xFF);
+      lb.transparent[x] = uint8_t(x % 5 == 0 || (plane == 1 && x % 7 == 0));
+    }
+  };
+  const uint32_t kWeights[] = {0, 1, 2, 17, 31, 32, 62, 63};
+  int line = 0;
+  for (uint32_t w = 0; w < 64; ++w) {
+    for (uint32_t order : {0u, 1u}) {
+      video.regs = DecoderRegisters{};
+      video.regs.tc = 0x800000 | 2 | 2u << 8;  // overlay, each plane hidden where its bit is set
+      video.regs.po = order;
+      video.regs.backdrop = w & 0xF;
+      video.plane[0].weight = w;
+      video.plane[1].weight = 63 - w;
+      fill(0, w);
+      fill(1, 128 + w);
+      check(false, line++ % kFrameHeight, w);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // Mixing: component pairs (i, j) for all i, j, each pair of weights from the list.
+  for (uint32_t wa : kWeights)
+    for (uint32_t wb : kWeights)
+      for (uint32_t first = 0; first < 256 * 256; first += kFrameWidth) {
+        video.regs = DecoderRegisters{};
+        video.regs.tc = 2 | 2u << 8;
+        video.regs.backdrop = (first / kFrameWidth) & 0xF;
+        video.plane[0].weight = wa;
+        video.plane[1].weight = wb;
+        for (int x = 0; x < kFrameWidth; ++x) {
+          const uint32_t pair = first + uint32_t(x), i = pair & 0xFF, j = (pair >> 8) & 0xFF;
+          video.line[0].colours[x] = i << 16 | j << 8 | ((i + j) & 0xFF);
+          video.line[1].colours[x] = j << 16 | i << 8 | ((i * 7) & 0xFF);
+          video.line[0].transparent[x] = uint8_t(x % 11 == 0);
+          video.line[1].transparent[x] = uint8_t(x % 13 == 0);
+        }
+        for (int plane = 0; plane < 2; ++plane) video.line[plane].coding = 11, video.plane[plane].parameters = 2;
+        check(false, line++ % kFrameHeight, wa << 8 | wb);
+        if (HasFatalFailure()) return;
+      }
+}
+
 // Several lines in a row from one setup, as the field decodes them (plane addresses move on,
 // run-length data is read on), with rules and weights changing between lines.
 TEST_F(PlaneMixEquivalence, SuccessiveLinesMatchTheReference) {

@@ -256,6 +256,9 @@
   X(do_alternate_macro, 0x110682) \
   X(end_alternate_macro, 0x110710) \
   X(move_type_2, 0x11076A) \
+  X(move_type_5, 0x1108FC) \
+  X(restore_quembar_path, 0x110FC0) \
+  X(move_type_5_or_6_1_block, 0x111096) \
   X(init_enemies, 0x111478) \
   X(reinit_sprite, 0x11180A) \
   X(main_init, 0x11193E) \

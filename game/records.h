@@ -252,6 +252,57 @@ inline constexpr Field<2, true> remainder{174};  // run time: eighths of a cell
 inline constexpr uint32_t kind_parameters = 81;    // to +159
 inline constexpr uint32_t kind_base = 108;         // the combat code keeps definition + 108 in A3
 inline constexpr uint32_t run_time_words = 160;    // to +175, written by the combat code
+inline constexpr Field<1, false> combat_box_mode{81};  // the first combat box's mode
+inline constexpr Field<1, false> second_box_mode{82};
+inline constexpr uint32_t combat_box = 84;         // four signed words, handed on by address
+
+// The kinds' fields, by the handler the kind table leads to. Words are signed.
+namespace kind_a {  // shooters: bursts of straight shots or aimed lobs
+inline constexpr Field<2, true> shots{110};        // per burst
+inline constexpr Field<2, true> muzzle_x{112};     // facing left: x + 10 - this; also the keep-distance width
+inline constexpr Field<2, true> muzzle_y{114};
+inline constexpr Field<2, true> shot_speed{116};   // straight: x speed; lobs: the speed and its limit
+inline constexpr Field<2, true> shot_mode{118};    // up to 997: straight, y speed its negation
+inline constexpr int32_t straight_last = 997, lob_rescaled = 998, lob_keep_distance = 999;
+inline constexpr Field<2, true> shot_gravity{120};
+inline constexpr Field<2, true> shot_flight_time{122};
+inline constexpr Field<2, true> shot_damage{124};
+inline constexpr Field<2, true> first_delay{126};  // before the first burst
+inline constexpr Field<2, true> shot_delay{128};   // between shots
+inline constexpr Field<2, true> pause{130};        // after a burst
+inline constexpr Field<2, true> hit_points{132};
+inline constexpr Field<2, true> wind_up_macro{134};
+inline constexpr Field<2, true> shot_macro{136};
+inline constexpr Field<2, true> recovery_macro{138};
+inline constexpr Field<2, true> wind_up_frame_delay{140};
+inline constexpr Field<2, true> shot_frame_delay{142};
+inline constexpr Field<2, true> recovery_frame_delay{144};
+inline constexpr Field<2, true> wind_up_repeats{146};
+inline constexpr Field<2, true> shot_repeats{148};
+inline constexpr Field<2, true> recovery_repeats{150};
+inline constexpr Field<2, true> facing{166};       // of the current burst
+inline constexpr Field<2, true> shots_left{170};
+inline constexpr Field<2, true> delay_count{172};
+inline constexpr Field<2, true> pause_count{174};
+}  // namespace kind_a
+namespace kind_d {  // lungers
+inline constexpr Field<1, false> lunge_power{109};  // into attack_power
+inline constexpr Field<2, true> first_delay{110};   // reloaded while the hero is outside the box
+inline constexpr Field<2, true> lunge_delay{112};   // between lunges
+inline constexpr Field<2, true> hit_points{114};
+inline constexpr Field<2, true> lunge_macro{116};
+inline constexpr Field<2, true> lunge_frame_delay{118};
+inline constexpr Field<2, true> lunge_repeats{120};
+inline constexpr Field<2, true> knockback{122};     // towards the facing
+inline constexpr Field<2, true> delay_count{172};
+}  // namespace kind_d
+namespace kind_e {  // silent targets
+inline constexpr Field<2, true> hit_points{108};
+}  // namespace kind_e
+namespace kind_f {  // breakable blocks
+inline constexpr Field<2, true> hit_points{108};
+inline constexpr Field<2, true> shape{110};         // 0: a run of 18 blocks, else two columns of 14
+}  // namespace kind_f
 
 // +14 to +30 by type. Values the set-up normalises in place are marked.
 namespace type_1_3 {  // walkers; the alternate-macro bytes are type 3's only

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/common/views.h"
+#include "game/records.h"
 #include "runtime/core/routine.h"
 
 namespace enemy_combat {
@@ -74,5 +76,8 @@ inline constexpr uint32_t kBox = 84;
 
 inline uint32_t local(int32_t offset) { return read32(cpu.a[kFrameA] + uint32_t(offset)); }
 inline void set_local(int32_t offset, uint32_t value) { write32(cpu.a[kFrameA] + uint32_t(offset), value); }
+// The slot's definition as the sections reach it, through A3: its fields are named from the
+// definition's start (enemy_definition::kind_a, ...), A3 points 108 bytes in.
+inline Record kind_definition() { return Record{cpu.a[kKindBaseA] - enemy_definition::kind_base}; }
 
 }  // namespace enemy_combat

@@ -14,7 +14,7 @@ constexpr int32_t kRight = 2, kLeft = 6;
 constexpr uint32_t kWalkLeftCode = 2, kWalkRightCode = 3;
 constexpr uint32_t kWalkLeft = 0, kWalkRight = 1;  // the slot's two action_records
 constexpr uint32_t kFacingLeftOffset = 3;          // images of the left-facing half
-constexpr int32_t kImageTop = 14, kRightEdge = 8, kLeftEdge = 9;
+constexpr int32_t kImageTop = 14;
 
 constexpr uint32_t kHelpPlace = 18, kHelpSlot = 1, kHelpChance = 10;
 

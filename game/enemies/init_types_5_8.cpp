@@ -14,27 +14,19 @@ namespace stand = enemy_definition::type_7_8;
 
 constexpr int32_t kRight = 2;
 constexpr uint32_t kFacingLeftOffset = 3;
-constexpr int32_t kImageTop = 14, kRightEdge = 8, kLeftEdge = 9;
+constexpr int32_t kImageTop = 14;
 constexpr uint32_t kStandMark = 2;
 
-// The rider's path: 12 blocks of code 3 in the row above its feet.
-constexpr uint32_t kPathCode = 3, kPathBlocks = 12, kPathRise = 1;
-constexpr uint32_t kPathLeftOfRight = 8, kPathLeftOfLeft = 3;
+// The rider's path lies one row above its feet.
+constexpr uint32_t kPathRise = 1;
 constexpr uint32_t kRiderPasses = 255;
-// Where the path was laid, for putting the saved bytes back: two signed words after the
-// rider's 12 bytes.
-constexpr uint32_t kPathColumn = 12, kPathRow = 14;
 
-// Type 7's two columns of 14 blocks, 2 either side of its feet.
-constexpr uint32_t kColumnBlocks = 14, kColumnRise = 13, kColumnSide = 2;
+// Type 7's columns slope away on either side.
 constexpr uint32_t kLeftColumnCode = 37, kRightColumnCode = 86;
 
-// Type 8's row: 18 blocks from 9 left of its feet, in the row above them.
-constexpr uint32_t kDoorBlocks = 18, kDoorLeft = 9;
+// The doors type 8 opens in its row.
 constexpr uint32_t kDoorCodes[] = {94, 79, 84, 91, 89, 77};
 
-uint32_t save_area(uint32_t slot) { return riding_path_area.get() + slot * kSaveAreaBytes; }
-uint32_t save_area2(uint32_t slot) { return riding_path_area2.get() + slot * kSaveAreaBytes; }
 
 // The common end of types 7 and 8: the macro, facing right, the image's place.
 void stand_facing_right(uint32_t slot, Record s) {

@@ -1,5 +1,5 @@
-// Steps the enemy set-up routines share: a slot's records and image table, taking a slot out of
-// play, and the two ways the set-up brings a definition byte into range.
+// Steps the enemy routines share: a slot's records and image table, taking a slot out of play,
+// and the two ways the set-up brings a definition byte into range.
 #pragma once
 #include <cstdint>
 
@@ -11,12 +11,40 @@ inline constexpr uint32_t kSlots = 21;          // slot 0 the hero
 inline constexpr uint32_t kMacros = 50;         // macro_table's entries
 inline constexpr uint32_t kSaveAreaBytes = 18;  // one slot's area of riding_path_area(2)
 
+// The image's left edge from the foot point: x - 8 facing right, x - 9 facing left.
+inline constexpr int32_t kRightEdge = 8, kLeftEdge = 9;
+
+// The blocks that riders and move types 7 and 8 hold in the collision map. A rider's path: 12
+// blocks of code 3 in the row above its feet, from x - 8 facing right, else from x - 3; where
+// it was laid goes with the saved bytes as two signed words after them, so that they go back
+// where they were taken.
+inline constexpr uint32_t kPathCode = 3, kPathBlocks = 12;
+inline constexpr int32_t kPathLeftOfRight = 8, kPathLeftOfLeft = 3;
+inline constexpr uint32_t kPathColumn = 12, kPathRow = 14;
+// Type 7's two columns of 14 blocks, 2 either side of its feet, from 13 rows above them.
+inline constexpr uint32_t kColumnBlocks = 14, kColumnRise = 13, kColumnSide = 2;
+// Type 8's row: 18 blocks from 9 left of its feet, in the row above them.
+inline constexpr uint32_t kDoorBlocks = 18, kDoorLeft = 9;
+
+// A slot argument after LINK: its low word indexes the per-slot tables.
+inline uint32_t slot_arg(int n = 0) { return frame_arg(n) & 0xFFFF; }
+
 inline Record sprite_of(uint32_t slot) { return {sprite_records.at(slot).get()}; }
 inline Record position_of(uint32_t slot) { return {position_records.at(slot).get()}; }
+inline Record motion_of(uint32_t slot) { return {motion_records.at(slot).get()}; }
+// Slot s (1-20) uses the area's definition s - 1.
+inline Record definition_of(uint32_t slot) {
+  return {enemy_definition_base.get() + (slot - 1) * enemy_definition::size};
+}
+
+// The slot's areas of riding_path_area and riding_path_area2.
+inline uint32_t save_area(uint32_t slot) { return riding_path_area.get() + slot * kSaveAreaBytes; }
+inline uint32_t save_area2(uint32_t slot) { return riding_path_area2.get() + slot * kSaveAreaBytes; }
 
 inline Record definition_at(uint32_t address) { return {address}; }
 inline int32_t x_of(uint32_t slot) { return position_of(slot).get(position_record::x); }
 inline int32_t y_of(uint32_t slot) { return position_of(slot).get(position_record::y); }
+inline int32_t last_row() { return int32_t(map_rows.get()) - 1; }
 
 // The address of image n of a slot's 24 in image_pointer_tables.
 inline uint32_t image_entry(uint32_t slot, uint32_t n) {

@@ -3,9 +3,11 @@
 // next turning point by the slot's turn chance, stepping down and falling where the ground
 // drops.
 #include "game/common/steps.h"
+#include "game/enemies/setup_steps.h"
 #include "game/game_routines.h"
 
 namespace {
+using namespace enemy_setup;
 namespace spr = sprite_record;
 namespace walk = sprite_record::move_1_3;
 
@@ -13,19 +15,12 @@ constexpr uint32_t kRight = 2, kLeft = 6;
 constexpr uint32_t kWalkLeft = 2, kWalkRight = 3;  // the walking actions' codes
 constexpr uint32_t kActionRecords = 2;              // each slot's own
 
-uint32_t slot_arg(int n) { return frame_arg(n) & 0xFFFF; }
-Record sprite(uint32_t slot) { return {sprite_records.at(slot).get()}; }
-Record position(uint32_t slot) { return {position_records.at(slot).get()}; }
-Record motion(uint32_t slot) { return {motion_records.at(slot).get()}; }
-int32_t x_of(uint32_t slot) { return position(slot).get(position_record::x); }
-int32_t y_of(uint32_t slot) { return position(slot).get(position_record::y); }
-int32_t last_row() { return int32_t(map_rows.get()) - 1; }
 
 // Facing, image column and the freshly started action's first image: the turn's record part.
 void face(uint32_t slot, uint32_t facing, int32_t x_offset) {
   slot_x.at(slot).set(uint32_t(x_of(slot) - x_offset));
-  sprite(slot).set(spr::image_changed, 0);
-  sprite(slot).set(spr::facing, facing);
+  sprite_of(slot).set(spr::image_changed, 0);
+  sprite_of(slot).set(spr::facing, facing);
 }
 // Whether the probe found a block a walker stands on or climbs.
 bool stands(Record m) {
@@ -42,7 +37,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     COUNT(8);
     link(6, 0);
     movem_push(kD7);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     Record{cpu.a[0]}.set(spr::image_changed, 1);
     if (int16_t(Record{cpu.a[0]}.get(walk::walk_left_x)) != int16_t(Record{cpu.a[0]}.get(walk::walk_right_x)))
       GOTO(0x10F900);
@@ -58,7 +53,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     GOTO(0x10FBD4);
   LABEL(0x10F900)
     COUNT(4);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (int32_t(Record{cpu.a[0]}.get(walk::walk_target_x)) != x_of(slot_arg(0))) GOTO(0x10FA90);
     COUNT(3);
     cpu.d[7] = uint32_t(Record{cpu.a[0]}.get(spr::facing));
@@ -69,7 +64,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     CALL(go_find_action, 0x10F93E)
     COUNT(4);
     cpu.a[7] += 8;
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (int32_t(Record{cpu.a[0]}.get(walk::walk_left_x)) != x_of(slot_arg(0))) GOTO(0x10F970);
     COUNT(2);
     Record{cpu.a[0]}.set(walk::walk_target_x, uint32_t(Record{cpu.a[0]}.get(walk::walk_left_x)));
@@ -88,7 +83,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     CALL(go_find_action, 0x10F9D4)
     COUNT(4);
     cpu.a[7] += 8;
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (int32_t(Record{cpu.a[0]}.get(walk::walk_right_x)) != x_of(slot_arg(0))) GOTO(0x10FA10);
     COUNT(2);
     Record{cpu.a[0]}.set(walk::walk_target_x, uint32_t(Record{cpu.a[0]}.get(walk::walk_right_x)));
@@ -101,7 +96,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     cpu.a[7] += 8;
   LABEL(0x10FA40)
     COUNT(4);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (int32_t(Record{cpu.a[0]}.get(walk::walk_target_x)) == x_of(slot_arg(0))) GOTO(0x10FBD4);
     COUNT(2);
     if (Record{cpu.a[0]}.get(spr::move_type) != 3) GOTO(0x10FA90);
@@ -114,7 +109,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     if (tested(cpu.d[0]) != 0) GOTO(0x10FBCC);
   LABEL(0x10FA90)
     COUNT(4);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     Record{cpu.a[0]}.set(spr::image_changed, 1);
     if (uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kRight) GOTO(0x10FB10);
     COUNT(4);
@@ -142,7 +137,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
   LABEL(0x10FBA0)
     // With a delay of 1 the image advances on every second step only.
     COUNT(4);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (Record{cpu.a[0]}.get(spr::image_changed) != 0 && frame_arg(1) == 0)
       Record{cpu.a[0]}.set(spr::image_changed, 0);
     GOTO(0x10FBD4);
@@ -170,7 +165,7 @@ ROUTINE(finish_move, 0x10FBE6, 0x10FDF6) {
   BEGIN(finish_move)
     COUNT(6);
     link(6, 0);
-    cpu.a[1] = motion(slot_arg(4)).address;
+    cpu.a[1] = motion_of(slot_arg(4)).address;
     if (Record{cpu.a[1]}.get(motion_record::block_37_57_86) == 0) GOTO(0x10FC40);
     // A wall: turn about, keeping the turning point.
     COUNT(10);
@@ -182,7 +177,7 @@ ROUTINE(finish_move, 0x10FBE6, 0x10FDF6) {
     GOTO(0x10FDEE);
   LABEL(0x10FC40)
     COUNT(4);
-    cpu.a[0] = position(slot_arg(4)).address;
+    cpu.a[0] = position_of(slot_arg(4)).address;
     if (last_row() >= y_of(slot_arg(4))) GOTO(0x10FCA0);
     // Past the last row: the step is undone.
     COUNT(12);
@@ -207,12 +202,12 @@ ROUTINE(finish_move, 0x10FBE6, 0x10FDF6) {
     COUNT(4);
     if (y_of(slot_arg(4)) >= last_row()) GOTO(0x10FDEE);
     COUNT(10);
-    cpu.a[1] = motion(slot_arg(4)).address;
+    cpu.a[1] = motion_of(slot_arg(4)).address;
     if (stands(Record{cpu.a[1]})) GOTO(0x10FDEE);
     COUNT(8);
     {
       const uint32_t slot = slot_arg(4);
-      position(slot).set(position_record::y, uint32_t(y_of(slot) + 1));
+      position_of(slot).set(position_record::y, uint32_t(y_of(slot) + 1));
       slot_y.at(slot).set(slot_y.at(slot).get() + 1);
     }
     push_args({x_of(slot_arg(4)), y_of(slot_arg(4)), cpu.a[1]});
@@ -233,7 +228,7 @@ ROUTINE(set_walker, 0x10FDF6, 0x10FF0E) {
   BEGIN(set_walker)
     COUNT(6);
     link(6, 0);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (int32_t(frame_arg(1)) >= x_of(slot_arg(0)) || uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kRight)
       GOTO(0x10FE60);
     COUNT(8);
@@ -255,7 +250,7 @@ ROUTINE(set_walker, 0x10FDF6, 0x10FF0E) {
     cpu.a[7] += 8;
   LABEL(0x10FEE0)
     COUNT(3);
-    sprite(slot_arg(0)).set(walk::walk_target_x, frame_arg(1) & 0xFFFF);
+    sprite_of(slot_arg(0)).set(walk::walk_target_x, frame_arg(1) & 0xFFFF);
     unlk(6);
     RTS();
   END
@@ -298,7 +293,7 @@ ROUTINE(get_random_bound, 0x112CB8, 0x112E56) {
     COUNT(7);
     link(6, 0);
     movem_push(kD6D7);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (Record{cpu.a[0]}.get(walk::turn_chance) != 0) GOTO(0x112CE0);
     COUNT(3);
     Record{cpu.a[0]}.set(walk::walk_target_x, uint32_t(frame_arg(1) == kLeft ? Record{cpu.a[0]}.get(walk::walk_left_x)
@@ -313,7 +308,7 @@ ROUTINE(get_random_bound, 0x112CB8, 0x112E56) {
     COUNT(5);
     cpu.d[6] = cpu.d[0];
     cpu.d[0] = cpu.d[7] * 100;
-    cpu.d[1] = uint32_t(int32_t(sprite(slot_arg(0)).get(walk::turn_chance)));
+    cpu.d[1] = uint32_t(int32_t(sprite_of(slot_arg(0)).get(walk::turn_chance)));
     CALL_ADDR(sdiv32_start, 0x112D00)
     // A chance above 100 times the distance leaves no quotient: the bound itself.
     COUNT(2);
@@ -329,7 +324,7 @@ ROUTINE(get_random_bound, 0x112CB8, 0x112E56) {
     cpu.d[0] = 0;
   LABEL(0x112D24)
     COUNT(6);
-    cpu.a[0] = sprite(slot_arg(0)).address;
+    cpu.a[0] = sprite_of(slot_arg(0)).address;
     Record{cpu.a[0]}.set(walk::walk_target_x,
                          frame_arg(1) == kLeft ? uint32_t(Record{cpu.a[0]}.get(walk::walk_left_x)) + cpu.d[0]
                                                : uint32_t(Record{cpu.a[0]}.get(walk::walk_right_x)) - cpu.d[0]);

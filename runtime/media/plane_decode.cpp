@@ -17,20 +17,11 @@ constexpr uint8_t kDyuvDelta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 2
 
 struct ChromaTables {
   int16_t blue[256], red[256];  // (U - 128) * 1733 / 1000 and (V - 128) * 1371 / 1000
-  // G - Y for each (U, V), rounded down: G = (1000 Y - 299 R - 114 B) / 587 with R and B as
-  // above is Y + floor((-299 red[V] - 114 blue[U]) / 587) wherever it is not negative, and
-  // both are clamped to 0 where it is.
-  int16_t green[256 * 256];
   ChromaTables() {
     for (int i = 0; i < 256; ++i) {
       blue[i] = int16_t((i - 128) * 1733 / 1000);
       red[i] = int16_t((i - 128) * 1371 / 1000);
     }
-    for (int u = 0; u < 256; ++u)
-      for (int v = 0; v < 256; ++v) {
-        const int n = -299 * red[v] - 114 * blue[u];
-        green[u * 256 + v] = int16_t(n >= 0 ? n / 587 : -((-n + 586) / 587));
-      }
   }
 };
 const ChromaTables chroma;
@@ -83,25 +74,23 @@ uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offs
   return address;
 }
 
-// CLUT7: the 128 CLUT entries the line can use first become pixel pairs (a loop the
-// compiler widens), then each byte is one load and one 64-bit store. CLUT8 reads the CLUT
-// itself: a table of all 256 entries costs more than it saves.
-void clut_pairs(uint32_t* out, const uint8_t* bytes, uint32_t mask, uint32_t offset) {
-  if (mask == 0xFF) {
-    for (int i = 0; i < kSourcePixels; ++i) put_pair(out + 2 * i, video.clut[bytes[i]], video.clut[bytes[i]]);
-    return;
+// CLUT8 and CLUT7: each byte one CLUT load and two stores. A table of ready pixel pairs
+// costs more to build for each line than it saves; unrolled, the loop runs at about one
+// pixel a cycle.
+void clut_pairs(uint32_t* __restrict out, const uint8_t* __restrict bytes, uint32_t mask, uint32_t offset) {
+  const uint32_t* __restrict clut = video.clut + offset;  // offset + mask never passes 255
+#pragma GCC unroll 8
+  for (int i = 0; i < kSourcePixels; ++i) {
+    const uint32_t c = clut[bytes[i] & mask];
+    out[2 * i] = c;
+    out[2 * i + 1] = c;
   }
-  uint64_t pairs[256];
-  const uint32_t* clut = video.clut + offset;
-  const uint32_t entries = mask + 1;  // offset + entries never passes 256
-  for (uint32_t i = 0; i < entries; ++i) pairs[i] = clut[i] * 0x100000001ull;
-  for (int i = 0; i < kSourcePixels; ++i) std::memcpy(out + 2 * i, &pairs[bytes[i] & mask], sizeof(uint64_t));
 }
 
 // First the running values pixel by pixel (a serial chain of additions), then the colour
 // conversion of all 384 pixels in one independent loop, which the compiler can widen.
 void dyuv(const PlaneRegisters& p, uint32_t* out, const uint8_t* bytes) {
-  int16_t ys[kSourcePixels], bs[kSourcePixels], rs[kSourcePixels], gs[kSourcePixels];
+  int16_t ys[kSourcePixels], bs[kSourcePixels], rs[kSourcePixels];
   uint32_t y = (p.dyuv_start >> 16) & 0xFF, u = (p.dyuv_start >> 8) & 0xFF, v = p.dyuv_start & 0xFF;
   for (int i = 0; i < kSourcePixels; i += 2) {
     const uint32_t b0 = bytes[i], b1 = bytes[i + 1];
@@ -113,18 +102,21 @@ void dyuv(const PlaneRegisters& p, uint32_t* out, const uint8_t* bytes) {
     ys[i] = int16_t(y1);
     bs[i] = chroma.blue[um];
     rs[i] = chroma.red[vm];
-    gs[i] = chroma.green[um * 256 + vm];
     ys[i + 1] = int16_t(y2);
     bs[i + 1] = chroma.blue[u2];
     rs[i + 1] = chroma.red[v2];
-    gs[i + 1] = chroma.green[u2 * 256 + v2];
     u = u2;
     v = v2;
     y = y2;
   }
   for (int i = 0; i < kSourcePixels; ++i) {
     const int yy = ys[i];
-    const uint32_t colour = clamp255(yy + rs[i]) << 16 | clamp255(yy + gs[i]) << 8 | clamp255(yy + bs[i]);
+    // G = (1000 Y - 299 R - 114 B) / 587 with R and B as above is Y plus G - Y rounded down,
+    // floor((-299 red - 114 blue) / 587), wherever it is not negative, and both are clamped
+    // to 0 where it is. The sum is at least -77,106: biased by 256 * 587 it divides unsigned.
+    const int32_t n = -299 * rs[i] - 114 * bs[i];
+    const int g = int(uint32_t(n + 256 * 587) / 587u) - 256;
+    const uint32_t colour = clamp255(yy + rs[i]) << 16 | clamp255(yy + g) << 8 | clamp255(yy + bs[i]);
     put_pair(out + 2 * i, colour, colour);
   }
 }
@@ -199,13 +191,19 @@ void decode_plane_line(int plane) {
       break;
     case 11:
       if (clut4_full_width(p)) {
-        for (int i = 0; i < kSourcePixels; ++i)
-          put_pair(out.colours + 2 * i, video.clut[(bytes[i] >> 4) + offset], video.clut[(bytes[i] & 0xF) + offset]);
+        const uint32_t* __restrict clut = video.clut + offset;
+#pragma GCC unroll 8
+        for (int i = 0; i < kSourcePixels; ++i) {
+          out.colours[2 * i] = clut[bytes[i] >> 4];
+          out.colours[2 * i + 1] = clut[bytes[i] & 0xF];
+        }
       } else {
+        const uint32_t* __restrict clut = video.clut + offset;
+#pragma GCC unroll 8
         for (int i = 0; i < kSourcePixels / 2; ++i) {
-          const uint32_t hi = video.clut[(bytes[i] >> 4) + offset], lo = video.clut[(bytes[i] & 0xF) + offset];
-          put_pair(out.colours + 4 * i, hi, hi);
-          put_pair(out.colours + 4 * i + 2, lo, lo);
+          const uint32_t hi = clut[bytes[i] >> 4], lo = clut[bytes[i] & 0xF];
+          out.colours[4 * i] = out.colours[4 * i + 1] = hi;
+          out.colours[4 * i + 2] = out.colours[4 * i + 3] = lo;
         }
       }
       break;

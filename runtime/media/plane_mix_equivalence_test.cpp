@@ -1,7 +1,8 @@
 // Randomised equivalence of the mixer against a kept copy of its earlier, plainer form: every
 // coding, rule, region list, mosaic factor and weight over many random register and line
 // setups must give the same frame row. The line buffers come from the live decoder (lines as
-// decoded) or are filled at random (any pixels, pairs or not).
+// decoded) or are filled at random (any pixels, pairs or not). Both builds of the mixer are
+// checked: the baseline one and, where the processor has AVX2, the wider one.
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -341,14 +342,20 @@ struct PlaneMixEquivalence : VideoFixture {
     std::memset(host_frame + line * kFrameWidth, 0x5A, kFrameWidth * sizeof(uint32_t));
     reference::mix_line(line);
     Result want = capture(line);
-    video = before;
-    std::memset(host_frame + line * kFrameWidth, 0xA5, kFrameWidth * sizeof(uint32_t));
-    mix_line(line);
-    Result got = capture(line);
-    std::string what;
-    ASSERT_TRUE(same(want, got, what)) << "seed " << seed << (decode ? " decoded" : " direct")
-                                       << " icm " << std::hex << video.regs.icm << " tc " << video.regs.tc
-                                       << ": " << what;
+    // Both builds of the mixer, where the processor can run the wider one.
+    for (bool wide : {false, true}) {
+      if (wide && !wide_mixer_available()) continue;
+      use_wide_mixer(wide);
+      video = before;
+      std::memset(host_frame + line * kFrameWidth, 0xA5, kFrameWidth * sizeof(uint32_t));
+      mix_line(line);
+      Result got = capture(line);
+      std::string what;
+      ASSERT_TRUE(same(want, got, what)) << "seed " << seed << (decode ? " decoded" : " direct")
+                                         << (wide ? " wide" : " baseline") << " icm " << std::hex
+                                         << video.regs.icm << " tc " << video.regs.tc << ": " << what;
+    }
+    use_wide_mixer(true);
   }
 };
 

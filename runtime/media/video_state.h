@@ -118,5 +118,9 @@ void decode_plane_line(int plane);
 // The same line not decoded: only the plane's display address moves on, exactly as far.
 void skip_plane_line(int plane);
 void mix_line(int line);
+// The mixer has a baseline build and one for AVX2, the same pictures bit for bit; the wider
+// one runs where the processor has it. Tests choose (the wider only where available).
+bool wide_mixer_available();
+void use_wide_mixer(bool wide);
 uint32_t yuv_to_rgb(int y, int u, int v);
 void draw_cursor();

@@ -1,0 +1,352 @@
+// The mixer's body, compiled once for the baseline vector unit and once for a wider one
+// (plane_mix.cpp, plane_mix_wide.cpp): it defines MIX_LINE, and everything else it holds
+// has internal linkage, so that neither build's code can stand in for the other's.
+//
+// Mixing the two line buffers into one row of the frame: region control, mosaic,
+// transparency, contribution factors, plane order and the backdrop.
+//
+// The line is cut into spans over which the region flags and weights stay fixed (they change
+// only at region register positions). A span is worked in whole-array passes with no branch
+// and no table lookup per pixel, which the compiler widens: each plane's transparency as a
+// mask, the choice or sum of the planes by masks, and the studio-to-full-range conversion
+// (with the contribution factor) as arithmetic on the colour bytes, exact for every input.
+// When both lines show every source pixel twice, the passes run over the source pixels and
+// each result is stored as a pair; a span edge inside a pair is one pixel done alone.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/media/video_state.h"
+
+#ifndef MIX_LINE
+#error "define MIX_LINE, the name of the mixer this build makes"
+#endif
+
+namespace {
+
+enum Rule : uint8_t { kAlways, kNever, kKey, kNotKey, kT1, kT0 };
+
+Rule rule_for(uint32_t mechanism, bool f0, bool f1) {
+  switch (mechanism) {
+    case 0: return kAlways;
+    case 1: return kKey;
+    case 2: return kT1;
+    case 3: return f0 ? kAlways : kNever;
+    case 4: return f1 ? kAlways : kNever;
+    case 5: return f0 ? kAlways : kKey;
+    case 6: return f1 ? kAlways : kKey;
+    case 9: return kNotKey;
+    case 10: return kT0;
+    case 11: return f0 ? kNever : kAlways;
+    case 12: return f1 ? kNever : kAlways;
+    case 13: return f0 ? kNotKey : kAlways;
+    case 14: return f1 ? kNotKey : kAlways;
+    default: return kNever;  // 7, 8, 15
+  }
+}
+
+// The per-byte arithmetic. A contribution factor w scales a component about black level:
+// weighted(c) = (c - 16) * w / 63 + 16, the quotient truncated towards zero. The output
+// takes the studio range 16-235 to 0-255: out(v) = clamp((v - 16) * 255 / 219), which is
+// full_range(clamp(v, 16, 235) - 16). Both divisions are multiplications by exact
+// reciprocals over the ranges they meet (checked over every input by the tests).
+// The high half of a 16 by 16-bit product, one instruction on every vector unit.
+inline uint16_t mul_high(uint16_t x, uint16_t m) { return uint16_t((uint32_t(x) * m) >> 16); }
+inline uint16_t div63(uint16_t x) { return uint16_t(mul_high(x, 16645) >> 4); }  // x <= 15057
+inline uint8_t full_range(uint8_t e) { return uint8_t(mul_high(uint16_t(e << 8), 38155) >> 7); }  // e <= 219
+template <class T>
+inline T clamp_to(T v, T low, T high) { return v < low ? low : v > high ? high : v; }
+inline void fill(uint32_t* out, int u0, int u1, uint32_t v) {
+  for (int u = u0; u < u1; ++u) out[u] = v;
+}
+inline uint8_t lift(uint8_t c, uint8_t floor) { return c > floor ? uint8_t(c - floor) : 0; }
+// out(c), the shown value of a component at full weight.
+inline uint8_t shown_full(uint8_t c) { return full_range(uint8_t(clamp_to<uint8_t>(c, 16, 235) - 16)); }
+// out(weighted(c)): below black level the weighted value stays below it and shows as 0.
+inline uint8_t shown(uint8_t c, uint16_t w) {
+  return full_range(uint8_t(clamp_to<uint16_t>(div63(uint16_t(lift(c, 16) * w)), 0, 219)));
+}
+inline uint8_t weighted(uint8_t c, uint16_t w) {
+  return uint8_t(16 + div63(uint16_t(lift(c, 16) * w)) - div63(uint16_t(lift(16, c) * w)));
+}
+// out(A + B - 16) for a sum of two weighted components.
+inline uint8_t mixed(uint16_t sum) { return full_range(uint8_t(clamp_to<uint16_t>(sum, 32, 251) - 32)); }
+
+constexpr uint32_t kColourBits = 0xFFFFFF;
+constexpr uint32_t kBlackLevel = 0x101010;
+constexpr int kUnits = kFrameWidth;
+
+// Byte passes over n pixels (4n bytes).
+void shown_pass(uint32_t* __restrict out, const uint32_t* __restrict in, int n, uint32_t w) {
+  uint8_t* o = reinterpret_cast<uint8_t*>(out);
+  const uint8_t* c = reinterpret_cast<const uint8_t*>(in);
+  if (w == 63) {
+    for (int i = 0; i < 4 * n; ++i) o[i] = shown_full(c[i]);
+  } else {
+    const uint16_t w16 = uint16_t(w);
+    for (int i = 0; i < 4 * n; ++i) o[i] = shown(c[i], w16);
+  }
+}
+void weighted_pass(uint32_t* __restrict out, const uint32_t* __restrict in, int n, uint32_t w) {
+  if (w == 63) {  // full weight leaves a colour as it is
+    std::memcpy(out, in, size_t(n) * 4);
+    return;
+  }
+  uint8_t* o = reinterpret_cast<uint8_t*>(out);
+  const uint8_t* c = reinterpret_cast<const uint8_t*>(in);
+  const uint16_t w16 = uint16_t(w);
+  for (int i = 0; i < 4 * n; ++i) o[i] = weighted(c[i], w16);
+}
+void mixed_pass(uint32_t* __restrict out, const uint32_t* __restrict a, const uint32_t* __restrict b, int n) {
+  uint8_t* o = reinterpret_cast<uint8_t*>(out);
+  const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
+  const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
+  for (int i = 0; i < 4 * n; ++i) o[i] = mixed(uint16_t(pa[i] + pb[i]));
+}
+
+// The scalar forms, for a single pixel at a span edge inside a pair.
+uint32_t per_byte(uint32_t c, auto f) {
+  return uint32_t(f(uint8_t(c >> 16))) << 16 | uint32_t(f(uint8_t(c >> 8))) << 8 | f(uint8_t(c));
+}
+
+struct PlaneView {
+  const uint32_t* colours;  // by column
+  const uint8_t* t;         // by column
+  uint32_t key, care;       // K: ((colour ^ key) & care) == 0
+  bool off;                 // coding 0: transparent everywhere
+  uint32_t mechanism;
+};
+
+// The plane's transparency over units [u0, u1) as all-ones masks; unit u is column u * kStep.
+template <int kStep>
+void hidden_pass(uint32_t* __restrict out, Rule rule, const PlaneView& p, int u0, int u1) {
+  const uint32_t* __restrict colours = p.colours;
+  const uint8_t* __restrict t = p.t;
+  const uint32_t key = p.key, care = p.care;
+  switch (rule) {
+    case kAlways: fill(out, u0, u1, ~0u); break;
+    case kNever: fill(out, u0, u1, 0u); break;
+    case kKey:
+      for (int u = u0; u < u1; ++u) out[u] = ((colours[u * kStep] ^ key) & care) == 0 ? ~0u : 0u;
+      break;
+    case kNotKey:
+      for (int u = u0; u < u1; ++u) out[u] = ((colours[u * kStep] ^ key) & care) != 0 ? ~0u : 0u;
+      break;
+    case kT1:
+      for (int u = u0; u < u1; ++u) out[u] = t[u * kStep] != 0 ? ~0u : 0u;
+      break;
+    default:
+      for (int u = u0; u < u1; ++u) out[u] = t[u * kStep] == 0 ? ~0u : 0u;
+      break;
+  }
+}
+
+bool hidden_at(Rule rule, const PlaneView& p, int x) {
+  switch (rule) {
+    case kAlways: return true;
+    case kNever: return false;
+    case kKey: return ((p.colours[x] ^ p.key) & p.care) == 0;
+    case kNotKey: return ((p.colours[x] ^ p.key) & p.care) != 0;
+    case kT1: return p.t[x] != 0;
+    default: return p.t[x] == 0;
+  }
+}
+
+// Mosaic: every factor-th pixel pair is held over the following pairs.
+const uint32_t* mosaic(const LineBuffer& line, uint32_t factor, uint32_t* scratch) {
+  uint32_t held = 0;
+  for (int x = 0; x < kFrameWidth; ++x) {
+    if ((uint32_t(x) / 2) % factor == 0 && (x & 1) == 0) held = line.colours[x];
+    scratch[x] = held;
+  }
+  return scratch;
+}
+
+// True when the plane's line shows every source pixel twice (all but full-width CLUT4 and RL3).
+bool pairs_only(int plane) {
+  const LineBuffer& lb = video.line[plane];
+  if (lb.coding != 11) return true;
+  const PlaneRegisters& p = video.plane[plane];
+  return (p.parameters & 3) != 2 && ((p.parameters >> 8) & 3) != 1;
+}
+
+// One list of region registers with its cursor.
+struct RegionList {
+  int first, end, cursor;
+  bool exhausted;
+};
+
+// What one span mixes: the rules and weights in force, the mode, the plane order and the
+// backdrop (as shown, and in studio levels).
+struct SpanSetup {
+  Rule ra, rb;
+  uint32_t wa, wb;
+  bool overlay, front_b;
+  uint32_t backdrop, backdrop_levels;
+};
+
+// One pixel of column x alone (a span edge inside a pixel pair).
+uint32_t pixel_at(const SpanSetup& s, const PlaneView& a, const PlaneView& b, int x) {
+  const bool ha = hidden_at(s.ra, a, x), hb = hidden_at(s.rb, b, x);
+  if (ha && hb) return s.backdrop;
+  if (s.overlay) {
+    const bool use_b = !hb && (s.front_b || ha);
+    const uint16_t w = uint16_t(use_b ? s.wb : s.wa);
+    return per_byte(use_b ? b.colours[x] : a.colours[x], [w](uint8_t c) { return shown(c, w); });
+  }
+  const uint32_t pa = ha ? kBlackLevel : per_byte(a.colours[x], [w = uint16_t(s.wa)](uint8_t c) { return weighted(c, w); });
+  const uint32_t pb = hb ? kBlackLevel : per_byte(b.colours[x], [w = uint16_t(s.wb)](uint8_t c) { return weighted(c, w); });
+  return uint32_t(mixed(uint16_t(((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)))) << 16 |
+         uint32_t(mixed(uint16_t(((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)))) << 8 |
+         mixed(uint16_t((pa & 0xFF) + (pb & 0xFF)));
+}
+
+// Units [u0, u1) of a span into res (res + u0 holds unit u0). Unit u is column u * kStep.
+template <int kStep>
+void mix_units(const SpanSetup& s, const PlaneView& pa, const PlaneView& pb, int u0, int u1, uint32_t* __restrict res) {
+  const int n = u1 - u0;
+  if (n <= 0) return;
+  const uint32_t backdrop = s.backdrop;
+  if (s.ra == kAlways && s.rb == kAlways) {
+    fill(res, u0, u1, backdrop);
+    return;
+  }
+  alignas(16) uint32_t ha[kUnits], hb[kUnits], work[kUnits], other[kUnits];
+  hidden_pass<kStep>(ha, s.ra, pa, u0, u1);
+  hidden_pass<kStep>(hb, s.rb, pb, u0, u1);
+  const uint32_t* __restrict a = pa.colours;
+  const uint32_t* __restrict b = pb.colours;
+  // B shows where it is not hidden and is in front or A is hidden; A shows elsewhere.
+  const uint32_t b_in_front = s.front_b ? ~0u : 0u;
+  if (s.wa == 63 && s.wb == 63) {
+    // Full weights, the usual case: the backdrop is a colour in studio levels like the
+    // planes' (its shown form is their conversion), so one pass picks each pixel's colour
+    // or its two addends and one byte pass converts them.
+    const uint32_t levels = s.backdrop_levels;
+    if (s.overlay) {
+      for (int u = u0; u < u1; ++u) {
+        const uint32_t use_b = ~hb[u] & (b_in_front | ha[u]), both = ha[u] & hb[u];
+        const uint32_t c = (b[u * kStep] & use_b) | (a[u * kStep] & ~use_b);
+        work[u] = ((c & ~both) | (levels & both)) & kColourBits;
+      }
+      shown_pass(res + u0, work + u0, n, 63);
+    } else {
+      // A hidden plane adds black level; both hidden give the backdrop plus black level.
+      for (int u = u0; u < u1; ++u) {
+        const uint32_t both = ha[u] & hb[u];
+        const uint32_t ca = (a[u * kStep] & ~ha[u]) | (kBlackLevel & ha[u]);
+        work[u] = ((ca & ~both) | (levels & both)) & kColourBits;
+        other[u] = ((b[u * kStep] & ~hb[u]) | (kBlackLevel & hb[u])) & kColourBits;
+      }
+      mixed_pass(res + u0, work + u0, other + u0, n);
+    }
+    return;
+  }
+  alignas(16) uint32_t ua[kUnits], ub[kUnits];
+  for (int u = u0; u < u1; ++u) ua[u] = a[u * kStep], ub[u] = b[u * kStep];
+  if (s.overlay) {
+    shown_pass(work + u0, ua + u0, n, s.wa);
+    shown_pass(other + u0, ub + u0, n, s.wb);
+    for (int u = u0; u < u1; ++u) {
+      const uint32_t use_b = ~hb[u] & (b_in_front | ha[u]);
+      res[u] = (other[u] & use_b) | (work[u] & ~use_b);
+    }
+  } else {
+    weighted_pass(work + u0, ua + u0, n, s.wa);
+    weighted_pass(other + u0, ub + u0, n, s.wb);
+    for (int u = u0; u < u1; ++u) {
+      work[u] = (work[u] & ~ha[u]) | (kBlackLevel & ha[u]);
+      other[u] = (other[u] & ~hb[u]) | (kBlackLevel & hb[u]);
+    }
+    mixed_pass(res + u0, work + u0, other + u0, n);
+  }
+  for (int u = u0; u < u1; ++u) {
+    const uint32_t both = ha[u] & hb[u];
+    res[u] = ((res[u] & ~both) | (backdrop & both)) & kColourBits;
+  }
+}
+
+}  // namespace
+
+void MIX_LINE(int line) {
+  const DecoderRegisters& regs = video.regs;
+  uint32_t* row = host_frame + line * kFrameWidth;
+
+  uint32_t wa = video.plane[0].weight & 63, wb = video.plane[1].weight & 63;
+  bool flag[2] = {false, false};
+
+  alignas(16) uint32_t scratch[2][kFrameWidth];
+  PlaneView pv[2];
+  for (int i = 0; i < 2; ++i) {
+    const PlaneRegisters& p = video.plane[i];
+    const LineBuffer& lb = video.line[i];
+    uint32_t factor = p.mosaic_enable ? p.mosaic_factor : 1;
+    pv[i].colours = factor > 1 ? mosaic(lb, factor, scratch[i]) : lb.colours;
+    pv[i].t = lb.transparent;
+    pv[i].key = p.transparent_colour;
+    pv[i].care = ~p.mask_colour & 0xFCFCFC;
+    pv[i].off = lb.coding == 0;
+    pv[i].mechanism = i == 0 ? regs.tc & 0xF : (regs.tc >> 8) & 0xF;
+  }
+
+  bool split = (regs.icm >> 19) & 1;
+  RegionList lists[2] = {{0, split ? 4 : 8, 0, false}, {4, 8, 4, !split}};
+
+  SpanSetup s;
+  const uint32_t bd = regs.backdrop;
+  const uint8_t level = (bd & 8) ? 235 : 126;
+  s.backdrop_levels = ((bd & 4) ? level : 16u) << 16 | ((bd & 2) ? level : 16u) << 8 | ((bd & 1) ? level : 16u);
+  s.backdrop = per_byte(s.backdrop_levels, shown_full);
+  s.overlay = (regs.tc >> 23) & 1;
+  s.front_b = (regs.po & 7) == 1;
+
+  // Units: the source pixels (the even columns) when both lines show every pixel twice,
+  // else the columns.
+  const bool paired = pairs_only(0) && pairs_only(1);
+  alignas(16) uint32_t res[kUnits];
+
+  int x = 0;
+  while (x < kFrameWidth) {
+    // Region registers that apply from this column on; the span ends where the next one does.
+    int span_end = kFrameWidth;
+    for (int li = 0; li < 2; ++li) {
+      RegionList& l = lists[li];
+      while (!l.exhausted && l.cursor < l.end) {
+        uint32_t r = regs.region[l.cursor];
+        uint32_t op = (r >> 20) & 0xF;
+        if (op == 0) {
+          l.exhausted = true;
+          break;
+        }
+        int position = int(r & 0x3FF);
+        if (position > x) {
+          if (position < span_end) span_end = position;
+          break;
+        }
+        if (op & 8) flag[split ? li : (r >> 16) & 1] = (op & 1) != 0;
+        uint32_t w = (op >> 1) & 3;
+        if (w == 2) wa = (r >> 10) & 0x3F;
+        if (w == 3) wb = (r >> 10) & 0x3F;
+        ++l.cursor;
+      }
+    }
+
+    s.ra = pv[0].off ? kAlways : rule_for(pv[0].mechanism, flag[0], flag[1]);
+    s.rb = pv[1].off ? kAlways : rule_for(pv[1].mechanism, flag[0], flag[1]);
+    s.wa = wa;
+    s.wb = wb;
+    if (!paired) {
+      mix_units<1>(s, pv[0], pv[1], x, span_end, row);
+    } else {
+      // Pairs wholly inside the span, and the span's edge columns that split a pair.
+      const int u0 = (x + 1) / 2, u1 = span_end / 2;
+      if (x & 1) row[x] = pixel_at(s, pv[0], pv[1], x);
+      if (u1 > u0) {
+        mix_units<2>(s, pv[0], pv[1], u0, u1, res);
+        for (int u = u0; u < u1; ++u) row[2 * u] = row[2 * u + 1] = res[u];
+      }
+      if ((span_end & 1) && span_end - 1 >= x + (x & 1)) row[span_end - 1] = pixel_at(s, pv[0], pv[1], span_end - 1);
+    }
+    x = span_end;
+  }
+}

@@ -1,12 +1,13 @@
 # The translated game on its scenario disc, headless, in fresh folders of its own.
 #   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|snapshot -P game_check.cmake
-#   run       start-up, the intro, the title, the menu, the new game's sequence and the world
-#             map, where the cursor walks onto place 0 and picks it: the exit status, the log,
-#             the frames of the intro, the title, the menu, the sequence and the map, and the
-#             title's and the map's music in the WAV dump (read back by sox);
-#   snapshot  a state saved in the menu and loaded 60 fields later gives the same next 120
-#             fields as the run that went on.
-set(fields 1000)
+#   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
+#             where the cursor walks onto place 0 and picks it, and its playfield, where the
+#             hero walks: the exit status, the log, the frames of the intro, the title, the
+#             menu, the sequence, the map and the hero on the playfield, and the title's and
+#             the map's music in the WAV dump (read back by sox);
+#   snapshot  a state saved on the playfield and loaded 60 fields later gives the same next
+#             120 fields as the run that went on.
+set(fields 1100)
 get_filename_component(name ${PLAYER} NAME)
 
 # run(FOLDER OUTVAR args...): the player in WORK/FOLDER; its output in OUTVAR.
@@ -44,10 +45,11 @@ if(CHECK STREQUAL "run")
       message(FATAL_ERROR "the log lacks '${line}':\n${log}")
     endif()
   endforeach()
-  # The intro (field 240), the title (300), the menu (420), the new game's sequence (540)
-  # and the world map (660): each picture apart from the one before it.
+  # The intro (field 240), the title (300), the menu (420), the new game's sequence (540),
+  # the world map (660), the playfield with the hero standing (900), walked right (960) and
+  # back left (1020): each picture apart from the one before it.
   set(previous "")
-  foreach(field 240 300 420 540 660)
+  foreach(field 240 300 420 540 660 900 960 1020)
     frame_hash(run ${field} h)
     if(h STREQUAL previous)
       message(FATAL_ERROR "the frame of field ${field} is the one before it: the game did not move on")
@@ -67,20 +69,18 @@ if(CHECK STREQUAL "run")
     endif()
   endforeach()
 elseif(CHECK STREQUAL "snapshot")
-  # Saved at field 480 (the menu); the other run walks the pointer for 60 fields, loads the
-  # state at 540 and, given the same presses 60 fields later, must show from then on what the
-  # first run showed after 480: the 120 fields of the menu and the new game's sequence.
-  set(presses "")
-  foreach(f RANGE 100 460 40)
-    string(APPEND presses "${f}:1:3,")
-  endforeach()
-  set(fields 600)
-  run(went-on out_on --dump 10 --script ${presses}480:S,500:1:3,540:1:3)
-  set(fields 660)
-  run(loaded out_loaded --dump 10 --script ${presses}480:S,490:R:30,540:W,560:1:3,600:1:3)
+  # Saved at field 880, the hero standing on the playfield; the other run walks him left for
+  # 30 fields, loads the state at 940 and, given the same walk right 60 fields later, must
+  # show from then on what the first run showed after 880.
+  set(fields 1000)
+  run(went-on out_on --dump 10 --script ${SCRIPT},880:S)
+  # The first run's walk from 900, 60 fields later in the second.
+  string(REPLACE ",900:R:60,1000:L:60" "" base "${SCRIPT}")
+  set(fields 1060)
+  run(loaded out_loaded --dump 10 --script ${base},880:S,890:L:30,940:W,960:R:60)
   foreach(k RANGE 10 120 10)
-    math(EXPR on "480 + ${k}")
-    math(EXPR again "540 + ${k}")
+    math(EXPR on "880 + ${k}")
+    math(EXPR again "940 + ${k}")
     frame_hash(went-on ${on} a)
     frame_hash(loaded ${again} b)
     if(NOT a STREQUAL b)

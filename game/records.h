@@ -212,12 +212,9 @@ namespace kind_2 {  // shooters
 // 1-3: the last that many images shoot, both ways; w of 4 or more: w - 3 images each way.
 inline constexpr Field<2, true> shot_images{108};
 }  // namespace kind_2
-// The melee walkers of combat_kind_b: approach, strike, back off.
+// The melee walkers of combat_kind_b: approach, strike, back off. The combat box's left and
+// right are the approach point's offsets; the second box is the attack box.
 namespace kind_b {
-inline constexpr Field<1, false> combat_box_mode{81};  // also get_abs_x's rule code
-inline constexpr Field<1, false> attack_box_mode{82};
-inline constexpr uint32_t combat_box = 84;  // box_record; its left and right are the approach offsets
-inline constexpr uint32_t attack_box = 92;
 inline constexpr Field<1, false> strike_power{109};
 inline constexpr Field<2, true> first_delay{110};
 inline constexpr Field<2, true> back_off_time{112};
@@ -229,12 +226,9 @@ inline constexpr Field<2, true> knockback{122};
 inline constexpr Field<2, true> facing{166};   // run time
 inline constexpr Field<2, true> counter{172};  // run time: the delay, then the back-off
 }  // namespace kind_b
-// The head of combat_kind_c and what its later states share of it.
+// The head of combat_kind_c and what its later states share of it. The combat box is the alert
+// box; the second box is the engagement box, and its mode, non-zero, also lifts the bread's y.
 namespace kind_c {
-inline constexpr Field<1, false> alert_box_mode{81};
-inline constexpr Field<1, false> engage_box_mode{82};  // non-zero also lifts the bread's y
-inline constexpr uint32_t alert_box = 84;   // box_record
-inline constexpr uint32_t engage_box = 92;  // box_record
 inline constexpr Field<2, true> alert_delay{108};
 inline constexpr Field<2, true> alert_box_use{110};  // > 0: the delay runs only in the box
 inline constexpr Field<2, true> hit_points{112};
@@ -255,6 +249,7 @@ inline constexpr uint32_t run_time_words = 160;    // to +175, written by the co
 inline constexpr Field<1, false> combat_box_mode{81};  // the first combat box's mode
 inline constexpr Field<1, false> second_box_mode{82};
 inline constexpr uint32_t combat_box = 84;         // four signed words, handed on by address
+inline constexpr uint32_t second_box = 92;         // kinds B and C: the attack or engagement box
 
 // The kinds' fields, by the handler the kind table leads to. Words are signed.
 namespace kind_a {  // shooters: bursts of straight shots or aimed lobs

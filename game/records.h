@@ -226,18 +226,41 @@ inline constexpr Field<2, true> knockback{122};
 inline constexpr Field<2, true> facing{166};   // run time
 inline constexpr Field<2, true> counter{172};  // run time: the delay, then the back-off
 }  // namespace kind_b
-// The head of combat_kind_c and what its later states share of it. The combat box is the alert
-// box; the second box is the engagement box, and its mode, non-zero, also lifts the bread's y.
+// The head of combat_kind_c and what its later states share of it: the patrol (a watcher
+// stands, a patroller walks), the attack run and the departure. Animations are three words:
+// macro, delay, repeats.
 namespace kind_c {
+inline constexpr Field<1, false> alert_box_mode{81};
+inline constexpr Field<1, false> engage_box_mode{82};  // non-zero also lifts the bread's y; 0 absolute
+inline constexpr uint32_t alert_box = 84;   // box_record
+inline constexpr uint32_t engage_box = 92;  // box_record
+inline constexpr Field<2, true> engage_box_top{94};
+inline constexpr Field<2, true> engage_box_bottom{98};
 inline constexpr Field<2, true> alert_delay{108};
 inline constexpr Field<2, true> alert_box_use{110};  // > 0: the delay runs only in the box
 inline constexpr Field<2, true> hit_points{112};
+inline constexpr Field<2, true> movement_mode{114};  // 1 watcher, 2+ patroller, 3 also steps the walk
 inline constexpr Field<2, true> walk_macro{116};
 inline constexpr Field<2, true> walk_delay{118};
 inline constexpr Field<2, true> walk_repeat{120};
-inline constexpr Field<2, true> attack_mode{122};  // 0: harmful from the patrol's start
+inline constexpr Field<2, true> attack_mode{122};  // 0 harmful from the patrol on; 1 in place; else a turn point
+inline constexpr Field<2, true> attack1_macro{124};
+inline constexpr Field<2, true> attack1_delay{126};
+inline constexpr Field<2, true> attack1_repeat{128};
+inline constexpr Field<2, true> attack2_macro{130};  // 0: only the first attack
+inline constexpr Field<2, true> attack2_delay{132};
+inline constexpr Field<2, true> attack2_repeat{134};
 inline constexpr Field<2, true> patrol_repeats{136};
+inline constexpr Field<2, true> departure_mode{138};  // > 0 departs instead of restarting
+inline constexpr Field<2, true> departure_macro{140};
+inline constexpr Field<2, true> departure_delay{142};
+inline constexpr Field<2, true> departure_repeat{144};
+inline constexpr Field<2, true> speed{146};  // eighths of a cell per frame
+inline constexpr Field<2, true> turn_distance{148};
+inline constexpr Field<2, true> turn_range{150};
 inline constexpr Field<2, true> level{160};      // run time: the playfield y the patrol follows
+inline constexpr Field<2, true> turn_point{162};  // run time
+inline constexpr Field<2, true> step{164};       // run time: cells, this frame
 inline constexpr Field<2, true> facing{166};     // run time
 inline constexpr Field<2, true> timer{170};      // run time: the state timer
 inline constexpr Field<2, true> repeats_left{172};

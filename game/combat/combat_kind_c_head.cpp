@@ -59,10 +59,10 @@ ROUTINE(combat_kind_c, 0x105F02, 0x1060BC) {
     protection_flag.set(0);
     slot_x.at(0).set(uint32_t(bread_x.get()) - (scroll_x.get() + kBreadDx));
     slot_y.at(0).set(uint32_t(bread_y.get()) - (scroll_y.get() + kBreadDy));
-    if (definition().get(enemy_definition::second_box_mode) == 0) GOTO(0x105F7A);
+    if (definition().get(kc::engage_box_mode) == 0) GOTO(0x105F7A);
     COUNT(3);
     {
-      const Record box{definition().address + enemy_definition::second_box};
+      const Record box{definition().address + kc::engage_box};
       slot_y.at(0).set(uint32_t(slot_y.at(0).get() + box.get(box_record::top) - kHeroFootDy));
     }
   LABEL(0x105F7A)

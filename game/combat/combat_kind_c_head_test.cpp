@@ -37,9 +37,9 @@ Record enemy(const bool& in_box) {
   stand_in_for_the_later_states();
   kit::put_switch_table(kStateTable, kStateBase, {kIdle, kAlert, kPatrol, kAttackRun, kDeparture});
   const Record def = world::define_enemy(kSlot, {});
-  def.set(enemy_definition::combat_box_mode, 1);
-  world::combat_words(kSlot, enemy_definition::combat_box, {-30, -10, 30, 10});
-  world::combat_words(kSlot, enemy_definition::second_box, {-10, 20, 10, 30});
+  def.set(kc::alert_box_mode, 1);
+  world::combat_words(kSlot, kc::alert_box, {-30, -10, 30, 10});
+  world::combat_words(kSlot, kc::engage_box, {-10, 20, 10, 30});
   def.set(kc::alert_delay, 3);
   def.set(kc::hit_points, uint32_t(kHitPoints));
   def.set(kc::walk_macro, 5);
@@ -143,8 +143,8 @@ TEST_F(CombatKindCHeadTest, BreadTakesTheHerosPlaceForTheSlot) {
     SCOPED_TRACE(c.what);
     kit::reset();
     const bool in_box = false;
-    enemy(in_box).set(enemy_definition::second_box_mode, c.engage_mode);
-    world::combat_words(kSlot, enemy_definition::second_box, {-10, c.engage_top, 10, 30});
+    enemy(in_box).set(kc::engage_box_mode, c.engage_mode);
+    world::combat_words(kSlot, kc::engage_box, {-10, c.engage_top, 10, 30});
     scroll_x.set(30);
     scroll_y.set(10);
     bread_timer.set(1);
@@ -288,7 +288,7 @@ TEST_F(CombatKindCHeadTest, WithTheAlertBoxTheDelayRunsOnlyInsideOrWithBread) {
     EXPECT_EQ(state(), 1u);
     ASSERT_EQ(kit::call_count(check_combat_box_start), 1);
     EXPECT_EQ(kit::calls_to(check_combat_box_start)[0].args,
-              (std::vector<uint32_t>{def().address + enemy_definition::combat_box, 1, kSlot, 1}));
+              (std::vector<uint32_t>{def().address + kc::alert_box, 1, kSlot, 1}));
   }
   // With no use of the box it is never asked.
   kit::reset();

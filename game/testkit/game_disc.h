@@ -14,6 +14,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "game/testkit/disc_script.h"
 #include "runtime/media/pointer.h"
@@ -30,13 +32,33 @@ struct Place {
 inline constexpr Place kPlaces[2] = {{0, 0, 200, 110}, {1, 1, 300, 150}};
 inline constexpr int32_t kHotspotHalf = 8;  // a hotspot is 16 x 16
 
+// The rooms of the two places: one screen each (96 x 60 blocks of 4 pixels), the hero entering
+// at the place record's position, a walker (move type 1, image set kWalkerSet) patrolling the
+// floor to the right of it.
+struct Room {
+  uint32_t number;
+  std::vector<std::string> map;  // rows of the test world's legend (world::legend())
+  int32_t walker_x, floor_row;
+};
+inline constexpr int32_t kHeroX = 30, kHeroY = 40;  // the places' entry, in blocks
+inline constexpr uint32_t kWalkerSet = 7;
+inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColour = 0x05;
+extern const std::vector<Room> kRooms;
+// The macros of the macro block (macro n is entry n - 1).
+extern const std::vector<std::vector<uint16_t>> kMacros;
+
+// A new game's item counts (the module's initial quantities): item n starts with n % 4, the
+// rubies (21) with this many.
+inline constexpr uint32_t kStartingRubies = 25;
+
 // The data module the game hands the intro its display through (its record at the offset the
 // module header's long at +48 gives).
 inline constexpr char kIntroDataModule[] = "bumper_dm";
 
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
-// from here every field runs the video driver's real tick (the field decoded, the pointer
-// moved, the display line signal counted) after the host's input for it.
+// from here every field runs the video driver's real tick (the display programs, the pointer
+// moved, the display line signal counted) after the host's input for it. The picture itself is
+// decoded only for the fields field_now() takes.
 void build();
 
 // The title's slots 59 and 60 in the animation file, as build() writes them: the title's five
@@ -48,6 +70,10 @@ void script_title(FileScript& anim);
 // buttons of that field (as a player at the keyboard would give them, watching the game).
 using HostInput = std::function<PointerInput(int64_t field)>;
 void host_input(HostInput input);
+
+// The field the video driver would decode at this instant (768 x 240, 0xRRGGBB), taken
+// without a trace: the driver's and the pointer's state are put back after it.
+std::vector<uint32_t> field_now();
 
 // Hooks run after every field's tick (the test looks at the decoded field there).
 void after_each_field(std::function<void()> look);

@@ -8,6 +8,7 @@
 
 #include "game/display/font_fixture.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/slot_world.h"
 #include "intro/intro_fixture.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
@@ -16,6 +17,20 @@
 #include "runtime/media/video_state.h"
 
 namespace kit::game_disc {
+
+namespace {
+// A room's map: open above the floor row, floor on it, wall below.
+std::vector<std::string> room_map(int32_t floor_row) {
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < 60; ++y)
+    rows.push_back(std::string(96, y < floor_row ? '.' : y == floor_row ? '-' : '#'));
+  return rows;
+}
+}  // namespace
+
+const std::vector<Room> kRooms = {{0, room_map(44), 60, 44}, {1, room_map(44), 60, 44}};
+const std::vector<std::vector<uint16_t>> kMacros = {{0x1001, 0xFFFF}};
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -150,6 +165,150 @@ Bytes menu_graphics() {
   return g;
 }
 
+// A palette record's data: a 4-byte header, then 128 RGB triples.
+Bytes palette_record(uint8_t seed) {
+  Bytes b(4 + 384, 0);
+  for (uint32_t k = 0; k < 384; ++k) b[4 + k] = uint8_t(seed + 3 * k);
+  return b;
+}
+
+// ---- the playfields -----------------------------------------------------------------------------
+
+// A slot image (72 x 56, run-length rows): the top rows clear, then a box of `width` pixels of
+// colour `colour` centred in the frame down to the bottom row.
+Bytes slot_image(uint32_t top, uint32_t width, uint8_t colour) {
+  Bytes b;
+  const uint32_t side = (72 - width) / 2;
+  for (uint32_t row = 0; row < 56; ++row) {
+    if (row < top) {
+      b.push_back(uint8_t(0x80 + 72));
+      continue;
+    }
+    b.push_back(uint8_t(0x80 + side));
+    b.push_back(uint8_t(width - 1));
+    for (uint32_t k = 0; k < width; ++k) b.push_back(colour);
+    b.push_back(uint8_t(0x80 + 72 - side - width));
+  }
+  return b;
+}
+
+// A loaded_block of 24 entries from the images given (the last repeated), each cleared over
+// `clear_lines` lines from its top.
+Bytes image_block(const std::vector<Bytes>& images, uint32_t clear_lines) {
+  Bytes b(loaded_block::data, 0);
+  for (uint32_t j = 0; j < loaded_block::entries; ++j) {
+    const Bytes& image = images[std::min<size_t>(j, images.size() - 1)];
+    put32(b, loaded_block::entry_offset(j).offset, uint32_t(b.size() - loaded_block::data));
+    put16(b, loaded_block::clear_word(j).offset, uint16_t(clear_lines));
+    b.insert(b.end(), image.begin(), image.end());
+    while (b.size() % 2) b.push_back(0);
+  }
+  put32(b, loaded_block::first_length.offset, loaded_block::data);
+  put32(b, loaded_block::second_length.offset, uint32_t(b.size() - loaded_block::data));
+  return b;
+}
+
+// The hero's images at hero_image_area: 24 offsets from the data at +108, image n a box of
+// colour kHeroColour (a little narrower with every image number).
+Bytes hero_images() {
+  Bytes b(hero_image_layout::data, 0);
+  for (uint32_t n = 0; n < hero_image_layout::images; ++n) {
+    put32(b, hero_image_layout::image_offset(n).offset, uint32_t(b.size() - hero_image_layout::data));
+    const Bytes image = slot_image(20, 24 - n % 4 * 2, kHeroColour);
+    b.insert(b.end(), image.begin(), image.end());
+  }
+  return b;
+}
+
+// The macro block: the offsets of its macros, then their words from +216.
+Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
+  constexpr uint32_t kData = 216;
+  Bytes b(kData, 0);
+  put32(b, macro_block_layout::data_offset.offset, kData);
+  put32(b, macro_block_layout::count.offset, uint32_t(macros.size()));
+  for (uint32_t i = 0; i < macros.size(); ++i) {
+    put32(b, macro_block_layout::offset(i).offset, uint32_t(b.size() - kData));
+    for (uint16_t w : macros[i]) put16(b, b.size(), w);
+  }
+  return b;
+}
+
+// Bytes split into sectors of one channel from `first` on; the last ends the record when asked.
+uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const Bytes& bytes, bool end_record = false) {
+  const uint32_t n = uint32_t((bytes.size() + 2047) / 2048);
+  for (uint32_t k = 0; k < n; ++k) {
+    const size_t from = 2048 * k, to = std::min(bytes.size(), from + 2048);
+    file.sector(first + k).data(channel).bytes(Bytes(bytes.begin() + long(from), bytes.begin() + long(to)));
+  }
+  if (end_record) file.sector(first + n - 1).end_of_record();
+  return first + n;
+}
+
+// The collision map of a room: rows of ASCII, by the block codes of the test world's legend,
+// 96 blocks wide (one screen) and 60 rows.
+Bytes collision_map(const std::vector<std::string>& rows) {
+  Bytes m(96 * 60, 0);
+  for (uint32_t y = 0; y < rows.size() && y < 60; ++y)
+    for (uint32_t x = 0; x < rows[y].size() && x < 96; ++x) {
+      const char c = rows[y][x];
+      for (const world::Glyph& g : world::legend())
+        if (g.symbol == c) m[y * 96 + x] = g.code;
+    }
+  return m;
+}
+
+// The room's enemies: the image-set list, then from +32 a walker in slot 1.
+Bytes enemy_data(const Room& room) {
+  Bytes b(32 + 20 * enemy_definition::size, 0);
+  put32(b, 0, kWalkerSet);
+  put32(b, 4, 0xFFFFFFFFu);
+  const size_t d = 32;
+  b[d + enemy_definition::type.offset] = 1;
+  put16(b, d + enemy_definition::set_key.offset, uint16_t(kWalkerSet));
+  put16(b, d + enemy_definition::start_x.offset, uint16_t(room.walker_x));
+  put16(b, d + enemy_definition::start_y.offset, uint16_t(room.floor_row));
+  b[d + enemy_definition::delay.offset] = 1;
+  put16(b, d + enemy_definition::presence.offset, 1);
+  put16(b, d + enemy_definition::type_1_3::facing.offset, 6);
+  put16(b, d + enemy_definition::type_1_3::left_turn_x.offset, uint16_t(room.walker_x - 40));
+  put16(b, d + enemy_definition::type_1_3::right_turn_x.offset, uint16_t(room.walker_x + 8));
+  b[d + enemy_definition::sleep_mode.offset] = 3;  // awake
+  b[d + enemy_definition::drop_kind.offset] = 1;
+  return b;
+}
+
+// A playfield's record from sector 201 + 192n: phase 1 (the enemies, the environment, the
+// colour cycles, the collision map, the picture, the palette) ends its first record; phase 2
+// (the image sets, the colour-map staging, the area table and blocks, the tool imagery) the
+// second.
+void script_playfield(FileScript& world, const Room& room) {
+  uint32_t s = 201 + 192 * room.number;
+  s = data_sectors(world, s, 0, enemy_data(room));
+  // The environment: an empty record (no projectile of the place's own).
+  world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
+  Bytes cycles;
+  for (uint32_t base : {1u, 11u, 21u})
+    for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
+  world.sector(s++).data(2).bytes(cycles);
+  s = data_sectors(world, s, 3, collision_map(room.map));
+  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
+  world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
+  // Phase 2.
+  s = data_sectors(world, s, 0, image_block({slot_image(40, 12, kWalkerColour)}, 56));
+  for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
+  world.sector(s++).data(2).pattern(0x30);
+  Bytes area = image_block({Bytes{0x80 + 72}}, 1);
+  const Bytes second = image_block({Bytes{0x80 + 72}}, 1);
+  area.insert(area.end(), second.begin(), second.end());
+  s = data_sectors(world, s, 3, area);
+  // The tool imagery: every picture routine an RTS.
+  Bytes tools(2048, 0);
+  tools[loaded_block::data] = 0x4E;
+  tools[loaded_block::data + 1] = 0x75;
+  world.sector(s++).data(4).bytes(tools);
+  world.sector(s).video(4).end_of_record().fill(kPictureColour);
+}
+
 void script_world(FileScript& world) {
   // The world record: palette, map picture, labels.
   world.sector(0).data(0).pattern(0x20);
@@ -160,16 +319,12 @@ void script_world(FileScript& world) {
   const uint32_t i = kInitialData;
   world.sector(i + 0).data(0).bytes(colour_record());
   world.sector(i + 1).data(1).bytes(colour_record());
-  world.sector(i + 2).data(3).fill(0x53);
-  world.sector(i + 3).data(4).fill(0x54);
-  world.sector(i + 4).data(5).pattern(0x55);
-  const Bytes graphics = menu_graphics();
-  const uint32_t graphics_sectors = uint32_t((graphics.size() + 2047) / 2048);
-  for (uint32_t k = 0; k < graphics_sectors; ++k) {
-    const size_t from = 2048 * k, to = std::min(graphics.size(), from + 2048);
-    world.sector(i + 5 + k).data(2).bytes(Bytes(graphics.begin() + long(from), graphics.begin() + long(to)));
-  }
-  world.sector(i + 5 + graphics_sectors - 1).end_of_record();
+  uint32_t at = i + 2;
+  at = data_sectors(world, at, 3, macro_block_bytes(kMacros));
+  at = data_sectors(world, at, 4, hero_images());
+  world.sector(at++).data(5).pattern(0x55);
+  at = data_sectors(world, at, 2, menu_graphics(), true);
+  for (const Room& room : kRooms) script_playfield(world, room);
   // The six sound effects, one sector each on channels 0-5.
   for (uint32_t e = 0; e < 6; ++e) world.sector(kEffects + e).audio(uint8_t(e)).coding(0x05).fill(uint8_t(e));
   world.sector(kEffects + 5).end_of_record();
@@ -220,16 +375,44 @@ void script_background(FileScript& anim) {
   for (uint32_t i = 0; i < background_offsets_0.count; ++i) background_offsets_0.at(i).set(i % 2);
 }
 
+// Slots 61 and 65 (the display variants' own): the notice screen in the first record (the
+// picture's video sectors and its palette), the credits from sector 41: the palette record, a
+// record of the first page, then sixteen short records of picture and soundtrack.
+void script_credits(FileScript& anim, uint32_t slot) {
+  const uint32_t n = (slot - 1) * 1500;
+  anim.sector(n + 0).data(1).bytes(palette_record(0x31));
+  for (uint32_t k = 1; k < 4; ++k) anim.sector(n + k).video(1).fill(uint8_t(0x30 + k));
+  anim.sector(n + 3).end_of_record();
+  const uint32_t c = n + 41;
+  anim.sector(c).data(1).bytes(palette_record(0x51)).end_of_record();
+  for (uint32_t k = 1; k <= 4; ++k) anim.sector(c + k).video(1).fill(uint8_t(0x50 + k));
+  anim.sector(c + 4).end_of_record();
+  for (uint32_t r = 0; r < 16; ++r) {
+    const uint32_t at = c + 5 + 6 * r;
+    for (uint32_t k = 0; k < 4; ++k) anim.sector(at + k).video(1).fill(uint8_t(0x60 + r));
+    anim.sector(at + 4).audio(0).coding(0x05).pattern(0x10);
+    anim.sector(at + 5).audio(0).coding(0x05).pattern(0x20).end_of_record();
+  }
+}
+
 void script_music(FileScript& music) {
+  // Each room's track (its number): channel n % 8 of the block of eight tracks n / 8.
+  for (const Room& room : kRooms) {
+    const uint32_t first = room.number / 8 * 9000 + room.number % 8;
+    for (uint32_t k = 0; k < 40; ++k) music.sector(first + 8 * k).audio(uint8_t(room.number % 8)).coding(0x05).pattern(0x40);
+    music.sector(first + 8 * 39).end_of_record();
+  }
   for (uint32_t k = 0; k < kMapMusicSectors; ++k) music.sector(kMapMusic + k).audio(0).coding(0x05).pattern(0x30);
   music.sector(kMapMusic + kMapMusicSectors - 1).end_of_record();
 }
 
 void script_game_files() {
   script_world(disc_file("vsk_world", kWorldNumber, sectors(16000)));
-  auto& anim = disc_file("vsk_anim", kAnimationNumber, sectors(96100));
+  auto& anim = disc_file("vsk_anim", kAnimationNumber, sectors(96200));
   script_title(anim);
   script_background(anim);
+  script_credits(anim, 61);
+  script_credits(anim, 65);
   script_music(disc_file("vsk_music", kMusicNumber, sectors(90100)));
 }
 
@@ -247,6 +430,12 @@ void module_names() {
   put_string(bumper_release_item, kIntroDataModule);
   put_string(mod_dir_name_1, kIntroDataModule);
   put_string(mod_dir_name_2, kSecondModule);
+  // The save slots: the NVRAM device, and the names of a slot's file (its digit at index 10,
+  // ending in nvri) and of its host (the digit at index 16).
+  put_string(nvr_device_name, "/nvr");
+  put_string(save_file_name, "/nvr/vsksv1nvri");
+  put_string(save_host_name, "Vaskerel player 1");
+  put_string(save_header_text, "VSK01");
   put_string(display_text_variant, "TV");
   put_string(display_text_other, "PL");
   put_string(cd_device_name, "/cd");
@@ -301,15 +490,24 @@ void world_places() {
     initial_area_states.at(n).set(1);
     const Record r = place_table.at(p.number);
     r.set(place_record::room, p.room);
-    r.set(place_record::hero_x, 30);
-    r.set(place_record::hero_y, 40);
+    r.set(place_record::hero_x, uint32_t(kHeroX));
+    r.set(place_record::hero_y, uint32_t(kHeroY));
     r.set(place_record::scroll_x, 0);
     r.set(place_record::scroll_y, 0);
   }
 }
 
 void module_tables() {
+  // The hero's and the walkers' sequences, the jump rows, the rope's and the set-up's tables.
+  world::module_data();
   world_places();
+  for (const Room& room : kRooms) {
+    pf_width_table.at(room.number).set(1);
+    pf_height_table.at(room.number).set(1);
+  }
+  current_anim.set(0xFFFFFFFFu);  // no scene pending
+  for (uint32_t n = 0; n < initial_quantities.count; ++n) initial_quantities.at(n).set(n % 4);
+  initial_quantities.at(21).set(kStartingRubies);
   // The menu: page bodies and their options, the clearing of page 0, the pointer's directions.
   put_switch_table(0x10772C, 0x10772A, {0x10773A, 0x1077EA, 0x10783E, 0x1078CC, 0x107908, 0x10796C, 0x1079A0});
   put_switch_table(0x107754, 0x107752, {0x107760, 0x107776, 0x107784, 0x107792, 0x1077A0, 0x1077DA});
@@ -352,6 +550,7 @@ void library_data() {
 
 struct Host {
   void (*kit_step)() = nullptr;
+  bool picture = false;
   HostInput input;
   std::vector<std::function<void()>> looks;
 };
@@ -371,17 +570,30 @@ void field_tick_with_host() {
 void take_over_field_tick() {
   Host& h = host();
   h = Host{};
-  // A fresh pointer: nothing held over from an earlier run.
-  pointer_input = PointerInput{};
-  reset_pointer();
   h.kit_step = scheduler_hooks.field_tick;
-  host_port.picture_wanted = [] { return true; };
+  // Only the fields a test looks at are decoded (field_now); the display programs run in
+  // every field all the same.
+  host().picture = false;
+  host_port.picture_wanted = [] { return host().picture; };
   video_init();
   scheduler_hooks.field_tick = field_tick_with_host;
   field_clock(false);  // the display line signal comes from the driver
 }
 
 }  // namespace
+
+std::vector<uint32_t> field_now() {
+  const VideoDriverState video_before = video;
+  const ::PointerState pointer_before = pointer_state;
+  host().picture = true;
+  field_tick();
+  host().picture = false;
+  std::vector<uint32_t> frame(host_frame, host_frame + kFramePixels);
+  for (uint32_t& p : frame) p &= 0xFFFFFF;
+  video = video_before;
+  pointer_state = pointer_before;
+  return frame;
+}
 
 void host_input(HostInput input) { host().input = std::move(input); }
 void after_each_field(std::function<void()> look) { host().looks.push_back(std::move(look)); }

@@ -3,7 +3,8 @@
 //
 // kit::reset() starts from harness::reset and then sets up, in this order:
 //   - a private save folder and log for the test (kit::log_text() reads the log);
-//   - the OS tables, the CD file manager and the audio driver, as at start-up;
+//   - the OS tables, the CD file manager, the pointer (at rest in the centre, no button) and
+//     the audio driver, as at start-up;
 //   - the time base with its real periods (a field every 66,666 units, a sector every
 //     53,333), the field clock on and the frame clock off;
 //   - the game's data area: A5 and expected_a5 at its middle, A7 at its top;

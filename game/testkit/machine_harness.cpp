@@ -22,6 +22,7 @@
 #include "runtime/core/run_options.h"
 #include "runtime/core/test_seams.h"
 #include "runtime/media/audio.h"
+#include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 
 namespace kit {
@@ -304,6 +305,9 @@ void reset() {
   os_init();
   cdfm_init();
   reset_video_tables();
+  // The pointer at rest in the centre, nothing held over from an earlier test's run.
+  reset_pointer();
+  ::pointer_input = ::PointerInput{};
   audio_init();
   timer_init();
 

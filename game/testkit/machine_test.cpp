@@ -4,6 +4,7 @@
 
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_test_util.h"
+#include "runtime/media/pointer.h"
 
 DECLARE_ROUTINE(changes_d3, 0xF1100);
 DECLARE_ROUTINE(drops_a7, 0xF1110);
@@ -108,6 +109,21 @@ TEST_F(MachineTest, TheTimeLimitIsVirtualTimeSoLongWaitsWithYieldsFinish) {
   kit::idle(kit::seconds(5));  // some 150,000 yields of the idle loop
   EXPECT_GE(timebase.counter, kit::seconds(5));
   EXPECT_GE(kit::fields(), 5 * 60 - 1);
+}
+
+// A run that ends with a button held, or the pointer moved, leaves nothing for the next test:
+// the pointer driver would see a release or a motion there that no one made.
+TEST_F(MachineTest, AFreshMachinesPointerIsAtRest) {
+  pointer_input.button1 = 1;
+  pointer_input.dx = 40;
+  pointer_field_update();
+  ASSERT_NE(pointer_state.last_button1, 0);
+  kit::reset();
+  EXPECT_EQ(pointer_input.button1, 0);
+  EXPECT_EQ(pointer_input.dx, 0);
+  EXPECT_EQ(pointer_state.last_button1, 0);
+  EXPECT_EQ(pointer_state.x, 384);
+  EXPECT_EQ(pointer_state.y, 240);
 }
 
 }  // namespace

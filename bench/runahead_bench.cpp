@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/player_child.h"
 #include "host/build_identity.h"
 #include "host/platform.h"
 #include "runtime/core/runahead.h"
@@ -31,19 +32,8 @@ struct Run {
   bool ok;
 };
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// The stand-in window: it reads each frame whole, as an upload to the screen would.
-volatile uint32_t frame_sink;
-void read_frame(const uint32_t* pixels, int width, int height) {
-  uint32_t sum = 0;
-  for (int i = 0; i < width * height; ++i) sum += pixels[i];
-  frame_sink = sum;
-}
+using bench::now;
+using bench::read_frame;
 
 int report_fd = -1;
 // Runs in the child as the field limit ends it.

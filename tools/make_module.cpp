@@ -11,12 +11,16 @@
 //     --mem N           data area size (default 0)
 //     --stack N         stack size (default 1024)
 //     --exec N          execution offset from the module start (default 0x50, the body's start)
+//     --idata FILE      the initialised data: FILE's bytes, copied to the data area's start
+//     --data-refs FILE  longs of the initialised data that hold data-area offsets (FILE: their
+//                       offsets, 32-bit big-endian each): the loader adds the data area's address
 //
 // The body is placed at offset 0x50, right after the header, so it should be linked at 0x50
-// (ld -Ttext=0x50) for its label values to be module offsets. An empty initialised-data
-// block and empty relocation lists follow the body, then the name, then the 24-bit CRC. The header parity word makes the XOR of the first 24 header words
+// (ld -Ttext=0x50) for its label values to be module offsets. The initialised-data block
+// (empty unless --idata) and the relocation lists follow the body, then the name, then the 24-bit CRC. The header parity word makes the XOR of the first 24 header words
 // 0xFFFF; the CRC (polynomial 0x800063, start 0xFFFFFF, stored complemented) makes the CRC
 // over the whole module 0x800FE3.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +68,12 @@ int main(int argc, char** argv) {
   uint32_t type = 1, lang = 1, attr = 0x80, rev = 1, edition = 1, access = 0x0555, mem = 0, stack = 1024,
            exec = kHeaderSize;
   std::vector<const char*> files;
+  std::vector<uint8_t> idata, refs;
+  auto read_file = [](const char* path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) fail(std::string("cannot read ") + path);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
@@ -80,6 +90,8 @@ int main(int argc, char** argv) {
     else if (a == "--mem") mem = number(value());
     else if (a == "--stack") stack = number(value());
     else if (a == "--exec") exec = number(value());
+    else if (a == "--idata") idata = read_file(value());
+    else if (a == "--data-refs") refs = read_file(value());
     else if (a.size() > 1 && a[0] == '-') fail("unknown option " + a);
     else files.push_back(argv[i]);
   }
@@ -87,17 +99,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_module --name NAME [options] BODY.bin OUTPUT\n");
     return 2;
   }
-  std::ifstream in(files[0], std::ios::binary);
-  if (!in) fail(std::string("cannot read ") + files[0]);
-  std::vector<uint8_t> body((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> body = read_file(files[0]);
+  if (refs.size() % 4) fail("the data references are not whole longs");
+  if (idata.size() > mem) fail("the initialised data is larger than the data area");
 
   std::vector<uint8_t> m(kHeaderSize, 0);
   m.insert(m.end(), body.begin(), body.end());
   if (m.size() & 1) m.push_back(0);
-  // An empty initialised-data block (destination 0, count 0) and two empty relocation
-  // lists, so that the loader finds tables of its own rather than reading the header.
+  // The initialised-data block (destination 0), then the relocation lists: none against the
+  // module, then the data references grouped by their offset's high word. Empty tables are
+  // still written, so that the loader finds tables of its own rather than reading the header.
   size_t init_at = m.size();
-  m.insert(m.end(), 16, 0);
+  m.resize(init_at + 8 + idata.size(), 0);
+  put32(m, init_at + 4, uint32_t(idata.size()));
+  std::copy(idata.begin(), idata.end(), m.begin() + long(init_at + 8));
+  if (m.size() & 1) m.push_back(0);
+  const size_t reloc_at = m.size();
+  m.insert(m.end(), 4, 0);
+  std::vector<uint32_t> offsets;
+  for (size_t k = 0; k < refs.size(); k += 4)
+    offsets.push_back(uint32_t(refs[k]) << 24 | uint32_t(refs[k + 1]) << 16 | uint32_t(refs[k + 2]) << 8 | refs[k + 3]);
+  std::sort(offsets.begin(), offsets.end());
+  for (size_t k = 0; k < offsets.size();) {
+    const uint32_t high = offsets[k] >> 16;
+    if (high > 0xFF || offsets[k] % 2 || offsets[k] + 4 > idata.size()) fail("a data reference lies outside the data");
+    size_t n = 0;
+    while (k + n < offsets.size() && offsets[k + n] >> 16 == high && n < 0xFFFF) ++n;
+    const size_t at = m.size();
+    m.resize(at + 4 + 2 * n, 0);
+    put16(m, at, high);
+    put16(m, at + 2, uint32_t(n));
+    for (size_t i = 0; i < n; ++i) put16(m, at + 4 + 2 * i, offsets[k + i] & 0xFFFF);
+    k += n;
+  }
+  m.insert(m.end(), 4, 0);
   size_t name_at = m.size();
   m.insert(m.end(), name.begin(), name.end());
   m.push_back(0);
@@ -124,7 +159,7 @@ int main(int argc, char** argv) {
   put32(m, 0x38, mem);
   put32(m, 0x3C, stack);
   put32(m, 0x40, uint32_t(init_at));
-  put32(m, 0x44, uint32_t(init_at + 8));
+  put32(m, 0x44, uint32_t(reloc_at));
 
   uint32_t crc = crc24(m.data(), m.size()) ^ 0xFFFFFF;
   m.push_back(uint8_t(crc >> 16));

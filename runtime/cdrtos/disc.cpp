@@ -173,6 +173,10 @@ const DiscFile* disc_lookup(const char* name) {
   return nullptr;
 }
 
+bool disc_file_in_image(const DiscFile* entry) {
+  return disc_sector_source || uint64_t(entry->lsn) + disc_sector_count(entry->size) <= image_sectors;
+}
+
 int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size) {
   uint32_t sectors = disc_sector_count(entry->size);
   size_t bytes = size_t(sectors) * kForm1DataSize + 1;

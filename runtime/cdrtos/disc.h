@@ -43,6 +43,9 @@ const DiscFile* disc_lookup(const char* name);
 // Reads the whole file (Form 1 user data) into a new buffer of sectors x 2,048 + 1 bytes
 // that the caller frees with std::free; 0, or -1 when the buffer cannot be allocated.
 int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size);
+// False when the image ends before the file's last sector (a cut image), whose missing
+// sectors disc_read_file gives as zeros.
+bool disc_file_in_image(const DiscFile* entry);
 // One raw sector; all zeros when it cannot be read whole (beyond the end of the image).
 void disc_read_sector(uint32_t lsn, uint8_t* buffer);
 // Walks one directory and, through it, its subdirectories into the file table.

@@ -56,6 +56,7 @@ TEST(DiscReader, FileTableOfTheFixtureDisc) {
                                        "abcdefghijklmnopqrstuvwxyz01234", "even", "odd", "short_su",
                                        "inner", "deepest", "movie"};
   EXPECT_EQ(table_names(), expected);
+  EXPECT_TRUE(disc_file_in_image(disc_lookup("cdi_mirvo")));
 
   const DiscFile* f = disc_lookup("data5000");
   ASSERT_NE(f, nullptr);
@@ -150,6 +151,7 @@ TEST(DiscReader, TruncatedImageListsWhatItHoldsAndReadsZerosBeyond) {
   EXPECT_NE(disc_lookup("movie"), nullptr);
   EXPECT_EQ(disc_lookup("inner"), nullptr);
   EXPECT_NE(log.find("data5000 runs past the end of the image"), std::string::npos) << log;
+  EXPECT_FALSE(disc_file_in_image(disc_lookup("data5000")));
   uint8_t* buf = nullptr;
   uint32_t size = 0;
   ASSERT_EQ(disc_read_file(disc_lookup("data5000"), &buf, &size), 0);

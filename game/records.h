@@ -212,12 +212,9 @@ namespace kind_2 {  // shooters
 // 1-3: the last that many images shoot, both ways; w of 4 or more: w - 3 images each way.
 inline constexpr Field<2, true> shot_images{108};
 }  // namespace kind_2
-// The melee walkers of combat_kind_b: approach, strike, back off.
+// The melee walkers of combat_kind_b: approach, strike, back off. The combat box's left and
+// right are the approach point's offsets; the second box is the attack box.
 namespace kind_b {
-inline constexpr Field<1, false> combat_box_mode{81};  // also get_abs_x's rule code
-inline constexpr Field<1, false> attack_box_mode{82};
-inline constexpr uint32_t combat_box = 84;  // box_record; its left and right are the approach offsets
-inline constexpr uint32_t attack_box = 92;
 inline constexpr Field<1, false> strike_power{109};
 inline constexpr Field<2, true> first_delay{110};
 inline constexpr Field<2, true> back_off_time{112};
@@ -275,6 +272,7 @@ inline constexpr uint32_t run_time_words = 160;    // to +175, written by the co
 inline constexpr Field<1, false> combat_box_mode{81};  // the first combat box's mode
 inline constexpr Field<1, false> second_box_mode{82};
 inline constexpr uint32_t combat_box = 84;         // four signed words, handed on by address
+inline constexpr uint32_t second_box = 92;         // kinds B and C: the attack or engagement box
 
 // The kinds' fields, by the handler the kind table leads to. Words are signed.
 namespace kind_a {  // shooters: bursts of straight shots or aimed lobs

@@ -33,7 +33,7 @@ void face_the_hero() {
 }
 // get_abs_x's arguments for the point beside the hero: the box's near edge as the offset.
 uint32_t push_approach_point() {
-  const Record box{definition().address + kb::combat_box};
+  const Record box{definition().address + enemy_definition::combat_box};
   const int32_t offset = facing() == kLeftFacing ? box.get(box_record::left) : box.get(box_record::right);
   return push_args({box_mode(), offset, slot_x.at(cpu.d[7]).get(), facing()});
 }
@@ -169,7 +169,7 @@ ROUTINE(combat_kind_b, 0x105B20, 0x105F02) {
     CALL_ADDR(set_walker_start, 0x105D52)
     COUNT(6);
     cpu.a[7] += 8;
-    push_args({definition().address + kb::attack_box, definition().get(kb::attack_box_mode), cpu.d[7], facing()});
+    push_args({definition().address + enemy_definition::second_box, definition().get(enemy_definition::second_box_mode), cpu.d[7], facing()});
     CALL_ADDR(check_combat_box_start, 0x105D70)
     COUNT(3);
     cpu.a[7] += 16;

@@ -6,6 +6,7 @@
 
 #include "game/combat/combat_section_fixture.h"
 #include "game/combat/combat_test_util.h"
+#include "game/combat/enemy_combat_test_util.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
 
@@ -30,12 +31,11 @@ struct Boxes {
 // at (40, 30) on an unscrolled playfield, left of it. Every callee is stood in for but
 // kill_sprite and the arithmetic; check_combat_box answers from `boxes`.
 Record walker(const Boxes& boxes) {
-  combat_section::stand_in_for_the_end_of_slot();
   const Record def = world::define_enemy(kSlot, {});
-  def.set(kb::combat_box_mode, 1);
-  def.set(kb::attack_box_mode, 2);
-  world::combat_words(kSlot, kb::combat_box, {-20, -10, 30, 10});
-  world::combat_words(kSlot, kb::attack_box, {-4, -4, 20, 4});
+  def.set(enemy_definition::combat_box_mode, 1);
+  def.set(enemy_definition::second_box_mode, 2);
+  world::combat_words(kSlot, enemy_definition::combat_box, {-20, -10, 30, 10});
+  world::combat_words(kSlot, enemy_definition::second_box, {-4, -4, 20, 4});
   def.set(kb::strike_power, kPower);
   def.set(kb::first_delay, 0);
   def.set(kb::back_off_time, uint32_t(kBackOff));
@@ -50,7 +50,7 @@ Record walker(const Boxes& boxes) {
   sprite.set(sprite_record::move_1_3::walk_right_x, 90);
   world::place_hero(40, 30);
 
-  const uint32_t combat_box = def.address + kb::combat_box, attack_box = def.address + kb::attack_box;
+  const uint32_t combat_box = def.address + enemy_definition::combat_box, attack_box = def.address + enemy_definition::second_box;
   kit::stand_in(check_combat_box_start).args(4).answers([&boxes, combat_box, attack_box](const kit::Call& c) {
     if (c.args[0] == combat_box) return uint32_t(boxes.combat);
     if (c.args[0] == attack_box) return uint32_t(boxes.attack);
@@ -73,7 +73,7 @@ void frame() { combat_section::run(combat_kind_b_start, kSlot); }
 
 // The box test's line: the combat box with its mode byte and the sprite_record's facing long.
 std::string combat_box_line() {
-  return "check_combat_box " + std::to_string(int32_t(world::definition(kSlot).address + kb::combat_box)) + " 1 " +
+  return "check_combat_box " + std::to_string(int32_t(world::definition(kSlot).address + enemy_definition::combat_box)) + " 1 " +
          std::to_string(kSlot) + " " + std::to_string(sprite().get(sprite_record::facing));
 }
 
@@ -290,7 +290,7 @@ TEST_F(CombatKindBTest, AStrikeInTheAttackBoxHarmsAndKnocksBackByTheFacing) {
     combat_state.at(kSlot).set(2);
     frame();
     const std::string f = std::to_string(c.facing);
-    const std::string attack_box = std::to_string(world::definition(kSlot).address + kb::attack_box);
+    const std::string attack_box = std::to_string(world::definition(kSlot).address + enemy_definition::second_box);
     EXPECT_EQ(call_lines(),
               (Lines{combat_box_line(), "get_abs_x 1 " + std::string(c.facing == 6 ? "-20" : "30") + " 51 " + f,
                      "set_walker 4 77", "check_combat_box " + attack_box + " 2 4 " + f,
@@ -348,3 +348,25 @@ TEST_F(CombatKindBTest, AFightAgreesWithYields) {
 }
 
 }  // namespace
+
+// Through the frame, a walker beside an alert kind-C enemy, straight and with yields.
+TEST_F(CombatKindBTest, AWalkerAndAKindCEnemyAgreeWithYieldsThroughTheFrame) {
+  kit::replay([] {
+    enemy_combat_test::kind_table();
+    kit::put_switch_table(0x105F9C, 0x105F9A, {0x105FA6, 0x105FB4, 0x1060BC, 0x106844, 0x106BDA});
+    world::section(0x1060BC).name("patrol");
+    Boxes boxes{.combat = true};
+    walker(boxes);
+    world::combat(kSlot, enemy_combat_test::kKindB);
+    world::define_enemy(2, {});
+    world::combat(2, enemy_combat_test::kKindC).set(enemy_definition::kind_c::alert_delay, 1);
+    world::place_enemy(2, {.x = 20, .y = 30});
+    for (int f = 0; f < 3; ++f) kit::call(check_enemy_combat_start);
+    boxes.attack = true;
+    kit::call(check_enemy_combat_start);
+    EXPECT_EQ(combat_state.at(kSlot).get(), 2u);
+    EXPECT_EQ(knockback_count.at(kSlot).get(), -kKnockback);
+    EXPECT_EQ(combat_state.at(2).get(), 2u);
+    EXPECT_EQ(world::section_entries(0x1060BC).size(), 2u);
+  });
+}

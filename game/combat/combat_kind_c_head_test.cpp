@@ -6,6 +6,7 @@
 
 #include "game/combat/combat_section_fixture.h"
 #include "game/combat/combat_test_util.h"
+#include "game/combat/enemy_combat_test_util.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
 
@@ -33,7 +34,6 @@ void stand_in_for_the_later_states() {
 // the alert box; the hero at (40, 30) on an unscrolled playfield; the module's state table as
 // the game has it. check_combat_box answers `in_box`.
 Record enemy(const bool& in_box) {
-  combat_section::stand_in_for_the_end_of_slot();
   stand_in_for_the_later_states();
   kit::put_switch_table(kStateTable, kStateBase, {kIdle, kAlert, kPatrol, kAttackRun, kDeparture});
   const Record def = world::define_enemy(kSlot, {});
@@ -366,3 +366,41 @@ TEST_F(CombatKindCHeadTest, IdleAlertAndPatrolAgreeWithYields) {
 }
 
 }  // namespace
+
+// Through the frame: two kind-C slots follow the bread without the protection, and the hero's
+// values are back after the call.
+TEST_F(CombatKindCHeadTest, BreadIsFollowedInEachSlotAndTheFramePutsTheHeroBack) {
+  enemy_combat_test::kind_table();
+  const bool in_box = false;
+  enemy(in_box).set(kc::alert_box_use, 1);
+  world::combat(kSlot, enemy_combat_test::kKindC);
+  combat_state.at(kSlot).set(1);
+  def().set(kc::timer, 9);
+  // The same enemy again in slot 3.
+  constexpr uint32_t kOther = 3;
+  for (uint32_t i = 0; i < enemy_definition::size; ++i)
+    write8(world::definition(kOther).address + i, read8(def().address + i));
+  world::place_enemy(kOther, {.x = 20, .y = 30});
+  combat_state.at(kOther).set(1);
+  struct Seen {
+    int32_t x, y;
+    uint32_t protection;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  kit::stand_in(check_combat_box_start).args(4).answers([&seen](const kit::Call&) {
+    seen.push_back({slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get()});
+    return 0u;
+  });
+  const int32_t hero_x = slot_x.at(0).get(), hero_y = slot_y.at(0).get();
+  protection_flag.set(1);
+  bread_timer.set(1);
+  bread_x.set(120);
+  bread_y.set(45);
+  kit::call(check_enemy_combat_start);
+  EXPECT_EQ(seen, (std::vector<Seen>{{115, 48, 0}, {115, 48, 0}}));
+  EXPECT_EQ(slot_x.at(0).get(), hero_x);
+  EXPECT_EQ(slot_y.at(0).get(), hero_y);
+  EXPECT_EQ(protection_flag.get(), 1u);
+  EXPECT_EQ(def().get(kc::timer), 8) << "bread counts";
+}

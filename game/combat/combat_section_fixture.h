@@ -36,8 +36,9 @@ inline void enter_as_the_frame(uint32_t slot) {
 // The end of slot, logged as "end of slot".
 inline void stand_in_for_the_end_of_slot() { kit::stand_in(enemy_combat::kEndOfSlot).name("end of slot"); }
 
-// One frame of the section at `entry` for `slot` (the end of slot stood in for first).
+// One frame of the section at `entry` for `slot`, the end of slot stood in for.
 inline void run(uint32_t entry, uint32_t slot) {
+  stand_in_for_the_end_of_slot();
   enter_as_the_frame(slot);
   kit::call(entry);
 }

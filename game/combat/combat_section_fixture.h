@@ -14,12 +14,11 @@ namespace combat_section {
 // The frame's A6 this far below the kit's A7: room for the section's calls above its locals.
 inline constexpr uint32_t kFrameBelowStack = 64;
 
-// The registers and locals for `slot` as the frame sets them up, the hero's saved values taken
-// as they stand now.
-inline void enter_as_the_frame(uint32_t slot) {
+// The registers and locals for `slot` as the frame sets them up, with the hero's saved values
+// given.
+inline void enter_as_the_frame(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection) {
   namespace ec = enemy_combat;
-  const world::SectionEntry e =
-      world::expected_section_entry(slot, slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get());
+  const world::SectionEntry e = world::expected_section_entry(slot, hero_x, hero_y, protection);
   cpu.a[ec::kFrameA] = cpu.a[7] - kFrameBelowStack;
   cpu.d[ec::kSlotD] = e.slot;
   cpu.a[ec::kKindBaseA] = e.kind_base;
@@ -31,6 +30,11 @@ inline void enter_as_the_frame(uint32_t slot) {
   ec::set_local(ec::kSavedHeroX, uint32_t(e.saved_hero_x));
   ec::set_local(ec::kSavedHeroY, uint32_t(e.saved_hero_y));
   ec::set_local(ec::kSavedProtection, e.saved_protection);
+}
+
+// The same, the hero's saved values taken as they stand now.
+inline void enter_as_the_frame(uint32_t slot) {
+  enter_as_the_frame(slot, slot_x.at(0).get(), slot_y.at(0).get(), protection_flag.get());
 }
 
 // The end of slot, logged as "end of slot".

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/combat/combat_section_fixture.h"
 #include "game/combat/enemy_combat_frame.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
@@ -13,22 +14,7 @@ namespace ec = enemy_combat;
 
 constexpr uint32_t kSlot = 6;
 
-// The registers and the frame as the kind dispatch leaves them for `slot`, in a frame below
-// the kit's stack.
-void enter_as_the_frame(uint32_t slot, int32_t hero_x, int32_t hero_y, uint32_t protection) {
-  const world::SectionEntry e = world::expected_section_entry(slot, hero_x, hero_y, protection);
-  cpu.a[ec::kFrameA] = cpu.a[7] - 64;
-  cpu.d[ec::kSlotD] = e.slot;
-  cpu.a[ec::kKindBaseA] = e.kind_base;
-  cpu.a[ec::kCombatStateA] = e.combat_states;
-  ec::set_local(ec::kDefinition, e.definition);
-  ec::set_local(ec::kKindAddress, e.kind_address);
-  ec::set_local(ec::kBoxModeAddress, e.box_mode_address);
-  ec::set_local(ec::kBoxAddress, e.box_address);
-  ec::set_local(ec::kSavedHeroX, uint32_t(e.saved_hero_x));
-  ec::set_local(ec::kSavedHeroY, uint32_t(e.saved_hero_y));
-  ec::set_local(ec::kSavedProtection, e.saved_protection);
-}
+using combat_section::enter_as_the_frame;
 
 TEST_F(CombatSectionsTest, ASectionStandInLogsWhatItFoundAndJumpsToTheEndOfSlot) {
   // A plain stand-in at the end of slot returns to the kit: had the section stand-in returned

@@ -2,9 +2,9 @@
 #   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|snapshot -P game_check.cmake
 #   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
 #             where the cursor walks onto place 0 and picks it, and its playfield, where the
-#             hero walks: the exit status, the log, the frames of the intro, the title, the
-#             menu, the sequence, the map and the hero on the playfield, and the title's and
-#             the map's music in the WAV dump (read back by sox);
+#             hero walks and thrusts his sword: the exit status, the log, the frames of the
+#             intro, the title, the menu, the sequence, the map and the hero on the playfield,
+#             and the title's and the map's music in the WAV dump (read back by sox);
 #   snapshot  a state saved on the playfield and loaded 60 fields later gives the same next
 #             120 fields as the run that went on.
 set(fields 1100)
@@ -47,9 +47,9 @@ if(CHECK STREQUAL "run")
   endforeach()
   # The intro (field 240), the title (300), the menu (420), the new game's sequence (540),
   # the world map (660), the playfield with the hero standing (900), walked right (960) and
-  # back left (1020): each picture apart from the one before it.
+  # back left (1020), the sword's thrust (1080): each picture apart from the one before it.
   set(previous "")
-  foreach(field 240 300 420 540 660 900 960 1020)
+  foreach(field 240 300 420 540 660 900 960 1020 1080)
     frame_hash(run ${field} h)
     if(h STREQUAL previous)
       message(FATAL_ERROR "the frame of field ${field} is the one before it: the game did not move on")
@@ -75,7 +75,7 @@ elseif(CHECK STREQUAL "snapshot")
   set(fields 1000)
   run(went-on out_on --dump 10 --script ${SCRIPT},880:S)
   # The first run's walk from 900, 60 fields later in the second.
-  string(REPLACE ",900:R:60,1000:L:60" "" base "${SCRIPT}")
+  string(REPLACE ",900:R:60,1000:L:60,1064:1:3" "" base "${SCRIPT}")
   set(fields 1060)
   run(loaded out_loaded --dump 10 --script ${base},880:S,890:L:30,940:W,960:R:60)
   foreach(k RANGE 10 120 10)

@@ -43,6 +43,8 @@ struct Room {
 inline constexpr int32_t kHeroX = 30, kHeroY = 40;  // the places' entry, in blocks
 inline constexpr uint32_t kWalkerSet = 7;
 inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColour = 0x05;
+// The colour of the boxes the projectiles' pictures draw.
+inline constexpr uint8_t kProjectileColour = 0x3C;
 extern const std::vector<Room> kRooms;
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;

@@ -220,6 +220,34 @@ Bytes hero_images() {
   return b;
 }
 
+// A picture of the area blocks: a small 68000 drawing routine, called as (x, y, page, line
+// table) with x from -32 to 380 and y from 0 to 204, that puts a 4 x 4 box of
+// kProjectileColour at the middle of its 32 x 32 area and returns; it changes only D0, D1, A0
+// and A1. The page lies 32 bytes into its 416-byte lines, so the box stays inside the page.
+Bytes area_picture() {
+  const uint16_t c = kProjectileColour;
+  const uint16_t words[] = {
+      0x202F, 0x0004,          // move.l 4(a7),d0        x
+      0x222F, 0x0008,          // move.l 8(a7),d1        y
+      0x206F, 0x0010,          // movea.l 16(a7),a0      the line table
+      0xE589,                  // lsl.l #2,d1
+      0x41F0, 0x1838,          // lea 56(a0,d1.l),a0     line y + 14
+      0x7203,                  // moveq #3,d1            four lines
+      0x2258,                  // loop: movea.l (a0)+,a1 the line's offset
+      0xD3EF, 0x000C,          //   adda.l 12(a7),a1     in the page
+      0xD3C0,                  //   adda.l d0,a1
+      0x137C, c, 0x000E,       //   move.b #c,14(a1)
+      0x137C, c, 0x000F,       //   move.b #c,15(a1)
+      0x137C, c, 0x0010,       //   move.b #c,16(a1)
+      0x137C, c, 0x0011,       //   move.b #c,17(a1)
+      0x51C9, 0xFFDE,          //   dbra d1,loop
+      0x4E75,                  // rts
+  };
+  Bytes b;
+  for (uint16_t w : words) put16(b, b.size(), w);
+  return b;
+}
+
 // The macro block: the offsets of its macros, then their words from +216.
 Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
   constexpr uint32_t kData = 216;
@@ -297,8 +325,10 @@ void script_playfield(FileScript& world, const Room& room) {
   s = data_sectors(world, s, 0, image_block({slot_image(40, 12, kWalkerColour)}, 56));
   for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
   world.sector(s++).data(2).pattern(0x30);
-  Bytes area = image_block({Bytes{0x80 + 72}}, 1);
-  const Bytes second = image_block({Bytes{0x80 + 72}}, 1);
+  // The area blocks: the pictures of the projectiles (and of a removal's flash), each a
+  // drawing routine the game runs by its address.
+  Bytes area = image_block({area_picture()}, 1);
+  const Bytes second = image_block({area_picture()}, 1);
   area.insert(area.end(), second.begin(), second.end());
   s = data_sectors(world, s, 3, area);
   // The tool imagery: every picture routine an RTS.

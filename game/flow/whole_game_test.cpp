@@ -461,6 +461,34 @@ TEST_F(WholeGame, APlaceToItsFirstFrame) {
   expect_first_frame(place_seen);
 }
 
+// The pictures of the place's area blocks (the projectiles' images, a removal's flash) are
+// 68000 routines the game runs by address: each, called as the game calls it, puts its box in
+// the middle of its 32 x 32 area, at the edges of the positions it is given too, and keeps
+// the registers a routine must keep.
+TEST_F(WholeGame, TheAreaPicturesDrawWhereTheyAreCalled) {
+  expect_whole(to_the_first_frame(), update_tools_start);
+  const uint32_t pages = plane_a_memory.get(), page = pages + 32, lines = line_offset_table.get();
+  auto boxes = [pages] {
+    uint32_t n = 0;
+    for (uint32_t a = pages; a < pages + 240 * 416; ++a) n += read8(a) == disc::kProjectileColour;
+    return n;
+  };
+  struct Case {
+    uint32_t image;
+    int32_t x, y;
+  };
+  for (const Case c : {Case{0, -32, 0}, Case{23, 380, 204}, Case{24, 100, 50}, Case{47, 200, 120}}) {
+    SCOPED_TRACE(c.image);
+    const uint32_t before = boxes();
+    kit::call(projectile_images.at(c.image).get(), {uint32_t(c.x), uint32_t(c.y), page, lines});
+    EXPECT_EQ(boxes(), before + 16) << "a 4 x 4 box and nothing else";
+    for (int32_t r = 0; r < 4; ++r)
+      for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(read8(page + read32(lines + 4 * uint32_t(c.y + 14 + r)) + uint32_t(c.x + 14 + k)),
+                  disc::kProjectileColour);
+  }
+}
+
 TEST_F(WholeGame, APlaceToItsFirstFrameReplay) {
   std::vector<PlaceSeen> runs;
   kit::replay(

@@ -85,7 +85,9 @@ TEST(Recapture, JournaledRecordRestoresTheRingAsCaptured) {
   for (int pass = 0; pass < 6; ++pass) {
     play_audio_sector(audio_test::sector(0x10, uint8_t(0x20 + pass)).data());  // the live run
     audio_ring.read = audio_ring.write;  // played out, so that the ring never fills
-    if (pass == 3) ASSERT_EQ(restore_audio_state(other), 0);  // a loaded state
+    if (pass == 3) {
+      ASSERT_EQ(restore_audio_state(other), 0);  // a loaded state
+    }
     rec = recapture_audio_state(rec, true);
     ASSERT_NE(rec, nullptr);
     const Ring want = live_ring();

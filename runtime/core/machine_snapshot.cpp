@@ -87,7 +87,7 @@ Snapshot* take(bool incremental) {
   s->os = capture_os_state();
   s->cdfm = capture_cdfm_state();
   if (incremental) {
-    s->audio = recapture_audio_state(spare_audio);
+    s->audio = recapture_audio_state(spare_audio, true);
     s->video = recapture_video_state(spare_video, false);
     spare_audio = nullptr;
     spare_video = nullptr;

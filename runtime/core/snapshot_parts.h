@@ -23,8 +23,10 @@ void free_audio_state(AudioState* part);
 int restore_audio_state(const AudioState* part);
 // Captures into an earlier record, reusing its buffers where their sizes still fit, so that
 // a capture once per run-ahead pass does not allocate anew; null (the record freed) on
-// failure, a fresh capture when given null.
-AudioState* recapture_audio_state(AudioState* part);
+// failure, a fresh capture when given null. A journaled record (the run-ahead one) copies
+// only the stretches of the sound ring written since it last matched the live ring, at its
+// capture and at its restore; nothing but the audio driver may write the ring meanwhile.
+AudioState* recapture_audio_state(AudioState* part, bool journaled = false);
 
 VideoState* capture_video_state();
 void free_video_state(VideoState* part);

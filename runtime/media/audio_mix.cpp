@@ -81,6 +81,7 @@ void audio_init() {
   } else {
     std::memset(frames, 0, size_t(kRingFrames) * sizeof(StereoFrame));
   }
+  ring_shadow = nullptr;  // the ring was cleared or made anew
   audio_ring = AudioRing{};
   audio_ring.frames = frames;
   audio_ring.size = kRingFrames;

@@ -1,4 +1,5 @@
 // Capture, free and restore of the audio state for save states and run-ahead.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,29 @@ StereoFrame* alloc_frames(int64_t count) {
 }
 
 bool has_frames(const Voice& v) { return v.decoded && v.frames > 0; }
+
+// A record's ring buffer going away can no longer stand for the live ring.
+void free_ring(StereoFrame* frames) {
+  if (frames && frames == ring_shadow) ring_shadow = nullptr;
+  std::free(frames);
+}
+
+// True when `copy` (of `size` frames) equals the live ring outside the chunks marked written.
+bool journal_covers(const StereoFrame* copy, int32_t size) {
+  return copy && copy == ring_shadow && size == kRingFrames && audio_ring.frames && audio_ring.size == kRingFrames;
+}
+
+// Copies the marked chunks from one ring to the other and clears the marks: the two are
+// then equal.
+void copy_written_chunks(StereoFrame* to, const StereoFrame* from) {
+  for (int32_t c = 0; c < kRingChunks; ++c) {
+    if (!ring_written[c]) continue;
+    const int32_t first = c << kRingChunkShift;
+    const int32_t count = std::min<int32_t>(int32_t(1) << kRingChunkShift, kRingFrames - first);
+    std::memcpy(to + first, from + first, size_t(count) * sizeof(StereoFrame));
+  }
+  std::memset(ring_written, 0, sizeof ring_written);
+}
 }  // namespace
 
 // A capture is a recapture into an empty record.
@@ -36,14 +60,18 @@ AudioState* capture_audio_state() {
   return recapture_audio_state(s);
 }
 
-AudioState* recapture_audio_state(AudioState* s) {
-  if (!s) return capture_audio_state();
+AudioState* recapture_audio_state(AudioState* s, bool journaled) {
+  if (!s) {
+    s = static_cast<AudioState*>(std::calloc(1, sizeof(AudioState)));
+    if (!s) return nullptr;
+  }
   // Keep the record's buffers whose sizes still fit; only the others are made again.
   StereoFrame* ring = s->ring.frames;
   if (ring && !(audio_ring.frames && audio_ring.size == s->ring.size)) {
-    std::free(ring);
+    free_ring(ring);
     ring = nullptr;
   }
+  const bool from_journal = journaled && journal_covers(ring, s->ring.size);
   StereoFrame* kept[2];
   for (int i = 0; i < 2; ++i) {
     kept[i] = s->voices[i].decoded;
@@ -61,10 +89,18 @@ AudioState* recapture_audio_state(AudioState* s) {
   bool ok = true;
   if (audio_ring.frames && audio_ring.size > 0) {
     if (!ring) ring = alloc_frames(audio_ring.size);
-    if (ring) std::memcpy(ring, audio_ring.frames, size_t(audio_ring.size) * sizeof(StereoFrame));
+    if (from_journal) {
+      copy_written_chunks(ring, audio_ring.frames);
+    } else if (ring) {
+      std::memcpy(ring, audio_ring.frames, size_t(audio_ring.size) * sizeof(StereoFrame));
+      if (journaled && audio_ring.size == kRingFrames) {
+        ring_shadow = ring;
+        std::memset(ring_written, 0, sizeof ring_written);
+      }
+    }
     ok = ring != nullptr;
   } else {
-    std::free(ring);
+    free_ring(ring);
     ring = nullptr;
   }
   s->ring.frames = ring;
@@ -92,7 +128,7 @@ AudioState* recapture_audio_state(AudioState* s) {
 
 void free_audio_state(AudioState* s) {
   if (!s) return;
-  std::free(s->ring.frames);
+  free_ring(s->ring.frames);
   std::free(s->voices[0].decoded);
   std::free(s->voices[1].decoded);
   std::free(s);
@@ -140,7 +176,17 @@ int restore_audio_state(const AudioState* s) {
     return -1;
   }
 
-  if (s->ring.frames) std::memcpy(ring_dst, s->ring.frames, size_t(s->ring.size) * sizeof(StereoFrame));
+  if (s->ring.frames) {
+    if (!ring_new && journal_covers(s->ring.frames, s->ring.size)) {
+      copy_written_chunks(ring_dst, s->ring.frames);
+    } else {
+      std::memcpy(ring_dst, s->ring.frames, size_t(s->ring.size) * sizeof(StereoFrame));
+      if (s->ring.frames == ring_shadow)
+        std::memset(ring_written, 0, sizeof ring_written);  // equal again
+      else
+        ring_shadow = nullptr;  // the live ring changed all through
+    }
+  }
   if (audio_ring.frames != ring_dst) std::free(audio_ring.frames);
   audio_ring = s->ring;
   audio_ring.frames = ring_dst;

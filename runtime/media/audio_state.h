@@ -66,6 +66,14 @@ struct AudioOutput {
 };
 
 extern AudioRing audio_ring;
+
+// The ring's write journal, for the run-ahead record: the chunks of the ring written since
+// that record last matched the live ring. Its capture and restore copy only those chunks,
+// not the whole 4 s. ring_shadow is the record's copy of the ring (null when none matches).
+constexpr int32_t kRingChunkShift = 10;
+constexpr int32_t kRingChunks = (kRingFrames + (1 << kRingChunkShift) - 1) >> kRingChunkShift;
+extern uint8_t ring_written[kRingChunks];
+extern const StereoFrame* ring_shadow;
 extern SoundMapEntry sound_maps[kSoundMapSlots];
 extern Voice playing_voice;
 extern Voice queued_voice;

@@ -6,6 +6,8 @@
 #include "runtime/media/audio_state.h"
 
 AudioRing audio_ring;
+uint8_t ring_written[kRingChunks];
+const StereoFrame* ring_shadow;
 
 void play_audio_sector(const uint8_t* raw_sector) {
   if (!raw_sector) return;
@@ -32,6 +34,7 @@ void play_audio_sector(const uint8_t* raw_sector) {
     if (r.frames && r.size > 0) {
       int32_t next = (r.write + 1) % r.size;
       if (next != r.read) {  // a full ring drops the frame
+        if (uint32_t(r.write >> kRingChunkShift) < uint32_t(kRingChunks)) ring_written[r.write >> kRingChunkShift] = 1;
         r.frames[r.write] = f;
         r.write = next;
       }

@@ -70,6 +70,37 @@ TEST(Recapture, AudioRecordFollowsAVoiceOfAnotherLength) {
   free_audio_state(rec);
 }
 
+// The run-ahead record copies only the ring's stretches written since it last matched: over
+// passes that write across the ring's end, with the live run writing between them, and with
+// a restore of another record in between (after which it copies the whole ring again), every
+// restore gives back the ring exactly as it was at the recapture.
+TEST(Recapture, JournaledRecordRestoresTheRingAsCaptured) {
+  audio_test::reset();
+  AudioState* other = capture_audio_state();
+  ASSERT_NE(other, nullptr);
+  AudioState* rec = nullptr;
+  audio_ring.write = audio_ring.read = audio_ring.size - 2000;  // passes write across the end
+  using Ring = std::vector<StereoFrame>;
+  auto live_ring = [] { return Ring(audio_ring.frames, audio_ring.frames + audio_ring.size); };
+  for (int pass = 0; pass < 6; ++pass) {
+    play_audio_sector(audio_test::sector(0x10, uint8_t(0x20 + pass)).data());  // the live run
+    audio_ring.read = audio_ring.write;  // played out, so that the ring never fills
+    if (pass == 3) {
+      ASSERT_EQ(restore_audio_state(other), 0);  // a loaded state
+    }
+    rec = recapture_audio_state(rec, true);
+    ASSERT_NE(rec, nullptr);
+    const Ring want = live_ring();
+    const int32_t write = audio_ring.write;
+    for (int s = 0; s < 3; ++s) play_audio_sector(audio_test::sector(0x10, uint8_t(0x60 + 8 * pass + s)).data());
+    ASSERT_EQ(restore_audio_state(rec), 0);
+    EXPECT_EQ(audio_ring.write, write) << pass;
+    EXPECT_TRUE(same(live_ring(), want)) << pass;
+  }
+  free_audio_state(rec);
+  free_audio_state(other);
+}
+
 struct RecaptureVideo : VideoFixture {};
 
 TEST_F(RecaptureVideo, RecordFollowsTablesThatCameWentOrChangedLength) {

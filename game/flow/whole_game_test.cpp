@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -55,6 +56,10 @@ struct Player {
   size_t next_choice = 0;
   int64_t last_action = 0;
   bool held = false, pressed = false;
+  // On the playfield: what the player does in a field, watching the hero (none: hands off).
+  std::function<void(PointerInput&, int64_t)> on_place;
+  // What the scenario watches besides (spies, looks at the fields), set up with the disc.
+  std::function<void()> watch;
 };
 Player player;
 
@@ -107,7 +112,9 @@ PointerInput play(int64_t field) {
   const int64_t t = field - player.since;
   switch (player.phase) {
     case Phase::intro:
+      break;
     case Phase::place:
+      if (player.on_place) player.on_place(in, field);
       break;
     case Phase::title:
     case Phase::sequence:
@@ -276,6 +283,7 @@ kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}
   watch_reach();
   disc::host_input(play);
   watch();
+  if (player.watch) player.watch();
   kit::spy(end).never_returns();
   const kit::Outcome o = kit::run(game_main_start);
   after_run();
@@ -409,11 +417,12 @@ kit::Outcome to_the_first_frame() {
   for (const kit::Call& c : kit::calls_to(start_music_start)) p.music.push_back(c.args[0]);
   const disc::Room& room = disc::kRooms[disc::kPlaces[1].room];
   p.map_loaded = true;
+  const std::vector<uint8_t> map = disc::map_bytes(room.map);
   for (uint32_t y = 0; y < 60; ++y)
     for (uint32_t x = 0; x < 96; ++x) {
-      const uint32_t b = read8(collision_map.get() + y * 96 + x);
-      const uint32_t want = y < uint32_t(room.floor_row) ? 0 : y == uint32_t(room.floor_row) ? 28 : 57;
-      if (b != want && !(slot_active.at(0).get() && b != 0 && y < uint32_t(room.floor_row))) p.map_loaded = false;
+      const uint32_t b = read8(collision_map.get() + y * 96 + x), want = map[y * 96 + x];
+      if (b != want && !(slot_active.at(0).get() && b != 0 && want == 0 && y < uint32_t(room.floor_row)))
+        p.map_loaded = false;
     }
   p.palette_loaded = current_palette.at(0).get() == 0x11 && current_palette.at(383).get() == uint8_t(0x11 + 3 * 383);
   p.set_number = image_set_index.at(0).get(image_set_entry::set_number);
@@ -500,6 +509,126 @@ TEST_F(WholeGame, APlaceToItsFirstFrameReplay) {
   ASSERT_EQ(runs.size(), 2u);
   expect_first_frame(runs[1]);
   EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+// ---- explore
+// The hero as the player sees it.
+int32_t hero_x() { return hero_position_record.at(0).get(position_record::x); }
+int32_t hero_y() { return hero_position_record.at(0).get(position_record::y); }
+uint32_t hero_flag(Field<1, false> f) { return hero_sprite_record.at(0).get(f); }
+bool hero_airborne() {
+  return hero_flag(sprite_record::jumping_up) || hero_flag(sprite_record::jumping_down) ||
+         hero_flag(sprite_record::climb_a) || hero_flag(sprite_record::climb_b);
+}
+
+// The player on room 1's playfield: walks right to the ledge and jumps onto it, walks to the
+// column and climbs it, walks on the higher floor to the exit.
+enum class Stage { arrive, to_jump, jump, to_column, climb, to_subscreen, crouch, open_subscreen, in_subscreen, stand_up, to_exit, done };
+struct Route {
+  Stage stage = Stage::arrive;
+  bool seen = false;  // the current stage's motion was seen to begin
+  std::vector<std::pair<Stage, int64_t>> log;  // each stage and the field it began in
+};
+Route route;
+
+void next_stage(Stage s) {
+  route.stage = s;
+  route.seen = false;
+  route.log.push_back({s, kit::fields()});
+}
+
+void stick_right(PointerInput& in) { in.dx = 4; }
+
+void place_input(PointerInput& in, int64_t) {
+  if (!slot_active.at(0).get()) return;
+  switch (route.stage) {
+    case Stage::arrive:  // the hero drops onto the floor at the entry
+      if (hero_y() == disc::kRooms[1].floor_row && !hero_airborne()) next_stage(Stage::to_jump);
+      break;
+    case Stage::to_jump:
+      if (hero_x() < disc::kLedge.left - 6) stick_right(in);
+      else next_stage(Stage::jump);
+      break;
+    case Stage::jump:  // up and right until the jump begins, then hands off until it lands
+      if (!route.seen) {
+        in.dx = 4;
+        in.dy = -6;
+        route.seen = hero_flag(sprite_record::jumping_up) != 0;
+      } else if (!hero_airborne()) {
+        next_stage(Stage::to_column);
+      }
+      break;
+    case Stage::to_column:
+      if (hero_x() < disc::kColumn.x) stick_right(in);
+      else next_stage(Stage::climb);
+      break;
+    case Stage::climb:  // up until the climb has begun and ended at the top
+      if (!route.seen || hero_airborne()) {
+        in.dy = -4;
+        route.seen = route.seen || hero_flag(sprite_record::climb_a) != 0;
+      } else {
+        next_stage(Stage::to_subscreen);
+      }
+      break;
+    case Stage::to_subscreen:
+      if (hero_x() < disc::kColumn.x + 6) stick_right(in);
+      else next_stage(Stage::crouch);
+      break;
+    case Stage::crouch:  // down until the hero crouches
+      if (!hero_flag(sprite_record::crouching)) in.dy = 4;
+      else next_stage(Stage::open_subscreen);
+      break;
+    case Stage::open_subscreen:  // button 2 until the subscreen opens (the watch moves the stage on)
+      in.button2 = 1;
+      break;
+    case Stage::in_subscreen:  // a moment to look, then button 1 closes it
+      in.button1 = impatient(kit::fields() - route.log.back().second);
+      break;
+    case Stage::stand_up:
+      if (hero_flag(sprite_record::crouching)) in.dy = -4;
+      else next_stage(Stage::to_exit);
+      break;
+    case Stage::to_exit:
+      stick_right(in);
+      break;
+    case Stage::done:
+      break;
+  }
+}
+
+TEST_F(WholeGame, Explore) {
+  route = Route{};
+  const kit::Outcome o = run_game_until(os9_exit_start, [] {
+    player.on_place = place_input;
+    player.watch = [] {
+      kit::spy(playfield_start).args(10);
+      kit::spy(call_subscreen_start).args(3).copies([](const kit::Call&) {
+        next_stage(Stage::in_subscreen);
+        return none();
+      });
+      kit::spy(reinit_lct_A_start).copies([](const kit::Call&) {
+        if (route.stage == Stage::in_subscreen) next_stage(Stage::stand_up);
+        return none();
+      });
+      disc::after_each_field([] {
+        if (player.phase != Phase::place || !slot_active.at(0).get()) return;
+        static int32_t lx = -1, ly = -1;
+        const int32_t x = hero_x(), y = hero_y();
+        if (x != lx || y != ly)
+          std::printf("field %lld stage %d hero %d,%d  jup %u jdn %u climb %u crouch %u\n", (long long)kit::fields(),
+                      int(route.stage), x, y, hero_flag(sprite_record::jumping_up),
+                      hero_flag(sprite_record::jumping_down), hero_flag(sprite_record::climb_a),
+                      hero_flag(sprite_record::crouching));
+        lx = x;
+        ly = y;
+      });
+    };
+  });
+  for (const kit::Call& c : kit::calls_to(playfield_start)) std::printf("playfield -> %d\n", int32_t(c.d0));
+  for (auto [st, f] : route.log) std::printf("stage %d from field %lld\n", int(st), (long long)f);
+  std::printf("subscreen calls %d selected %u tools %u %u %u\n", kit::call_count(call_subscreen_start), selected_item.get(),
+              tool_list.at(0).get(), tool_list.at(1).get(), tool_list.at(2).get());
+  std::printf("ended %d in %s\n", o.ended, kit::routine_name(o.ended_in).c_str());
 }
 
 // ---- scenario 4: a save in the menu, the quit, and a load on a fresh machine --------------------

@@ -46,6 +46,25 @@ inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColou
 // The colour of the boxes the projectiles' pictures draw.
 inline constexpr uint8_t kProjectileColour = 0x3C;
 extern const std::vector<Room> kRooms;
+// Room 1's ways up and out (in blocks): a ledge of floor over the floor row, reached by a jump
+// from the floor; a column (block 48) from the ledge up to a higher floor at its top row; on
+// that floor the exit block, exit 1's code (79) above it.
+struct Ledge {
+  int32_t left, right, row;
+};
+inline constexpr Ledge kLedge = {44, 64, 38};
+struct Column {
+  int32_t x, top;
+};
+inline constexpr Column kColumn = {62, 18};
+struct Exit {
+  int32_t x;
+  uint32_t code;
+  uint32_t to_room;  // the room of the place record the exit leads to
+};
+inline constexpr Exit kExit = {86, 1, 0};
+// A room's map as the collision map holds it: 96 x 60 block codes, row by row.
+std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

@@ -26,10 +26,37 @@ std::vector<std::string> room_map(int32_t floor_row) {
     rows.push_back(std::string(96, y < floor_row ? '.' : y == floor_row ? '-' : '#'));
   return rows;
 }
+
+// Room 1, the playfield scenario's: a ledge over the floor to jump onto, a column from the
+// ledge up to a higher floor, and on that floor an exit (block 12 with the exit's code above).
+std::vector<std::string> room_1_map() {
+  std::vector<std::string> rows = room_map(44);
+  auto put = [&rows](int32_t x, int32_t y, char c) { rows[size_t(y)][size_t(x)] = c; };
+  for (int32_t x = kLedge.left; x <= kLedge.right; ++x) put(x, kLedge.row, '-');
+  for (int32_t y = kColumn.top; y <= kLedge.row; ++y) put(kColumn.x, y, 'H');
+  for (int32_t x = kColumn.x + 1; x < 96; ++x) put(x, kColumn.top, '-');
+  put(kExit.x, kColumn.top, 'E');
+  put(kExit.x, kColumn.top - 1, 'O');
+  return rows;
+}
 }  // namespace
 
-const std::vector<Room> kRooms = {{0, room_map(44), 60, 44}, {1, room_map(44), 60, 44}};
+const std::vector<Room> kRooms = {{0, room_map(44), 60, 44}, {1, room_1_map(), 60, 44}};
 const std::vector<std::vector<uint16_t>> kMacros = {{0x1001, 0xFFFF}};
+
+std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows) {
+  // The test world's legend, and the code of exit 1 (79), which stands above an exit block.
+  static const world::Glyph kExitCode{'O', 79};
+  std::vector<uint8_t> m(96 * 60, 0);
+  for (uint32_t y = 0; y < rows.size() && y < 60; ++y)
+    for (uint32_t x = 0; x < rows[y].size() && x < 96; ++x) {
+      const char c = rows[y][x];
+      if (c == kExitCode.symbol) m[y * 96 + x] = kExitCode.code;
+      for (const world::Glyph& g : world::legend())
+        if (g.symbol == c) m[y * 96 + x] = g.code;
+    }
+  return m;
+}
 
 namespace {
 
@@ -274,16 +301,7 @@ uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const B
 
 // The collision map of a room: rows of ASCII, by the block codes of the test world's legend,
 // 96 blocks wide (one screen) and 60 rows.
-Bytes collision_map(const std::vector<std::string>& rows) {
-  Bytes m(96 * 60, 0);
-  for (uint32_t y = 0; y < rows.size() && y < 60; ++y)
-    for (uint32_t x = 0; x < rows[y].size() && x < 96; ++x) {
-      const char c = rows[y][x];
-      for (const world::Glyph& g : world::legend())
-        if (g.symbol == c) m[y * 96 + x] = g.code;
-    }
-  return m;
-}
+Bytes collision_map(const std::vector<std::string>& rows) { return map_bytes(rows); }
 
 // The room's enemies: the image-set list, then from +32 a walker in slot 1.
 Bytes enemy_data(const Room& room) {
@@ -527,10 +545,33 @@ void world_places() {
   }
 }
 
+// Room 1's exits: exit n leads to place record 15 + n (exit_base 0), the hero entering the room
+// it names where a place's hero enters.
+void room_1_exits() {
+  exit_base.at(1).set(0);
+  const Record r = place_table.at(place_record::first_exit + kExit.code);
+  r.set(place_record::room, kExit.to_room);
+  r.set(place_record::hero_x, uint32_t(kHeroX));
+  r.set(place_record::hero_y, uint32_t(kHeroY));
+}
+
+// The subscreen's tables in the module's code: the counted items' case (both to the count's
+// drawing), the border's side pieces by remainder, and the highlight's moves by stick
+// direction (up 8, down 4, left 6, right 2; the diagonals and rest none).
+void subscreen_tables() {
+  put_switch_table(0x11A742, 0x11A740, {0x11A746, 0x11A746});
+  put_switch_table(0x11A994, 0x11A992, {0x11A9A4, 0x11A9B8, 0x11A9CC, 0x11A9E0, 0x11A9A4, 0x11A9B8, 0x11A9CC, 0x11A9E0});
+  put_switch_table(0x11AA12, 0x11AA10, {0x11AA22, 0x11AA3A, 0x11AA52, 0x11AA6A, 0x11AA22, 0x11AA3A, 0x11AA52, 0x11AA6A});
+  constexpr uint32_t up = 0x119DEE, down = 0x119E30, left = 0x119E66, right = 0x119E8E, none = 0x119EB0;
+  put_switch_table(0x119DDC, 0x119DDA, {none, none, right, none, down, none, left, none, up});
+}
+
 void module_tables() {
   // The hero's and the walkers' sequences, the jump rows, the rope's and the set-up's tables.
   world::module_data();
   world_places();
+  room_1_exits();
+  subscreen_tables();
   for (const Room& room : kRooms) {
     pf_width_table.at(room.number).set(1);
     pf_height_table.at(room.number).set(1);

@@ -43,6 +43,9 @@ struct Room {
 inline constexpr int32_t kHeroX = 30, kHeroY = 40;  // the places' entry, in blocks
 inline constexpr uint32_t kWalkerSet = 7;
 inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColour = 0x05;
+// The walker's images are drawing routines (as every enemy's): each puts a box of
+// kWalkerColour at these pixels and lines of its 72 x 56 frame, and nothing else.
+inline constexpr uint32_t kWalkerLeft = 30, kWalkerWidth = 12, kWalkerTop = 40, kWalkerHeight = 16;
 // The colour of the boxes the projectiles' pictures draw.
 inline constexpr uint8_t kProjectileColour = 0x3C;
 extern const std::vector<Room> kRooms;
@@ -63,6 +66,14 @@ struct Exit {
   uint32_t to_room;  // the room of the place record the exit leads to
 };
 inline constexpr Exit kExit = {86, 1, 0};
+// Room 1's breakable block on the higher floor, between the column and the exit: its foot
+// point; the walls it stands between (block 37 two blocks left of it, 86 two blocks right,
+// 14 rows up from its row) bar the way to the exit until a bomb breaks it.
+struct Breakable {
+  int32_t x, y;
+};
+inline constexpr Breakable kBreakable = {78, 18};
+inline constexpr uint32_t kBreakableKind = 7, kBreakableHitPoints = 5;
 // A room's map as the collision map holds it: 96 x 60 block codes, row by row.
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
 // The macros of the macro block (macro n is entry n - 1).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/combat/enemy_combat_frame.h"
 #include "game/display/font_fixture.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
@@ -219,14 +220,14 @@ Bytes slot_image(uint32_t top, uint32_t width, uint8_t colour) {
   return b;
 }
 
-// A loaded_block of 24 entries from the images given (the last repeated), each cleared over
-// `clear_lines` lines from its top.
-Bytes image_block(const std::vector<Bytes>& images, uint32_t clear_lines) {
+// A loaded_block of 24 entries from the images given (the last repeated), each with the clear
+// word given (high byte the first line to clear, low byte the lines less one).
+Bytes image_block(const std::vector<Bytes>& images, uint16_t clear) {
   Bytes b(loaded_block::data, 0);
   for (uint32_t j = 0; j < loaded_block::entries; ++j) {
     const Bytes& image = images[std::min<size_t>(j, images.size() - 1)];
     put32(b, loaded_block::entry_offset(j).offset, uint32_t(b.size() - loaded_block::data));
-    put16(b, loaded_block::clear_word(j).offset, uint16_t(clear_lines));
+    put16(b, loaded_block::clear_word(j).offset, clear);
     b.insert(b.end(), image.begin(), image.end());
     while (b.size() % 2) b.push_back(0);
   }
@@ -275,6 +276,37 @@ Bytes area_picture() {
   return b;
 }
 
+// A walker's image: a small 68000 drawing routine of the image routines' contract, called as
+// (x, y, page, line table) with x in pixels and y in lines of its 72 x 56 frame's top left
+// corner, that puts a box of kWalkerColour, kWalkerWidth wide and kWalkerHeight high, at the
+// bottom of the frame's middle and returns; it changes only D0, D1, A0 and A1.
+Bytes walker_picture() {
+  const uint16_t c = kWalkerColour;
+  std::vector<uint16_t> words = {
+      0x202F, 0x0004,                          // move.l 4(a7),d0        x
+      0x222F, 0x0008,                          // move.l 8(a7),d1        y
+      0x206F, 0x0010,                          // movea.l 16(a7),a0      the line table
+      0x0681, 0x0000, uint16_t(kWalkerTop),    // addi.l #top,d1         the box's first line
+      0xE589,                                  // lsl.l #2,d1
+      0xD1C1,                                  // adda.l d1,a0
+      uint16_t(0x7200 + kWalkerHeight - 1),    // moveq #height-1,d1
+  };
+  const size_t loop = words.size();
+  words.insert(words.end(), {
+                                0x2258,          // loop: movea.l (a0)+,a1 the line's offset
+                                0xD3EF, 0x000C,  //   adda.l 12(a7),a1     in the page
+                                0xD3C0,          //   adda.l d0,a1
+                            });
+  for (uint32_t k = 0; k < kWalkerWidth; ++k)
+    words.insert(words.end(), {0x137C, c, uint16_t(kWalkerLeft + k)});  // move.b #c,left+k(a1)
+  const size_t dbra = words.size();
+  words.insert(words.end(), {0x51C9, uint16_t(2 * (int32_t(loop) - int32_t(dbra) - 1))});  // dbra d1,loop
+  words.push_back(0x4E75);  // rts
+  Bytes b;
+  for (uint16_t w : words) put16(b, b.size(), w);
+  return b;
+}
+
 // The macro block: the offsets of its macros, then their words from +216.
 Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
   constexpr uint32_t kData = 216;
@@ -303,6 +335,25 @@ uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const B
 // 96 blocks wide (one screen) and 60 rows.
 Bytes collision_map(const std::vector<std::string>& rows) { return map_bytes(rows); }
 
+// Room 1's breakable block, in slot 2: a type-7 stand between its two sloped columns (walls
+// to the hero) on the higher floor, which only a bomb or the glove hurts; removed, it gives the
+// map its blocks back.
+void breakable_block(Bytes& b, size_t d) {
+  namespace ed = enemy_definition;
+  b[d + ed::type.offset] = 7;
+  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
+  put16(b, d + ed::start_x.offset, uint16_t(kBreakable.x));
+  put16(b, d + ed::start_y.offset, uint16_t(kBreakable.y));
+  b[d + ed::delay.offset] = 1;
+  b[d + ed::layer.offset] = 4;
+  put16(b, d + ed::presence.offset, 1);
+  b[d + ed::type_7_8::macro_number.offset] = 1;
+  b[d + ed::sleep_mode.offset] = 3;  // awake
+  b[d + ed::combat_kind.offset] = uint8_t(kBreakableKind);
+  put16(b, d + ed::kind_f::hit_points.offset, uint16_t(kBreakableHitPoints));
+  put16(b, d + ed::kind_f::shape.offset, 1);  // two columns
+}
+
 // The room's enemies: the image-set list, then from +32 a walker in slot 1.
 Bytes enemy_data(const Room& room) {
   Bytes b(32 + 20 * enemy_definition::size, 0);
@@ -314,12 +365,14 @@ Bytes enemy_data(const Room& room) {
   put16(b, d + enemy_definition::start_x.offset, uint16_t(room.walker_x));
   put16(b, d + enemy_definition::start_y.offset, uint16_t(room.floor_row));
   b[d + enemy_definition::delay.offset] = 1;
+  b[d + enemy_definition::layer.offset] = 4;  // drawn before the hero's layer, so behind it
   put16(b, d + enemy_definition::presence.offset, 1);
   put16(b, d + enemy_definition::type_1_3::facing.offset, 6);
   put16(b, d + enemy_definition::type_1_3::left_turn_x.offset, uint16_t(room.walker_x - 40));
   put16(b, d + enemy_definition::type_1_3::right_turn_x.offset, uint16_t(room.walker_x + 8));
   b[d + enemy_definition::sleep_mode.offset] = 3;  // awake
   b[d + enemy_definition::drop_kind.offset] = 1;
+  if (room.number == 1) breakable_block(b, 32 + enemy_definition::size);
   return b;
 }
 
@@ -340,7 +393,8 @@ void script_playfield(FileScript& world, const Room& room) {
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
   world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
   // Phase 2.
-  s = data_sectors(world, s, 0, image_block({slot_image(40, 12, kWalkerColour)}, 56));
+  // The walker's image set: every image the drawing routine, cleared over the box's lines.
+  s = data_sectors(world, s, 0, image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1))));
   for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
   world.sector(s++).data(2).pattern(0x30);
   // The area blocks: the pictures of the projectiles (and of a removal's flash), each a
@@ -566,12 +620,33 @@ void subscreen_tables() {
   put_switch_table(0x119DDC, 0x119DDA, {none, none, right, none, down, none, left, none, up});
 }
 
+// The use of the selected item by item number (the cases of init_weapon's table): the lamps
+// 0-2, the thrown items, the glove 5, bombs 7, ropes 8, the ruby uses, the canteens 11 and 12,
+// the big jump 13.
+void item_table() {
+  world::item_switch_table({world::kItemLamp, world::kItemLampOil, world::kItemLampOil, world::kItemThrown5,
+                            world::kItemThrown7, world::kItemGlove, world::kItemThrown6, world::kItemBombs,
+                            world::kItemRope, world::kItemProtection, world::kItemFreeze, world::kItemCanteen,
+                            world::kItemNothing, world::kItemBigJump});
+}
+
+// The combat kinds by the kind byte: 1-6 the handlers A-F, 7 the breakable block (F) that only
+// a bomb or the glove hurts.
+void combat_kind_table() {
+  namespace ec = enemy_combat;
+  put_switch_table(ec::kKindTable, ec::kKindTableBase,
+                   {ec::kKindAEntry, ec::kKindBEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry,
+                    ec::kKindFEntry, ec::kKindFEntry});
+}
+
 void module_tables() {
   // The hero's and the walkers' sequences, the jump rows, the rope's and the set-up's tables.
   world::module_data();
   world_places();
   room_1_exits();
   subscreen_tables();
+  item_table();
+  combat_kind_table();
   for (const Room& room : kRooms) {
     pf_width_table.at(room.number).set(1);
     pf_height_table.at(room.number).set(1);

@@ -74,8 +74,14 @@ struct Breakable {
 };
 inline constexpr Breakable kBreakable = {78, 18};
 inline constexpr uint32_t kBreakableKind = 7, kBreakableHitPoints = 5;
-// A room's map as the collision map holds it: 96 x 60 block codes, row by row.
+// Its image set (the room's second) and its box in its 72 x 56 frame.
+inline constexpr uint32_t kBlockSet = 8;
+inline constexpr uint8_t kBlockColour = 0x1E;
+inline constexpr uint32_t kBlockLeft = 28, kBlockWidth = 16, kBlockTop = 4, kBlockHeight = 52;
+// A room's map as the collision map holds it: 96 x 60 block codes, row by row; and as the set-up
+// of its enemies leaves it (room 1's block stamps its two walls).
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
+std::vector<uint8_t> map_in_play(const Room& room);
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

@@ -59,6 +59,16 @@ std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows) {
   return m;
 }
 
+std::vector<uint8_t> map_in_play(const Room& room) {
+  std::vector<uint8_t> m = map_bytes(room.map);
+  if (room.number != 1) return m;
+  for (int32_t y = kBreakable.y - 13; y <= kBreakable.y; ++y) {
+    m[size_t(y * 96 + kBreakable.x - 2)] = 37;
+    m[size_t(y * 96 + kBreakable.x + 2)] = 86;
+  }
+  return m;
+}
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -276,20 +286,20 @@ Bytes area_picture() {
   return b;
 }
 
-// A walker's image: a small 68000 drawing routine of the image routines' contract, called as
+// An enemy's image: a small 68000 drawing routine of the image routines' contract, called as
 // (x, y, page, line table) with x in pixels and y in lines of its 72 x 56 frame's top left
-// corner, that puts a box of kWalkerColour, kWalkerWidth wide and kWalkerHeight high, at the
-// bottom of the frame's middle and returns; it changes only D0, D1, A0 and A1.
-Bytes walker_picture() {
-  const uint16_t c = kWalkerColour;
+// corner, that puts a box of `colour`, `width` wide and `height` high (at most 128), at `left`
+// and `top` of the frame and returns; it changes only D0, D1, A0 and A1.
+Bytes box_picture(uint8_t colour, uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+  const uint16_t c = colour;
   std::vector<uint16_t> words = {
       0x202F, 0x0004,                          // move.l 4(a7),d0        x
       0x222F, 0x0008,                          // move.l 8(a7),d1        y
       0x206F, 0x0010,                          // movea.l 16(a7),a0      the line table
-      0x0681, 0x0000, uint16_t(kWalkerTop),    // addi.l #top,d1         the box's first line
+      0x0681, 0x0000, uint16_t(top),           // addi.l #top,d1         the box's first line
       0xE589,                                  // lsl.l #2,d1
       0xD1C1,                                  // adda.l d1,a0
-      uint16_t(0x7200 + kWalkerHeight - 1),    // moveq #height-1,d1
+      uint16_t(0x7200 + height - 1),           // moveq #height-1,d1
   };
   const size_t loop = words.size();
   words.insert(words.end(), {
@@ -297,8 +307,8 @@ Bytes walker_picture() {
                                 0xD3EF, 0x000C,  //   adda.l 12(a7),a1     in the page
                                 0xD3C0,          //   adda.l d0,a1
                             });
-  for (uint32_t k = 0; k < kWalkerWidth; ++k)
-    words.insert(words.end(), {0x137C, c, uint16_t(kWalkerLeft + k)});  // move.b #c,left+k(a1)
+  for (uint32_t k = 0; k < width; ++k)
+    words.insert(words.end(), {0x137C, c, uint16_t(left + k)});  // move.b #c,left+k(a1)
   const size_t dbra = words.size();
   words.insert(words.end(), {0x51C9, uint16_t(2 * (int32_t(loop) - int32_t(dbra) - 1))});  // dbra d1,loop
   words.push_back(0x4E75);  // rts
@@ -306,6 +316,9 @@ Bytes walker_picture() {
   for (uint16_t w : words) put16(b, b.size(), w);
   return b;
 }
+
+// The walker's: its box at the bottom of the frame's middle.
+Bytes walker_picture() { return box_picture(kWalkerColour, kWalkerLeft, kWalkerTop, kWalkerWidth, kWalkerHeight); }
 
 // The macro block: the offsets of its macros, then their words from +216.
 Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
@@ -341,7 +354,7 @@ Bytes collision_map(const std::vector<std::string>& rows) { return map_bytes(row
 void breakable_block(Bytes& b, size_t d) {
   namespace ed = enemy_definition;
   b[d + ed::type.offset] = 7;
-  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
+  put16(b, d + ed::set_key.offset, uint16_t(kBlockSet));
   put16(b, d + ed::start_x.offset, uint16_t(kBreakable.x));
   put16(b, d + ed::start_y.offset, uint16_t(kBreakable.y));
   b[d + ed::delay.offset] = 1;
@@ -359,6 +372,10 @@ Bytes enemy_data(const Room& room) {
   Bytes b(32 + 20 * enemy_definition::size, 0);
   put32(b, 0, kWalkerSet);
   put32(b, 4, 0xFFFFFFFFu);
+  if (room.number == 1) {
+    put32(b, 4, kBlockSet);
+    put32(b, 8, 0xFFFFFFFFu);
+  }
   const size_t d = 32;
   b[d + enemy_definition::type.offset] = 1;
   put16(b, d + enemy_definition::set_key.offset, uint16_t(kWalkerSet));
@@ -394,7 +411,14 @@ void script_playfield(FileScript& world, const Room& room) {
   world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
   // Phase 2.
   // The walker's image set: every image the drawing routine, cleared over the box's lines.
-  s = data_sectors(world, s, 0, image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1))));
+  Bytes sets = image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
+  if (room.number == 1) {
+    // Room 1's breakable block: a tall box of its own colour.
+    const Bytes block = image_block({box_picture(kBlockColour, kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight)},
+                                    uint16_t(kBlockTop << 8 | (kBlockHeight - 1)));
+    sets.insert(sets.end(), block.begin(), block.end());
+  }
+  s = data_sectors(world, s, 0, sets);
   for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
   world.sector(s++).data(2).pattern(0x30);
   // The area blocks: the pictures of the projectiles (and of a removal's flash), each a

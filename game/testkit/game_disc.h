@@ -49,6 +49,16 @@ inline constexpr uint32_t kWalkerLeft = 30, kWalkerWidth = 12, kWalkerTop = 40, 
 // The colour of the boxes the projectiles' pictures draw.
 inline constexpr uint8_t kProjectileColour = 0x3C;
 extern const std::vector<Room> kRooms;
+// Room 0's walker paces beside the hero's entry (from x - 2 to x + 2) and lunges at the hero
+// while it stands near: `power` half hearts a lunge, `every` frames apart. It is drawn on its
+// own layer behind the hero.
+struct Lunger {
+  int32_t x;
+  uint32_t power, every;
+};
+inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6};
+// The death screen's text (the font's glyphs), under the hero in its box.
+inline constexpr char kDeathText[] = "Abbi";
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

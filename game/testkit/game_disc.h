@@ -68,12 +68,13 @@ struct Exit {
 inline constexpr Exit kExit = {86, 1, 0};
 // Room 1's breakable block on the higher floor, between the column and the exit: its foot
 // point; the walls it stands between (block 37 two blocks left of it, 86 two blocks right,
-// 14 rows up from its row) bar the way to the exit until a bomb breaks it.
+// 14 rows up from its row) bar the way to the exit until a bomb breaks it: a block of combat
+// kind F whose class only the bomb hurts.
 struct Breakable {
   int32_t x, y;
 };
 inline constexpr Breakable kBreakable = {78, 18};
-inline constexpr uint32_t kBreakableKind = 7, kBreakableHitPoints = 5;
+inline constexpr uint32_t kBreakableKind = 6, kBreakableHitPoints = 5;
 // Its image set (the room's second) and its box in its 72 x 56 frame.
 inline constexpr uint32_t kBlockSet = 8;
 inline constexpr uint8_t kBlockColour = 0x1E;
@@ -82,6 +83,16 @@ inline constexpr uint32_t kBlockLeft = 28, kBlockWidth = 16, kBlockTop = 4, kBlo
 // of its enemies leaves it (room 1's block stamps its two walls).
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
 std::vector<uint8_t> map_in_play(const Room& room);
+// Room 0's walker paces beside the hero's entry (from x - 2 to x + 2) and lunges at the hero
+// while it stands near: `power` half hearts a lunge, `every` frames apart. It is drawn on its
+// own layer behind the hero.
+struct Lunger {
+  int32_t x;
+  uint32_t power, every;
+};
+inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6};
+// The death screen's text (the font's glyphs), under the hero in its box.
+inline constexpr char kDeathText[] = "Abbi";
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

@@ -42,7 +42,7 @@ std::vector<std::string> room_1_map() {
 }
 }  // namespace
 
-const std::vector<Room> kRooms = {{0, room_map(44), 60, 44}, {1, room_1_map(), 60, 44}};
+const std::vector<Room> kRooms = {{0, room_map(44), kLunger.x, 44}, {1, room_1_map(), 60, 44}};
 const std::vector<std::vector<uint16_t>> kMacros = {{0x1001, 0xFFFF}};
 
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows) {
@@ -349,8 +349,8 @@ uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const B
 Bytes collision_map(const std::vector<std::string>& rows) { return map_bytes(rows); }
 
 // Room 1's breakable block, in slot 2: a type-7 stand between its two sloped columns (walls
-// to the hero) on the higher floor, which only a bomb or the glove hurts; removed, it gives the
-// map its blocks back.
+// to the hero) on the higher floor, of a class only the bomb hurts; removed, it gives the map
+// its blocks back.
 void breakable_block(Bytes& b, size_t d) {
   namespace ed = enemy_definition;
   b[d + ed::type.offset] = 7;
@@ -365,6 +365,44 @@ void breakable_block(Bytes& b, size_t d) {
   b[d + ed::combat_kind.offset] = uint8_t(kBreakableKind);
   put16(b, d + ed::kind_f::hit_points.offset, uint16_t(kBreakableHitPoints));
   put16(b, d + ed::kind_f::shape.offset, 1);  // two columns
+}
+
+// The classes' vulnerabilities (by set key): the block's to the bomb alone.
+void vulnerabilities() { vulnerability_table.at(kBlockSet - 1).set(2); }
+
+// Room 0's walker: it paces a few blocks beside the hero's entry and lunges at the hero while
+// the hero is in its box, kLunger.power half hearts a lunge, kLunger.every frames apart.
+void lunger(Bytes& b, size_t d) {
+  put16(b, d + enemy_definition::type_1_3::left_turn_x.offset, uint16_t(kLunger.x - 2));
+  put16(b, d + enemy_definition::type_1_3::right_turn_x.offset, uint16_t(kLunger.x + 2));
+  b[d + enemy_definition::delay.offset] = 8;
+  b[d + enemy_definition::combat_kind.offset] = 4;
+  b[d + enemy_definition::combat_box_mode.offset] = 1;  // around the walker
+  const int16_t box[4] = {-24, -12, 24, 12};
+  for (uint32_t k = 0; k < 4; ++k) put16(b, d + enemy_definition::combat_box + 2 * k, uint16_t(box[k]));
+  b[d + enemy_definition::kind_d::lunge_power.offset] = uint8_t(kLunger.power);
+  put16(b, d + enemy_definition::kind_d::first_delay.offset, 0);
+  put16(b, d + enemy_definition::kind_d::lunge_delay.offset, uint16_t(kLunger.every));
+  put16(b, d + enemy_definition::kind_d::hit_points.offset, 10);
+  put16(b, d + enemy_definition::kind_d::lunge_macro.offset, 1);
+  put16(b, d + enemy_definition::kind_d::lunge_frame_delay.offset, 1);
+  put16(b, d + enemy_definition::kind_d::lunge_repeats.offset, 1);
+  put16(b, d + enemy_definition::kind_d::knockback.offset, 0);
+}
+
+// The masks of room 0's image sets (24 image_mask_records each; the walker's set first): the
+// walker's whole frame is body, and every image carries its attack across the frame's middle
+// row.
+Bytes lunger_masks() {
+  Bytes m(3 * 24 * image_mask_record::size, 0);
+  for (uint32_t i = 0; i < 24; ++i) {
+    const size_t r = i * image_mask_record::size;
+    for (uint32_t row = 0; row < image_mask_record::mask_rows; ++row)
+      put16(m, r + image_mask_record::body_mask(row).offset, 0xFFFF);
+    m[r + image_mask_record::weapon_point.offset] = 7 * 18;
+    m[r + image_mask_record::weapon_length.offset] = 18;
+  }
+  return m;
 }
 
 // The room's enemies: the image-set list, then from +32 a walker in slot 1.
@@ -389,6 +427,7 @@ Bytes enemy_data(const Room& room) {
   put16(b, d + enemy_definition::type_1_3::right_turn_x.offset, uint16_t(room.walker_x + 8));
   b[d + enemy_definition::sleep_mode.offset] = 3;  // awake
   b[d + enemy_definition::drop_kind.offset] = 1;
+  if (room.number == 0) lunger(b, d);
   if (room.number == 1) breakable_block(b, 32 + enemy_definition::size);
   return b;
 }
@@ -419,7 +458,11 @@ void script_playfield(FileScript& world, const Room& room) {
     sets.insert(sets.end(), block.begin(), block.end());
   }
   s = data_sectors(world, s, 0, sets);
-  for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
+  if (room.number == 0) {
+    s = data_sectors(world, s, 1, lunger_masks());
+  } else {
+    for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
+  }
   world.sector(s++).data(2).pattern(0x30);
   // The area blocks: the pictures of the projectiles (and of a removal's flash), each a
   // drawing routine the game runs by its address.
@@ -654,23 +697,26 @@ void item_table() {
                             world::kItemNothing, world::kItemBigJump});
 }
 
-// The combat kinds by the kind byte: 1-6 the handlers A-F, 7 the breakable block (F) that only
-// a bomb or the glove hurts.
-void combat_kind_table() {
+// The combat code's kind table (kinds 1-7 to handlers A to F and the end of a slot), the
+// removal flash (two pictures of the area blocks), the death screen's text.
+void combat_tables() {
   namespace ec = enemy_combat;
   put_switch_table(ec::kKindTable, ec::kKindTableBase,
-                   {ec::kKindAEntry, ec::kKindBEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry,
-                    ec::kKindFEntry, ec::kKindFEntry});
+                   {ec::kKindAEntry, ec::kKindBEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry, ec::kKindFEntry,
+                    ec::kEndOfSlot});
+  put_words(kill_flash_sequence.address(), {24, 25, 999});
+  put_string(death_text, kDeathText);
 }
 
 void module_tables() {
   // The hero's and the walkers' sequences, the jump rows, the rope's and the set-up's tables.
   world::module_data();
   world_places();
+  combat_tables();
   room_1_exits();
   subscreen_tables();
   item_table();
-  combat_kind_table();
+  vulnerabilities();
   for (const Room& room : kRooms) {
     pf_width_table.at(room.number).set(1);
     pf_height_table.at(room.number).set(1);

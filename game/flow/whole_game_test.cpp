@@ -256,11 +256,13 @@ bool hero_airborne() {
 }
 
 // What the player means to do next on room 1's playfield. Each stage is left when the player
-// sees it done: the hero has dropped onto the floor at the entry; walked to where a jump
+// sees it done: the hero has dropped onto the floor at the entry; thrust the sword at the
+// walker as it came near until it was gone; thrust at what it left until the count changed;
+// walked to where a jump
 // reaches the ledge; jumped and landed; walked onto the column's foot; climbed to its top;
 // walked on; thrown a bomb and seen it go off; crouched, opened the subscreen, chosen and
 // closed it; stood up; walked out by the exit.
-enum class Stage { arrive, to_jump, jump, to_column, climb, to_bomb, bomb, crouch, open_subscreen, subscreen, stand_up, to_exit };
+enum class Stage { arrive, fight, pick_up, to_jump, jump, to_column, climb, to_bomb, bomb, crouch, open_subscreen, subscreen, stand_up, to_exit };
 struct Route {
   Stage stage = Stage::arrive;
   int64_t since = 0;  // the field the stage began in
@@ -280,6 +282,8 @@ void next_stage(Stage s) {
 // before the bomb and after it, the subscreen's choice, the play's end, and three fields.
 struct RoomSeen {
   std::vector<Stage> stages;
+  int32_t walker_gone_at = 0;            // the walker's x as it was removed, less the hero's
+  uint32_t drop_kind = 0, rubies_before = 0, rubies_after = 0;
   int32_t landed_x = 0, landed_y = 0;  // where the jump came down
   int32_t top_y = 0;                   // the hero's row on the higher floor
   bool walls_up = false, walls_gone = false;
@@ -311,6 +315,17 @@ bool block_walls(bool up) {
   return true;
 }
 
+constexpr uint32_t kRubies = 21;
+int32_t walker_x() { return Record{position_records.at(1).get()}.get(position_record::x); }
+// The first small tool lying on the playfield (kinds 1-10 with an id of 100 or more), or -1.
+int lying_drop() {
+  for (uint32_t n = 0; n < playfield_tools.count; ++n) {
+    const Record t = playfield_tools.at(n);
+    if (t.get(tool_slot::id) != 255 && t.get(tool_slot::id) >= 100 && t.get(tool_slot::kind) <= 10) return int(n);
+  }
+  return -1;
+}
+
 PointerInput right() { return PointerInput{4, 0, 0, 0}; }
 PointerInput up() { return PointerInput{0, -4, 0, 0}; }
 PointerInput down() { return PointerInput{0, 4, 0, 0}; }
@@ -321,8 +336,30 @@ PointerInput in_room_1(int64_t field, int64_t) {
   const int64_t t = field - route.since;
   switch (route.stage) {
     case Stage::arrive:
-      if (hero_y() == disc::kRooms[1].floor_row && !hero_airborne()) next_stage(Stage::to_jump);
+      if (hero_y() == disc::kRooms[1].floor_row && !hero_airborne()) next_stage(Stage::fight);
       break;
+    case Stage::fight: {  // the walker comes: the sword, now and then, once it is near
+      const int32_t ahead = walker_x() - hero_x();
+      if (slot_active.at(1).get() == 0) {
+        room_seen.rubies_before = item_quantities.at(kRubies).get();
+        next_stage(Stage::pick_up);
+      } else if (ahead > 0 && ahead <= 9) {
+        in.button1 = t % 12 < 4;
+        room_seen.walker_gone_at = ahead;
+      }
+      break;
+    }
+    case Stage::pick_up: {  // the sword at what the walker left, until it is taken
+      const int drop = lying_drop();
+      if (drop >= 0) room_seen.drop_kind = playfield_tools.at(uint32_t(drop)).get(tool_slot::kind);
+      if (item_quantities.at(kRubies).get() != room_seen.rubies_before) {
+        room_seen.rubies_after = item_quantities.at(kRubies).get();
+        next_stage(Stage::to_jump);
+      } else if (drop >= 0) {
+        in.button1 = t % 12 < 4;
+      }
+      break;
+    }
     case Stage::to_jump:  // a jump from six blocks short of the ledge lands on it
       if (hero_x() < disc::kLedge.left - 6) in = right();
       else next_stage(Stage::jump);
@@ -477,10 +514,16 @@ void expect_hero_at_slot(const SpriteSeen& h, int32_t slot_x_seen, int32_t slot_
 }
 
 void expect_through_room_1(const RoomSeen& r) {
-  EXPECT_EQ(r.stages, (std::vector<Stage>{Stage::to_jump, Stage::jump, Stage::to_column, Stage::climb, Stage::to_bomb,
+  EXPECT_EQ(r.stages, (std::vector<Stage>{Stage::fight, Stage::pick_up, Stage::to_jump, Stage::jump, Stage::to_column, Stage::climb, Stage::to_bomb,
                                           Stage::bomb, Stage::crouch, Stage::open_subscreen, Stage::subscreen,
                                           Stage::stand_up, Stage::to_exit}))
       << "every stage done in turn";
+  // The walker, removed by the sword as it came near; it left a small tool of kind 2, which the
+  // sword's tip took: one ruby more.
+  EXPECT_GT(r.walker_gone_at, 0);
+  EXPECT_EQ(r.drop_kind, 2u);
+  EXPECT_EQ(r.rubies_before, disc::kStartingRubies);
+  EXPECT_EQ(r.rubies_after, disc::kStartingRubies + 1);
   // The jump came down on the ledge; the climb ended on the higher floor.
   EXPECT_EQ(r.landed_y, disc::kLedge.row);
   EXPECT_GE(r.landed_x, disc::kLedge.left);

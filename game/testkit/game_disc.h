@@ -79,6 +79,10 @@ inline constexpr uint32_t kBreakableKind = 6, kBreakableHitPoints = 5;
 inline constexpr uint32_t kBlockSet = 8;
 inline constexpr uint8_t kBlockColour = 0x1E;
 inline constexpr uint32_t kBlockLeft = 28, kBlockWidth = 16, kBlockTop = 4, kBlockHeight = 52;
+// The hero's sword in its masks: the cell it reaches from, in the image's 18-column grid, and
+// how many cells to the right (mirrored when the hero faces left). The thrust shows its
+// pictures four cells on, so the sword then reaches just past the box's side.
+inline constexpr uint32_t kSwordRow = 11, kSwordColumn = 8, kSwordLength = 5;
 // A room's map as the collision map holds it: 96 x 60 block codes, row by row; and as the set-up
 // of its enemies leaves it (room 1's block stamps its two walls).
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);

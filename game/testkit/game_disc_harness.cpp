@@ -348,6 +348,36 @@ uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const B
 // 96 blocks wide (one screen) and 60 rows.
 Bytes collision_map(const std::vector<std::string>& rows) { return map_bytes(rows); }
 
+// An image's body in mask cells (columns 0-15 of the mask, rows 0-13), and its weapon.
+struct MaskShape {
+  uint32_t first_column, last_column, first_row, weapon_point, weapon_length;
+};
+// 24 image_mask_records of one shape.
+Bytes masks(const MaskShape& m) {
+  Bytes b(24 * image_mask_record::size, 0);
+  for (uint32_t i = 0; i < 24; ++i) {
+    const size_t r = i * image_mask_record::size;
+    uint16_t row = 0;
+    for (uint32_t c = m.first_column; c <= m.last_column; ++c) row |= uint16_t(0x8000u >> c);
+    for (uint32_t y = m.first_row; y < image_mask_record::mask_rows; ++y) put16(b, r + image_mask_record::body_mask(y).offset, row);
+    b[r + image_mask_record::weapon_point.offset] = uint8_t(m.weapon_point);
+    b[r + image_mask_record::weapon_length.offset] = uint8_t(m.weapon_length);
+  }
+  return b;
+}
+
+// The hero's masks: its box (image lines 20-55, the middle six cells) is body, and every image
+// has the sword (a live weapon only while a thrust has made it so).
+Bytes hero_masks() { return masks({5, 10, 5, kSwordRow * 18 + kSwordColumn, kSwordLength}); }
+
+// Room 1's image sets' masks: the walker's box (lines 40-55, four cells) is body and it carries
+// no weapon; the block has no body a shot or the sword meets.
+Bytes room_1_masks() {
+  Bytes m = masks({6, 9, 10, 0, 0});
+  m.resize(3 * 24 * image_mask_record::size, 0);
+  return m;
+}
+
 // Room 1's breakable block, in slot 2: a type-7 stand between its two sloped columns (walls
 // to the hero) on the higher floor, of a class only the bomb hurts; removed, it gives the map
 // its blocks back.
@@ -367,8 +397,24 @@ void breakable_block(Bytes& b, size_t d) {
   put16(b, d + ed::kind_f::shape.offset, 1);  // two columns
 }
 
-// The classes' vulnerabilities (by set key): the block's to the bomb alone.
-void vulnerabilities() { vulnerability_table.at(kBlockSet - 1).set(2); }
+// The classes' vulnerabilities (by set key): the walkers' to the sword (with either sword item),
+// the block's to the bomb alone.
+void vulnerabilities() {
+  vulnerability_table.at(kWalkerSet - 1).set(8 | 16);
+  vulnerability_table.at(kBlockSet - 1).set(2);
+}
+
+// What enemies leave and what it gives: drop kind n takes the module's n-th handler (1 the
+// small tool of kind 2); a small tool of kind 2 lying on the playfield is one ruby, 3 a heart,
+// 4 five rubies, 9 oil, 10 the canteen's refill; the others give nothing.
+void drops() {
+  const std::vector<uint32_t> handlers = {0x10175A, 0x101762, 0x10176A, 0x101772, 0x10178E, 0x1017AA, 0x1017DA, 0x1017EE,
+                                          0x101802, 0x101816, 0x10182A, 0x10183E, 0x101852, 0x101866, 0x10187A, 0x10188E,
+                                          0x1018A2, 0x1018B4, 0x1018C6, 0x1018D8, 0x1018EA, 0x1018FC, 0x10190E};
+  for (uint32_t k = 0; k < handlers.size(); ++k) write16(0x10172C + 2 * k, handlers[k] - 0x10172A);
+  constexpr uint16_t none = 148, ruby = 24, heart = 112, five_rubies = 46, oil = 90, refill = 130;
+  put_words(0x11B578, {none, none, ruby, heart, five_rubies, none, none, none, none, oil, refill});
+}
 
 // Room 0's walker: it paces a few blocks beside the hero's entry and lunges at the hero while
 // the hero is in its box, kLunger.power half hearts a lunge, kLunger.every frames apart.
@@ -394,14 +440,8 @@ void lunger(Bytes& b, size_t d) {
 // walker's whole frame is body, and every image carries its attack across the frame's middle
 // row.
 Bytes lunger_masks() {
-  Bytes m(3 * 24 * image_mask_record::size, 0);
-  for (uint32_t i = 0; i < 24; ++i) {
-    const size_t r = i * image_mask_record::size;
-    for (uint32_t row = 0; row < image_mask_record::mask_rows; ++row)
-      put16(m, r + image_mask_record::body_mask(row).offset, 0xFFFF);
-    m[r + image_mask_record::weapon_point.offset] = 7 * 18;
-    m[r + image_mask_record::weapon_length.offset] = 18;
-  }
+  Bytes m = masks({0, 15, 0, 7 * 18, 18});
+  m.resize(3 * 24 * image_mask_record::size, 0);
   return m;
 }
 
@@ -428,7 +468,12 @@ Bytes enemy_data(const Room& room) {
   b[d + enemy_definition::sleep_mode.offset] = 3;  // awake
   b[d + enemy_definition::drop_kind.offset] = 1;
   if (room.number == 0) lunger(b, d);
-  if (room.number == 1) breakable_block(b, 32 + enemy_definition::size);
+  if (room.number == 1) {
+    // Room 1's walker: a silent target that one touch of the sword removes; it leaves its drop.
+    b[d + enemy_definition::combat_kind.offset] = 5;
+    put16(b, d + enemy_definition::kind_e::hit_points.offset, 0);
+    breakable_block(b, 32 + enemy_definition::size);
+  }
   return b;
 }
 
@@ -461,7 +506,7 @@ void script_playfield(FileScript& world, const Room& room) {
   if (room.number == 0) {
     s = data_sectors(world, s, 1, lunger_masks());
   } else {
-    for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
+    s = data_sectors(world, s, 1, room_1_masks());
   }
   world.sector(s++).data(2).pattern(0x30);
   // The area blocks: the pictures of the projectiles (and of a removal's flash), each a
@@ -491,7 +536,7 @@ void script_world(FileScript& world) {
   uint32_t at = i + 2;
   at = data_sectors(world, at, 3, macro_block_bytes(kMacros));
   at = data_sectors(world, at, 4, hero_images());
-  world.sector(at++).data(5).pattern(0x55);
+  at = data_sectors(world, at, 5, hero_masks());
   at = data_sectors(world, at, 2, menu_graphics(), true);
   for (const Room& room : kRooms) script_playfield(world, room);
   // The six sound effects, one sector each on channels 0-5.
@@ -717,6 +762,7 @@ void module_tables() {
   subscreen_tables();
   item_table();
   vulnerabilities();
+  drops();
   for (const Room& room : kRooms) {
     pf_width_table.at(room.number).set(1);
     pf_height_table.at(room.number).set(1);

@@ -110,8 +110,9 @@ uint32_t per_byte(uint32_t c, auto f) {
 }
 
 struct PlaneView {
-  const uint32_t* colours;  // by column
-  const uint8_t* t;         // by column
+  const uint32_t* colours;  // by column, or packed (shift 1)
+  const uint8_t* t;         // the same
+  int shift;                // column x is entry x >> shift
   uint32_t key, care;       // K: ((colour ^ key) & care) == 0
   bool off;                 // coding 0: transparent everywhere
   uint32_t mechanism;
@@ -145,29 +146,29 @@ bool hidden_at(Rule rule, const PlaneView& p, int x) {
   switch (rule) {
     case kAlways: return true;
     case kNever: return false;
-    case kKey: return ((p.colours[x] ^ p.key) & p.care) == 0;
-    case kNotKey: return ((p.colours[x] ^ p.key) & p.care) != 0;
-    case kT1: return p.t[x] != 0;
-    default: return p.t[x] == 0;
+    case kKey: return ((p.colours[x >> p.shift] ^ p.key) & p.care) == 0;
+    case kNotKey: return ((p.colours[x >> p.shift] ^ p.key) & p.care) != 0;
+    case kT1: return p.t[x >> p.shift] != 0;
+    default: return p.t[x >> p.shift] == 0;
   }
 }
 
-// Mosaic: every factor-th pixel pair is held over the following pairs.
-const uint32_t* mosaic(const LineBuffer& line, uint32_t factor, uint32_t* scratch) {
+// Mosaic: every factor-th pixel pair is held over the following pairs; on a packed line,
+// every factor-th entry.
+const uint32_t* mosaic(const uint32_t* colours, bool packed, uint32_t factor, uint32_t* scratch) {
   uint32_t held = 0;
+  if (packed) {
+    for (int u = 0; u < kFrameWidth / 2; ++u) {
+      if (uint32_t(u) % factor == 0) held = colours[u];
+      scratch[u] = held;
+    }
+    return scratch;
+  }
   for (int x = 0; x < kFrameWidth; ++x) {
-    if ((uint32_t(x) / 2) % factor == 0 && (x & 1) == 0) held = line.colours[x];
+    if ((uint32_t(x) / 2) % factor == 0 && (x & 1) == 0) held = colours[x];
     scratch[x] = held;
   }
   return scratch;
-}
-
-// True when the plane's line shows every source pixel twice (all but full-width CLUT4 and RL3).
-bool pairs_only(int plane) {
-  const LineBuffer& lb = video.line[plane];
-  if (lb.coding != 11) return true;
-  const PlaneRegisters& p = video.plane[plane];
-  return (p.parameters & 3) != 2 && ((p.parameters >> 8) & 3) != 1;
 }
 
 // One list of region registers with its cursor.
@@ -192,10 +193,10 @@ uint32_t pixel_at(const SpanSetup& s, const PlaneView& a, const PlaneView& b, in
   if (s.overlay) {
     const bool use_b = !hb && (s.front_b || ha);
     const uint16_t w = uint16_t(use_b ? s.wb : s.wa);
-    return per_byte(use_b ? b.colours[x] : a.colours[x], [w](uint8_t c) { return shown(c, w); });
+    return per_byte(use_b ? b.colours[x >> b.shift] : a.colours[x >> a.shift], [w](uint8_t c) { return shown(c, w); });
   }
-  const uint32_t pa = ha ? kBlackLevel : per_byte(a.colours[x], [w = uint16_t(s.wa)](uint8_t c) { return weighted(c, w); });
-  const uint32_t pb = hb ? kBlackLevel : per_byte(b.colours[x], [w = uint16_t(s.wb)](uint8_t c) { return weighted(c, w); });
+  const uint32_t pa = ha ? kBlackLevel : per_byte(a.colours[x >> a.shift], [w = uint16_t(s.wa)](uint8_t c) { return weighted(c, w); });
+  const uint32_t pb = hb ? kBlackLevel : per_byte(b.colours[x >> b.shift], [w = uint16_t(s.wb)](uint8_t c) { return weighted(c, w); });
   return uint32_t(mixed(uint16_t(((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)))) << 16 |
          uint32_t(mixed(uint16_t(((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)))) << 8 |
          mixed(uint16_t((pa & 0xFF) + (pb & 0xFF)));
@@ -268,21 +269,38 @@ void mix_units(const SpanSetup& s, const PlaneView& pa, const PlaneView& pb, int
 
 }  // namespace
 
-void MIX_LINE(int line) {
+void MIX_LINE(int line, bool packed) {
   const DecoderRegisters& regs = video.regs;
   uint32_t* row = host_frame + line * kFrameWidth;
 
   uint32_t wa = video.plane[0].weight & 63, wb = video.plane[1].weight & 63;
   bool flag[2] = {false, false};
 
-  alignas(16) uint32_t scratch[2][kFrameWidth];
+  // Units: the source pixels (the even columns) when both lines show every pixel twice,
+  // else the columns. A packed line beside one by columns is spread to columns here.
+  const bool paired = line_shows_pairs(0) && line_shows_pairs(1);
+  alignas(16) uint32_t scratch[2][kFrameWidth], spread[2][kFrameWidth];
+  alignas(16) uint8_t spread_t[kFrameWidth];
   PlaneView pv[2];
   for (int i = 0; i < 2; ++i) {
     const PlaneRegisters& p = video.plane[i];
     const LineBuffer& lb = video.line[i];
+    const uint32_t* colours = lb.colours;
+    const uint8_t* t = lb.transparent;
+    bool packed_line = packed && line_shows_pairs(i) && lb.coding != 0;
+    if (packed_line && !paired) {
+      for (int u = 0; u < kFrameWidth / 2; ++u) spread[i][2 * u] = spread[i][2 * u + 1] = colours[u];
+      colours = spread[i];
+      if (lb.coding == 1 && i == 1) {  // RGB555's transparency bits
+        for (int u = 0; u < kFrameWidth / 2; ++u) spread_t[2 * u] = spread_t[2 * u + 1] = t[u];
+        t = spread_t;
+      }
+      packed_line = false;
+    }
     uint32_t factor = p.mosaic_enable ? p.mosaic_factor : 1;
-    pv[i].colours = factor > 1 ? mosaic(lb, factor, scratch[i]) : lb.colours;
-    pv[i].t = lb.transparent;
+    pv[i].colours = factor > 1 ? mosaic(colours, packed_line, factor, scratch[i]) : colours;
+    pv[i].t = t;
+    pv[i].shift = packed_line ? 1 : 0;
     pv[i].key = p.transparent_colour;
     pv[i].care = ~p.mask_colour & 0xFCFCFC;
     pv[i].off = lb.coding == 0;
@@ -300,9 +318,6 @@ void MIX_LINE(int line) {
   s.overlay = (regs.tc >> 23) & 1;
   s.front_b = (regs.po & 7) == 1;
 
-  // Units: the source pixels (the even columns) when both lines show every pixel twice,
-  // else the columns.
-  const bool paired = pairs_only(0) && pairs_only(1);
   alignas(16) uint32_t res[kUnits];
 
   int x = 0;
@@ -342,7 +357,10 @@ void MIX_LINE(int line) {
       const int u0 = (x + 1) / 2, u1 = span_end / 2;
       if (x & 1) row[x] = pixel_at(s, pv[0], pv[1], x);
       if (u1 > u0) {
-        mix_units<2>(s, pv[0], pv[1], u0, u1, res);
+        if (packed)
+          mix_units<1>(s, pv[0], pv[1], u0, u1, res);
+        else
+          mix_units<2>(s, pv[0], pv[1], u0, u1, res);
         for (int u = u0; u < u1; ++u) row[2 * u] = row[2 * u + 1] = res[u];
       }
       if ((span_end & 1) && span_end - 1 >= x + (x & 1)) row[span_end - 1] = pixel_at(s, pv[0], pv[1], span_end - 1);

@@ -84,8 +84,9 @@ uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offs
   return address;
 }
 
-// CLUT8 and CLUT7: one CLUT load and one store per byte, unrolled.
-void clut_units(uint32_t* __restrict out, const uint8_t* __restrict bytes, uint32_t mask, uint32_t offset) {
+// CLUT8 and CLUT7: one CLUT load and one store per byte, unrolled. Left scalar: widened,
+// the compiler builds each vector from single loads, which costs more than it saves.
+__attribute__((optimize("no-tree-vectorize"))) void clut_units(uint32_t* __restrict out, const uint8_t* __restrict bytes, uint32_t mask, uint32_t offset) {
   const uint32_t* __restrict clut = video.clut + offset;  // offset + mask never passes 255
 #pragma GCC unroll 8
   for (int i = 0; i < kSourcePixels; ++i) out[i] = clut[bytes[i] & mask];

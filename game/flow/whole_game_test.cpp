@@ -17,278 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/whole_game_run.h"
 #include "game/testkit/game_disc.h"
 #include "game/testkit/kit.h"
 #include "intro/intro_globals.h"
 #include "intro/intro_routines.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/paths.h"
-#include "runtime/core/entry_table.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
 
 namespace {
 
+using namespace whole_game;
 using WholeGame = kit::Test;
-namespace disc = kit::game_disc;
-
-// ---- the player ---------------------------------------------------------------------------------
-
-enum class Phase { intro, title, menu, sequence, map, place };
-
-// A choice in the main menu: the option to select on a page and choose with button 1.
-struct MenuChoice {
-  uint32_t page, option;
-};
-
-struct Player {
-  Phase phase = Phase::intro;
-  int64_t since = 0;  // the field the phase began in
-  int menus = 0;      // openings of the menu so far
-  // On the map: walk to this place and choose it, or open the menu with button 2.
-  disc::Place goal = disc::kPlaces[1];
-  bool map_menu = false;
-  // The choices to make at each opening of the menu, in turn (the first opening is the title
-  // menu); an opening without its own list starts a new game.
-  std::vector<std::vector<MenuChoice>> menu_plan;
-  size_t next_choice = 0;
-  int64_t last_action = 0;
-  bool held = false, pressed = false;
-};
-Player player;
-
-void enter(Phase p) {
-  player.phase = p;
-  player.since = kit::fields();
-  if (p == Phase::menu) {
-    ++player.menus;
-    player.next_choice = 0;
-  }
-}
-
-// In the menu: the selection moved to the plan's option one step at a time (the pointer down or
-// up for a field), then button 1 held for three fields, again now and then until the page
-// changes (a press made while the menu paces the selection is dropped, as the game drops it).
-void menu_input(PointerInput& in, int64_t field) {
-  static const std::vector<MenuChoice> kNewGame = {{0, 0}};
-  const size_t visit = size_t(player.menus - 1);
-  const std::vector<MenuChoice>& plan = visit < player.menu_plan.size() ? player.menu_plan[visit] : kNewGame;
-  if (player.next_choice >= plan.size()) return;
-  if (player.held && field - player.last_action < 3) {
-    in.button1 = 1;
-    return;
-  }
-  player.held = false;
-  const MenuChoice* c = &plan[player.next_choice];
-  if (player.pressed && mmenu_page.get() != c->page) {
-    // The choice was taken: on to the next, on the page it led to.
-    player.pressed = false;
-    if (++player.next_choice >= plan.size()) return;
-    c = &plan[player.next_choice];
-  }
-  if (field - player.last_action < 20 || mmenu_page.get() != c->page || mmenu_full.get() == 0) return;
-  const uint32_t option = mmenu_option.get();
-  if (option < c->option) in.dy = 8;
-  else if (option > c->option) in.dy = -8;
-  else {
-    in.button1 = 1;
-    player.held = true;
-    player.pressed = true;
-  }
-  player.last_action = field;
-}
-
-// Button 1 for three fields in every forty: a player who wants to get on.
-bool impatient(int64_t t) { return t % 40 >= 30 && t % 40 < 33; }
-
-PointerInput play(int64_t field) {
-  PointerInput in{};
-  const int64_t t = field - player.since;
-  switch (player.phase) {
-    case Phase::intro:
-    case Phase::place:
-      break;
-    case Phase::title:
-    case Phase::sequence:
-      in.button1 = impatient(t);
-      break;
-    case Phase::menu:
-      menu_input(in, field);
-      break;
-    case Phase::map: {
-      if (player.map_menu) {
-        in.button2 = t >= 20 && t < 23;
-        break;
-      }
-      // Toward the goal's hotspot, one axis at a time, then the button once its label shows.
-      if (t < 10) break;
-      const int32_t x = int32_t(world_cursor_x.get() + world_scroll_x.get());
-      const int32_t y = int32_t(world_cursor_y.get() + world_scroll_y.get());
-      const disc::Place& g = player.goal;
-      if (x < g.x - 2) in.dx = 4;
-      else if (x > g.x + 2) in.dx = -4;
-      else if (y < g.y - 2) in.dy = 4;
-      else if (y > g.y + 2) in.dy = -4;
-      else in.button1 = current_hotspot.get() == int32_t(g.number);
-      break;
-    }
-  }
-  return in;
-}
-
-// ---- what a run shows ---------------------------------------------------------------------------
-
-struct Seen {
-  // the intro
-  uint32_t logo_frames = 0;
-  uint32_t intro_status = 0xFFFFFFFFu;
-  std::vector<uint32_t> weights_a, weights_b;  // plane A's and B's mix weights as written
-  // the title and the menu
-  uint32_t attenuation_after_title = 0;
-  bool new_game = false;
-  // the world map
-  int64_t map_field = -1;
-  uint64_t map_sound = 0;  // frames the map's music put into the audio ring
-  int32_t ring_write = 0;
-  uint32_t place = 0xFFFFFFFFu;
-  bool operator==(const Seen&) const = default;
-};
-Seen seen;
-
-std::vector<kit::Area> none() { return {}; }
-
-void watch() {
-  kit::spy(bumper_dc_write_fct_instr_start).args(2);
-  kit::spy(bumper_exit_start).copies([](const kit::Call&) {
-    seen.logo_frames = bumper_frames_shown.get();
-    return none();
-  });
-  kit::spy(play_title_start).copies([](const kit::Call&) {
-    enter(Phase::title);
-    return none();
-  });
-  kit::spy(initial_load_start).copies([](const kit::Call&) {
-    seen.attenuation_after_title = attenuation_level.get();
-    return none();
-  });
-  kit::spy(mmenu_init_start).copies([](const kit::Call&) {
-    enter(Phase::menu);
-    return none();
-  });
-  kit::spy(play_background_animation_start).args(1).copies([](const kit::Call&) {
-    seen.new_game = mmenu_new_game.get() != 0;
-    enter(Phase::sequence);
-    return none();
-  });
-  kit::spy(stop_overworld_music_start).copies([](const kit::Call&) {
-    enter(Phase::place);
-    return none();
-  });
-  kit::spy(scroll_world_start).copies([](const kit::Call&) {
-    enter(Phase::map);
-    seen.map_field = kit::fields();
-    seen.ring_write = audio_ring.write;
-    return none();
-  });
-  disc::after_each_field([] {
-    if (player.phase != Phase::map) return;
-    const int32_t w = audio_ring.write;
-    if (audio_ring.size > 0) seen.map_sound += uint32_t((w - seen.ring_write + audio_ring.size) % audio_ring.size);
-    seen.ring_write = w;
-  });
-}
-
-void after_run() {
-  for (const kit::Call& c : kit::calls_to(bumper_dc_write_fct_instr_start)) {
-    if (c.args[0] != 4) continue;
-    if ((c.args[1] >> 24) == 0xDB) seen.weights_a.push_back(c.args[1] & 0xFF);
-    if ((c.args[1] >> 24) == 0xDC) seen.weights_b.push_back(c.args[1] & 0xFF);
-  }
-  if (const ModuleEntry* m = find_module(disc::kIntroDataModule))
-    seen.intro_status = Record{m->address + read32(m->address + bumper_params::module_header_field)}.get(
-        bumper_params::bp_status);
-  const std::vector<kit::Call> choices = kit::calls_to(scroll_world_start);
-  if (!choices.empty()) seen.place = choices.back().d0;
-}
-
-// ---- reach: the routines the scenarios enter -----------------------------------------------------
-
-// Every entry of every game routine wrapped, while a run is watched, by a recorder that notes
-// the routine and goes on into it. A routine joined to its caller directly shows when it is
-// entered through the table: at its start from another part of the game, or at a return point
-// or loop head once a yield has unwound it, which the run with yields makes often.
-struct Reach {
-  bool on = false;
-  std::map<uint32_t, HostFunction> entries;  // address -> the function registered there
-  std::map<uint32_t, uint32_t> routine_of;   // address -> its routine's start
-  std::set<uint32_t> entered;                // routine starts
-};
-Reach reach;
-
-uint32_t note_entry(uint32_t at) {
-  reach.entered.insert(reach.routine_of.at(at));
-  return reach.entries.at(at)(at);
-}
-
-struct RoutineName {
-  const char* name;
-  uint32_t start;
-};
-constexpr RoutineName kRoutines[] = {
-#define VSK_NAME(name, start) {#name, start},
-    VSK_GAME_ROUTINES(VSK_NAME)
-#undef VSK_NAME
-};
-
-HostFunction& slot_at(uint32_t address) { return entry_table[(address - kTranslatedStart) / 2]; }
-
-void watch_reach() {
-  if (!reach.on) return;
-  for (size_t i = 0; i < std::size(kRoutines); ++i) {
-    const uint32_t start = kRoutines[i].start;
-    const uint32_t end = i + 1 < std::size(kRoutines) ? kRoutines[i + 1].start : start + 2;
-    for (uint32_t a = start; a < end; a += 2) {
-      HostFunction f = slot_at(a);
-      if (f == nullptr || f == note_entry) continue;
-      reach.entries[a] = f;
-      reach.routine_of[a] = start;
-      register_entry(a, note_entry);
-    }
-  }
-}
-
-// The entry table as it was.
-void unwatch_reach() {
-  for (const auto& [a, f] : reach.entries) register_entry(a, f);
-  reach.entries.clear();
-  reach.routine_of.clear();
-}
-
-// The run as far as `end` is entered; the outcome names where it ended. `plan` sets up the
-// player before the run.
-kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}) {
-  seen = Seen{};
-  player = Player{};
-  if (plan) plan();
-  kit::set_time_limit(kit::seconds(120));
-  disc::build();
-  watch_reach();
-  disc::host_input(play);
-  watch();
-  kit::spy(end).never_returns();
-  const kit::Outcome o = kit::run(game_main_start);
-  after_run();
-  return o;
-}
-
-// Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
-void expect_whole(const kit::Outcome& o, uint32_t end) {
-  EXPECT_EQ(kit::stand_ins_in_place(), std::vector<std::string>{});
-  EXPECT_TRUE(o.ended) << "the run did not reach " << kit::routine_name(end);
-  EXPECT_EQ(o.ended_in, end);
-  EXPECT_EQ(kit::log_text().find("unrecompiled"), std::string::npos);
-}
 
 // ---- scenario 1: from the start to the first place ----------------------------------------------
 
@@ -340,47 +83,6 @@ TEST_F(WholeGame, StartToTheFirstPlaceReplay) {
 }
 
 // ---- scenario 2: a playfield ---------------------------------------------------------------------
-
-// Where the decoded field shows the hero: the box of one colour, unlike the picture's, around the
-// column of its slot's frame centre.
-struct SpriteSeen {
-  bool found = false;
-  uint32_t colour = 0, picture = 0;
-  int32_t left = -1, width = 0, top = -1, rows = 0;  // in buffer pixels (frame x / 2) and lines
-  bool operator==(const SpriteSeen&) const = default;
-};
-SpriteSeen hero_in_field(const std::vector<uint32_t>& frame) {
-  SpriteSeen s;
-  const int32_t centre = 4 * int32_t(slot_x.at(0).get()) + 36;
-  auto at = [&frame](int32_t x, int32_t y) { return frame[size_t(y) * kFrameWidth + size_t(2 * x)]; };
-  s.picture = at(centre - 30, 120);
-  // The longest run down the centre column of a colour other than the picture's.
-  int32_t best = 0;
-  for (int32_t y = 0; y < kFrameHeight;) {
-    const uint32_t c = at(centre, y);
-    int32_t n = 1;
-    while (y + n < kFrameHeight && at(centre, y + n) == c) ++n;
-    if (c != s.picture && n > best) {
-      best = n;
-      s.top = y;
-      s.rows = n;
-      s.colour = c;
-    }
-    y += n;
-  }
-  if (best == 0) return s;
-  const int32_t mid = s.top + s.rows / 2;
-  int32_t left = centre, right = centre;
-  while (left > 0 && at(left - 1, mid) == s.colour) --left;
-  while (right < kFrameWidth / 2 - 1 && at(right + 1, mid) == s.colour) ++right;
-  s.left = left;
-  s.width = right - left + 1;
-  s.found = true;
-  return s;
-}
-
-// The display lines above the playfield's first line (the display programs' head).
-constexpr int32_t kHeadLines = 22;
 
 struct PlaceSeen {
   std::vector<uint32_t> load_args;
@@ -489,6 +191,45 @@ TEST_F(WholeGame, TheAreaPicturesDrawWhereTheyAreCalled) {
   }
 }
 
+// The walker's images are 68000 routines too: the game drew the walker's image into the first
+// page at the slot's place, and each of its 24 images, called as the game calls it, puts the
+// walker's box and nothing else in its frame, at the edges of the positions too, keeping the
+// registers a routine must keep; the erase tables clear just the box's lines.
+TEST_F(WholeGame, TheWalkersImagesDrawWhereTheyAreCalled) {
+  expect_whole(to_the_first_frame(), update_tools_start);
+  const uint32_t pages = plane_a_memory.get(), page = pages + 32, lines = line_offset_table.get();
+  auto box_at = [page, lines](int32_t x, int32_t y) {
+    for (uint32_t r = 0; r < disc::kWalkerHeight; ++r)
+      for (uint32_t k = 0; k < disc::kWalkerWidth; ++k)
+        if (read8(page + read32(lines + 4 * (uint32_t(y) + disc::kWalkerTop + r)) + uint32_t(x) + disc::kWalkerLeft + k) !=
+            disc::kWalkerColour)
+          return false;
+    return true;
+  };
+  auto boxes = [pages] {
+    uint32_t n = 0;
+    for (uint32_t a = pages; a < pages + 240 * 416; ++a) n += read8(a) == disc::kWalkerColour;
+    return n;
+  };
+  constexpr uint32_t kBox = disc::kWalkerWidth * disc::kWalkerHeight;
+  EXPECT_EQ(boxes(), kBox) << "the walker drawn once";
+  EXPECT_TRUE(box_at(4 * slot_x.at(1).get() - pf_x_offset.get(), 4 * slot_y.at(1).get() - pf_y_offset.get()));
+  struct Case {
+    uint32_t image;
+    int32_t x, y;
+  };
+  for (const Case c : {Case{0, -32, 0}, Case{23, 340, 184}, Case{5, 100, 50}}) {
+    SCOPED_TRACE(c.image);
+    const uint32_t routine = read32(image_pointer_tables.get() + 96 + 4 * c.image);
+    const uint32_t before = boxes();
+    kit::call(routine, {uint32_t(c.x), uint32_t(c.y), page, lines});
+    EXPECT_EQ(boxes(), before + kBox) << "the box and nothing else";
+    EXPECT_TRUE(box_at(c.x, c.y));
+    EXPECT_EQ(read8(enemy_list_area.get() + 24 + c.image), disc::kWalkerTop);
+    EXPECT_EQ(read8(enemy_list_area2.get() + 24 + c.image), disc::kWalkerHeight - 1);
+  }
+}
+
 TEST_F(WholeGame, APlaceToItsFirstFrameReplay) {
   std::vector<PlaceSeen> runs;
   kit::replay(
@@ -504,21 +245,6 @@ TEST_F(WholeGame, APlaceToItsFirstFrameReplay) {
 
 // ---- scenario 4: a save in the menu, the quit, and a load on a fresh machine --------------------
 
-// What a saved game holds, and what the game shows of it.
-struct GameState {
-  std::vector<uint8_t> save_data;  // save_data_area as it stood
-  std::vector<uint32_t> items, experiences;
-  uint32_t hearts = 0;
-  bool operator==(const GameState&) const = default;
-};
-GameState game_state() {
-  GameState g;
-  for (uint32_t k = 0; k < save_data_area.size; ++k) g.save_data.push_back(uint8_t(read8(save_data_area.address() + k)));
-  for (uint32_t k = 0; k < item_quantities.count; ++k) g.items.push_back(item_quantities.at(k).get());
-  for (uint32_t k = 0; k < experiences.count; ++k) g.experiences.push_back(experiences.at(k).get());
-  g.hearts = life_hearts.get();
-  return g;
-}
 GameState saved, loaded;
 
 // The NVRAM files the game wrote (the device description aside), by name, and put back.
@@ -633,31 +359,15 @@ TEST_F(WholeGame, LoadReplay) {
 
 // ---- reach --------------------------------------------------------------------------------------
 
+const Scenario kReached[] = {Scenario([] { start_to_first_place(); }), Scenario([] { to_the_first_frame(); }),
+                             Scenario([] { save_and_quit(); }), Scenario([] { load_on_a_fresh_machine(); })};
+
 // The routines of the game that no scenario entered, printed for the reader (not a count to
 // keep): each is either reached by a small addition to the scenarios' data or left for a reason.
 TEST_F(WholeGame, ReachOfTheScenarios) {
-  reach = Reach{};
-  reach.on = true;
-  for (auto scenario : {start_to_first_place, to_the_first_frame, save_and_quit, load_on_a_fresh_machine}) {
-    kit::finish();
-    kit::reset();
-    kit::set_mode(kit::Mode::yields, 2000);
-    scenario();
-    unwatch_reach();
-  }
-  reach.on = false;
-  std::string missed;
-  int count = 0;
-  for (const RoutineName& r : kRoutines)
-    if (!reach.entered.count(r.start)) {
-      char line[96];
-      std::snprintf(line, sizeof line, "  %s 0x%06X%s\n", r.name, r.start,
-                    slot_at(r.start) ? "" : " (not built)");
-      missed += line;
-      ++count;
-    }
-  std::printf("routines no scenario entered (%d of %zu):\n%s", count, std::size(kRoutines), missed.c_str());
-  EXPECT_FALSE(reach.entered.empty());
+  size_t entered = 0;
+  std::printf("%s", whole_game::unreached_routines(entered).c_str());
+  EXPECT_GT(entered, 0u);
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ struct Room {
 inline constexpr int32_t kHeroX = 30, kHeroY = 40;  // the places' entry, in blocks
 inline constexpr uint32_t kWalkerSet = 7;
 inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColour = 0x05;
+// The walker's images are drawing routines (as every enemy's): each puts a box of
+// kWalkerColour at these pixels and lines of its 72 x 56 frame, and nothing else.
+inline constexpr uint32_t kWalkerLeft = 30, kWalkerWidth = 12, kWalkerTop = 40, kWalkerHeight = 16;
 // The colour of the boxes the projectiles' pictures draw.
 inline constexpr uint8_t kProjectileColour = 0x3C;
 extern const std::vector<Room> kRooms;

@@ -192,14 +192,14 @@ Bytes slot_image(uint32_t top, uint32_t width, uint8_t colour) {
   return b;
 }
 
-// A loaded_block of 24 entries from the images given (the last repeated), each cleared over
-// `clear_lines` lines from its top.
-Bytes image_block(const std::vector<Bytes>& images, uint32_t clear_lines) {
+// A loaded_block of 24 entries from the images given (the last repeated), each with the clear
+// word given (high byte the first line to clear, low byte the lines less one).
+Bytes image_block(const std::vector<Bytes>& images, uint16_t clear) {
   Bytes b(loaded_block::data, 0);
   for (uint32_t j = 0; j < loaded_block::entries; ++j) {
     const Bytes& image = images[std::min<size_t>(j, images.size() - 1)];
     put32(b, loaded_block::entry_offset(j).offset, uint32_t(b.size() - loaded_block::data));
-    put16(b, loaded_block::clear_word(j).offset, uint16_t(clear_lines));
+    put16(b, loaded_block::clear_word(j).offset, clear);
     b.insert(b.end(), image.begin(), image.end());
     while (b.size() % 2) b.push_back(0);
   }
@@ -243,6 +243,37 @@ Bytes area_picture() {
       0x51C9, 0xFFDE,          //   dbra d1,loop
       0x4E75,                  // rts
   };
+  Bytes b;
+  for (uint16_t w : words) put16(b, b.size(), w);
+  return b;
+}
+
+// A walker's image: a small 68000 drawing routine of the image routines' contract, called as
+// (x, y, page, line table) with x in pixels and y in lines of its 72 x 56 frame's top left
+// corner, that puts a box of kWalkerColour, kWalkerWidth wide and kWalkerHeight high, at the
+// bottom of the frame's middle and returns; it changes only D0, D1, A0 and A1.
+Bytes walker_picture() {
+  const uint16_t c = kWalkerColour;
+  std::vector<uint16_t> words = {
+      0x202F, 0x0004,                          // move.l 4(a7),d0        x
+      0x222F, 0x0008,                          // move.l 8(a7),d1        y
+      0x206F, 0x0010,                          // movea.l 16(a7),a0      the line table
+      0x0681, 0x0000, uint16_t(kWalkerTop),    // addi.l #top,d1         the box's first line
+      0xE589,                                  // lsl.l #2,d1
+      0xD1C1,                                  // adda.l d1,a0
+      uint16_t(0x7200 + kWalkerHeight - 1),    // moveq #height-1,d1
+  };
+  const size_t loop = words.size();
+  words.insert(words.end(), {
+                                0x2258,          // loop: movea.l (a0)+,a1 the line's offset
+                                0xD3EF, 0x000C,  //   adda.l 12(a7),a1     in the page
+                                0xD3C0,          //   adda.l d0,a1
+                            });
+  for (uint32_t k = 0; k < kWalkerWidth; ++k)
+    words.insert(words.end(), {0x137C, c, uint16_t(kWalkerLeft + k)});  // move.b #c,left+k(a1)
+  const size_t dbra = words.size();
+  words.insert(words.end(), {0x51C9, uint16_t(2 * (int32_t(loop) - int32_t(dbra) - 1))});  // dbra d1,loop
+  words.push_back(0x4E75);  // rts
   Bytes b;
   for (uint16_t w : words) put16(b, b.size(), w);
   return b;
@@ -296,6 +327,7 @@ Bytes enemy_data(const Room& room) {
   put16(b, d + enemy_definition::start_x.offset, uint16_t(room.walker_x));
   put16(b, d + enemy_definition::start_y.offset, uint16_t(room.floor_row));
   b[d + enemy_definition::delay.offset] = 1;
+  b[d + enemy_definition::layer.offset] = 4;  // drawn before the hero's layer, so behind it
   put16(b, d + enemy_definition::presence.offset, 1);
   put16(b, d + enemy_definition::type_1_3::facing.offset, 6);
   put16(b, d + enemy_definition::type_1_3::left_turn_x.offset, uint16_t(room.walker_x - 40));
@@ -322,7 +354,8 @@ void script_playfield(FileScript& world, const Room& room) {
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
   world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
   // Phase 2.
-  s = data_sectors(world, s, 0, image_block({slot_image(40, 12, kWalkerColour)}, 56));
+  // The walker's image set: every image the drawing routine, cleared over the box's lines.
+  s = data_sectors(world, s, 0, image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1))));
   for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
   world.sector(s++).data(2).pattern(0x30);
   // The area blocks: the pictures of the projectiles (and of a removal's flash), each a

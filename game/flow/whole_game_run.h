@@ -1,0 +1,143 @@
+// A run of the whole game on the scenario disc (game_disc.h), from game_main on, shared by the
+// end-to-end test files: the player at the host's input, what a run shows, the routines the
+// runs enter, and the game state a scenario compares.
+//
+//   const kit::Outcome o = whole_game::run_game_until(stop_overworld_music_start, [] {
+//     whole_game::player.goal = kit::game_disc::kPlaces[0];
+//   });
+//   whole_game::expect_whole(o, stop_overworld_music_start);
+//
+// The player reacts to the phase the game is in as a person at the keyboard would: it leaves
+// the intro alone, presses button 1 now and then through the title and the new game's
+// sequence, makes its choices in the menu, and walks the pointer on the world map onto its
+// goal's hotspot before it presses. In a place it does nothing unless a scenario gives it a
+// hand of its own (Player::in_place).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/testkit/game_disc.h"
+#include "game/testkit/kit.h"
+#include "runtime/core/entry_table.h"
+#include "runtime/media/pointer.h"
+
+namespace whole_game {
+
+namespace disc = kit::game_disc;
+
+// ---- the player ---------------------------------------------------------------------------------
+
+enum class Phase { intro, title, menu, sequence, map, place };
+
+// A choice in the main menu: the option to select on a page and choose with button 1.
+struct MenuChoice {
+  uint32_t page, option;
+};
+
+struct Player {
+  Phase phase = Phase::intro;
+  int64_t since = 0;  // the field the phase began in
+  int menus = 0;      // openings of the menu so far
+  // On the map: walk to this place and choose it, or open the menu with button 2.
+  disc::Place goal = disc::kPlaces[1];
+  bool map_menu = false;
+  // The choices to make at each opening of the menu, in turn (the first opening is the title
+  // menu); an opening without its own list starts a new game.
+  std::vector<std::vector<MenuChoice>> menu_plan;
+  size_t next_choice = 0;
+  int64_t last_action = 0;
+  bool held = false, pressed = false;
+  // In a place: the input for a field (t counts from the phase's start); none when empty.
+  std::function<PointerInput(int64_t field, int64_t t)> in_place;
+};
+extern Player player;
+
+// The player's phase changes (the spies of watch() call it).
+void enter(Phase p);
+// The player's input for a field: the host's input of a run.
+PointerInput play(int64_t field);
+
+// ---- what a run shows ---------------------------------------------------------------------------
+
+struct Seen {
+  // the intro
+  uint32_t logo_frames = 0;
+  uint32_t intro_status = 0xFFFFFFFFu;
+  std::vector<uint32_t> weights_a, weights_b;  // plane A's and B's mix weights as written
+  // the title and the menu
+  uint32_t attenuation_after_title = 0;
+  bool new_game = false;
+  // the world map
+  int64_t map_field = -1;
+  uint64_t map_sound = 0;  // frames the map's music put into the audio ring
+  int32_t ring_write = 0;
+  uint32_t place = 0xFFFFFFFFu;
+  bool operator==(const Seen&) const = default;
+};
+extern Seen seen;
+
+inline std::vector<kit::Area> none() { return {}; }
+
+// The run as far as `end` is entered (a spy that never returns there); the outcome names where
+// it ended. `plan` sets up the player before the run; spies set after it are kept.
+kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {});
+
+// Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
+void expect_whole(const kit::Outcome& o, uint32_t end);
+
+// ---- the field ----------------------------------------------------------------------------------
+
+// Where the decoded field shows the hero: the box of one colour, unlike the picture's, around the
+// column of its slot's frame centre.
+struct SpriteSeen {
+  bool found = false;
+  uint32_t colour = 0, picture = 0;
+  int32_t left = -1, width = 0, top = -1, rows = 0;  // in buffer pixels (frame x / 2) and lines
+  bool operator==(const SpriteSeen&) const = default;
+};
+SpriteSeen hero_in_field(const std::vector<uint32_t>& frame);
+
+// The display lines above the playfield's first line (the display programs' head).
+inline constexpr int32_t kHeadLines = 22;
+
+// ---- the game state -----------------------------------------------------------------------------
+
+// What a saved game holds, and what the game shows of it.
+struct GameState {
+  std::vector<uint8_t> save_data;  // save_data_area as it stood
+  std::vector<uint32_t> items, experiences;
+  uint32_t hearts = 0;
+  bool operator==(const GameState&) const = default;
+};
+GameState game_state();
+
+// ---- reach: the routines the scenarios enter -----------------------------------------------------
+
+// Every entry of every game routine wrapped, while a run is watched, by a recorder that notes
+// the routine and goes on into it. A routine joined to its caller directly shows when it is
+// entered through the table: at its start from another part of the game, or at a return point
+// or loop head once a yield has unwound it, which the run with yields makes often.
+struct Reach {
+  bool on = false;
+  std::map<uint32_t, HostFunction> entries;  // address -> the function registered there
+  std::map<uint32_t, uint32_t> routine_of;   // address -> its routine's start
+  std::set<uint32_t> entered;                // routine starts
+};
+extern Reach reach;
+
+// The scenarios the reach listing runs, each a run from game_main; every test file adds its
+// own (at static initialisation, through a Scenario object).
+std::vector<std::function<void()>>& reach_scenarios();
+struct Scenario {
+  explicit Scenario(std::function<void()> run) { reach_scenarios().push_back(std::move(run)); }
+};
+
+// Runs every scenario with yields, watched, and gives the listing of the game's routines that
+// none entered; `entered` is how many did.
+std::string unreached_routines(size_t& entered);
+
+}  // namespace whole_game

@@ -1,0 +1,307 @@
+// A run of the whole game on the scenario disc (whole_game_run.h).
+#include "game/flow/whole_game_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+
+#include "intro/intro_globals.h"
+#include "intro/intro_routines.h"
+#include "runtime/cdrtos/modules.h"
+#include "runtime/media/audio_state.h"
+#include "runtime/media/video_state.h"
+
+namespace whole_game {
+
+Player player;
+Seen seen;
+Reach reach;
+
+// ---- the player ---------------------------------------------------------------------------------
+
+void enter(Phase p) {
+  player.phase = p;
+  player.since = kit::fields();
+  if (p == Phase::menu) {
+    ++player.menus;
+    player.next_choice = 0;
+  }
+}
+
+namespace {
+
+// In the menu: the selection moved to the plan's option one step at a time (the pointer down or
+// up for a field), then button 1 held for three fields, again now and then until the page
+// changes (a press made while the menu paces the selection is dropped, as the game drops it).
+void menu_input(PointerInput& in, int64_t field) {
+  static const std::vector<MenuChoice> kNewGame = {{0, 0}};
+  const size_t visit = size_t(player.menus - 1);
+  const std::vector<MenuChoice>& plan = visit < player.menu_plan.size() ? player.menu_plan[visit] : kNewGame;
+  if (player.next_choice >= plan.size()) return;
+  if (player.held && field - player.last_action < 3) {
+    in.button1 = 1;
+    return;
+  }
+  player.held = false;
+  const MenuChoice* c = &plan[player.next_choice];
+  if (player.pressed && mmenu_page.get() != c->page) {
+    // The choice was taken: on to the next, on the page it led to.
+    player.pressed = false;
+    if (++player.next_choice >= plan.size()) return;
+    c = &plan[player.next_choice];
+  }
+  if (field - player.last_action < 20 || mmenu_page.get() != c->page || mmenu_full.get() == 0) return;
+  const uint32_t option = mmenu_option.get();
+  if (option < c->option) in.dy = 8;
+  else if (option > c->option) in.dy = -8;
+  else {
+    in.button1 = 1;
+    player.held = true;
+    player.pressed = true;
+  }
+  player.last_action = field;
+}
+
+// Button 1 for three fields in every forty: a player who wants to get on.
+bool impatient(int64_t t) { return t % 40 >= 30 && t % 40 < 33; }
+
+}  // namespace
+
+PointerInput play(int64_t field) {
+  PointerInput in{};
+  const int64_t t = field - player.since;
+  switch (player.phase) {
+    case Phase::intro:
+      break;
+    case Phase::place:
+      if (player.in_place) in = player.in_place(field, t);
+      break;
+    case Phase::title:
+    case Phase::sequence:
+      in.button1 = impatient(t);
+      break;
+    case Phase::menu:
+      menu_input(in, field);
+      break;
+    case Phase::map: {
+      if (player.map_menu) {
+        in.button2 = t >= 20 && t < 23;
+        break;
+      }
+      // Toward the goal's hotspot, one axis at a time, then the button once its label shows.
+      if (t < 10) break;
+      const int32_t x = int32_t(world_cursor_x.get() + world_scroll_x.get());
+      const int32_t y = int32_t(world_cursor_y.get() + world_scroll_y.get());
+      const disc::Place& g = player.goal;
+      if (x < g.x - 2) in.dx = 4;
+      else if (x > g.x + 2) in.dx = -4;
+      else if (y < g.y - 2) in.dy = 4;
+      else if (y > g.y + 2) in.dy = -4;
+      else in.button1 = current_hotspot.get() == int32_t(g.number);
+      break;
+    }
+  }
+  return in;
+}
+
+// ---- what a run shows ---------------------------------------------------------------------------
+
+namespace {
+
+void watch() {
+  kit::spy(bumper_dc_write_fct_instr_start).args(2);
+  kit::spy(bumper_exit_start).copies([](const kit::Call&) {
+    seen.logo_frames = bumper_frames_shown.get();
+    return none();
+  });
+  kit::spy(play_title_start).copies([](const kit::Call&) {
+    enter(Phase::title);
+    return none();
+  });
+  kit::spy(initial_load_start).copies([](const kit::Call&) {
+    seen.attenuation_after_title = attenuation_level.get();
+    return none();
+  });
+  kit::spy(mmenu_init_start).copies([](const kit::Call&) {
+    enter(Phase::menu);
+    return none();
+  });
+  kit::spy(play_background_animation_start).args(1).copies([](const kit::Call&) {
+    seen.new_game = mmenu_new_game.get() != 0;
+    enter(Phase::sequence);
+    return none();
+  });
+  kit::spy(stop_overworld_music_start).copies([](const kit::Call&) {
+    enter(Phase::place);
+    return none();
+  });
+  kit::spy(scroll_world_start).copies([](const kit::Call&) {
+    enter(Phase::map);
+    seen.map_field = kit::fields();
+    seen.ring_write = audio_ring.write;
+    return none();
+  });
+  disc::after_each_field([] {
+    if (player.phase != Phase::map) return;
+    const int32_t w = audio_ring.write;
+    if (audio_ring.size > 0) seen.map_sound += uint32_t((w - seen.ring_write + audio_ring.size) % audio_ring.size);
+    seen.ring_write = w;
+  });
+}
+
+void after_run() {
+  for (const kit::Call& c : kit::calls_to(bumper_dc_write_fct_instr_start)) {
+    if (c.args[0] != 4) continue;
+    if ((c.args[1] >> 24) == 0xDB) seen.weights_a.push_back(c.args[1] & 0xFF);
+    if ((c.args[1] >> 24) == 0xDC) seen.weights_b.push_back(c.args[1] & 0xFF);
+  }
+  if (const ModuleEntry* m = find_module(disc::kIntroDataModule))
+    seen.intro_status = Record{m->address + read32(m->address + bumper_params::module_header_field)}.get(
+        bumper_params::bp_status);
+  const std::vector<kit::Call> choices = kit::calls_to(scroll_world_start);
+  if (!choices.empty()) seen.place = choices.back().d0;
+}
+
+// ---- reach --------------------------------------------------------------------------------------
+
+uint32_t note_entry(uint32_t at) {
+  reach.entered.insert(reach.routine_of.at(at));
+  return reach.entries.at(at)(at);
+}
+
+struct RoutineName {
+  const char* name;
+  uint32_t start;
+};
+constexpr RoutineName kRoutines[] = {
+#define VSK_NAME(name, start) {#name, start},
+    VSK_GAME_ROUTINES(VSK_NAME)
+#undef VSK_NAME
+};
+
+HostFunction& slot_at(uint32_t address) { return entry_table[(address - kTranslatedStart) / 2]; }
+
+void watch_reach() {
+  if (!reach.on) return;
+  for (size_t i = 0; i < std::size(kRoutines); ++i) {
+    const uint32_t start = kRoutines[i].start;
+    const uint32_t end = i + 1 < std::size(kRoutines) ? kRoutines[i + 1].start : start + 2;
+    for (uint32_t a = start; a < end; a += 2) {
+      HostFunction f = slot_at(a);
+      if (f == nullptr || f == note_entry) continue;
+      reach.entries[a] = f;
+      reach.routine_of[a] = start;
+      register_entry(a, note_entry);
+    }
+  }
+}
+
+// The entry table as it was.
+void unwatch_reach() {
+  for (const auto& [a, f] : reach.entries) register_entry(a, f);
+  reach.entries.clear();
+  reach.routine_of.clear();
+}
+
+}  // namespace
+
+kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan) {
+  seen = Seen{};
+  player = Player{};
+  if (plan) plan();
+  kit::set_time_limit(kit::seconds(120));
+  disc::build();
+  watch_reach();
+  disc::host_input(play);
+  watch();
+  kit::spy(end).never_returns();
+  const kit::Outcome o = kit::run(game_main_start);
+  after_run();
+  return o;
+}
+
+void expect_whole(const kit::Outcome& o, uint32_t end) {
+  EXPECT_EQ(kit::stand_ins_in_place(), std::vector<std::string>{});
+  EXPECT_TRUE(o.ended) << "the run did not reach " << kit::routine_name(end);
+  EXPECT_EQ(o.ended_in, end);
+  EXPECT_EQ(kit::log_text().find("unrecompiled"), std::string::npos);
+}
+
+// ---- the field ----------------------------------------------------------------------------------
+
+SpriteSeen hero_in_field(const std::vector<uint32_t>& frame) {
+  SpriteSeen s;
+  const int32_t centre = 4 * int32_t(slot_x.at(0).get()) + 36;
+  auto at = [&frame](int32_t x, int32_t y) { return frame[size_t(y) * kFrameWidth + size_t(2 * x)]; };
+  s.picture = at(centre - 30, 120);
+  // The longest run down the centre column of a colour other than the picture's.
+  int32_t best = 0;
+  for (int32_t y = 0; y < kFrameHeight;) {
+    const uint32_t c = at(centre, y);
+    int32_t n = 1;
+    while (y + n < kFrameHeight && at(centre, y + n) == c) ++n;
+    if (c != s.picture && n > best) {
+      best = n;
+      s.top = y;
+      s.rows = n;
+      s.colour = c;
+    }
+    y += n;
+  }
+  if (best == 0) return s;
+  const int32_t mid = s.top + s.rows / 2;
+  int32_t left = centre, right = centre;
+  while (left > 0 && at(left - 1, mid) == s.colour) --left;
+  while (right < kFrameWidth / 2 - 1 && at(right + 1, mid) == s.colour) ++right;
+  s.left = left;
+  s.width = right - left + 1;
+  s.found = true;
+  return s;
+}
+
+// ---- the game state -----------------------------------------------------------------------------
+
+GameState game_state() {
+  GameState g;
+  for (uint32_t k = 0; k < save_data_area.size; ++k) g.save_data.push_back(uint8_t(read8(save_data_area.address() + k)));
+  for (uint32_t k = 0; k < item_quantities.count; ++k) g.items.push_back(item_quantities.at(k).get());
+  for (uint32_t k = 0; k < experiences.count; ++k) g.experiences.push_back(experiences.at(k).get());
+  g.hearts = life_hearts.get();
+  return g;
+}
+
+// ---- reach --------------------------------------------------------------------------------------
+
+std::vector<std::function<void()>>& reach_scenarios() {
+  static std::vector<std::function<void()>> scenarios;
+  return scenarios;
+}
+
+std::string unreached_routines(size_t& entered) {
+  reach = Reach{};
+  reach.on = true;
+  for (const auto& scenario : reach_scenarios()) {
+    kit::finish();
+    kit::reset();
+    kit::set_mode(kit::Mode::yields, 2000);
+    scenario();
+    unwatch_reach();
+  }
+  reach.on = false;
+  std::string missed;
+  int count = 0;
+  for (const RoutineName& r : kRoutines)
+    if (!reach.entered.count(r.start)) {
+      char line[96];
+      std::snprintf(line, sizeof line, "  %s 0x%06X%s\n", r.name, r.start, slot_at(r.start) ? "" : " (not built)");
+      missed += line;
+      ++count;
+    }
+  entered = reach.entered.size();
+  char head[96];
+  std::snprintf(head, sizeof head, "routines no scenario entered (%d of %zu):\n", count, std::size(kRoutines));
+  return head + missed;
+}
+
+}  // namespace whole_game

@@ -48,6 +48,11 @@ inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColou
 inline constexpr uint32_t kWalkerLeft = 30, kWalkerWidth = 12, kWalkerTop = 40, kWalkerHeight = 16;
 // The colour of the boxes the projectiles' pictures draw.
 inline constexpr uint8_t kProjectileColour = 0x3C;
+// The colours (0xRRGGBB, studio levels) of the title's first picture, its left and right
+// halves, and of the world map: its sea and the stripes of the band along its top.
+inline constexpr uint32_t kPictureBlack = 0x101010;
+inline constexpr uint32_t kTitleLeft = 0xEB1010, kTitleRight = 0xEBEB10;
+inline constexpr uint32_t kMapSea = 0x1040C8, kMapLand = 0x10B410, kMapSand = 0xDCC878;
 extern const std::vector<Room> kRooms;
 // Room 1's ways up and out (in blocks): a ledge of floor over the floor row, reached by a jump
 // from the floor; a column (block 48) from the ledge up to a higher floor at its top row; on

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/display_settings.h"
 #include "host/host_input.h"
@@ -28,6 +29,28 @@ bool whole_number(const char* text, int32_t* out) {
 std::string bad_value(const char* option, const char* value, const char* expected) {
   return std::string("bad value '") + escape_text(value, std::strlen(value)) + "' for " + option + ": expected " +
          expected;
+}
+
+// A script the parse stopped in: what it left would be dropped, so the run is refused, naming
+// the entry (and, for a text of several lines, the line) where it stopped. `entries` is the
+// number of this text's entries taken.
+std::string bad_script(const char* text, const char* left, int32_t entries) {
+  int32_t line = 1;
+  for (const char* c = text; c < left; ++c) line += *c == '\n';
+  const bool multi_line = std::strchr(text, '\n') != nullptr;
+  std::string where = multi_line ? " (line " + std::to_string(line) + ")" : "";
+  if (input_script_count == kInputScriptEntries && (left == text || left[-1] == ','))
+    return "--script: entry " + std::to_string(entries + 1) + where + " is one more than the " +
+           std::to_string(kInputScriptEntries) + " entries an input script holds";
+  // The entry the parse stopped after: from the comma before it to the next comma or line end.
+  const char* from = left;
+  while (from > text && from[-1] != ',') --from;
+  while (from < left && std::isspace(static_cast<unsigned char>(*from))) ++from;
+  const char* to = left;
+  while (*to && *to != ',' && *to != '\n') ++to;
+  return "bad entry " + std::to_string(entries) + where + " '" + escape_text(from, size_t(to - from)) +
+         "' in --script: expected a start field, an optional ':', one action and an optional ':' with a duration "
+         "(e.g. 600:R:30), entries separated by ','";
 }
 }  // namespace
 
@@ -98,7 +121,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       open_wav_dump(next);
       ++i;
     } else if (next && is(a, "--script")) {
-      parse_input_script(next);
+      const int32_t before = input_script_count;
+      if (const char* left = parse_input_script(next)) {
+        out.error = bad_script(next, left, input_script_count - before);
+        return false;
+      }
       ++i;
     } else {
       // Also "--dump", "--frames", "--fuzz", "--wav" and "--script" with nothing after them:

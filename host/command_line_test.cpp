@@ -129,6 +129,37 @@ TEST_F(CommandLineTest, ScriptsAccumulate) {
   EXPECT_EQ(input_script[2].start, 30);
 }
 
+// A script whose parse would stop with text left (and drop that text) is refused, naming the
+// entry it stopped in, and its line for a text of several lines.
+TEST_F(CommandLineTest, BadScriptsAreRefusedWithTheEntry) {
+  const struct Case {
+    std::string script, error;
+  } cases[] = {
+      {"100:1:3,600:R:31 640:D:20", "bad entry 2 '600:R:31 640:D:20' in --script"},
+      {"100:R:3O", "bad entry 1 '100:R:3O' in --script"},
+      {"600:R:31;640:D:20", "bad entry 1 '600:R:31;640:D:20' in --script"},
+      // One entry a line, each ending with its comma: the line of the bad one.
+      {"100:1:3,\n600:R:31,\n640:D:2O,\n690:1:3", "bad entry 3 (line 3) '640:D:2O' in --script"},
+      {"100:1:3\n600:R:31", "bad entry 1 (line 1) '100:1:3' in --script"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(parse({"--script", c.script, "game.bin"})) << c.script;
+    EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+  }
+  // Entries past the 256 an input script holds, over several options.
+  reset_host_input();
+  std::string first, second;
+  for (int i = 0; i < 200; ++i) first += std::to_string(i) + "U,";
+  for (int i = 0; i < 60; ++i) second += std::to_string(i) + "D,";
+  EXPECT_FALSE(parse({"--script", first, "--script", second}));
+  EXPECT_NE(line.error.find("entry 57 is one more than the 256 entries"), std::string::npos) << line.error;
+  // A good script of several lines is taken whole.
+  reset_host_input();
+  ASSERT_TRUE(parse({"--script", "100:1:3,\n 600:R:31,\n640:D:20", "game.bin"}));
+  EXPECT_EQ(input_script_count, 3);
+  EXPECT_EQ(input_script[2].duration, 20);
+}
+
 TEST(ReadDecimal, FollowsTheCLibraryRules) {
   struct Case {
     const char* text;

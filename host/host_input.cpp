@@ -105,9 +105,9 @@ void apply_input_script(uint64_t field, PointerInput& p) {
   }
 }
 
-void parse_input_script(const char* text) {
+const char* parse_input_script(const char* text) {
   const char* p = text;
-  if (!*p) return;
+  if (!*p) return nullptr;
   while (input_script_count < kInputScriptEntries) {
     InputScriptEntry e;
     e.start = read_decimal(p, &p);
@@ -128,6 +128,7 @@ void parse_input_script(const char* text) {
     ++p;
     if (!*p) break;
   }
+  return *p ? p : nullptr;
 }
 
 void poll_input() {

@@ -47,8 +47,9 @@ extern int32_t input_script_count;
 // quit was requested.
 void poll_input();
 void poll_gamepad();
-// Appends the entries of one "--script" text.
-void parse_input_script(const char* text);
+// Appends the entries of one "--script" text. Returns where the parse stopped with text left
+// over (at a character other than ',' after an entry, or with all 256 entries taken), else null.
+const char* parse_input_script(const char* text);
 
 // The host's block of a snapshot: the pointer input and, in the same block, the quit request.
 size_t host_input_block_size();

@@ -2,9 +2,11 @@
 #   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|snapshot -P game_check.cmake
 #   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
 #             where the cursor walks onto place 0 and picks it, and its playfield, where the
-#             hero walks and thrusts his sword: the exit status, the log, the frames of the
-#             intro, the title, the menu, the sequence, the map and the hero on the playfield,
-#             and the title's and the map's music in the WAV dump (read back by sox);
+#             hero walks and thrusts his sword: the exit status, the log, the place's playfield
+#             and music in the trace of the plays, the frames of the intro, the title, the menu,
+#             the sequence, the map and the hero on the playfield (the title's, the map's and the
+#             hero's colours where they belong), and the title's and the map's music in the WAV
+#             dump (read back by sox);
 #   snapshot  a state saved on the playfield and loaded 60 fields later gives the same next
 #             120 fields as the run that went on.
 set(fields 1100)
@@ -23,7 +25,7 @@ function(run folder outvar)
   set(${outvar} "${out}${err}" PARENT_SCOPE)
 endfunction()
 
-function(frame_hash folder field outvar)
+function(frame_file folder field outvar)
   string(LENGTH "${field}" n)
   math(EXPR pad "6 - ${n}")
   string(REPEAT "0" ${pad} zeros)
@@ -31,8 +33,42 @@ function(frame_hash folder field outvar)
   if(NOT EXISTS ${f})
     message(FATAL_ERROR "no frame dump for field ${field} in ${WORK}/${folder}")
   endif()
+  set(${outvar} ${f} PARENT_SCOPE)
+endfunction()
+
+function(frame_hash folder field outvar)
+  frame_file(${folder} ${field} f)
   file(SHA256 ${f} h)
   set(${outvar} ${h} PARENT_SCOPE)
+endfunction()
+
+# pixel(FOLDER FIELD X Y OUTVAR): the dump's colour at (X, Y) as a list "red;green;blue" (0-255).
+# The dumps are 768 x 240, top-down, four bytes a pixel (blue, green, red, 0) after 54 bytes.
+function(pixel folder field x y outvar)
+  frame_file(${folder} ${field} f)
+  math(EXPR at "54 + (${y} * 768 + ${x}) * 4")
+  file(READ ${f} hex OFFSET ${at} LIMIT 3 HEX)
+  string(SUBSTRING "${hex}" 0 2 b)
+  string(SUBSTRING "${hex}" 2 2 g)
+  string(SUBSTRING "${hex}" 4 2 r)
+  math(EXPR r "0x${r}")
+  math(EXPR g "0x${g}")
+  math(EXPR b "0x${b}")
+  set(${outvar} "${r};${g};${b}" PARENT_SCOPE)
+endfunction()
+
+# expect_colour(FIELD X Y WHAT RED GREEN BLUE): each component within 48 of the one given, for
+# a colour that a fade may have dimmed a little.
+function(expect_colour field x y what)
+  pixel(run ${field} ${x} ${y} c)
+  foreach(k 0 1 2)
+    list(GET c ${k} have)
+    list(GET ARGN ${k} want)
+    math(EXPR d "${have} - ${want}")
+    if(d GREATER 48 OR d LESS -48)
+      message(FATAL_ERROR "field ${field} does not show ${what}: (${x}, ${y}) is ${c}, not about ${ARGN}")
+    endif()
+  endforeach()
 endfunction()
 
 if(CHECK STREQUAL "run")
@@ -45,8 +81,29 @@ if(CHECK STREQUAL "run")
       message(FATAL_ERROR "the log lacks '${line}':\n${log}")
     endif()
   endforeach()
-  # The intro (field 240), the title (300), the menu (420), the new game's sequence (540),
-  # the world map (660), the playfield with the hero standing (900), walked right (960) and
+  # The place the map's choice led to, by the runtime's trace of the plays (no log line names the
+  # place itself): the playfield of place 0, room 0, loaded in its two records from sector 201
+  # of the world file (room n's start at 201 + 192 n), then its room's music, room n's track
+  # from sector n / 8 * 9000 + n % 8 of the music file on channel n % 8.
+  file(REMOVE_RECURSE ${WORK}/trace)
+  file(MAKE_DIRECTORY ${WORK}/trace)
+  file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
+  execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames 840 --script ${SCRIPT} ${DISC}
+    WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the traced run exited with ${rc}")
+  endif()
+  file(STRINGS ${WORK}/trace/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
+  list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
+  list(JOIN plays "\n" plays)
+  set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 201 chan [0-9a-f]+ achan 0000 rec 2\n")
+  string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 0 chan 00000001 ")
+  if(NOT plays MATCHES "${place}")
+    message(FATAL_ERROR "the run did not load place 0's playfield and play its room's music; the plays after "
+                        "the world map's:\n${plays}")
+  endif()
+  # The title faded out (field 240), the map's picture before the title menu (300), the menu
+  # (420), the new game's sequence (540), the world map (660), the playfield with the hero standing (900), walked right (960) and
   # back left (1020), the sword's thrust (1080): each picture apart from the one before it.
   set(previous "")
   foreach(field 240 300 420 540 660 900 960 1020 1080)
@@ -56,6 +113,24 @@ if(CHECK STREQUAL "run")
     endif()
     set(previous ${h})
   endforeach()
+  # What three of them show, by the builder's colours: the title's first picture (red on the left
+  # half, yellow on the right) fading in at field 180; the world map (a blue sea under a band of
+  # green and sand stripes) at 660; the hero's box on the playfield where the place puts him at
+  # 900, and gone from there once he has walked right at 960.
+  expect_colour(180 192 120 "the title's left half" 167 0 0)
+  expect_colour(180 576 120 "the title's right half" 167 168 0)
+  expect_colour(660 384 160 "the map's sea" 0 55 214)
+  expect_colour(660 16 23 "the map's green stripe" 0 190 0)
+  expect_colour(660 80 23 "the map's sand stripe" 237 214 121)
+  pixel(run 900 248 180 hero)
+  pixel(run 900 248 120 above)
+  pixel(run 900 600 180 beside)
+  pixel(run 960 248 180 left_behind)
+  pixel(run 960 376 180 walked)
+  if(hero STREQUAL above OR NOT above STREQUAL beside OR NOT left_behind STREQUAL above OR NOT walked STREQUAL hero)
+    message(FATAL_ERROR "the hero's box is not where the place puts him at field 900 (${hero} over ${above}, beside "
+                        "${beside}), or not walked right at 960 (${left_behind} where he stood, ${walked} to his right)")
+  endif()
   # The title's music (fields 330 to 510) and the map's (570 to 690) at 60 fields a second.
   foreach(window "5.5 3" "9.5 2")
     separate_arguments(w UNIX_COMMAND "${window}")

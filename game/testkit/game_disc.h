@@ -48,6 +48,11 @@ inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColou
 inline constexpr uint32_t kWalkerLeft = 30, kWalkerWidth = 12, kWalkerTop = 40, kWalkerHeight = 16;
 // The colour of the boxes the projectiles' pictures draw.
 inline constexpr uint8_t kProjectileColour = 0x3C;
+// The colours (0xRRGGBB, studio levels) of the title's first picture, its left and right
+// halves, and of the world map: its sea and the stripes of the band along its top.
+inline constexpr uint32_t kPictureBlack = 0x101010;
+inline constexpr uint32_t kTitleLeft = 0xEB1010, kTitleRight = 0xEBEB10;
+inline constexpr uint32_t kMapSea = 0x1040C8, kMapLand = 0x10B410, kMapSand = 0xDCC878;
 extern const std::vector<Room> kRooms;
 // Room 0's walker sleeps for `sleep` frames of the playfield (16 a second), then paces beside
 // the hero's entry (from x - 2 to x + 2) and lunges at the hero while it stands near: `power`

@@ -173,6 +173,38 @@ Bytes palette_record(uint8_t seed) {
   return b;
 }
 
+// ---- the title's and the world map's pictures ----------------------------------------------------
+// Each has colours of its own, so that a frame dump tells which one is on screen: the title's
+// first picture red on the left half and yellow on the right, the map a blue sea with a band of
+// green and sand stripes along its top.
+
+// A palette record whose first colours are the given 0xRRGGBB values, the rest black.
+Bytes palette_of(std::initializer_list<uint32_t> colours) {
+  Bytes b(4 + 384, 0);
+  for (uint32_t n = 0; n < 128; ++n) {
+    const uint32_t c = n < colours.size() ? colours.begin()[n] : kPictureBlack;
+    for (uint32_t k = 0; k < 3; ++k) b[4 + 3 * n + k] = uint8_t(c >> (16 - 8 * k));
+  }
+  return b;
+}
+
+// The title's first picture, run-length coded: every line colour 1 for half its 384 pixels,
+// colour 2 to its end.
+Bytes title_picture() {
+  Bytes b;
+  for (uint32_t line = 0; line < 240; ++line)
+    for (uint8_t code : {0x81, 192, 0x82, 0x00}) b.push_back(code);
+  return b;
+}
+
+// The map picture's first sector (its 704-pixel lines from the top, one byte a pixel): stripes
+// of 32 pixels in colours 1 and 2. The rest of the map stays colour 0, the sea.
+Bytes map_band() {
+  Bytes b(2324);
+  for (uint32_t k = 0; k < b.size(); ++k) b[k] = uint8_t(1 + k % 704 / 32 % 2);
+  return b;
+}
+
 // ---- the playfields -----------------------------------------------------------------------------
 
 // A slot image (72 x 56, run-length rows): the top rows clear, then a box of `width` pixels of
@@ -420,8 +452,8 @@ void script_playfield(FileScript& world, const Room& room) {
 
 void script_world(FileScript& world) {
   // The world record: palette, map picture, labels.
-  world.sector(0).data(0).pattern(0x20);
-  world.sector(1).video(0).fill(0x21);
+  world.sector(0).data(0).bytes(palette_of({kMapSea, kMapLand, kMapSand}));
+  world.sector(1).video(0).bytes(map_band());
   world.sector(2).video(1).fill(0x22);
   world.sector(5).video(1).end_of_record().fill(0x23);
   // The initial data, channels 0-5.
@@ -453,9 +485,11 @@ void script_frames(FileScript& anim, uint32_t first, uint32_t frames, uint8_t se
 void script_title(FileScript& anim) {
   // Slot 59: the title's five blocks in one record.
   const uint32_t t = kTitleLoad;
-  anim.sector(t + 0).data(0).pattern(0x01);
+  // Plane B's first palette (the second, four bytes into the next sector, a pattern) and first
+  // picture.
+  anim.sector(t + 0).data(0).bytes(palette_of({kPictureBlack, kTitleLeft, kTitleRight}));
   anim.sector(t + 1).data(0).pattern(0x02);
-  anim.sector(t + 2).video(0).fill(0x03);
+  anim.sector(t + 2).video(0).bytes(title_picture());
   anim.sector(t + 3).data(1).pattern(0x04);
   anim.sector(t + 4).video(1).fill(0x05);
   anim.sector(t + 5).data(2).pattern(0x06).end_of_record();

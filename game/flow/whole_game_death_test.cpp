@@ -20,6 +20,9 @@ namespace {
 using namespace whole_game;
 using WholeGameDeath = kit::Test;
 
+// Where the death screen's loop draws the hero, once in each of its frames but the last.
+constexpr uint32_t kDeathLoopDraw = 0x10943A;
+
 // The plane A page on show, and a byte of it.
 uint32_t shown_page() { return plane_a_memory.get() + plane_a_selector.get() * 99840 + 32; }
 uint32_t page_byte(uint32_t page, uint32_t x, uint32_t y) { return read8(page + y * 416 + x); }
@@ -36,6 +39,9 @@ struct DeathSeen {
   int loads = 0;
   // The restarted play at its first frame.
   uint32_t countdown = 0, deaths = 0, damage = 0, hero_active = 0;
+  // The death screen's frames that drew the hero; the steps back to the world map.
+  int screen_frames = 0, back_on_map = 0;
+  uint32_t place_active = 0;
   int32_t hero_x = 0, hero_y = 0;
   bool operator==(const DeathSeen&) const = default;
 };
@@ -43,9 +49,11 @@ DeathSeen death;
 
 // The player stands still at the entry; on the death screen it presses button 1 after a
 // second, for long enough that a frame of the screen reads it.
+bool press_on_the_death_screen = true;
 PointerInput on_the_death_screen(int64_t field, int64_t) {
   PointerInput in{};
-  if (death.screen_field >= 0) in.button1 = field - death.screen_field >= 60 && field - death.screen_field < 72;
+  if (death.screen_field >= 0 && press_on_the_death_screen)
+    in.button1 = field - death.screen_field >= 60 && field - death.screen_field < 72;
   return in;
 }
 
@@ -60,9 +68,11 @@ void look_at_the_screen() {
   death.countdown_at_press = death_countdown.get();
 }
 
-// The first place chosen, the death, the continue, to the restarted play's first frame.
-kit::Outcome death_and_continue() {
+// The first place chosen and the death; then with the press the continue, to the restarted
+// play's first frame; without it the countdown to its end, to the world map.
+kit::Outcome death_run(bool press) {
   death = DeathSeen{};
+  press_on_the_death_screen = press;
   kit::spy(hero_hit_start).args(1).copies([](const kit::Call&) {
     death.damage_at_hits.push_back(damage_counters.at(0).get());
     return none();
@@ -84,13 +94,17 @@ kit::Outcome death_and_continue() {
     if (c.number == 2) kit::spy(update_tools_start).never_returns(kit::call_count(update_tools_start) + 1);
     return none();
   });
-  const kit::Outcome o = run_game_until(
-      update_tools_start,
-      [] {
-        player.goal = disc::kPlaces[0];
-        player.in_place = on_the_death_screen;
-      },
-      std::numeric_limits<int>::max());
+  kit::spy(back_on_overworld_start);
+  kit::spy(draw_slot_image_start).args(3);
+  auto plan = [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = on_the_death_screen;
+  };
+  const kit::Outcome o = press ? run_game_until(update_tools_start, plan, std::numeric_limits<int>::max())
+                               : run_game_until(scroll_world_start, plan, 2);
+  for (const kit::Call& c : kit::calls_to(draw_slot_image_start)) death.screen_frames += c.return_address == kDeathLoopDraw;
+  death.back_on_map = kit::call_count(back_on_overworld_start);
+  death.place_active = place_active.get();
   for (const kit::Call& c : kit::calls_to(init_death_start)) death.results.push_back(c.d0);
   for (const kit::Call& c : kit::calls_to(playfield_start)) {
     death.resumed.push_back(c.args[8]);
@@ -131,7 +145,11 @@ void expect_death_and_continue(const DeathSeen& d) {
   EXPECT_EQ(d.hero_active, 1u);
   EXPECT_EQ(d.hero_x, disc::kHeroX);
   EXPECT_EQ(d.hero_y, disc::kHeroY + 1);
+  EXPECT_EQ(d.back_on_map, 0);
+  EXPECT_EQ(d.place_active, 1u);
 }
+
+kit::Outcome death_and_continue() { return death_run(true); }
 
 TEST_F(WholeGameDeath, DeathAndContinue) {
   const kit::Outcome o = death_and_continue();
@@ -154,6 +172,40 @@ TEST_F(WholeGameDeath, DeathAndContinueReplay) {
   EXPECT_TRUE(runs[0] == runs[1]);
 }
 
-const Scenario kReached(([] { death_and_continue(); }));
+// Without a press the countdown runs its 88 frames (the last one ends the screen before it
+// draws), the screen and the play end with 22, and the game goes back to the world map with
+// the deaths counted afresh.
+kit::Outcome death_without_continue() { return death_run(false); }
+
+void expect_back_on_the_map(const DeathSeen& d) {
+  EXPECT_EQ(d.damage_at_hits.size(), 3u);
+  EXPECT_EQ(d.screen_frames, 87);
+  EXPECT_EQ(d.countdown, 0u);
+  EXPECT_EQ(d.results, (std::vector<uint32_t>{22, 22}));
+  EXPECT_EQ(d.resumed, std::vector<uint32_t>{0});
+  EXPECT_EQ(d.back_on_map, 1);
+  EXPECT_EQ(d.place_active, 0u);
+  EXPECT_EQ(d.deaths, 0u);
+}
+
+TEST_F(WholeGameDeath, DeathWithoutContinue) {
+  expect_whole(death_without_continue(), scroll_world_start);
+  expect_back_on_the_map(death);
+}
+
+TEST_F(WholeGameDeath, DeathWithoutContinueReplay) {
+  std::vector<DeathSeen> runs;
+  kit::replay(
+      [&runs] {
+        expect_whole(death_without_continue(), scroll_world_start);
+        runs.push_back(death);
+      },
+      20000);
+  ASSERT_EQ(runs.size(), 2u);
+  expect_back_on_the_map(runs[1]);
+  EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+const Scenario kReached[] = {Scenario([] { death_and_continue(); }), Scenario([] { death_without_continue(); })};
 
 }  // namespace

@@ -92,14 +92,14 @@ inline constexpr uint32_t kSwordRow = 11, kSwordColumn = 8, kSwordLength = 5;
 // of its enemies leaves it (room 1's block stamps its two walls).
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
 std::vector<uint8_t> map_in_play(const Room& room);
-// Room 0's walker paces beside the hero's entry (from x - 2 to x + 2) and lunges at the hero
-// while it stands near: `power` half hearts a lunge, `every` frames apart. It is drawn on its
-// own layer behind the hero.
+// Room 0's walker sleeps for `sleep` frames of the playfield (16 a second), then paces beside
+// the hero's entry (from x - 2 to x + 2) and lunges at the hero while it stands near: `power`
+// half hearts a lunge, `every` frames apart. It is drawn on its own layer behind the hero.
 struct Lunger {
   int32_t x;
-  uint32_t power, every;
+  uint32_t power, every, sleep;
 };
-inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6};
+inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6, 160};
 // The death screen's text (the font's glyphs), under the hero in its box.
 inline constexpr char kDeathText[] = "Abbi";
 // The macros of the macro block (macro n is entry n - 1).

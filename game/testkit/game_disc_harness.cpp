@@ -448,12 +448,17 @@ void drops() {
   put_words(0x11B578, {none, none, ruby, heart, five_rubies, none, none, none, none, oil, refill});
 }
 
-// Room 0's walker: it paces a few blocks beside the hero's entry and lunges at the hero while
-// the hero is in its box, kLunger.power half hearts a lunge, kLunger.every frames apart.
+// Room 0's walker: it sleeps kLunger.sleep frames, then paces a few blocks beside the hero's
+// entry and lunges at the hero while the hero is in its box, kLunger.power half hearts a
+// lunge, kLunger.every frames apart.
 void lunger(Bytes& b, size_t d) {
   put16(b, d + enemy_definition::type_1_3::left_turn_x.offset, uint16_t(kLunger.x - 2));
   put16(b, d + enemy_definition::type_1_3::right_turn_x.offset, uint16_t(kLunger.x + 2));
   b[d + enemy_definition::delay.offset] = 8;
+  // Asleep for a while first, so that a short visit (the disc's scripted run) never meets it.
+  b[d + enemy_definition::sleep_mode.offset] = 0;
+  put16(b, d + enemy_definition::sleep_timer.offset, uint16_t(kLunger.sleep));
+  b[d + enemy_definition::wake_chance.offset] = 10;  // wakes at its first test
   b[d + enemy_definition::combat_kind.offset] = 4;
   b[d + enemy_definition::combat_box_mode.offset] = 1;  // around the walker
   const int16_t box[4] = {-24, -12, 24, 12};

@@ -258,11 +258,13 @@ bool hero_airborne() {
 // What the player means to do next on room 1's playfield. Each stage is left when the player
 // sees it done: the hero has dropped onto the floor at the entry; thrust the sword at the
 // walker as it came near until it was gone; thrust at what it left until the count changed;
-// walked to where a jump
-// reaches the ledge; jumped and landed; walked onto the column's foot; climbed to its top;
-// walked on; thrown a bomb and seen it go off; crouched, opened the subscreen, chosen and
-// closed it; stood up; walked out by the exit.
-enum class Stage { arrive, fight, pick_up, to_jump, jump, to_column, climb, to_bomb, bomb, crouch, open_subscreen, subscreen, stand_up, to_exit };
+// walked to where a jump reaches the ledge; jumped and landed; walked onto the column's foot;
+// climbed to its top; walked on; thrown a bomb and seen it go off; crouched, opened the
+// subscreen, chosen and closed it; stood up; walked out by the exit.
+enum class Stage {
+  arrive, fight, pick_up, to_jump, jump, to_column, climb, to_bomb, bomb,
+  crouch, open_subscreen, subscreen, stand_up, to_exit,
+};
 struct Route {
   Stage stage = Stage::arrive;
   int64_t since = 0;  // the field the stage began in
@@ -282,7 +284,7 @@ void next_stage(Stage s) {
 // before the bomb and after it, the subscreen's choice, the play's end, and three fields.
 struct RoomSeen {
   std::vector<Stage> stages;
-  int32_t walker_gone_at = 0;            // the walker's x as it was removed, less the hero's
+  int32_t walker_ahead = 0;  // how far ahead of the hero the walker was at the last thrust
   uint32_t drop_kind = 0, rubies_before = 0, rubies_after = 0;
   int32_t landed_x = 0, landed_y = 0;  // where the jump came down
   int32_t top_y = 0;                   // the hero's row on the higher floor
@@ -315,7 +317,7 @@ bool block_walls(bool up) {
   return true;
 }
 
-constexpr uint32_t kRubies = 21;
+constexpr uint32_t kBombs = 7, kRubies = 21;
 int32_t walker_x() { return Record{position_records.at(1).get()}.get(position_record::x); }
 // The first small tool lying on the playfield (kinds 1-10 with an id of 100 or more), or -1.
 int lying_drop() {
@@ -345,7 +347,7 @@ PointerInput in_room_1(int64_t field, int64_t) {
         next_stage(Stage::pick_up);
       } else if (ahead > 0 && ahead <= 9) {
         in.button1 = t % 12 < 4;
-        room_seen.walker_gone_at = ahead;
+        room_seen.walker_ahead = ahead;
       }
       break;
     }
@@ -393,12 +395,12 @@ PointerInput in_room_1(int64_t field, int64_t) {
       }
       room_seen.top_y = hero_y();
       room_seen.walls_up = block_walls(true);
-      room_seen.bombs_before = item_quantities.at(7).get();
+      room_seen.bombs_before = item_quantities.at(kBombs).get();
       next_stage(Stage::bomb);
       break;
     case Stage::bomb:  // button 2 until a bomb is out, then wait for it to go off
       if (!route.seen) {
-        in.button2 = t % 8 < 2;
+        in.button2 = t % 12 < 4;
         route.seen = bomb_active.get() != 0;
       } else if (bomb_active.get() == 0) {
         next_stage(Stage::crouch);
@@ -501,7 +503,7 @@ kit::Outcome through_room_1() {
   r.second_tool = tool_list.at(1).get();
   r.block_active = slot_active.at(2).get();
   r.walls_gone = block_walls(false);
-  r.bombs_after = item_quantities.at(7).get();
+  r.bombs_after = item_quantities.at(kBombs).get();
   return o;
 }
 
@@ -520,7 +522,7 @@ void expect_through_room_1(const RoomSeen& r) {
       << "every stage done in turn";
   // The walker, removed by the sword as it came near; it left a small tool of kind 2, which the
   // sword's tip took: one ruby more.
-  EXPECT_GT(r.walker_gone_at, 0);
+  EXPECT_GT(r.walker_ahead, 0);
   EXPECT_EQ(r.drop_kind, 2u);
   EXPECT_EQ(r.rubies_before, disc::kStartingRubies);
   EXPECT_EQ(r.rubies_after, disc::kStartingRubies + 1);
@@ -538,9 +540,9 @@ void expect_through_room_1(const RoomSeen& r) {
   EXPECT_EQ(r.bombs_after, 2u);
   // Button 2 used the first tool (the bombs); the subscreen's choice, one down, is the list's
   // second tool.
-  EXPECT_EQ(r.selected_before, 7u);
+  EXPECT_EQ(r.selected_before, kBombs);
   EXPECT_EQ(r.selected_after, r.second_tool);
-  EXPECT_NE(r.second_tool, 7u);
+  EXPECT_NE(r.second_tool, kBombs);
   // The exit's code came back from the play, and its place record's room is loaded next.
   EXPECT_EQ(r.exit_code, disc::kExit.code);
   EXPECT_EQ(r.next_load, (std::vector<uint32_t>{disc::kExit.to_room, 0}));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -138,7 +139,10 @@ int main(int argc, char** argv) {
       {"CLUT8 + RGB555 bit, overlay", 1, 0, 1, true},
       {"DYUV + RGB555 bit, mixing", 5, 0, 1, false},
   };
+  // A second argument picks the cases whose names contain it (for profiling one of them).
+  const char* only = argc > 2 ? argv[2] : nullptr;
   for (const Case& c : cases) {
+    if (only && !std::strstr(c.name, only)) continue;
     build(c);
     Cost cost = us_per_field(fields);
     std::printf("%-36s best %7.1f us, median %7.1f us CPU per field\n", c.name, cost.best, cost.median);

@@ -70,9 +70,9 @@ void field_tick() {
     run_line_row(0, a);
     run_line_row(1, b);
     if (active && wanted) {
-      decode_plane_line(0);
-      decode_plane_line(1);
-      mix_line(n);
+      decode_plane_packed(0);
+      decode_plane_packed(1);
+      mix_packed_line(n);
     } else if (active) {
       skip_plane_line(0);
       skip_plane_line(1);

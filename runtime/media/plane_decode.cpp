@@ -1,9 +1,14 @@
 // Decoding one display line of a plane from emulated memory into its line buffer, and the
 // same line skipped: the display address moved on without decoding.
 //
-// Each coding has a loop of its own with no test per pixel; a source pixel shown twice is
-// written as one 64-bit pair. Picture bytes are read in place unless the line wraps at the
-// top of the 16 MB, where they are copied out through the wrapping helper.
+// The field tick decodes a line packed: a coding that shows every source pixel twice (all
+// but full-width CLUT4 and RL3) writes one entry per source pixel, the first 384 of the
+// buffer, which the mixer reads as pairs of columns; half the stores, and the mixer's reads
+// run in order. decode_plane_line spreads such a line to its 768 columns.
+//
+// Each coding has a loop of its own with no test per pixel. Picture bytes are read in place
+// unless the line wraps at the top of the 16 MB, where they are copied out through the
+// wrapping helper.
 #include <cstring>
 
 #include "runtime/core/memory.h"
@@ -43,48 +48,48 @@ inline void put_pair(uint32_t* out, uint32_t left, uint32_t right) {
   std::memcpy(out, &v, sizeof v);
 }
 
-// Run-length line: each run fills pixel pairs; RL3 gives the two pixels of a pair their own
-// colours. Without a line buffer the codes are only read, for the address after them.
+// Run-length line: each run fills source pixels (packed) or, for RL3, pixel pairs with a
+// colour each. Runs are mostly short: they are filled 16 entries at a time, past the run's
+// end where the buffer has room (the next run, or nothing, reads there), so that the length
+// of a run costs no mispredicted loop exit. Without a line buffer the codes are only read,
+// for the address after them.
 template <bool kDecode>
 uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offset) {
   const uint32_t* clut = video.clut;
   int position = 0;
   for (int codes = 0; codes < kMaxRunCodes && position < kSourcePixels; ++codes) {
-    uint32_t c = read8(address);
-    address = advance(address, 1);
+    const uint32_t c = read8(address);
     int n = 1;
     if (c & 0x80) {
-      n = int(read8(address));
-      address = advance(address, 1);
+      n = int(read8(address + 1));
       if (n == 0) n = kSourcePixels;
     }
+    address = advance(address, c & 0x80 ? 2 : 1);
     const int end = position + n > kSourcePixels ? kSourcePixels : position + n;
     if constexpr (kDecode) {
-      uint32_t left, right;
       if (rl3) {
-        left = clut[(((c >> 4) & 7) + offset) & 0xFF];
-        right = clut[((c & 7) + offset) & 0xFF];
+        const uint32_t left = clut[(((c >> 4) & 7) + offset) & 0xFF];
+        const uint32_t right = clut[((c & 7) + offset) & 0xFF];
+        for (int i = position; i < end; ++i) put_pair(colours + 2 * i, left, right);
       } else {
-        left = right = clut[((c & 0x7F) + offset) & 0xFF];
+        // 384 + 16 entries stay inside the 768 of the buffer.
+        const uint32_t colour = clut[((c & 0x7F) + offset) & 0xFF];
+        for (int i = position; i < end; i += 16)
+#pragma GCC unroll 16
+          for (int k = 0; k < 16; ++k) colours[i + k] = colour;
       }
-      for (int i = position; i < end; ++i) put_pair(colours + 2 * i, left, right);
     }
     position = end;
   }
   return address;
 }
 
-// CLUT8 and CLUT7: each byte one CLUT load and two stores. A table of ready pixel pairs
-// costs more to build for each line than it saves; unrolled, the loop runs at about one
-// pixel a cycle.
-void clut_pairs(uint32_t* __restrict out, const uint8_t* __restrict bytes, uint32_t mask, uint32_t offset) {
+// CLUT8 and CLUT7: one CLUT load and one store per byte, unrolled. Left scalar: widened,
+// the compiler builds each vector from single loads, which costs more than it saves.
+__attribute__((optimize("no-tree-vectorize"))) void clut_units(uint32_t* __restrict out, const uint8_t* __restrict bytes, uint32_t mask, uint32_t offset) {
   const uint32_t* __restrict clut = video.clut + offset;  // offset + mask never passes 255
 #pragma GCC unroll 8
-  for (int i = 0; i < kSourcePixels; ++i) {
-    const uint32_t c = clut[bytes[i] & mask];
-    out[2 * i] = c;
-    out[2 * i + 1] = c;
-  }
+  for (int i = 0; i < kSourcePixels; ++i) out[i] = clut[bytes[i] & mask];
 }
 
 // First the running values pixel by pixel (a serial chain of additions), then the colour
@@ -116,17 +121,15 @@ void dyuv(const PlaneRegisters& p, uint32_t* out, const uint8_t* bytes) {
     // to 0 where it is. The sum is at least -77,106: biased by 256 * 587 it divides unsigned.
     const int32_t n = -299 * rs[i] - 114 * bs[i];
     const int g = int(uint32_t(n + 256 * 587) / 587u) - 256;
-    const uint32_t colour = clamp255(yy + rs[i]) << 16 | clamp255(yy + g) << 8 | clamp255(yy + bs[i]);
-    put_pair(out + 2 * i, colour, colour);
+    out[i] = clamp255(yy + rs[i]) << 16 | clamp255(yy + g) << 8 | clamp255(yy + bs[i]);
   }
 }
 
 void rgb555(uint32_t* out, uint8_t* transparent, const uint8_t* high, const uint8_t* low) {
   for (int i = 0; i < kSourcePixels; ++i) {
     const uint32_t w = uint32_t(high[i]) << 8 | low[i];
-    const uint32_t colour = ((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3;
-    put_pair(out + 2 * i, colour, colour);
-    transparent[2 * i] = transparent[2 * i + 1] = uint8_t(w >> 15);
+    out[i] = ((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3;
+    transparent[i] = uint8_t(w >> 15);
   }
 }
 
@@ -152,7 +155,13 @@ uint32_t yuv_to_rgb(int y, int u, int v) {
   return clamp255(r) << 16 | clamp255(g) << 8 | clamp255(b);
 }
 
-void decode_plane_line(int plane) {
+bool line_shows_pairs(int plane) {
+  if (video.line[plane].coding != 11) return true;
+  const PlaneRegisters& p = video.plane[plane];
+  return !run_length_line(p) && !clut4_full_width(p);
+}
+
+void decode_plane_packed(int plane) {
   PlaneRegisters& p = video.plane[plane];
   LineBuffer& out = video.line[plane];
   const uint32_t m = coding_of(plane);
@@ -173,45 +182,49 @@ void decode_plane_line(int plane) {
   const uint32_t count = fixed_line_bytes(m, p);
   uint8_t copy[kSourcePixels];
   const uint8_t* bytes = count ? line_bytes(p.address, count, copy) : nullptr;
+  const uint32_t* __restrict clut = video.clut + offset;
+  uint32_t* __restrict colours = out.colours;
   switch (m) {
     case 1:
       if (plane == 0) {
-        clut_pairs(out.colours, bytes, 0xFF, 0);
+        clut_units(colours, bytes, 0xFF, 0);
       } else {
         uint8_t high_copy[kSourcePixels];
-        rgb555(out.colours, out.transparent, line_bytes(video.plane[0].address, kSourcePixels, high_copy), bytes);
+        rgb555(colours, out.transparent, line_bytes(video.plane[0].address, kSourcePixels, high_copy), bytes);
       }
       break;
     case 3:
     case 4:
-      clut_pairs(out.colours, bytes, 0x7F, offset);
+      clut_units(colours, bytes, 0x7F, offset);
       break;
     case 5:
-      dyuv(p, out.colours, bytes);
+      dyuv(p, colours, bytes);
       break;
     case 11:
+      // Two pixels a byte: at full width each its own column, else each a source pixel.
       if (clut4_full_width(p)) {
-        const uint32_t* __restrict clut = video.clut + offset;
 #pragma GCC unroll 8
-        for (int i = 0; i < kSourcePixels; ++i) {
-          out.colours[2 * i] = clut[bytes[i] >> 4];
-          out.colours[2 * i + 1] = clut[bytes[i] & 0xF];
-        }
+        for (int i = 0; i < kSourcePixels; ++i) put_pair(colours + 2 * i, clut[bytes[i] >> 4], clut[bytes[i] & 0xF]);
       } else {
-        const uint32_t* __restrict clut = video.clut + offset;
 #pragma GCC unroll 8
-        for (int i = 0; i < kSourcePixels / 2; ++i) {
-          const uint32_t hi = clut[bytes[i] >> 4], lo = clut[bytes[i] & 0xF];
-          out.colours[4 * i] = out.colours[4 * i + 1] = hi;
-          out.colours[4 * i + 2] = out.colours[4 * i + 3] = lo;
-        }
+        for (int i = 0; i < kSourcePixels / 2; ++i) put_pair(colours + 2 * i, clut[bytes[i] >> 4], clut[bytes[i] & 0xF]);
       }
       break;
     default:
-      std::memset(out.colours, 0, sizeof out.colours);
+      std::memset(colours, 0, kSourcePixels * sizeof *colours);
       break;
   }
   p.address = advance(p.address, count);
+}
+
+void decode_plane_line(int plane) {
+  decode_plane_packed(plane);
+  LineBuffer& out = video.line[plane];
+  if (out.coding == 0 || !line_shows_pairs(plane)) return;
+  // From the right, so that no source pixel is overwritten before it is spread.
+  for (int i = kSourcePixels - 1; i >= 0; --i) out.colours[2 * i] = out.colours[2 * i + 1] = out.colours[i];
+  if (out.coding == 1 && plane == 1)
+    for (int i = kSourcePixels - 1; i >= 0; --i) out.transparent[2 * i] = out.transparent[2 * i + 1] = out.transparent[i];
 }
 
 void skip_plane_line(int plane) {

@@ -3,7 +3,7 @@
 #define MIX_LINE mix_line_baseline
 #include "runtime/media/plane_mix_body.h"
 
-void mix_line_wide(int line);
+void mix_line_wide(int line, bool packed);
 
 namespace {
 int32_t wide_mixer = -1;  // not yet chosen
@@ -13,10 +13,15 @@ bool wide_mixer_available() { return __builtin_cpu_supports("avx2"); }
 
 void use_wide_mixer(bool wide) { wide_mixer = wide && wide_mixer_available() ? 1 : 0; }
 
-void mix_line(int line) {
+namespace {
+void mix(int line, bool packed) {
   if (wide_mixer < 0) use_wide_mixer(true);
   if (wide_mixer)
-    mix_line_wide(line);
+    mix_line_wide(line, packed);
   else
-    mix_line_baseline(line);
+    mix_line_baseline(line, packed);
 }
+}  // namespace
+
+void mix_line(int line) { mix(line, false); }
+void mix_packed_line(int line) { mix(line, true); }

@@ -21,6 +21,9 @@
 #ifndef MIX_LINE
 #error "define MIX_LINE, the name of the mixer this build makes"
 #endif
+#ifndef MIX_VECTOR_BYTES
+#define MIX_VECTOR_BYTES 16  // the baseline vector unit's width
+#endif
 
 namespace {
 
@@ -110,15 +113,15 @@ uint32_t per_byte(uint32_t c, auto f) {
 }
 
 struct PlaneView {
-  const uint32_t* colours;  // by column
-  const uint8_t* t;         // by column
+  const uint32_t* colours;  // by column, or packed (shift 1)
+  const uint8_t* t;         // the same
+  int shift;                // column x is entry x >> shift
   uint32_t key, care;       // K: ((colour ^ key) & care) == 0
   bool off;                 // coding 0: transparent everywhere
   uint32_t mechanism;
 };
 
-// The plane's transparency over units [u0, u1) as all-ones masks; unit u is column u * kStep.
-template <int kStep>
+// The plane's transparency over units [u0, u1) of contiguous colours as all-ones masks.
 void hidden_pass(uint32_t* __restrict out, Rule rule, const PlaneView& p, int u0, int u1) {
   const uint32_t* __restrict colours = p.colours;
   const uint8_t* __restrict t = p.t;
@@ -127,16 +130,16 @@ void hidden_pass(uint32_t* __restrict out, Rule rule, const PlaneView& p, int u0
     case kAlways: fill(out, u0, u1, ~0u); break;
     case kNever: fill(out, u0, u1, 0u); break;
     case kKey:
-      for (int u = u0; u < u1; ++u) out[u] = ((colours[u * kStep] ^ key) & care) == 0 ? ~0u : 0u;
+      for (int u = u0; u < u1; ++u) out[u] = ((colours[u] ^ key) & care) == 0 ? ~0u : 0u;
       break;
     case kNotKey:
-      for (int u = u0; u < u1; ++u) out[u] = ((colours[u * kStep] ^ key) & care) != 0 ? ~0u : 0u;
+      for (int u = u0; u < u1; ++u) out[u] = ((colours[u] ^ key) & care) != 0 ? ~0u : 0u;
       break;
     case kT1:
-      for (int u = u0; u < u1; ++u) out[u] = t[u * kStep] != 0 ? ~0u : 0u;
+      for (int u = u0; u < u1; ++u) out[u] = t[u] != 0 ? ~0u : 0u;
       break;
     default:
-      for (int u = u0; u < u1; ++u) out[u] = t[u * kStep] == 0 ? ~0u : 0u;
+      for (int u = u0; u < u1; ++u) out[u] = t[u] == 0 ? ~0u : 0u;
       break;
   }
 }
@@ -145,29 +148,29 @@ bool hidden_at(Rule rule, const PlaneView& p, int x) {
   switch (rule) {
     case kAlways: return true;
     case kNever: return false;
-    case kKey: return ((p.colours[x] ^ p.key) & p.care) == 0;
-    case kNotKey: return ((p.colours[x] ^ p.key) & p.care) != 0;
-    case kT1: return p.t[x] != 0;
-    default: return p.t[x] == 0;
+    case kKey: return ((p.colours[x >> p.shift] ^ p.key) & p.care) == 0;
+    case kNotKey: return ((p.colours[x >> p.shift] ^ p.key) & p.care) != 0;
+    case kT1: return p.t[x >> p.shift] != 0;
+    default: return p.t[x >> p.shift] == 0;
   }
 }
 
-// Mosaic: every factor-th pixel pair is held over the following pairs.
-const uint32_t* mosaic(const LineBuffer& line, uint32_t factor, uint32_t* scratch) {
+// Mosaic: every factor-th pixel pair is held over the following pairs; on a packed line,
+// every factor-th entry.
+const uint32_t* mosaic(const uint32_t* colours, bool packed, uint32_t factor, uint32_t* scratch) {
   uint32_t held = 0;
+  if (packed) {
+    for (int u = 0; u < kFrameWidth / 2; ++u) {
+      if (uint32_t(u) % factor == 0) held = colours[u];
+      scratch[u] = held;
+    }
+    return scratch;
+  }
   for (int x = 0; x < kFrameWidth; ++x) {
-    if ((uint32_t(x) / 2) % factor == 0 && (x & 1) == 0) held = line.colours[x];
+    if ((uint32_t(x) / 2) % factor == 0 && (x & 1) == 0) held = colours[x];
     scratch[x] = held;
   }
   return scratch;
-}
-
-// True when the plane's line shows every source pixel twice (all but full-width CLUT4 and RL3).
-bool pairs_only(int plane) {
-  const LineBuffer& lb = video.line[plane];
-  if (lb.coding != 11) return true;
-  const PlaneRegisters& p = video.plane[plane];
-  return (p.parameters & 3) != 2 && ((p.parameters >> 8) & 3) != 1;
 }
 
 // One list of region registers with its cursor.
@@ -192,68 +195,200 @@ uint32_t pixel_at(const SpanSetup& s, const PlaneView& a, const PlaneView& b, in
   if (s.overlay) {
     const bool use_b = !hb && (s.front_b || ha);
     const uint16_t w = uint16_t(use_b ? s.wb : s.wa);
-    return per_byte(use_b ? b.colours[x] : a.colours[x], [w](uint8_t c) { return shown(c, w); });
+    return per_byte(use_b ? b.colours[x >> b.shift] : a.colours[x >> a.shift], [w](uint8_t c) { return shown(c, w); });
   }
-  const uint32_t pa = ha ? kBlackLevel : per_byte(a.colours[x], [w = uint16_t(s.wa)](uint8_t c) { return weighted(c, w); });
-  const uint32_t pb = hb ? kBlackLevel : per_byte(b.colours[x], [w = uint16_t(s.wb)](uint8_t c) { return weighted(c, w); });
+  const uint32_t pa = ha ? kBlackLevel : per_byte(a.colours[x >> a.shift], [w = uint16_t(s.wa)](uint8_t c) { return weighted(c, w); });
+  const uint32_t pb = hb ? kBlackLevel : per_byte(b.colours[x >> b.shift], [w = uint16_t(s.wb)](uint8_t c) { return weighted(c, w); });
   return uint32_t(mixed(uint16_t(((pa >> 16) & 0xFF) + ((pb >> 16) & 0xFF)))) << 16 |
          uint32_t(mixed(uint16_t(((pa >> 8) & 0xFF) + ((pb >> 8) & 0xFF)))) << 8 |
          mixed(uint16_t((pa & 0xFF) + (pb & 0xFF)));
 }
 
-// Units [u0, u1) of a span into res (res + u0 holds unit u0). Unit u is column u * kStep.
+// Full weights, the usual case, in one pass per block of pixels held in the compiler's
+// vector types (as wide as the build's vector unit): each plane's transparency as a mask,
+// the choice of colour or addends, the conversion of two colour bytes per 16-bit lane and,
+// on doubled lines, the pair store. The backdrop is a colour in studio levels like the
+// planes' (its shown form is their conversion).
+typedef uint32_t Pixels __attribute__((vector_size(MIX_VECTOR_BYTES)));
+typedef uint8_t Bytes __attribute__((vector_size(MIX_VECTOR_BYTES)));
+typedef uint16_t UWords __attribute__((vector_size(MIX_VECTOR_BYTES)));
+constexpr int kLanes = MIX_VECTOR_BYTES / 4;
+typedef uint8_t LaneBytes __attribute__((vector_size(kLanes)));
+
+inline Pixels splat(uint32_t v) { return Pixels{} + v; }
+
+// A plane's rule as masks: hidden = all | (key match ? key : not_key) | (T ? t1 : t0).
+// Everything a block needs is held by value, so that the stores to the row cannot be taken
+// to change it and it stays in registers.
+struct RuleMasks {
+  Pixels all, not_key, key_flip, t0, t_flip, key, care;
+};
+RuleMasks masks_for(Rule r, const PlaneView& p) {
+  const uint32_t not_key = r == kNotKey ? ~0u : 0u, t0 = r == kT0 ? ~0u : 0u;
+  return RuleMasks{splat(r == kAlways ? ~0u : 0u), splat(not_key), splat((r == kKey ? ~0u : 0u) ^ not_key), splat(t0),
+                   splat((r == kT1 ? ~0u : 0u) ^ t0), splat(p.key), splat(p.care)};
+}
+bool uses_t(Rule r) { return r == kT1 || r == kT0; }
+
+inline Pixels load_pixels(const uint32_t* p) {
+  Pixels v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <bool kT>
+inline Pixels hidden_block(const RuleMasks& m, Pixels colours, const uint8_t* t) {
+  const Pixels match = (Pixels)(((colours ^ m.key) & m.care) == 0);
+  Pixels h = m.all | (m.not_key ^ (match & m.key_flip));
+  if constexpr (kT) {
+    LaneBytes tb;
+    std::memcpy(&tb, t, sizeof tb);
+    const Pixels set = (Pixels)(__builtin_convertvector(tb, Pixels) != 0);
+    h |= m.t0 ^ (set & m.t_flip);
+  }
+  return h;
+}
+
+// The clamps on the bytes; full_range on the two bytes of each 16-bit lane apart, as
+// e * 85 / 73 (255 / 219 in lowest terms, whose division needs no correction step).
+inline Bytes clamp_bytes(Bytes v, uint8_t low, uint8_t high) {
+  const Bytes l = Bytes{} + low, h = Bytes{} + high;
+  v = v < l ? l : v;
+  return v > h ? h : v;
+}
+inline Pixels full_range_block(Bytes e) {  // every byte at most 219
+  const UWords w = (UWords)e;
+  // One multiply instruction rather than the shifts and adds the compiler would make of it.
+  UWords by85 = UWords{} + 85;
+  asm("" : "+x"(by85));
+  const UWords lo = ((w & 0xFF) * by85) / 73, hi = ((w >> 8) * by85) / 73;
+  return (Pixels)(lo | (hi << 8));
+}
+inline Pixels shown_full_block(Pixels c) { return full_range_block(clamp_bytes((Bytes)c, 16, 235) - 16); }
+inline Pixels mixed_block(Pixels a, Pixels b) {
+  // A sum past 251 converts as 251 does: the add may saturate at 255.
+  const Bytes a8 = (Bytes)a, sum = a8 + (Bytes)b;
+  const Bytes saturated = sum < a8 ? Bytes{} + 255 : sum;
+  return full_range_block(clamp_bytes(saturated, 32, 251) - 32);
+}
+
+inline void store_block(uint32_t* out, Pixels r, bool doubled) {
+  if (!doubled) {
+    std::memcpy(out, &r, sizeof r);
+    return;
+  }
+#if MIX_VECTOR_BYTES == 32
+  const Pixels first = __builtin_shuffle(r, Pixels{0, 0, 1, 1, 2, 2, 3, 3});
+  const Pixels second = __builtin_shuffle(r, Pixels{4, 4, 5, 5, 6, 6, 7, 7});
+#else
+  const Pixels first = __builtin_shuffle(r, Pixels{0, 0, 1, 1});
+  const Pixels second = __builtin_shuffle(r, Pixels{2, 2, 3, 3});
+#endif
+  std::memcpy(out, &first, sizeof first);
+  std::memcpy(out + kLanes, &second, sizeof second);
+}
+
+struct FullWeightSpan {
+  RuleMasks ma, mb;
+  Pixels b_in_front, levels;
+};
+
+template <bool kOverlay, bool kTa, bool kTb>
+inline Pixels full_weight_block(const FullWeightSpan& f, const uint32_t* a, const uint32_t* b, const uint8_t* ta,
+                                const uint8_t* tb) {
+  const Pixels ca = load_pixels(a), cb = load_pixels(b);
+  const Pixels ha = hidden_block<kTa>(f.ma, ca, ta), hb = hidden_block<kTb>(f.mb, cb, tb);
+  const Pixels both = ha & hb;
+  if constexpr (kOverlay) {
+    // B shows where it is not hidden and is in front or A is hidden; A shows elsewhere.
+    const Pixels use_b = ~hb & (f.b_in_front | ha);
+    const Pixels c = (cb & use_b) | (ca & ~use_b);
+    return shown_full_block(((c & ~both) | (f.levels & both)) & kColourBits);
+  } else {
+    // A hidden plane adds black level; both hidden give the backdrop plus black level.
+    const Pixels wa = (ca & ~ha) | (kBlackLevel & ha);
+    return mixed_block(((wa & ~both) | (f.levels & both)) & kColourBits, ((cb & ~hb) | (kBlackLevel & hb)) & kColourBits);
+  }
+}
+
+// Units [u0, u1) of contiguous colours and T bytes (a[u], ta[u]...) into out: unit u at
+// out[u], or at out[2u] and out[2u + 1] when doubled. The last part-block is worked on a
+// padded copy, so that nothing is read or written past the span.
+template <bool kOverlay, bool kTa, bool kTb>
+void full_weight_units(const FullWeightSpan f, const uint32_t* a, const uint32_t* b, const uint8_t* ta,
+                       const uint8_t* tb, int u0, int u1, uint32_t* out, bool doubled) {
+  int u = u0;
+  for (; u + kLanes <= u1; u += kLanes)
+    store_block(out + (doubled ? 2 * u : u),
+                full_weight_block<kOverlay, kTa, kTb>(f, a + u, b + u, ta + u, tb + u), doubled);
+  const int left = u1 - u;
+  if (left == 0) return;
+  uint32_t pad_a[kLanes] = {}, pad_b[kLanes] = {}, res[2 * kLanes];
+  uint8_t pad_ta[kLanes] = {}, pad_tb[kLanes] = {};
+  std::memcpy(pad_a, a + u, size_t(left) * 4);
+  std::memcpy(pad_b, b + u, size_t(left) * 4);
+  std::memcpy(pad_ta, ta + u, size_t(left));
+  std::memcpy(pad_tb, tb + u, size_t(left));
+  store_block(res, full_weight_block<kOverlay, kTa, kTb>(f, pad_a, pad_b, pad_ta, pad_tb), doubled);
+  std::memcpy(out + (doubled ? 2 * u : u), res, size_t(doubled ? 2 * left : left) * 4);
+}
+
+template <bool kOverlay>
+void full_weight(const FullWeightSpan& f, const uint32_t* a, const uint32_t* b, const uint8_t* ta, const uint8_t* tb,
+                 bool t_a, bool t_b, int u0, int u1, uint32_t* out, bool doubled) {
+  if (t_a && t_b)
+    full_weight_units<kOverlay, true, true>(f, a, b, ta, tb, u0, u1, out, doubled);
+  else if (t_a)
+    full_weight_units<kOverlay, true, false>(f, a, b, ta, tb, u0, u1, out, doubled);
+  else if (t_b)
+    full_weight_units<kOverlay, false, true>(f, a, b, ta, tb, u0, u1, out, doubled);
+  else
+    full_weight_units<kOverlay, false, false>(f, a, b, ta, tb, u0, u1, out, doubled);
+}
+
+// Units [u0, u1) of a span into out: unit u at out[u], or at out[2u] and out[2u + 1] when
+// doubled. Unit u is column u * kStep of the views.
 template <int kStep>
-void mix_units(const SpanSetup& s, const PlaneView& pa, const PlaneView& pb, int u0, int u1, uint32_t* __restrict res) {
+void mix_units(const SpanSetup& s, const PlaneView& pa, const PlaneView& pb, int u0, int u1, uint32_t* __restrict out,
+               bool doubled) {
   const int n = u1 - u0;
   if (n <= 0) return;
   const uint32_t backdrop = s.backdrop;
   if (s.ra == kAlways && s.rb == kAlways) {
-    fill(res, u0, u1, backdrop);
-    return;
-  }
-  alignas(16) uint32_t ha[kUnits], hb[kUnits], work[kUnits], other[kUnits];
-  hidden_pass<kStep>(ha, s.ra, pa, u0, u1);
-  hidden_pass<kStep>(hb, s.rb, pb, u0, u1);
-  const uint32_t* __restrict a = pa.colours;
-  const uint32_t* __restrict b = pb.colours;
-  // B shows where it is not hidden and is in front or A is hidden; A shows elsewhere.
-  const uint32_t b_in_front = s.front_b ? ~0u : 0u;
-  if (s.wa == 63 && s.wb == 63) {
-    // Full weights, the usual case: the backdrop is a colour in studio levels like the
-    // planes' (its shown form is their conversion), so one pass picks each pixel's colour
-    // or its two addends and one byte pass converts them.
-    const uint32_t levels = s.backdrop_levels;
-    if (s.overlay) {
-      for (int u = u0; u < u1; ++u) {
-        const uint32_t use_b = ~hb[u] & (b_in_front | ha[u]), both = ha[u] & hb[u];
-        const uint32_t c = (b[u * kStep] & use_b) | (a[u * kStep] & ~use_b);
-        work[u] = ((c & ~both) | (levels & both)) & kColourBits;
-      }
-      shown_pass(res + u0, work + u0, n, 63);
-    } else {
-      // A hidden plane adds black level; both hidden give the backdrop plus black level.
-      for (int u = u0; u < u1; ++u) {
-        const uint32_t both = ha[u] & hb[u];
-        const uint32_t ca = (a[u * kStep] & ~ha[u]) | (kBlackLevel & ha[u]);
-        work[u] = ((ca & ~both) | (levels & both)) & kColourBits;
-        other[u] = ((b[u * kStep] & ~hb[u]) | (kBlackLevel & hb[u])) & kColourBits;
-      }
-      mixed_pass(res + u0, work + u0, other + u0, n);
-    }
+    fill(out, doubled ? 2 * u0 : u0, doubled ? 2 * u1 : u1, backdrop);
     return;
   }
   alignas(16) uint32_t ua[kUnits], ub[kUnits];
-  for (int u = u0; u < u1; ++u) ua[u] = a[u * kStep], ub[u] = b[u * kStep];
+  alignas(16) uint8_t uta[kUnits], utb[kUnits];
+  const uint32_t* a = pa.colours;
+  const uint32_t* b = pb.colours;
+  const uint8_t* ta = pa.t;
+  const uint8_t* tb = pb.t;
+  if (kStep != 1) {  // the units gathered from their columns
+    for (int u = u0; u < u1; ++u) ua[u] = a[u * kStep], ub[u] = b[u * kStep], uta[u] = ta[u * kStep], utb[u] = tb[u * kStep];
+    a = ua, b = ub, ta = uta, tb = utb;
+  }
+  const uint32_t b_in_front = s.front_b ? ~0u : 0u;
+  if (s.wa == 63 && s.wb == 63) {
+    const FullWeightSpan f{masks_for(s.ra, pa), masks_for(s.rb, pb), splat(b_in_front), splat(s.backdrop_levels)};
+    if (s.overlay)
+      full_weight<true>(f, a, b, ta, tb, uses_t(s.ra), uses_t(s.rb), u0, u1, out, doubled);
+    else
+      full_weight<false>(f, a, b, ta, tb, uses_t(s.ra), uses_t(s.rb), u0, u1, out, doubled);
+    return;
+  }
+  alignas(16) uint32_t ha[kUnits], hb[kUnits], work[kUnits], other[kUnits], res[kUnits];
+  hidden_pass(ha, s.ra, PlaneView{a, ta, 0, pa.key, pa.care, pa.off, pa.mechanism}, u0, u1);
+  hidden_pass(hb, s.rb, PlaneView{b, tb, 0, pb.key, pb.care, pb.off, pb.mechanism}, u0, u1);
   if (s.overlay) {
-    shown_pass(work + u0, ua + u0, n, s.wa);
-    shown_pass(other + u0, ub + u0, n, s.wb);
+    shown_pass(work + u0, a + u0, n, s.wa);
+    shown_pass(other + u0, b + u0, n, s.wb);
     for (int u = u0; u < u1; ++u) {
       const uint32_t use_b = ~hb[u] & (b_in_front | ha[u]);
       res[u] = (other[u] & use_b) | (work[u] & ~use_b);
     }
   } else {
-    weighted_pass(work + u0, ua + u0, n, s.wa);
-    weighted_pass(other + u0, ub + u0, n, s.wb);
+    weighted_pass(work + u0, a + u0, n, s.wa);
+    weighted_pass(other + u0, b + u0, n, s.wb);
     for (int u = u0; u < u1; ++u) {
       work[u] = (work[u] & ~ha[u]) | (kBlackLevel & ha[u]);
       other[u] = (other[u] & ~hb[u]) | (kBlackLevel & hb[u]);
@@ -262,27 +397,48 @@ void mix_units(const SpanSetup& s, const PlaneView& pa, const PlaneView& pb, int
   }
   for (int u = u0; u < u1; ++u) {
     const uint32_t both = ha[u] & hb[u];
-    res[u] = ((res[u] & ~both) | (backdrop & both)) & kColourBits;
+    const uint32_t c = ((res[u] & ~both) | (backdrop & both)) & kColourBits;
+    if (doubled)
+      out[2 * u] = out[2 * u + 1] = c;
+    else
+      out[u] = c;
   }
 }
 
 }  // namespace
 
-void MIX_LINE(int line) {
+void MIX_LINE(int line, bool packed) {
   const DecoderRegisters& regs = video.regs;
   uint32_t* row = host_frame + line * kFrameWidth;
 
   uint32_t wa = video.plane[0].weight & 63, wb = video.plane[1].weight & 63;
   bool flag[2] = {false, false};
 
-  alignas(16) uint32_t scratch[2][kFrameWidth];
+  // Units: the source pixels (the even columns) when both lines show every pixel twice,
+  // else the columns. A packed line beside one by columns is spread to columns here.
+  const bool paired = line_shows_pairs(0) && line_shows_pairs(1);
+  alignas(16) uint32_t scratch[2][kFrameWidth], spread[2][kFrameWidth];
+  alignas(16) uint8_t spread_t[kFrameWidth];
   PlaneView pv[2];
   for (int i = 0; i < 2; ++i) {
     const PlaneRegisters& p = video.plane[i];
     const LineBuffer& lb = video.line[i];
+    const uint32_t* colours = lb.colours;
+    const uint8_t* t = lb.transparent;
+    bool packed_line = packed && line_shows_pairs(i) && lb.coding != 0;
+    if (packed_line && !paired) {
+      for (int u = 0; u < kFrameWidth / 2; ++u) spread[i][2 * u] = spread[i][2 * u + 1] = colours[u];
+      colours = spread[i];
+      if (lb.coding == 1 && i == 1) {  // RGB555's transparency bits
+        for (int u = 0; u < kFrameWidth / 2; ++u) spread_t[2 * u] = spread_t[2 * u + 1] = t[u];
+        t = spread_t;
+      }
+      packed_line = false;
+    }
     uint32_t factor = p.mosaic_enable ? p.mosaic_factor : 1;
-    pv[i].colours = factor > 1 ? mosaic(lb, factor, scratch[i]) : lb.colours;
-    pv[i].t = lb.transparent;
+    pv[i].colours = factor > 1 ? mosaic(colours, packed_line, factor, scratch[i]) : colours;
+    pv[i].t = t;
+    pv[i].shift = packed_line ? 1 : 0;
     pv[i].key = p.transparent_colour;
     pv[i].care = ~p.mask_colour & 0xFCFCFC;
     pv[i].off = lb.coding == 0;
@@ -300,10 +456,6 @@ void MIX_LINE(int line) {
   s.overlay = (regs.tc >> 23) & 1;
   s.front_b = (regs.po & 7) == 1;
 
-  // Units: the source pixels (the even columns) when both lines show every pixel twice,
-  // else the columns.
-  const bool paired = pairs_only(0) && pairs_only(1);
-  alignas(16) uint32_t res[kUnits];
 
   int x = 0;
   while (x < kFrameWidth) {
@@ -336,14 +488,16 @@ void MIX_LINE(int line) {
     s.wa = wa;
     s.wb = wb;
     if (!paired) {
-      mix_units<1>(s, pv[0], pv[1], x, span_end, row);
+      mix_units<1>(s, pv[0], pv[1], x, span_end, row, false);
     } else {
       // Pairs wholly inside the span, and the span's edge columns that split a pair.
       const int u0 = (x + 1) / 2, u1 = span_end / 2;
       if (x & 1) row[x] = pixel_at(s, pv[0], pv[1], x);
       if (u1 > u0) {
-        mix_units<2>(s, pv[0], pv[1], u0, u1, res);
-        for (int u = u0; u < u1; ++u) row[2 * u] = row[2 * u + 1] = res[u];
+        if (packed)
+          mix_units<1>(s, pv[0], pv[1], u0, u1, row, true);
+        else
+          mix_units<2>(s, pv[0], pv[1], u0, u1, row, true);
       }
       if ((span_end & 1) && span_end - 1 >= x + (x & 1)) row[span_end - 1] = pixel_at(s, pv[0], pv[1], span_end - 1);
     }

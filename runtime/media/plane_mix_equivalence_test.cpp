@@ -337,6 +337,7 @@ struct PlaneMixEquivalence : VideoFixture {
   // Runs the reference and the live mixer from the same state (after decoding the line,
   // when asked) and compares what they leave.
   void check(bool decode, int line, uint32_t seed) {
+    const VideoDriverState undecoded = video;
     if (decode) decode_plane_line(0), decode_plane_line(1);
     VideoDriverState before = video;
     std::memset(host_frame + line * kFrameWidth, 0x5A, kFrameWidth * sizeof(uint32_t));
@@ -354,6 +355,16 @@ struct PlaneMixEquivalence : VideoFixture {
       ASSERT_TRUE(same(want, got, what)) << "seed " << seed << (decode ? " decoded" : " direct")
                                          << (wide ? " wide" : " baseline") << " icm " << std::hex
                                          << video.regs.icm << " tc " << video.regs.tc << ": " << what;
+      if (!decode) continue;
+      // The field tick's way: lines decoded packed where they show pairs, mixed as such.
+      video = undecoded;
+      std::memset(host_frame + line * kFrameWidth, 0xA5, kFrameWidth * sizeof(uint32_t));
+      decode_plane_packed(0), decode_plane_packed(1);
+      mix_packed_line(line);
+      got = capture(line);
+      for (int i = 0; i < 2; ++i) ASSERT_EQ(got.plane[i].address, want.plane[i].address) << "seed " << seed << " packed";
+      for (int x = 0; x < kFrameWidth; ++x)
+        ASSERT_EQ(got.row[x], want.row[x]) << "seed " << seed << (wide ? " wide" : " baseline") << " packed, column " << x;
     }
     use_wide_mixer(true);
   }

@@ -113,11 +113,15 @@ void video_init();
 void field_tick();
 void exec_display_instruction(int plane, DisplayInstruction instruction);
 
-// Decoding and mixing.
-void decode_plane_line(int plane);
+// Decoding and mixing. A line buffer holds one entry per column (768), or packed, one per
+// source pixel (the first 384), where its line shows every source pixel twice.
+void decode_plane_line(int plane);  // by columns
+void decode_plane_packed(int plane);  // packed where the line shows pairs
+bool line_shows_pairs(int plane);   // of the line last decoded
 // The same line not decoded: only the plane's display address moves on, exactly as far.
 void skip_plane_line(int plane);
-void mix_line(int line);
+void mix_line(int line);         // lines by columns
+void mix_packed_line(int line);  // lines as decode_plane_packed leaves them
 // The mixer has a baseline build and one for AVX2, the same pictures bit for bit; the wider
 // one runs where the processor has it. Tests choose (the wider only where available).
 bool wide_mixer_available();

@@ -49,9 +49,9 @@ inline void put_pair(uint32_t* out, uint32_t left, uint32_t right) {
 }
 
 // Run-length line: each run fills source pixels (packed) or, for RL3, pixel pairs with a
-// colour each. Runs are mostly short: they are filled 16 entries at a time, past the run's
-// end where the buffer has room (the next run, or nothing, reads there), so that the length
-// of a run costs no mispredicted loop exit. Without a line buffer the codes are only read,
+// colour each. Runs are mostly short: they are filled 16 entries (8 pairs) at a time, past
+// the run's end where the buffer has room (the next run overwrites it, or nothing reads
+// it), so that the length of a run costs no mispredicted loop exit. Without a line buffer the codes are only read,
 // for the address after them.
 template <bool kDecode>
 uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offset) {
@@ -70,7 +70,12 @@ uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offs
       if (rl3) {
         const uint32_t left = clut[(((c >> 4) & 7) + offset) & 0xFF];
         const uint32_t right = clut[((c & 7) + offset) & 0xFF];
-        for (int i = position; i < end; ++i) put_pair(colours + 2 * i, left, right);
+        // 8 pairs at a time while they stay inside the 768 columns.
+        int i = position;
+        for (; i < end && i + 8 <= kSourcePixels; i += 8)
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k) put_pair(colours + 2 * (i + k), left, right);
+        for (; i < end; ++i) put_pair(colours + 2 * i, left, right);
       } else {
         // 384 + 16 entries stay inside the 768 of the buffer.
         const uint32_t colour = clut[((c & 0x7F) + offset) & 0xFF];

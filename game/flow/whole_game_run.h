@@ -82,9 +82,10 @@ extern Seen seen;
 
 inline std::vector<kit::Area> none() { return {}; }
 
-// The run as far as `end` is entered (a spy that never returns there); the outcome names where
-// it ended. `plan` sets up the player before the run; spies set after it are kept.
-kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {});
+// The run as far as `end` is entered (a spy that never returns there), at its `end_call`-th
+// call; the outcome names where it ended. `plan` sets up the player before the run; spies set
+// after it are kept.
+kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
 
 // Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
 void expect_whole(const kit::Outcome& o, uint32_t end);

@@ -206,7 +206,7 @@ void unwatch_reach() {
 
 }  // namespace
 
-kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan) {
+kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan, int end_call) {
   seen = Seen{};
   player = Player{};
   if (plan) plan();
@@ -215,7 +215,7 @@ kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan) {
   watch_reach();
   disc::host_input(play);
   watch();
-  kit::spy(end).never_returns();
+  kit::spy(end).never_returns(end_call);
   const kit::Outcome o = kit::run(game_main_start);
   after_run();
   return o;

@@ -30,6 +30,7 @@ struct StandIn::Rules {
   std::function<bool()> ready;
   std::function<void()> start;
   bool never = false;
+  int never_from = 1;  // the call from which on it never returns
   bool spy = false;
   HostFunction previous = nullptr;
   std::function<std::vector<Area>(const Call&)> areas;

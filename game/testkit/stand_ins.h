@@ -82,8 +82,9 @@ class StandIn {
   // The general form: `start` runs at the call, then it polls `ready`.
   StandIn& waits_until(std::function<bool()> ready, std::function<void()> start = {});
   // Never returns (quit_game, os9_exit): the run ends there and the call's arguments become
-  // the run's outcome (kit::run).
-  StandIn& never_returns();
+  // the run's outcome (kit::run). From a later call on, the calls before it answer (or, for a
+  // spy, run the routine) as usual.
+  StandIn& never_returns(int from_call = 1);
   // A spy's copies of memory, taken at each call (the areas may depend on the call).
   StandIn& copies(std::function<std::vector<Area>(const Call&)> areas);
   // What the log takes as the call's args instead of the stack longs: registers or a frame,

@@ -80,7 +80,7 @@ uint32_t stand_in_function(uint32_t entry) {
     index = s.log.size();
     s.log.push_back(std::move(c));
     fire_call_events(entry, s.log[index].number);
-    if (r.never) {
+    if (r.never && s.log[index].number >= r.never_from) {
       s.ended = true;
       s.outcome.ended = true;
       s.outcome.ended_in = entry;
@@ -189,8 +189,9 @@ StandIn& StandIn::waits_until(std::function<bool()> ready, std::function<void()>
   rules_->start = std::move(start);
   return *this;
 }
-StandIn& StandIn::never_returns() {
+StandIn& StandIn::never_returns(int from_call) {
   rules_->never = true;
+  rules_->never_from = from_call;
   return *this;
 }
 StandIn& StandIn::records(std::function<std::vector<uint32_t>()> values) {

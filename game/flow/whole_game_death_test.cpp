@@ -1,0 +1,211 @@
+// The whole game on the scenario disc: a death and the continue. The player chooses the first
+// place on the map and stands still at its entry; the room's walker lunges at the hero until
+// its hearts are gone; the hero's removal flashes, the death screen counts down, the player
+// presses button 1 on it, the hero plays its continue, and the place starts again without a
+// new load, the hero at the entry with every heart full. The run ends where the restarted
+// play's first frame updates its tools; it runs straight and with yields and must end the same
+// way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "game/flow/whole_game_run.h"
+#include "game/testkit/game_disc.h"
+#include "game/testkit/kit.h"
+
+namespace {
+
+using namespace whole_game;
+using WholeGameDeath = kit::Test;
+
+// Where the death screen's loop draws the hero, once in each of its frames but the last.
+constexpr uint32_t kDeathLoopDraw = 0x10943A;
+
+// The plane A page on show, and a byte of it.
+uint32_t shown_page() { return plane_a_memory.get() + plane_a_selector.get() * 99840 + 32; }
+uint32_t page_byte(uint32_t page, uint32_t x, uint32_t y) { return read8(page + y * 416 + x); }
+
+struct DeathSeen {
+  std::vector<uint32_t> damage_at_hits;  // the hero's damage counter as each hit came
+  uint32_t hearts = 0;
+  int64_t screen_field = -1;  // the field the death screen began in
+  // The screen on show when the player's press was taken.
+  uint32_t box_edge = 0, box_inside = 0, hero_pixels = 0, text_pixels = 0;
+  uint32_t countdown_at_press = 0;
+  std::vector<uint32_t> results;  // init_death's, then the plays' results
+  std::vector<uint32_t> resumed;  // the ninth argument of every play
+  int loads = 0;
+  // The restarted play at its first frame.
+  uint32_t countdown = 0, deaths = 0, damage = 0, hero_active = 0;
+  // The death screen's frames that drew the hero; the steps back to the world map.
+  int screen_frames = 0, back_on_map = 0;
+  uint32_t place_active = 0;
+  int32_t hero_x = 0, hero_y = 0;
+  bool operator==(const DeathSeen&) const = default;
+};
+DeathSeen death;
+
+// The player stands still at the entry; on the death screen it presses button 1 after a
+// second, for long enough that a frame of the screen reads it.
+bool press_on_the_death_screen = true;
+PointerInput on_the_death_screen(int64_t field, int64_t) {
+  PointerInput in{};
+  if (death.screen_field >= 0 && press_on_the_death_screen)
+    in.button1 = field - death.screen_field >= 60 && field - death.screen_field < 72;
+  return in;
+}
+
+void look_at_the_screen() {
+  const uint32_t page = shown_page();
+  death.box_edge = page_byte(page, 96, 80);
+  death.box_inside = page_byte(page, 120, 140);
+  for (uint32_t y = 88; y < 144; ++y)
+    for (uint32_t x = 196; x < 268; ++x) death.hero_pixels += page_byte(page, x, y) == disc::kHeroColour;
+  for (uint32_t y = 104; y < 131; ++y)
+    for (uint32_t x = 104; x < 196; ++x) death.text_pixels += page_byte(page, x, y) != death.box_inside;
+  death.countdown_at_press = death_countdown.get();
+}
+
+// The first place chosen and the death; then with the press the continue, to the restarted
+// play's first frame; without it the countdown to its end, to the world map.
+kit::Outcome death_run(bool press) {
+  death = DeathSeen{};
+  press_on_the_death_screen = press;
+  kit::spy(hero_hit_start).args(1).copies([](const kit::Call&) {
+    death.damage_at_hits.push_back(damage_counters.at(0).get());
+    return none();
+  });
+  kit::spy(init_death_start).copies([](const kit::Call&) {
+    death.screen_field = kit::fields();
+    death.hearts = life_hearts.get();
+    return none();
+  });
+  // The press taken: the continue's action looked up (the screen not yet drawn again).
+  kit::spy(go_find_hero_action_start).args(1).copies([](const kit::Call& c) {
+    if (c.args[0] == 6) look_at_the_screen();
+    return none();
+  });
+  kit::spy(load_playfield_start).args(2);
+  // The restarted play's first frame: the first update of the tools after the second play
+  // began (the first play had frames of its own before the death).
+  kit::spy(playfield_start).args(10).copies([](const kit::Call& c) {
+    if (c.number == 2) kit::spy(update_tools_start).never_returns(kit::call_count(update_tools_start) + 1);
+    return none();
+  });
+  kit::spy(back_on_overworld_start);
+  kit::spy(draw_slot_image_start).args(3);
+  auto plan = [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = on_the_death_screen;
+  };
+  const kit::Outcome o = press ? run_game_until(update_tools_start, plan, std::numeric_limits<int>::max())
+                               : run_game_until(scroll_world_start, plan, 2);
+  for (const kit::Call& c : kit::calls_to(draw_slot_image_start)) death.screen_frames += c.return_address == kDeathLoopDraw;
+  death.back_on_map = kit::call_count(back_on_overworld_start);
+  death.place_active = place_active.get();
+  for (const kit::Call& c : kit::calls_to(init_death_start)) death.results.push_back(c.d0);
+  for (const kit::Call& c : kit::calls_to(playfield_start)) {
+    death.resumed.push_back(c.args[8]);
+    if (c.number == 1) death.results.push_back(c.d0);
+  }
+  death.loads = kit::call_count(load_playfield_start);
+  death.countdown = death_countdown.get();
+  death.deaths = death_count.get();
+  death.damage = damage_counters.at(0).get();
+  death.hero_active = slot_active.at(0).get();
+  death.hero_x = hero_position_record.at(0).get(position_record::x);
+  death.hero_y = hero_position_record.at(0).get(position_record::y);
+  return o;
+}
+
+void expect_death_and_continue(const DeathSeen& d) {
+  // Three lunges took the three hearts, two half hearts each.
+  EXPECT_EQ(d.hearts, 3u);
+  EXPECT_EQ(d.damage_at_hits, (std::vector<uint32_t>{0, disc::kLunger.power, 2 * disc::kLunger.power}));
+  // The death screen showed its box (edge colour 3, inside 1), the hero in it (one whole image
+  // of 36 rows of body) and the text beside it; the press stopped the countdown where it stood.
+  EXPECT_EQ(d.box_edge, 3u);
+  EXPECT_EQ(d.box_inside, 1u);
+  EXPECT_EQ(d.hero_pixels % 36, 0u);
+  EXPECT_GE(d.hero_pixels, 36u * 18);
+  EXPECT_GT(d.text_pixels, 0u);
+  EXPECT_GT(d.countdown_at_press, 0u);
+  EXPECT_LT(d.countdown_at_press, 88u);
+  EXPECT_EQ(d.countdown, d.countdown_at_press) << "frozen by the continue";
+  // The screen ended with the continue, and so did the play; the place was played again,
+  // resumed, without a second load.
+  EXPECT_EQ(d.results, (std::vector<uint32_t>{23, 23}));
+  EXPECT_EQ(d.resumed, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(d.loads, 1);
+  // The restarted play: one death counted, every heart full, the hero back at the entry.
+  EXPECT_EQ(d.deaths, 1u);
+  EXPECT_EQ(d.damage, 0u);
+  EXPECT_EQ(d.hero_active, 1u);
+  EXPECT_EQ(d.hero_x, disc::kHeroX);
+  EXPECT_EQ(d.hero_y, disc::kHeroY + 1);
+  EXPECT_EQ(d.back_on_map, 0);
+  EXPECT_EQ(d.place_active, 1u);
+}
+
+kit::Outcome death_and_continue() { return death_run(true); }
+
+TEST_F(WholeGameDeath, DeathAndContinue) {
+  const kit::Outcome o = death_and_continue();
+  expect_whole(o, update_tools_start);
+  EXPECT_EQ(place_number.get(), disc::kPlaces[0].room);
+  EXPECT_EQ(life_hearts.get(), 3u);
+  expect_death_and_continue(death);
+}
+
+TEST_F(WholeGameDeath, DeathAndContinueReplay) {
+  std::vector<DeathSeen> runs;
+  kit::replay(
+      [&runs] {
+        expect_whole(death_and_continue(), update_tools_start);
+        runs.push_back(death);
+      },
+      20000);
+  ASSERT_EQ(runs.size(), 2u);
+  expect_death_and_continue(runs[1]);
+  EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+// Without a press the countdown runs its 88 frames (the last one ends the screen before it
+// draws), the screen and the play end with 22, and the game goes back to the world map with
+// the deaths counted afresh.
+kit::Outcome death_without_continue() { return death_run(false); }
+
+void expect_back_on_the_map(const DeathSeen& d) {
+  EXPECT_EQ(d.damage_at_hits.size(), 3u);
+  EXPECT_EQ(d.screen_frames, 87);
+  EXPECT_EQ(d.countdown, 0u);
+  EXPECT_EQ(d.results, (std::vector<uint32_t>{22, 22}));
+  EXPECT_EQ(d.resumed, std::vector<uint32_t>{0});
+  EXPECT_EQ(d.back_on_map, 1);
+  EXPECT_EQ(d.place_active, 0u);
+  EXPECT_EQ(d.deaths, 0u);
+}
+
+TEST_F(WholeGameDeath, DeathWithoutContinue) {
+  expect_whole(death_without_continue(), scroll_world_start);
+  expect_back_on_the_map(death);
+}
+
+TEST_F(WholeGameDeath, DeathWithoutContinueReplay) {
+  std::vector<DeathSeen> runs;
+  kit::replay(
+      [&runs] {
+        expect_whole(death_without_continue(), scroll_world_start);
+        runs.push_back(death);
+      },
+      20000);
+  ASSERT_EQ(runs.size(), 2u);
+  expect_back_on_the_map(runs[1]);
+  EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+const Scenario kReached[] = {Scenario([] { death_and_continue(); }), Scenario([] { death_without_continue(); })};
+
+}  // namespace

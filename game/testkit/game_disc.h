@@ -64,6 +64,14 @@ struct Lunger {
 inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6, 160};
 // The death screen's text (the font's glyphs), under the hero in its box.
 inline constexpr char kDeathText[] = "Abbi";
+// Room 0's door, one row above the floor where the hero enters: block 84, which in place 0
+// only key 132 opens (a new game has none), so button 2 there brings up the locked sign.
+struct Door {
+  int32_t x;
+  uint32_t code;
+};
+inline constexpr Door kLockedDoor = {kHeroX, 84};
+inline constexpr char kLockedText[] = "bbi";
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

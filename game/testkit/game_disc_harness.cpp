@@ -424,7 +424,9 @@ void script_playfield(FileScript& world, const Room& room) {
   for (uint32_t base : {1u, 11u, 21u})
     for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
   world.sector(s++).data(2).bytes(cycles);
-  s = data_sectors(world, s, 3, collision_map(room.map));
+  Bytes map = collision_map(room.map);
+  if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
+  s = data_sectors(world, s, 3, map);
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
   world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
   // Phase 2.
@@ -641,7 +643,8 @@ void world_places() {
 }
 
 // The combat code's kind table (kinds 1-7 to handlers A to F and the end of a slot), the
-// removal flash (two pictures of the area blocks), the death screen's text.
+// removal flash (two pictures of the area blocks), the death screen's and the locked sign's
+// texts.
 void combat_tables() {
   namespace ec = enemy_combat;
   put_switch_table(ec::kKindTable, ec::kKindTableBase,
@@ -649,6 +652,7 @@ void combat_tables() {
                     ec::kEndOfSlot});
   put_words(kill_flash_sequence.address(), {24, 25, 999});
   put_string(death_text, kDeathText);
+  put_string(locked_sign_text, kLockedText);
 }
 
 void module_tables() {

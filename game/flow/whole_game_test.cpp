@@ -111,11 +111,12 @@ kit::Outcome to_the_first_frame() {
   for (const kit::Call& c : kit::calls_to(start_music_start)) p.music.push_back(c.args[0]);
   const disc::Room& room = disc::kRooms[disc::kPlaces[1].room];
   p.map_loaded = true;
+  const std::vector<uint8_t> map = disc::map_in_play(room);
   for (uint32_t y = 0; y < 60; ++y)
     for (uint32_t x = 0; x < 96; ++x) {
-      const uint32_t b = read8(collision_map.get() + y * 96 + x);
-      const uint32_t want = y < uint32_t(room.floor_row) ? 0 : y == uint32_t(room.floor_row) ? 28 : 57;
-      if (b != want && !(slot_active.at(0).get() && b != 0 && y < uint32_t(room.floor_row))) p.map_loaded = false;
+      const uint32_t b = read8(collision_map.get() + y * 96 + x), want = map[y * 96 + x];
+      if (b != want && !(slot_active.at(0).get() && b != 0 && want == 0 && y < uint32_t(room.floor_row)))
+        p.map_loaded = false;
     }
   p.palette_loaded = current_palette.at(0).get() == 0x11 && current_palette.at(383).get() == uint8_t(0x11 + 3 * 383);
   p.set_number = image_set_index.at(0).get(image_set_entry::set_number);
@@ -243,6 +244,339 @@ TEST_F(WholeGame, APlaceToItsFirstFrameReplay) {
   EXPECT_TRUE(runs[0] == runs[1]);
 }
 
+// ---- scenario 2 from the second frame: the hero's ways through room 1 ---------------------------
+
+// The hero as the player sees it.
+int32_t hero_x() { return hero_position_record.at(0).get(position_record::x); }
+int32_t hero_y() { return hero_position_record.at(0).get(position_record::y); }
+uint32_t hero_flag(Field<1, false> f) { return hero_sprite_record.at(0).get(f); }
+bool hero_airborne() {
+  return hero_flag(sprite_record::jumping_up) || hero_flag(sprite_record::jumping_down) ||
+         hero_flag(sprite_record::climb_a) || hero_flag(sprite_record::climb_b);
+}
+
+// What the player means to do next on room 1's playfield. Each stage is left when the player
+// sees it done: the hero has dropped onto the floor at the entry; thrust the sword at the
+// walker as it came near until it was gone; thrust at what it left until the count changed;
+// walked to where a jump reaches the ledge; jumped and landed; walked onto the column's foot;
+// climbed to its top; walked on; thrown a bomb and seen it go off; crouched, opened the
+// subscreen, chosen and closed it; stood up; walked out by the exit.
+enum class Stage {
+  arrive, fight, pick_up, to_jump, jump, to_column, climb, to_bomb, bomb,
+  crouch, open_subscreen, subscreen, stand_up, to_exit,
+};
+struct Route {
+  Stage stage = Stage::arrive;
+  int64_t since = 0;  // the field the stage began in
+  bool seen = false;  // the stage's motion was seen to begin
+  std::vector<Stage> stages;
+};
+Route route;
+
+void next_stage(Stage s) {
+  route.stage = s;
+  route.since = kit::fields();
+  route.seen = false;
+  route.stages.push_back(s);
+}
+
+// What the scenario shows: the hero's places as each stage ends, the breakable block's walls
+// before the bomb and after it, the subscreen's choice, the play's end, and three fields.
+struct RoomSeen {
+  std::vector<Stage> stages;
+  int32_t walker_ahead = 0;  // how far ahead of the hero the walker was at the last thrust
+  uint32_t drop_kind = 0, rubies_before = 0, rubies_after = 0;
+  int32_t landed_x = 0, landed_y = 0;  // where the jump came down
+  int32_t top_y = 0;                   // the hero's row on the higher floor
+  bool walls_up = false, walls_gone = false;
+  uint32_t block_active = 0, bombs_before = 0, bombs_after = 0;
+  uint32_t selected_before = 0, selected_after = 0, second_tool = 0;
+  uint32_t subscreen = 0, playfield = 0;  // the picture it was drawn into, the playfield's
+  uint32_t exit_code = 0xFFFFFFFFu;
+  std::vector<uint32_t> next_load;
+  SpriteSeen on_ledge, on_top;
+  int32_t ledge_slot_x = 0, ledge_slot_y = 0, top_slot_x = 0, top_slot_y = 0;
+  // The subscreen's field: the rows it covers, how many of their pixels disagree with the
+  // subscreen's picture (one colour for every byte), and how many show a subscreen byte other
+  // than the playfield page's there.
+  int32_t covered_first = -1, covered_rows = 0;
+  uint32_t covered_mismatches = 0, covered_bytes = 0, covered_differ = 0;
+  bool operator==(const RoomSeen&) const = default;
+};
+RoomSeen room_seen;
+
+// The breakable block's two walls as its set-up stamps them (37 on the left, 86 on the right,
+// 14 rows from its row up), or the room's own blocks there.
+bool block_walls(bool up) {
+  const std::vector<uint8_t> map = up ? disc::map_in_play(disc::kRooms[1]) : disc::map_bytes(disc::kRooms[1].map);
+  for (int32_t y = disc::kBreakable.y - 13; y <= disc::kBreakable.y; ++y)
+    for (int32_t side : {-2, 2}) {
+      const uint32_t at = uint32_t(y * 96 + disc::kBreakable.x + side);
+      if (read8(collision_map.get() + at) != map[at]) return false;
+    }
+  return true;
+}
+
+constexpr uint32_t kBombs = 7, kRubies = 21;
+int32_t walker_x() { return Record{position_records.at(1).get()}.get(position_record::x); }
+// The first small tool lying on the playfield (kinds 1-10 with an id of 100 or more), or -1.
+int lying_drop() {
+  for (uint32_t n = 0; n < playfield_tools.count; ++n) {
+    const Record t = playfield_tools.at(n);
+    if (t.get(tool_slot::id) != 255 && t.get(tool_slot::id) >= 100 && t.get(tool_slot::kind) <= 10) return int(n);
+  }
+  return -1;
+}
+
+PointerInput right() { return PointerInput{4, 0, 0, 0}; }
+PointerInput up() { return PointerInput{0, -4, 0, 0}; }
+PointerInput down() { return PointerInput{0, 4, 0, 0}; }
+
+PointerInput in_room_1(int64_t field, int64_t) {
+  PointerInput in{};
+  if (!slot_active.at(0).get()) return in;
+  const int64_t t = field - route.since;
+  switch (route.stage) {
+    case Stage::arrive:
+      if (hero_y() == disc::kRooms[1].floor_row && !hero_airborne()) next_stage(Stage::fight);
+      break;
+    case Stage::fight: {  // the walker comes: the sword, now and then, once it is near
+      const int32_t ahead = walker_x() - hero_x();
+      if (slot_active.at(1).get() == 0) {
+        room_seen.rubies_before = item_quantities.at(kRubies).get();
+        next_stage(Stage::pick_up);
+      } else if (ahead > 0 && ahead <= 9) {
+        in.button1 = t % 12 < 4;
+        room_seen.walker_ahead = ahead;
+      }
+      break;
+    }
+    case Stage::pick_up: {  // the sword at what the walker left, until it is taken
+      const int drop = lying_drop();
+      if (drop >= 0) room_seen.drop_kind = playfield_tools.at(uint32_t(drop)).get(tool_slot::kind);
+      if (item_quantities.at(kRubies).get() != room_seen.rubies_before) {
+        room_seen.rubies_after = item_quantities.at(kRubies).get();
+        next_stage(Stage::to_jump);
+      } else if (drop >= 0) {
+        in.button1 = t % 12 < 4;
+      }
+      break;
+    }
+    case Stage::to_jump:  // a jump from six blocks short of the ledge lands on it
+      if (hero_x() < disc::kLedge.left - 6) in = right();
+      else next_stage(Stage::jump);
+      break;
+    case Stage::jump:  // up and right until the jump begins, then hands off until it lands
+      if (!route.seen) {
+        in = PointerInput{4, -6, 0, 0};
+        route.seen = hero_flag(sprite_record::jumping_up) != 0;
+      } else if (!hero_airborne()) {
+        room_seen.landed_x = hero_x();
+        room_seen.landed_y = hero_y();
+        next_stage(Stage::to_column);
+      }
+      break;
+    case Stage::to_column:
+      if (hero_x() < disc::kColumn.x) in = right();
+      else next_stage(Stage::climb);
+      break;
+    case Stage::climb:  // up until the climb has begun and ended at the top
+      if (!route.seen || hero_airborne()) {
+        in = up();
+        route.seen = route.seen || hero_flag(sprite_record::climb_a) != 0;
+      } else {
+        next_stage(Stage::to_bomb);
+      }
+      break;
+    case Stage::to_bomb:
+      if (hero_x() < disc::kColumn.x + 6) {
+        in = right();
+        break;
+      }
+      room_seen.top_y = hero_y();
+      room_seen.walls_up = block_walls(true);
+      room_seen.bombs_before = item_quantities.at(kBombs).get();
+      next_stage(Stage::bomb);
+      break;
+    case Stage::bomb:  // button 2 until a bomb is out, then wait for it to go off
+      if (!route.seen) {
+        in.button2 = t % 12 < 4;
+        route.seen = bomb_active.get() != 0;
+      } else if (bomb_active.get() == 0) {
+        next_stage(Stage::crouch);
+      }
+      break;
+    case Stage::crouch:
+      if (!hero_flag(sprite_record::crouching)) in = down();
+      else next_stage(Stage::open_subscreen);
+      break;
+    case Stage::open_subscreen:  // button 2 until the subscreen opens (a watch moves the stage on)
+      in.button2 = 1;
+      break;
+    case Stage::subscreen:  // once it is down: the highlight down one, then button 1 until it closes
+      if (!route.seen) break;
+      if (t < 4) in = down();
+      in.button1 = t >= 20 && t % 40 < 23;
+      break;
+    case Stage::stand_up:
+      if (hero_flag(sprite_record::crouching)) in = up();
+      else next_stage(Stage::to_exit);
+      break;
+    case Stage::to_exit:
+      in = right();
+      break;
+  }
+  return in;
+}
+
+// The field as the frame shows it, taken when the page just drawn is on the screen: the hero's
+// box and its slot.
+void look_at_hero(SpriteSeen& seen, int32_t& slot_x_seen, int32_t& slot_y_seen) {
+  seen = hero_in_field(disc::field_now());
+  slot_x_seen = int32_t(slot_x.at(0).get());
+  slot_y_seen = int32_t(slot_y.at(0).get());
+}
+
+// The subscreen down over the playfield: display lines 0-231 show its picture's lines 8-239,
+// so every playfield row of the field (from kHeadLines on) shows a subscreen line.
+void look_at_subscreen() {
+  RoomSeen& r = room_seen;
+  const std::vector<uint32_t> f = disc::field_now();
+  std::map<uint32_t, uint32_t> colour_of;
+  r.covered_first = kHeadLines;
+  r.covered_rows = kFrameHeight - kHeadLines;
+  for (int32_t n = 0; n < r.covered_rows; ++n)
+    for (uint32_t x = 0; x < 384; ++x) {
+      const uint32_t byte = read8(r.subscreen + 416 * uint32_t(8 + n) + x);
+      const uint32_t colour = f[size_t(kHeadLines + n) * kFrameWidth + 2 * x];
+      const auto [it, added] = colour_of.emplace(byte, colour);
+      if (!added && it->second != colour) ++r.covered_mismatches;
+      r.covered_differ += byte != read8(r.playfield + 416 * uint32_t(n) + x);
+    }
+  r.covered_bytes = uint32_t(colour_of.size());
+
+}
+
+// Room 1 from the second frame on: the player's way through it to the exit; the run ends as
+// the game loads the room the exit leads to.
+kit::Outcome through_room_1() {
+  route = Route{};
+  room_seen = RoomSeen{};
+  const kit::Outcome o = run_game_until(os9_exit_start, [] {
+    player.in_place = in_room_1;
+    kit::spy(load_playfield_start).args(2).never_returns(2);
+    kit::spy(playfield_start).args(10);
+    kit::spy(call_subscreen_start).args(3).copies([](const kit::Call& c) {
+      room_seen.subscreen = c.args[0];
+      room_seen.playfield = c.args[1];
+      room_seen.selected_before = selected_item.get();
+      next_stage(Stage::subscreen);
+      return none();
+    });
+    // The subscreen is down once it lets the stick settle.
+    kit::spy(debounce_stick_start).copies([](const kit::Call&) {
+      if (route.stage == Stage::subscreen && !route.seen) {
+        route.seen = true;
+        route.since = kit::fields();
+        look_at_subscreen();
+      }
+      return none();
+    });
+    kit::spy(reinit_lct_A_start).copies([](const kit::Call&) {
+      if (route.stage == Stage::subscreen) next_stage(Stage::stand_up);
+      return none();
+    });
+    // After the page flip of a frame: the hero's field on the ledge and on the higher floor.
+    kit::spy(check_projectiles_start).copies([](const kit::Call&) {
+      RoomSeen& r = room_seen;
+      if (route.stage == Stage::to_column && !r.on_ledge.found) look_at_hero(r.on_ledge, r.ledge_slot_x, r.ledge_slot_y);
+      if (route.stage == Stage::to_exit && !r.on_top.found) look_at_hero(r.on_top, r.top_slot_x, r.top_slot_y);
+      return none();
+    });
+  });
+  RoomSeen& r = room_seen;
+  r.stages = route.stages;
+  for (const kit::Call& c : kit::calls_to(playfield_start)) r.exit_code = c.d0;
+  for (const kit::Call& c : kit::calls_to(load_playfield_start))
+    if (c.number == 2) r.next_load = c.args;
+  r.selected_after = selected_item.get();
+  r.second_tool = tool_list.at(1).get();
+  r.block_active = slot_active.at(2).get();
+  r.walls_gone = block_walls(false);
+  r.bombs_after = item_quantities.at(kBombs).get();
+  return o;
+}
+
+void expect_hero_at_slot(const SpriteSeen& h, int32_t slot_x_seen, int32_t slot_y_seen) {
+  ASSERT_TRUE(h.found);
+  EXPECT_NE(h.colour, h.picture) << "the hero's image over the playfield picture";
+  EXPECT_EQ(h.rows, 36) << "the image's 36 rows of body";
+  EXPECT_EQ(h.left, 4 * slot_x_seen + (72 - h.width) / 2);
+  EXPECT_EQ(h.top, 4 * slot_y_seen + 20 + kHeadLines);
+}
+
+void expect_through_room_1(const RoomSeen& r) {
+  EXPECT_EQ(r.stages, (std::vector<Stage>{Stage::fight, Stage::pick_up, Stage::to_jump, Stage::jump, Stage::to_column, Stage::climb, Stage::to_bomb,
+                                          Stage::bomb, Stage::crouch, Stage::open_subscreen, Stage::subscreen,
+                                          Stage::stand_up, Stage::to_exit}))
+      << "every stage done in turn";
+  // The walker, removed by the sword as it came near; it left a small tool of kind 2, which the
+  // sword's tip took: one ruby more.
+  EXPECT_GT(r.walker_ahead, 0);
+  EXPECT_EQ(r.drop_kind, 2u);
+  EXPECT_EQ(r.rubies_before, disc::kStartingRubies);
+  EXPECT_EQ(r.rubies_after, disc::kStartingRubies + 1);
+  // The jump came down on the ledge; the climb ended on the higher floor.
+  EXPECT_EQ(r.landed_y, disc::kLedge.row);
+  EXPECT_GE(r.landed_x, disc::kLedge.left);
+  EXPECT_LE(r.landed_x, disc::kLedge.right);
+  EXPECT_EQ(r.top_y, disc::kColumn.top);
+  // The block's walls stood until the bomb; its blast removed the block, which gave the map
+  // its blocks back; one bomb was used.
+  EXPECT_TRUE(r.walls_up);
+  EXPECT_TRUE(r.walls_gone);
+  EXPECT_EQ(r.block_active, 0u);
+  EXPECT_EQ(r.bombs_before, 3u);
+  EXPECT_EQ(r.bombs_after, 2u);
+  // Button 2 used the first tool (the bombs); the subscreen's choice, one down, is the list's
+  // second tool.
+  EXPECT_EQ(r.selected_before, kBombs);
+  EXPECT_EQ(r.selected_after, r.second_tool);
+  EXPECT_NE(r.second_tool, kBombs);
+  // The exit's code came back from the play, and its place record's room is loaded next.
+  EXPECT_EQ(r.exit_code, disc::kExit.code);
+  EXPECT_EQ(r.next_load, (std::vector<uint32_t>{disc::kExit.to_room, 0}));
+  // The fields: the hero's image where its slot stands, on the ledge and on the higher floor;
+  // the subscreen's picture over every playfield row.
+  expect_hero_at_slot(r.on_ledge, r.ledge_slot_x, r.ledge_slot_y);
+  expect_hero_at_slot(r.on_top, r.top_slot_x, r.top_slot_y);
+  EXPECT_EQ(r.on_top.colour, r.on_ledge.colour);
+  EXPECT_LT(r.top_slot_y, r.ledge_slot_y) << "higher up";
+  EXPECT_EQ(r.covered_first, kHeadLines);
+  EXPECT_EQ(r.covered_rows, kFrameHeight - kHeadLines);
+  EXPECT_EQ(r.covered_mismatches, 0u) << "each row a subscreen line, eight lines down its picture";
+  EXPECT_GE(r.covered_bytes, 3u) << "its background, boxes and outlines";
+  EXPECT_GT(r.covered_differ, 1000u) << "not the playfield's page";
+}
+
+TEST_F(WholeGame, ThroughRoom1ToItsExit) {
+  expect_whole(through_room_1(), load_playfield_start);
+  expect_through_room_1(room_seen);
+}
+
+TEST_F(WholeGame, ThroughRoom1ToItsExitReplay) {
+  std::vector<RoomSeen> runs;
+  kit::replay(
+      [&runs] {
+        expect_whole(through_room_1(), load_playfield_start);
+        runs.push_back(room_seen);
+      },
+      20000);
+  ASSERT_EQ(runs.size(), 2u);
+  expect_through_room_1(runs[1]);
+  EXPECT_TRUE(runs[0] == runs[1]);
+}
+
 // ---- scenario 4: a save in the menu, the quit, and a load on a fresh machine --------------------
 
 GameState saved, loaded;
@@ -360,7 +694,8 @@ TEST_F(WholeGame, LoadReplay) {
 // ---- reach --------------------------------------------------------------------------------------
 
 const Scenario kReached[] = {Scenario([] { start_to_first_place(); }), Scenario([] { to_the_first_frame(); }),
-                             Scenario([] { save_and_quit(); }), Scenario([] { load_on_a_fresh_machine(); })};
+                             Scenario([] { save_and_quit(); }), Scenario([] { load_on_a_fresh_machine(); }),
+                             Scenario([] { through_room_1(); })};
 
 // The routines of the game that no scenario entered, printed for the reader (not a count to
 // keep): each is either reached by a small addition to the scenarios' data or left for a reason.

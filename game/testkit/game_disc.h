@@ -54,6 +54,44 @@ inline constexpr uint32_t kPictureBlack = 0x101010;
 inline constexpr uint32_t kTitleLeft = 0xEB1010, kTitleRight = 0xEBEB10;
 inline constexpr uint32_t kMapSea = 0x1040C8, kMapLand = 0x10B410, kMapSand = 0xDCC878;
 extern const std::vector<Room> kRooms;
+// Room 1's ways up and out (in blocks): a ledge of floor over the floor row, reached by a jump
+// from the floor; a column (block 48) from the ledge up to a higher floor at its top row; on
+// that floor the exit block, exit 1's code (79) above it.
+struct Ledge {
+  int32_t left, right, row;
+};
+inline constexpr Ledge kLedge = {44, 64, 38};
+struct Column {
+  int32_t x, top;
+};
+inline constexpr Column kColumn = {62, 18};
+struct Exit {
+  int32_t x;
+  uint32_t code;
+  uint32_t to_room;  // the room of the place record the exit leads to
+};
+inline constexpr Exit kExit = {86, 1, 0};
+// Room 1's breakable block on the higher floor, between the column and the exit: its foot
+// point; the walls it stands between (block 37 two blocks left of it, 86 two blocks right,
+// 14 rows up from its row) bar the way to the exit until a bomb breaks it: a block of combat
+// kind F whose class only the bomb hurts.
+struct Breakable {
+  int32_t x, y;
+};
+inline constexpr Breakable kBreakable = {78, 18};
+inline constexpr uint32_t kBreakableKind = 6, kBreakableHitPoints = 5;
+// Its image set (the room's second) and its box in its 72 x 56 frame.
+inline constexpr uint32_t kBlockSet = 8;
+inline constexpr uint8_t kBlockColour = 0x1E;
+inline constexpr uint32_t kBlockLeft = 28, kBlockWidth = 16, kBlockTop = 4, kBlockHeight = 52;
+// The hero's sword in its masks: the cell it reaches from, in the image's 18-column grid, and
+// how many cells to the right (mirrored when the hero faces left). The thrust shows its
+// pictures four cells on, so the sword then reaches just past the box's side.
+inline constexpr uint32_t kSwordRow = 11, kSwordColumn = 8, kSwordLength = 5;
+// A room's map as the collision map holds it: 96 x 60 block codes, row by row; and as the set-up
+// of its enemies leaves it (room 1's block stamps its two walls).
+std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
+std::vector<uint8_t> map_in_play(const Room& room);
 // Room 0's walker sleeps for `sleep` frames of the playfield (16 a second), then paces beside
 // the hero's entry (from x - 2 to x + 2) and lunges at the hero while it stands near: `power`
 // half hearts a lunge, `every` frames apart. It is drawn on its own layer behind the hero.

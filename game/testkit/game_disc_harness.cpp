@@ -27,10 +27,47 @@ std::vector<std::string> room_map(int32_t floor_row) {
     rows.push_back(std::string(96, y < floor_row ? '.' : y == floor_row ? '-' : '#'));
   return rows;
 }
+
+// Room 1, the playfield scenario's: a ledge over the floor to jump onto, a column from the
+// ledge up to a higher floor, and on that floor an exit (block 12 with the exit's code above).
+std::vector<std::string> room_1_map() {
+  std::vector<std::string> rows = room_map(44);
+  auto put = [&rows](int32_t x, int32_t y, char c) { rows[size_t(y)][size_t(x)] = c; };
+  for (int32_t x = kLedge.left; x <= kLedge.right; ++x) put(x, kLedge.row, '-');
+  for (int32_t y = kColumn.top; y <= kLedge.row; ++y) put(kColumn.x, y, 'H');
+  for (int32_t x = kColumn.x + 1; x < 96; ++x) put(x, kColumn.top, '-');
+  put(kExit.x, kColumn.top, 'E');
+  put(kExit.x, kColumn.top - 1, 'O');
+  return rows;
+}
 }  // namespace
 
-const std::vector<Room> kRooms = {{0, room_map(44), kLunger.x, 44}, {1, room_map(44), 60, 44}};
+const std::vector<Room> kRooms = {{0, room_map(44), kLunger.x, 44}, {1, room_1_map(), 60, 44}};
 const std::vector<std::vector<uint16_t>> kMacros = {{0x1001, 0xFFFF}};
+
+std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows) {
+  // The test world's legend, and the code of exit 1 (79), which stands above an exit block.
+  static const world::Glyph kExitCode{'O', 79};
+  std::vector<uint8_t> m(96 * 60, 0);
+  for (uint32_t y = 0; y < rows.size() && y < 60; ++y)
+    for (uint32_t x = 0; x < rows[y].size() && x < 96; ++x) {
+      const char c = rows[y][x];
+      if (c == kExitCode.symbol) m[y * 96 + x] = kExitCode.code;
+      for (const world::Glyph& g : world::legend())
+        if (g.symbol == c) m[y * 96 + x] = g.code;
+    }
+  return m;
+}
+
+std::vector<uint8_t> map_in_play(const Room& room) {
+  std::vector<uint8_t> m = map_bytes(room.map);
+  if (room.number != 1) return m;
+  for (int32_t y = kBreakable.y - 13; y <= kBreakable.y; ++y) {
+    m[size_t(y * 96 + kBreakable.x - 2)] = 37;
+    m[size_t(y * 96 + kBreakable.x + 2)] = 86;
+  }
+  return m;
+}
 
 namespace {
 
@@ -281,20 +318,20 @@ Bytes area_picture() {
   return b;
 }
 
-// A walker's image: a small 68000 drawing routine of the image routines' contract, called as
+// An enemy's image: a small 68000 drawing routine of the image routines' contract, called as
 // (x, y, page, line table) with x in pixels and y in lines of its 72 x 56 frame's top left
-// corner, that puts a box of kWalkerColour, kWalkerWidth wide and kWalkerHeight high, at the
-// bottom of the frame's middle and returns; it changes only D0, D1, A0 and A1.
-Bytes walker_picture() {
-  const uint16_t c = kWalkerColour;
+// corner, that puts a box of `colour`, `width` wide and `height` high (at most 128), at `left`
+// and `top` of the frame and returns; it changes only D0, D1, A0 and A1.
+Bytes box_picture(uint8_t colour, uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+  const uint16_t c = colour;
   std::vector<uint16_t> words = {
       0x202F, 0x0004,                          // move.l 4(a7),d0        x
       0x222F, 0x0008,                          // move.l 8(a7),d1        y
       0x206F, 0x0010,                          // movea.l 16(a7),a0      the line table
-      0x0681, 0x0000, uint16_t(kWalkerTop),    // addi.l #top,d1         the box's first line
+      0x0681, 0x0000, uint16_t(top),           // addi.l #top,d1         the box's first line
       0xE589,                                  // lsl.l #2,d1
       0xD1C1,                                  // adda.l d1,a0
-      uint16_t(0x7200 + kWalkerHeight - 1),    // moveq #height-1,d1
+      uint16_t(0x7200 + height - 1),           // moveq #height-1,d1
   };
   const size_t loop = words.size();
   words.insert(words.end(), {
@@ -302,8 +339,8 @@ Bytes walker_picture() {
                                 0xD3EF, 0x000C,  //   adda.l 12(a7),a1     in the page
                                 0xD3C0,          //   adda.l d0,a1
                             });
-  for (uint32_t k = 0; k < kWalkerWidth; ++k)
-    words.insert(words.end(), {0x137C, c, uint16_t(kWalkerLeft + k)});  // move.b #c,left+k(a1)
+  for (uint32_t k = 0; k < width; ++k)
+    words.insert(words.end(), {0x137C, c, uint16_t(left + k)});  // move.b #c,left+k(a1)
   const size_t dbra = words.size();
   words.insert(words.end(), {0x51C9, uint16_t(2 * (int32_t(loop) - int32_t(dbra) - 1))});  // dbra d1,loop
   words.push_back(0x4E75);  // rts
@@ -311,6 +348,9 @@ Bytes walker_picture() {
   for (uint16_t w : words) put16(b, b.size(), w);
   return b;
 }
+
+// The walker's: its box at the bottom of the frame's middle.
+Bytes walker_picture() { return box_picture(kWalkerColour, kWalkerLeft, kWalkerTop, kWalkerWidth, kWalkerHeight); }
 
 // The macro block: the offsets of its macros, then their words from +216.
 Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
@@ -338,15 +378,74 @@ uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const B
 
 // The collision map of a room: rows of ASCII, by the block codes of the test world's legend,
 // 96 blocks wide (one screen) and 60 rows.
-Bytes collision_map(const std::vector<std::string>& rows) {
-  Bytes m(96 * 60, 0);
-  for (uint32_t y = 0; y < rows.size() && y < 60; ++y)
-    for (uint32_t x = 0; x < rows[y].size() && x < 96; ++x) {
-      const char c = rows[y][x];
-      for (const world::Glyph& g : world::legend())
-        if (g.symbol == c) m[y * 96 + x] = g.code;
-    }
+Bytes collision_map(const std::vector<std::string>& rows) { return map_bytes(rows); }
+
+// An image's body in mask cells (columns 0-15 of the mask, rows 0-13), and its weapon.
+struct MaskShape {
+  uint32_t first_column, last_column, first_row, weapon_point, weapon_length;
+};
+// 24 image_mask_records of one shape.
+Bytes masks(const MaskShape& m) {
+  Bytes b(24 * image_mask_record::size, 0);
+  for (uint32_t i = 0; i < 24; ++i) {
+    const size_t r = i * image_mask_record::size;
+    uint16_t row = 0;
+    for (uint32_t c = m.first_column; c <= m.last_column; ++c) row |= uint16_t(0x8000u >> c);
+    for (uint32_t y = m.first_row; y < image_mask_record::mask_rows; ++y) put16(b, r + image_mask_record::body_mask(y).offset, row);
+    b[r + image_mask_record::weapon_point.offset] = uint8_t(m.weapon_point);
+    b[r + image_mask_record::weapon_length.offset] = uint8_t(m.weapon_length);
+  }
+  return b;
+}
+
+// The hero's masks: its box (image lines 20-55, the middle six cells) is body, and every image
+// has the sword (a live weapon only while a thrust has made it so).
+Bytes hero_masks() { return masks({5, 10, 5, kSwordRow * 18 + kSwordColumn, kSwordLength}); }
+
+// Room 1's image sets' masks: the walker's box (lines 40-55, four cells) is body and it carries
+// no weapon; the block has no body a shot or the sword meets.
+Bytes room_1_masks() {
+  Bytes m = masks({6, 9, 10, 0, 0});
+  m.resize(3 * 24 * image_mask_record::size, 0);
   return m;
+}
+
+// Room 1's breakable block, in slot 2: a type-7 stand between its two sloped columns (walls
+// to the hero) on the higher floor, of a class only the bomb hurts; removed, it gives the map
+// its blocks back.
+void breakable_block(Bytes& b, size_t d) {
+  namespace ed = enemy_definition;
+  b[d + ed::type.offset] = 7;
+  put16(b, d + ed::set_key.offset, uint16_t(kBlockSet));
+  put16(b, d + ed::start_x.offset, uint16_t(kBreakable.x));
+  put16(b, d + ed::start_y.offset, uint16_t(kBreakable.y));
+  b[d + ed::delay.offset] = 1;
+  b[d + ed::layer.offset] = 4;
+  put16(b, d + ed::presence.offset, 1);
+  b[d + ed::type_7_8::macro_number.offset] = 1;
+  b[d + ed::sleep_mode.offset] = 3;  // awake
+  b[d + ed::combat_kind.offset] = uint8_t(kBreakableKind);
+  put16(b, d + ed::kind_f::hit_points.offset, uint16_t(kBreakableHitPoints));
+  put16(b, d + ed::kind_f::shape.offset, 1);  // two columns
+}
+
+// The classes' vulnerabilities (by set key): the walkers' to the sword (with either sword item),
+// the block's to the bomb alone.
+void vulnerabilities() {
+  vulnerability_table.at(kWalkerSet - 1).set(8 | 16);
+  vulnerability_table.at(kBlockSet - 1).set(2);
+}
+
+// What enemies leave and what it gives: drop kind n takes the module's n-th handler (1 the
+// small tool of kind 2); a small tool of kind 2 lying on the playfield is one ruby, 3 a heart,
+// 4 five rubies, 9 oil, 10 the canteen's refill; the others give nothing.
+void drops() {
+  const std::vector<uint32_t> handlers = {0x10175A, 0x101762, 0x10176A, 0x101772, 0x10178E, 0x1017AA, 0x1017DA, 0x1017EE,
+                                          0x101802, 0x101816, 0x10182A, 0x10183E, 0x101852, 0x101866, 0x10187A, 0x10188E,
+                                          0x1018A2, 0x1018B4, 0x1018C6, 0x1018D8, 0x1018EA, 0x1018FC, 0x10190E};
+  for (uint32_t k = 0; k < handlers.size(); ++k) write16(0x10172C + 2 * k, handlers[k] - 0x10172A);
+  constexpr uint16_t none = 148, ruby = 24, heart = 112, five_rubies = 46, oil = 90, refill = 130;
+  put_words(0x11B578, {none, none, ruby, heart, five_rubies, none, none, none, none, oil, refill});
 }
 
 // Room 0's walker: it sleeps kLunger.sleep frames, then paces a few blocks beside the hero's
@@ -378,14 +477,8 @@ void lunger(Bytes& b, size_t d) {
 // walker's whole frame is body, and every image carries its attack across the frame's middle
 // row.
 Bytes lunger_masks() {
-  Bytes m(3 * 24 * image_mask_record::size, 0);
-  for (uint32_t i = 0; i < 24; ++i) {
-    const size_t r = i * image_mask_record::size;
-    for (uint32_t row = 0; row < image_mask_record::mask_rows; ++row)
-      put16(m, r + image_mask_record::body_mask(row).offset, 0xFFFF);
-    m[r + image_mask_record::weapon_point.offset] = 7 * 18;
-    m[r + image_mask_record::weapon_length.offset] = 18;
-  }
+  Bytes m = masks({0, 15, 0, 7 * 18, 18});
+  m.resize(3 * 24 * image_mask_record::size, 0);
   return m;
 }
 
@@ -394,6 +487,10 @@ Bytes enemy_data(const Room& room) {
   Bytes b(32 + 20 * enemy_definition::size, 0);
   put32(b, 0, kWalkerSet);
   put32(b, 4, 0xFFFFFFFFu);
+  if (room.number == 1) {
+    put32(b, 4, kBlockSet);
+    put32(b, 8, 0xFFFFFFFFu);
+  }
   const size_t d = 32;
   b[d + enemy_definition::type.offset] = 1;
   put16(b, d + enemy_definition::set_key.offset, uint16_t(kWalkerSet));
@@ -408,6 +505,12 @@ Bytes enemy_data(const Room& room) {
   b[d + enemy_definition::sleep_mode.offset] = 3;  // awake
   b[d + enemy_definition::drop_kind.offset] = 1;
   if (room.number == 0) lunger(b, d);
+  if (room.number == 1) {
+    // Room 1's walker: a silent target that one touch of the sword removes; it leaves its drop.
+    b[d + enemy_definition::combat_kind.offset] = 5;
+    put16(b, d + enemy_definition::kind_e::hit_points.offset, 0);
+    breakable_block(b, 32 + enemy_definition::size);
+  }
   return b;
 }
 
@@ -431,11 +534,18 @@ void script_playfield(FileScript& world, const Room& room) {
   world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
   // Phase 2.
   // The walker's image set: every image the drawing routine, cleared over the box's lines.
-  s = data_sectors(world, s, 0, image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1))));
+  Bytes sets = image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
+  if (room.number == 1) {
+    // Room 1's breakable block: a tall box of its own colour.
+    const Bytes block = image_block({box_picture(kBlockColour, kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight)},
+                                    uint16_t(kBlockTop << 8 | (kBlockHeight - 1)));
+    sets.insert(sets.end(), block.begin(), block.end());
+  }
+  s = data_sectors(world, s, 0, sets);
   if (room.number == 0) {
     s = data_sectors(world, s, 1, lunger_masks());
   } else {
-    for (uint32_t k = 0; k < 3; ++k) world.sector(s++).data(1).pattern(uint8_t(0x70 + k));
+    s = data_sectors(world, s, 1, room_1_masks());
   }
   world.sector(s++).data(2).pattern(0x30);
   // The area blocks: the pictures of the projectiles (and of a removal's flash), each a
@@ -465,7 +575,7 @@ void script_world(FileScript& world) {
   uint32_t at = i + 2;
   at = data_sectors(world, at, 3, macro_block_bytes(kMacros));
   at = data_sectors(world, at, 4, hero_images());
-  world.sector(at++).data(5).pattern(0x55);
+  at = data_sectors(world, at, 5, hero_masks());
   at = data_sectors(world, at, 2, menu_graphics(), true);
   for (const Room& room : kRooms) script_playfield(world, room);
   // The six sound effects, one sector each on channels 0-5.
@@ -642,6 +752,37 @@ void world_places() {
   }
 }
 
+// Room 1's exits: exit n leads to place record 15 + n (exit_base 0), the hero entering the room
+// it names where a place's hero enters.
+void room_1_exits() {
+  exit_base.at(1).set(0);
+  const Record r = place_table.at(place_record::first_exit + kExit.code);
+  r.set(place_record::room, kExit.to_room);
+  r.set(place_record::hero_x, uint32_t(kHeroX));
+  r.set(place_record::hero_y, uint32_t(kHeroY));
+}
+
+// The subscreen's tables in the module's code: the counted items' case (both to the count's
+// drawing), the border's side pieces by remainder, and the highlight's moves by stick
+// direction (up 8, down 4, left 6, right 2; the diagonals and rest none).
+void subscreen_tables() {
+  put_switch_table(0x11A742, 0x11A740, {0x11A746, 0x11A746});
+  put_switch_table(0x11A994, 0x11A992, {0x11A9A4, 0x11A9B8, 0x11A9CC, 0x11A9E0, 0x11A9A4, 0x11A9B8, 0x11A9CC, 0x11A9E0});
+  put_switch_table(0x11AA12, 0x11AA10, {0x11AA22, 0x11AA3A, 0x11AA52, 0x11AA6A, 0x11AA22, 0x11AA3A, 0x11AA52, 0x11AA6A});
+  constexpr uint32_t up = 0x119DEE, down = 0x119E30, left = 0x119E66, right = 0x119E8E, none = 0x119EB0;
+  put_switch_table(0x119DDC, 0x119DDA, {none, none, right, none, down, none, left, none, up});
+}
+
+// The use of the selected item by item number (the cases of init_weapon's table): the lamps
+// 0-2, the thrown items, the glove 5, bombs 7, ropes 8, the ruby uses, the canteens 11 and 12,
+// the big jump 13.
+void item_table() {
+  world::item_switch_table({world::kItemLamp, world::kItemLampOil, world::kItemLampOil, world::kItemThrown5,
+                            world::kItemThrown7, world::kItemGlove, world::kItemThrown6, world::kItemBombs,
+                            world::kItemRope, world::kItemProtection, world::kItemFreeze, world::kItemCanteen,
+                            world::kItemNothing, world::kItemBigJump});
+}
+
 // The combat code's kind table (kinds 1-7 to handlers A to F and the end of a slot), the
 // removal flash (two pictures of the area blocks), the death screen's and the locked sign's
 // texts.
@@ -660,6 +801,11 @@ void module_tables() {
   world::module_data();
   world_places();
   combat_tables();
+  room_1_exits();
+  subscreen_tables();
+  item_table();
+  vulnerabilities();
+  drops();
   for (const Room& room : kRooms) {
     pf_width_table.at(room.number).set(1);
     pf_height_table.at(room.number).set(1);

@@ -127,6 +127,18 @@ TEST_F(StandInTest, TableOfCases) {
          EXPECT_EQ(end.end_args, std::vector<uint32_t>{7});
          EXPECT_EQ(result().get(), 0u) << "nothing after the call ran";
        }},
+      {"a spy that never returns from its second call runs the routine for the first",
+       [] { kit::spy(os9_get_id_start).args(0).never_returns(2); },
+       [] {
+         kit::call(get_id_caller_start);
+         EXPECT_EQ(result().get(), 1u) << "the first call answered through the binding";
+         result().set(0);
+         const kit::Outcome end = kit::run(get_id_caller_start);
+         EXPECT_TRUE(end.ended);
+         EXPECT_EQ(end.ended_in, os9_get_id_start);
+         EXPECT_EQ(result().get(), 0u) << "nothing after the second call ran";
+         EXPECT_EQ(kit::call_count(os9_get_id_start), 2);
+       }},
       {"a caller that keeps D1 across a stand-in call finds the marker there",
        [] { kit::stand_in(kWaitForLineEvent); },
        [] {

@@ -110,6 +110,16 @@ struct Door {
 };
 inline constexpr Door kLockedDoor = {kHeroX, 84};
 inline constexpr char kLockedText[] = "bbi";
+// Room 0's heart container: permanent tool `id` (of kind 0), lying to the right of the entry
+// where the hero's sword reaches it at once; it gives item `item` (the got sign names it by
+// these two texts), refills the hearts and adds one.
+struct HeartContainer {
+  uint32_t id;
+  int32_t x, y;
+  uint32_t item;
+};
+inline constexpr HeartContainer kHeartContainer = {40, kHeroX + 6, 36, 25};
+inline constexpr const char* kGotTexts[2] = {"Ab", "bi"};
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

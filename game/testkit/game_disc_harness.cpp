@@ -796,11 +796,31 @@ void combat_tables() {
   put_string(locked_sign_text, kLockedText);
 }
 
+// The permanent tools: one, room 0's heart container, lies in place 0; every other entry in no
+// place. Picking it up takes the module's case of its id that gives item 25 and refills the
+// hearts, with the got sign naming the item.
+void perm_tools() {
+  constexpr uint32_t kNowhere = 0xFF;
+  constexpr uint32_t kSwitchBase = 0x10115C, kSwitchTable = 0x10115E, kGiveItem25 = 0x10121C;
+  for (uint32_t n = 0; n < perm_tool_table.count; ++n) perm_tool_table.at(n).set(perm_tool_entry::place, kNowhere);
+  const Record t = perm_tool_table.at(kHeartContainer.id);
+  t.set(perm_tool_entry::kind, 0);
+  t.set(perm_tool_entry::place, kPlaces[0].number);
+  t.set(perm_tool_entry::x, uint32_t(kHeartContainer.x));
+  t.set(perm_tool_entry::y, uint32_t(kHeartContainer.y));
+  write16(kSwitchTable + 2 * kHeartContainer.id, uint16_t(kGiveItem25 - kSwitchBase));
+  const uint32_t texts = alloc_os_memory(16);
+  put_string(texts, kGotTexts[0]);
+  put_string(texts + 8, kGotTexts[1]);
+  put_longs(item_name_table.address() + 8 * kHeartContainer.item, {texts, texts + 8});
+}
+
 void module_tables() {
   // The hero's and the walkers' sequences, the jump rows, the rope's and the set-up's tables.
   world::module_data();
   world_places();
   combat_tables();
+  perm_tools();
   room_1_exits();
   subscreen_tables();
   item_table();

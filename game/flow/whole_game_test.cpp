@@ -280,6 +280,34 @@ void next_stage(Stage s) {
   route.stages.push_back(s);
 }
 
+// The subscreen coming down over the playfield: while its boundary stands at display line k,
+// display lines 0 to k - 1 show its picture's last k lines and the lines below show the
+// playfield's page; once it is down (k = 232) lines 0-231 show its lines 8-239. Every playfield
+// row of the field (from kHeadLines on) is compared with the line it should show, one colour
+// for each byte.
+struct Covered {
+  int32_t boundary = 0;  // k
+  uint32_t mismatches = 0, colours = 0, subscreen_rows = 0;
+  bool operator==(const Covered&) const = default;
+};
+Covered look_at_subscreen(int32_t k, uint32_t subscreen, uint32_t playfield) {
+  Covered c;
+  c.boundary = k;
+  const std::vector<uint32_t> f = disc::field_now();
+  std::map<uint32_t, uint32_t> colour_of;
+  for (int32_t n = 0; n < kFrameHeight - kHeadLines; ++n) {
+    const bool covered = n < k;
+    c.subscreen_rows += covered;
+    const uint32_t line = covered ? subscreen + 416 * uint32_t(240 - k + n) : playfield + 416 * uint32_t(n);
+    for (uint32_t x = 0; x < 384; ++x) {
+      const auto [it, added] = colour_of.emplace(read8(line + x), f[size_t(kHeadLines + n) * kFrameWidth + 2 * x]);
+      if (!added && it->second != f[size_t(kHeadLines + n) * kFrameWidth + 2 * x]) ++c.mismatches;
+    }
+  }
+  c.colours = uint32_t(colour_of.size());
+  return c;
+}
+
 // What the scenario shows: the hero's places as each stage ends, the breakable block's walls
 // before the bomb and after it, the subscreen's choice, the play's end, and three fields.
 struct RoomSeen {
@@ -296,11 +324,8 @@ struct RoomSeen {
   std::vector<uint32_t> next_load;
   SpriteSeen on_ledge, on_top;
   int32_t ledge_slot_x = 0, ledge_slot_y = 0, top_slot_x = 0, top_slot_y = 0;
-  // The subscreen's field: the rows it covers, how many of their pixels disagree with the
-  // subscreen's picture (one colour for every byte), and how many show a subscreen byte other
-  // than the playfield page's there.
-  int32_t covered_first = -1, covered_rows = 0;
-  uint32_t covered_mismatches = 0, covered_bytes = 0, covered_differ = 0;
+  // The subscreen's fields: half way down and down.
+  Covered half_down, down;
   bool operator==(const RoomSeen&) const = default;
 };
 RoomSeen room_seen;
@@ -437,26 +462,6 @@ void look_at_hero(SpriteSeen& seen, int32_t& slot_x_seen, int32_t& slot_y_seen) 
   slot_y_seen = int32_t(slot_y.at(0).get());
 }
 
-// The subscreen down over the playfield: display lines 0-231 show its picture's lines 8-239,
-// so every playfield row of the field (from kHeadLines on) shows a subscreen line.
-void look_at_subscreen() {
-  RoomSeen& r = room_seen;
-  const std::vector<uint32_t> f = disc::field_now();
-  std::map<uint32_t, uint32_t> colour_of;
-  r.covered_first = kHeadLines;
-  r.covered_rows = kFrameHeight - kHeadLines;
-  for (int32_t n = 0; n < r.covered_rows; ++n)
-    for (uint32_t x = 0; x < 384; ++x) {
-      const uint32_t byte = read8(r.subscreen + 416 * uint32_t(8 + n) + x);
-      const uint32_t colour = f[size_t(kHeadLines + n) * kFrameWidth + 2 * x];
-      const auto [it, added] = colour_of.emplace(byte, colour);
-      if (!added && it->second != colour) ++r.covered_mismatches;
-      r.covered_differ += byte != read8(r.playfield + 416 * uint32_t(n) + x);
-    }
-  r.covered_bytes = uint32_t(colour_of.size());
-
-}
-
 // Room 1 from the second frame on: the player's way through it to the exit; the run ends as
 // the game loads the room the exit leads to.
 kit::Outcome through_room_1() {
@@ -473,12 +478,20 @@ kit::Outcome through_room_1() {
       next_stage(Stage::subscreen);
       return none();
     });
-    // The subscreen is down once it lets the stick settle.
+    // Half way down: the step to boundary 120 begins (its level 60) with 112 on the screen.
+    kit::spy(attenuation_start).args(1).copies([](const kit::Call& c) {
+      RoomSeen& r = room_seen;
+      if (route.stage == Stage::subscreen && c.args[0] == 60 && r.half_down.boundary == 0)
+        r.half_down = look_at_subscreen(112, r.subscreen, r.playfield);
+      return none();
+    });
+    // It is down once it lets the stick settle.
     kit::spy(debounce_stick_start).copies([](const kit::Call&) {
+      RoomSeen& r = room_seen;
       if (route.stage == Stage::subscreen && !route.seen) {
         route.seen = true;
         route.since = kit::fields();
-        look_at_subscreen();
+        r.down = look_at_subscreen(232, r.subscreen, r.playfield);
       }
       return none();
     });
@@ -552,11 +565,13 @@ void expect_through_room_1(const RoomSeen& r) {
   expect_hero_at_slot(r.on_top, r.top_slot_x, r.top_slot_y);
   EXPECT_EQ(r.on_top.colour, r.on_ledge.colour);
   EXPECT_LT(r.top_slot_y, r.ledge_slot_y) << "higher up";
-  EXPECT_EQ(r.covered_first, kHeadLines);
-  EXPECT_EQ(r.covered_rows, kFrameHeight - kHeadLines);
-  EXPECT_EQ(r.covered_mismatches, 0u) << "each row a subscreen line, eight lines down its picture";
-  EXPECT_GE(r.covered_bytes, 3u) << "its background, boxes and outlines";
-  EXPECT_GT(r.covered_differ, 1000u) << "not the playfield's page";
+  EXPECT_EQ(r.half_down.boundary, 112);
+  EXPECT_EQ(r.half_down.subscreen_rows, 112u);
+  EXPECT_EQ(r.half_down.mismatches, 0u) << "its last 112 lines over the playfield's lines 112 on";
+  EXPECT_EQ(r.down.boundary, 232);
+  EXPECT_EQ(r.down.subscreen_rows, uint32_t(kFrameHeight - kHeadLines)) << "every playfield row of the field";
+  EXPECT_EQ(r.down.mismatches, 0u) << "each row a subscreen line, eight lines down its picture";
+  EXPECT_GE(r.down.colours, 3u) << "its background, boxes and outlines";
 }
 
 TEST_F(WholeGame, ThroughRoom1ToItsExit) {

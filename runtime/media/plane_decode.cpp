@@ -49,9 +49,9 @@ inline void put_pair(uint32_t* out, uint32_t left, uint32_t right) {
 }
 
 // Run-length line: each run fills source pixels (packed) or, for RL3, pixel pairs with a
-// colour each. Runs are mostly short: they are filled 16 entries at a time, past the run's
-// end where the buffer has room (the next run, or nothing, reads there), so that the length
-// of a run costs no mispredicted loop exit. Without a line buffer the codes are only read,
+// colour each. Runs are mostly short: they are filled 16 entries (8 pairs) at a time, past
+// the run's end where the buffer has room (the next run overwrites it, or nothing reads
+// it), so that the length of a run costs no mispredicted loop exit. Without a line buffer the codes are only read,
 // for the address after them.
 template <bool kDecode>
 uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offset) {
@@ -70,7 +70,12 @@ uint32_t run_length(uint32_t address, uint32_t* colours, bool rl3, uint32_t offs
       if (rl3) {
         const uint32_t left = clut[(((c >> 4) & 7) + offset) & 0xFF];
         const uint32_t right = clut[((c & 7) + offset) & 0xFF];
-        for (int i = position; i < end; ++i) put_pair(colours + 2 * i, left, right);
+        // 8 pairs at a time while they stay inside the 768 columns.
+        int i = position;
+        for (; i < end && i + 8 <= kSourcePixels; i += 8)
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k) put_pair(colours + 2 * (i + k), left, right);
+        for (; i < end; ++i) put_pair(colours + 2 * i, left, right);
       } else {
         // 384 + 16 entries stay inside the 768 of the buffer.
         const uint32_t colour = clut[((c & 0x7F) + offset) & 0xFF];
@@ -92,18 +97,19 @@ __attribute__((optimize("no-tree-vectorize"))) void clut_units(uint32_t* __restr
   for (int i = 0; i < kSourcePixels; ++i) out[i] = clut[bytes[i] & mask];
 }
 
-// First the running values pixel by pixel (a serial chain of additions), then the colour
-// conversion of all 384 pixels in one independent loop, which the compiler can widen.
-void dyuv(const PlaneRegisters& p, uint32_t* out, const uint8_t* bytes) {
+// First the running values pixel by pixel (a serial chain of byte additions), then the
+// colour conversion of all 384 pixels in independent loops, which the compiler can widen:
+// the components in 16-bit lanes (whose clamps are single instructions), then packed.
+void dyuv(const PlaneRegisters& p, uint32_t* __restrict out, const uint8_t* __restrict bytes) {
   int16_t ys[kSourcePixels], bs[kSourcePixels], rs[kSourcePixels];
-  uint32_t y = (p.dyuv_start >> 16) & 0xFF, u = (p.dyuv_start >> 8) & 0xFF, v = p.dyuv_start & 0xFF;
+  uint8_t y = uint8_t(p.dyuv_start >> 16), u = uint8_t(p.dyuv_start >> 8), v = uint8_t(p.dyuv_start);
   for (int i = 0; i < kSourcePixels; i += 2) {
     const uint32_t b0 = bytes[i], b1 = bytes[i + 1];
-    const uint32_t u2 = (u + kDyuvDelta[b0 >> 4]) & 0xFF;
-    const uint32_t v2 = (v + kDyuvDelta[b1 >> 4]) & 0xFF;
-    const uint32_t y1 = (y + kDyuvDelta[b0 & 0xF]) & 0xFF;
-    const uint32_t y2 = (y1 + kDyuvDelta[b1 & 0xF]) & 0xFF;
-    const uint32_t um = (u + u2) >> 1, vm = (v + v2) >> 1;
+    const uint8_t u2 = uint8_t(u + kDyuvDelta[b0 >> 4]);
+    const uint8_t v2 = uint8_t(v + kDyuvDelta[b1 >> 4]);
+    const uint8_t y1 = uint8_t(y + kDyuvDelta[b0 & 0xF]);
+    const uint8_t y2 = uint8_t(y1 + kDyuvDelta[b1 & 0xF]);
+    const uint32_t um = (uint32_t(u) + u2) >> 1, vm = (uint32_t(v) + v2) >> 1;
     ys[i] = int16_t(y1);
     bs[i] = chroma.blue[um];
     rs[i] = chroma.red[vm];
@@ -114,15 +120,25 @@ void dyuv(const PlaneRegisters& p, uint32_t* out, const uint8_t* bytes) {
     v = v2;
     y = y2;
   }
+  int16_t gs[kSourcePixels];
   for (int i = 0; i < kSourcePixels; ++i) {
-    const int yy = ys[i];
     // G = (1000 Y - 299 R - 114 B) / 587 with R and B as above is Y plus G - Y rounded down,
     // floor((-299 red - 114 blue) / 587), wherever it is not negative, and both are clamped
-    // to 0 where it is. The sum is at least -77,106: biased by 256 * 587 it divides unsigned.
-    const int32_t n = -299 * rs[i] - 114 * bs[i];
-    const int g = int(uint32_t(n + 256 * 587) / 587u) - 256;
-    out[i] = clamp255(yy + rs[i]) << 16 | clamp255(yy + g) << 8 | clamp255(yy + bs[i]);
+    // to 0 where it is. Worked in single precision: every value is an integer below 2^24, so
+    // the products and the sum are exact, and the product with 1/587 rounds down as the
+    // integer division does for every red and blue the tables hold (the tests go through
+    // all of them). The sum is at least -77,106: biased by 256 * 587 it truncates as it
+    // rounds down.
+    const float n = -299.0f * float(rs[i]) - 114.0f * float(bs[i]);
+    gs[i] = int16_t(int((n + float(256 * 587)) * (1.0f / 587.0f)) - 256);
   }
+  auto clamp = [](int16_t c) -> int16_t { return c < 0 ? int16_t(0) : c > 255 ? int16_t(255) : c; };
+  for (int i = 0; i < kSourcePixels; ++i) {
+    rs[i] = clamp(int16_t(ys[i] + rs[i]));
+    gs[i] = clamp(int16_t(ys[i] + gs[i]));
+    bs[i] = clamp(int16_t(ys[i] + bs[i]));
+  }
+  for (int i = 0; i < kSourcePixels; ++i) out[i] = uint32_t(rs[i]) << 16 | uint32_t(gs[i]) << 8 | uint32_t(bs[i]);
 }
 
 void rgb555(uint32_t* out, uint8_t* transparent, const uint8_t* high, const uint8_t* low) {

@@ -286,6 +286,22 @@ TEST_F(Decode, EveryCodingDecodesAsTheReferenceAndSkipsAsFar) {
   }
 }
 
+// Every U and V, each with a dark and a bright Y, converts as yuv_to_rgb does: a line whose
+// start value is (Y, U, V) and whose first pair changes nothing shows it in pixel 0.
+TEST_F(Decode, DyuvConvertsEveryChromaPairAsTheFormula) {
+  video.regs.icm = 5;
+  video.plane[0].parameters = 0;
+  for (uint32_t i = 0; i < 384; ++i) write8(0x200000 + i, 0);
+  for (uint32_t uv = 0; uv < 0x10000; ++uv)
+    for (uint32_t y : {uv % 97, 255 - uv % 89}) {
+      video.plane[0].address = 0x200000;
+      video.plane[0].dyuv_start = y << 16 | uv;
+      decode_plane_packed(0);
+      ASSERT_EQ(video.line[0].colours[0], yuv_to_rgb(int(y), int(uv >> 8), int(uv & 0xFF)))
+          << "Y " << y << " U " << (uv >> 8) << " V " << (uv & 0xFF);
+    }
+}
+
 // A whole field, decoded and mixed by the field tick, against the reference decoder feeding
 // the same mixer line by line, in mixing and overlay mode with keyed and RGB555-transparent
 // planes.

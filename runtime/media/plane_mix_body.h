@@ -217,35 +217,38 @@ typedef uint8_t LaneBytes __attribute__((vector_size(kLanes)));
 
 inline Pixels splat(uint32_t v) { return Pixels{} + v; }
 
-// A plane's rule as masks: hidden = all | (key match ? key : not_key) | (T ? t1 : t0).
+// A plane's rule in one of three forms: hidden everywhere or nowhere (a constant), by its
+// colour key (the match, or its complement) or by its T bits (set, or clear). Each form has
+// its own build of the block loop, so that no block works out what its rule does not use.
 // Everything a block needs is held by value, so that the stores to the row cannot be taken
 // to change it and it stays in registers.
+enum RuleForm { kConstant, kByKey, kByT };
+RuleForm form_of(Rule r) { return r == kAlways || r == kNever ? kConstant : r == kKey || r == kNotKey ? kByKey : kByT; }
 struct RuleMasks {
-  Pixels all, not_key, key_flip, t0, t_flip, key, care;
+  Pixels flip;  // the constant, or the complement of the match or of the T bit
+  Pixels key, care;
 };
 RuleMasks masks_for(Rule r, const PlaneView& p) {
-  const uint32_t not_key = r == kNotKey ? ~0u : 0u, t0 = r == kT0 ? ~0u : 0u;
-  return RuleMasks{splat(r == kAlways ? ~0u : 0u), splat(not_key), splat((r == kKey ? ~0u : 0u) ^ not_key), splat(t0),
-                   splat((r == kT1 ? ~0u : 0u) ^ t0), splat(p.key), splat(p.care)};
+  return RuleMasks{splat(r == kAlways || r == kNotKey || r == kT0 ? ~0u : 0u), splat(p.key), splat(p.care)};
 }
-bool uses_t(Rule r) { return r == kT1 || r == kT0; }
 
 inline Pixels load_pixels(const uint32_t* p) {
   Pixels v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-template <bool kT>
+
+template <RuleForm kForm>
 inline Pixels hidden_block(const RuleMasks& m, Pixels colours, const uint8_t* t) {
-  const Pixels match = (Pixels)(((colours ^ m.key) & m.care) == 0);
-  Pixels h = m.all | (m.not_key ^ (match & m.key_flip));
-  if constexpr (kT) {
+  if constexpr (kForm == kConstant) {
+    return m.flip;
+  } else if constexpr (kForm == kByKey) {
+    return (Pixels)(((colours ^ m.key) & m.care) == 0) ^ m.flip;
+  } else {
     LaneBytes tb;
     std::memcpy(&tb, t, sizeof tb);
-    const Pixels set = (Pixels)(__builtin_convertvector(tb, Pixels) != 0);
-    h |= m.t0 ^ (set & m.t_flip);
+    return (Pixels)(__builtin_convertvector(tb, Pixels) != 0) ^ m.flip;
   }
-  return h;
 }
 
 // The clamps on the bytes; full_range on the two bytes of each 16-bit lane apart, as
@@ -292,11 +295,11 @@ struct FullWeightSpan {
   Pixels b_in_front, levels;
 };
 
-template <bool kOverlay, bool kTa, bool kTb>
+template <bool kOverlay, RuleForm kA, RuleForm kB>
 inline Pixels full_weight_block(const FullWeightSpan& f, const uint32_t* a, const uint32_t* b, const uint8_t* ta,
                                 const uint8_t* tb) {
   const Pixels ca = load_pixels(a), cb = load_pixels(b);
-  const Pixels ha = hidden_block<kTa>(f.ma, ca, ta), hb = hidden_block<kTb>(f.mb, cb, tb);
+  const Pixels ha = hidden_block<kA>(f.ma, ca, ta), hb = hidden_block<kB>(f.mb, cb, tb);
   const Pixels both = ha & hb;
   if constexpr (kOverlay) {
     // B shows where it is not hidden and is in front or A is hidden; A shows elsewhere.
@@ -311,38 +314,52 @@ inline Pixels full_weight_block(const FullWeightSpan& f, const uint32_t* a, cons
 }
 
 // Units [u0, u1) of contiguous colours and T bytes (a[u], ta[u]...) into out: unit u at
-// out[u], or at out[2u] and out[2u + 1] when doubled. The last part-block is worked on a
-// padded copy, so that nothing is read or written past the span.
-template <bool kOverlay, bool kTa, bool kTb>
+// out[u], or at out[2u] and out[2u + 1] when doubled. A block's results depend on its own
+// units only, so the last part-block is the block that ends at u1, overlapping the one
+// before; a span shorter than a block is worked on a padded copy. Nothing is read or
+// written past the span.
+template <bool kOverlay, RuleForm kA, RuleForm kB>
 void full_weight_units(const FullWeightSpan f, const uint32_t* a, const uint32_t* b, const uint8_t* ta,
                        const uint8_t* tb, int u0, int u1, uint32_t* out, bool doubled) {
-  int u = u0;
-  for (; u + kLanes <= u1; u += kLanes)
-    store_block(out + (doubled ? 2 * u : u),
-                full_weight_block<kOverlay, kTa, kTb>(f, a + u, b + u, ta + u, tb + u), doubled);
-  const int left = u1 - u;
-  if (left == 0) return;
+  auto block = [&](int u) {
+    store_block(out + (doubled ? 2 * u : u), full_weight_block<kOverlay, kA, kB>(f, a + u, b + u, ta + u, tb + u),
+                doubled);
+  };
+  const int n = u1 - u0;
+  if (n >= kLanes) {
+    int u = u0;
+    for (; u + kLanes <= u1; u += kLanes) block(u);
+    if (u < u1) block(u1 - kLanes);
+    return;
+  }
   uint32_t pad_a[kLanes] = {}, pad_b[kLanes] = {}, res[2 * kLanes];
   uint8_t pad_ta[kLanes] = {}, pad_tb[kLanes] = {};
-  std::memcpy(pad_a, a + u, size_t(left) * 4);
-  std::memcpy(pad_b, b + u, size_t(left) * 4);
-  std::memcpy(pad_ta, ta + u, size_t(left));
-  std::memcpy(pad_tb, tb + u, size_t(left));
-  store_block(res, full_weight_block<kOverlay, kTa, kTb>(f, pad_a, pad_b, pad_ta, pad_tb), doubled);
-  std::memcpy(out + (doubled ? 2 * u : u), res, size_t(doubled ? 2 * left : left) * 4);
+  std::memcpy(pad_a, a + u0, size_t(n) * 4);
+  std::memcpy(pad_b, b + u0, size_t(n) * 4);
+  std::memcpy(pad_ta, ta + u0, size_t(n));
+  std::memcpy(pad_tb, tb + u0, size_t(n));
+  store_block(res, full_weight_block<kOverlay, kA, kB>(f, pad_a, pad_b, pad_ta, pad_tb), doubled);
+  std::memcpy(out + (doubled ? 2 * u0 : u0), res, size_t(doubled ? 2 * n : n) * 4);
+}
+
+template <bool kOverlay, RuleForm kA>
+void full_weight_by(RuleForm b, const FullWeightSpan& f, const uint32_t* pa, const uint32_t* pb, const uint8_t* ta,
+                    const uint8_t* tb, int u0, int u1, uint32_t* out, bool doubled) {
+  switch (b) {
+    case kConstant: return full_weight_units<kOverlay, kA, kConstant>(f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kByKey: return full_weight_units<kOverlay, kA, kByKey>(f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kByT: return full_weight_units<kOverlay, kA, kByT>(f, pa, pb, ta, tb, u0, u1, out, doubled);
+  }
 }
 
 template <bool kOverlay>
-void full_weight(const FullWeightSpan& f, const uint32_t* a, const uint32_t* b, const uint8_t* ta, const uint8_t* tb,
-                 bool t_a, bool t_b, int u0, int u1, uint32_t* out, bool doubled) {
-  if (t_a && t_b)
-    full_weight_units<kOverlay, true, true>(f, a, b, ta, tb, u0, u1, out, doubled);
-  else if (t_a)
-    full_weight_units<kOverlay, true, false>(f, a, b, ta, tb, u0, u1, out, doubled);
-  else if (t_b)
-    full_weight_units<kOverlay, false, true>(f, a, b, ta, tb, u0, u1, out, doubled);
-  else
-    full_weight_units<kOverlay, false, false>(f, a, b, ta, tb, u0, u1, out, doubled);
+void full_weight(RuleForm a, RuleForm b, const FullWeightSpan& f, const uint32_t* pa, const uint32_t* pb,
+                 const uint8_t* ta, const uint8_t* tb, int u0, int u1, uint32_t* out, bool doubled) {
+  switch (a) {
+    case kConstant: return full_weight_by<kOverlay, kConstant>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kByKey: return full_weight_by<kOverlay, kByKey>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kByT: return full_weight_by<kOverlay, kByT>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
+  }
 }
 
 // Units [u0, u1) of a span into out: unit u at out[u], or at out[2u] and out[2u + 1] when
@@ -371,9 +388,9 @@ void mix_units(const SpanSetup& s, const PlaneView& pa, const PlaneView& pb, int
   if (s.wa == 63 && s.wb == 63) {
     const FullWeightSpan f{masks_for(s.ra, pa), masks_for(s.rb, pb), splat(b_in_front), splat(s.backdrop_levels)};
     if (s.overlay)
-      full_weight<true>(f, a, b, ta, tb, uses_t(s.ra), uses_t(s.rb), u0, u1, out, doubled);
+      full_weight<true>(form_of(s.ra), form_of(s.rb), f, a, b, ta, tb, u0, u1, out, doubled);
     else
-      full_weight<false>(f, a, b, ta, tb, uses_t(s.ra), uses_t(s.rb), u0, u1, out, doubled);
+      full_weight<false>(form_of(s.ra), form_of(s.rb), f, a, b, ta, tb, u0, u1, out, doubled);
     return;
   }
   alignas(16) uint32_t ha[kUnits], hb[kUnits], work[kUnits], other[kUnits], res[kUnits];

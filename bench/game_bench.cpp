@@ -1,7 +1,7 @@
 // Emulated fields per wall-clock second of the translated game on its scenario disc, headless,
 // without and with run-ahead, and the share of a field spent in the game's code, in the field
 // tick and in the rest (system calls and what they wait for). The run plays through the intro,
-// the title, the menu and the world map to place 0's playfield, where the hero stands while the
+// the title, the menu and the world map to place 1's playfield, where the hero stands while the
 // walker patrols and the room's music plays: a short run to the playfield is subtracted from a
 // long one, so that only fields on the playfield count. Each run is a child process that starts
 // the player as player_hd would, with a stand-in window that reads every frame it is shown.
@@ -27,8 +27,8 @@
 
 namespace {
 
-// Fields at which the run stands on the playfield (it comes at about field 780).
-constexpr int kOnThePlayfield = 840;
+// Fields at which the run stands on the playfield (it comes at about field 830).
+constexpr int kOnThePlayfield = 900;
 
 using bench::now;
 using bench::read_frame;
@@ -136,12 +136,12 @@ bool measure(const std::string& disc, const std::string& script, int fields, boo
 int main(int argc, char** argv) {
   const int fields = std::max(10, argc > 1 ? std::atoi(argv[1]) : 3000);
   const std::string disc = argc > 2 ? argv[2] : VSK_BINARY_DIR "/fixtures/game_disc.bin";
-  // Button 1 now and then through the title and the menu; on the map the cursor onto place 0's
+  // Button 1 now and then through the title and the menu; on the map the cursor onto place 1's
   // hotspot and button 1 (as the game disc's checks script it); nothing on the playfield.
   std::string script;
   for (int f = 100; f <= 540; f += 40) script += std::to_string(f) + ":1:3,";
-  script += "600:R:31,640:D:20,690:1:3";
-  std::printf("translated game on %s, %d fields on place 0's playfield\n", disc.c_str(), fields);
+  script += "600:R:81,690:D:41,740:1:3";
+  std::printf("translated game on %s, %d fields on place 1's playfield\n", disc.c_str(), fields);
   for (bool runahead : {false, true}) {
     Times d{};
     const char* mode = runahead ? "with run-ahead" : "without run-ahead";

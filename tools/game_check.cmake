@@ -1,12 +1,12 @@
 # The translated game on its scenario disc, headless, in fresh folders of its own.
 #   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|snapshot -P game_check.cmake
 #   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
-#             where the cursor walks onto place 0 and picks it, and its playfield, where the
-#             hero walks and thrusts his sword: the exit status, the log, the place's playfield
-#             and music in the trace of the plays, the frames of the intro, the title, the menu,
-#             the sequence, the map and the hero on the playfield (the title's, the map's and the
-#             hero's colours where they belong), and the title's and the map's music in the WAV
-#             dump (read back by sox);
+#             where the cursor walks onto place 1 and picks it, and its playfield, where the
+#             hero's sword fells the walker and the hero walks and thrusts again: the exit
+#             status, the log, the place's playfield and music in the trace of the plays, the
+#             frames of the intro, the title, the menu, the sequence, the map and the playfield
+#             (the title's, the map's, the hero's and the walker's colours where they belong),
+#             and the title's and the map's music in the WAV dump (read back by sox);
 #   snapshot  a state saved on the playfield and loaded 60 fields later gives the same next
 #             120 fields as the run that went on.
 set(fields 1100)
@@ -82,13 +82,13 @@ if(CHECK STREQUAL "run")
     endif()
   endforeach()
   # The place the map's choice led to, by the runtime's trace of the plays (no log line names the
-  # place itself): the playfield of place 0, room 0, loaded in its two records from sector 201
+  # place itself): the playfield of place 1, room 1, loaded in its two records from sector 393
   # of the world file (room n's start at 201 + 192 n), then its room's music, room n's track
   # from sector n / 8 * 9000 + n % 8 of the music file on channel n % 8.
   file(REMOVE_RECURSE ${WORK}/trace)
   file(MAKE_DIRECTORY ${WORK}/trace)
   file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
-  execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames 840 --script ${SCRIPT} ${DISC}
+  execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames 880 --script ${SCRIPT} ${DISC}
     WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the traced run exited with ${rc}")
@@ -96,15 +96,16 @@ if(CHECK STREQUAL "run")
   file(STRINGS ${WORK}/trace/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
   list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
   list(JOIN plays "\n" plays)
-  set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 201 chan [0-9a-f]+ achan 0000 rec 2\n")
-  string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 0 chan 00000001 ")
+  set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
+  string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 1 chan 00000002 ")
   if(NOT plays MATCHES "${place}")
-    message(FATAL_ERROR "the run did not load place 0's playfield and play its room's music; the plays after "
+    message(FATAL_ERROR "the run did not load place 1's playfield and play its room's music; the plays after "
                         "the world map's:\n${plays}")
   endif()
   # The title faded out (field 240), the map's picture before the title menu (300), the menu
-  # (420), the new game's sequence (540), the world map (660), the playfield with the hero standing (900), walked right (960) and
-  # back left (1020), the sword's thrust (1080): each picture apart from the one before it.
+  # (420), the new game's sequence (540), the world map (660), the playfield with the hero's
+  # thrust at the walker (900), walked right (960) and back left (1020), the sword's last
+  # thrust (1080): each picture apart from the one before it.
   set(previous "")
   foreach(field 240 300 420 540 660 900 960 1020 1080)
     frame_hash(run ${field} h)
@@ -113,23 +114,40 @@ if(CHECK STREQUAL "run")
     endif()
     set(previous ${h})
   endforeach()
-  # What three of them show, by the builder's colours: the title's first picture (red on the left
-  # half, yellow on the right) fading in at field 180; the world map (a blue sea under a band of
-  # green and sand stripes) at 660; the hero's box on the playfield where the place puts him at
-  # 900, and gone from there once he has walked right at 960.
+  # What they show, by the builder's colours: the title's first picture (red on the left half,
+  # yellow on the right) fading in at field 180; the world map (a blue sea under a band of green
+  # and sand stripes) at 600, before the cursor moves.
   expect_colour(180 192 120 "the title's left half" 167 0 0)
   expect_colour(180 576 120 "the title's right half" 167 168 0)
-  expect_colour(660 384 160 "the map's sea" 0 55 214)
-  expect_colour(660 16 23 "the map's green stripe" 0 190 0)
-  expect_colour(660 80 23 "the map's sand stripe" 237 214 121)
-  pixel(run 900 248 180 hero)
-  pixel(run 900 248 120 above)
-  pixel(run 900 600 180 beside)
-  pixel(run 960 248 180 left_behind)
-  pixel(run 960 376 180 walked)
-  if(hero STREQUAL above OR NOT above STREQUAL beside OR NOT left_behind STREQUAL above OR NOT walked STREQUAL hero)
-    message(FATAL_ERROR "the hero's box is not where the place puts him at field 900 (${hero} over ${above}, beside "
-                        "${beside}), or not walked right at 960 (${left_behind} where he stood, ${walked} to his right)")
+  expect_colour(600 384 160 "the map's sea" 0 55 214)
+  expect_colour(600 16 23 "the map's green stripe" 0 190 0)
+  expect_colour(600 80 23 "the map's sand stripe" 237 214 121)
+  # On the playfield: at 840 the hero's box stands at the place's entry; at 900 it has lunged
+  # forward with the sword at the walker's box right ahead of it (the walker lower than the
+  # hero, line 170 above it); at 960, the walker fallen, the hero has walked right and the
+  # walker's colour is nowhere on its line.
+  pixel(run 840 248 170 hero)
+  pixel(run 840 280 170 ahead)
+  pixel(run 840 600 170 ground)
+  pixel(run 900 280 170 lunged)
+  pixel(run 900 336 190 walker)
+  pixel(run 900 336 170 over_walker)
+  pixel(run 960 300 170 walked)
+  if(hero STREQUAL ground OR NOT ahead STREQUAL ground OR NOT lunged STREQUAL hero OR walker STREQUAL ground OR
+     walker STREQUAL hero OR NOT over_walker STREQUAL ground OR NOT walked STREQUAL hero)
+    message(FATAL_ERROR "the hero's box is not at the place's entry at field 840 (${hero} on ${ground}, ${ahead} "
+                        "ahead), has not lunged at the walker at 900 (${lunged}, the walker ${walker} under "
+                        "${over_walker}), or has not walked right at 960 (${walked})")
+  endif()
+  frame_file(run 900 f)
+  math(EXPR at "54 + (190 * 768 + 336) * 4")
+  file(READ ${f} walker_hex OFFSET ${at} LIMIT 4 HEX)
+  frame_file(run 960 f)
+  math(EXPR at "54 + 190 * 768 * 4")
+  file(READ ${f} line_hex OFFSET ${at} LIMIT 3072 HEX)
+  string(FIND "${line_hex}" "${walker_hex}" found)
+  if(NOT found EQUAL -1)
+    message(FATAL_ERROR "the walker's colour is still on its line at field 960: it did not fall to the sword")
   endif()
   # The title's music (fields 330 to 510) and the map's (570 to 690) at 60 fields a second.
   foreach(window "5.5 3" "9.5 2")
@@ -145,14 +163,29 @@ if(CHECK STREQUAL "run")
   endforeach()
 elseif(CHECK STREQUAL "snapshot")
   # Saved at field 880, the hero standing on the playfield; the other run walks him left for
-  # 30 fields, loads the state at 940 and, given the same walk right 60 fields later, must
-  # show from then on what the first run showed after 880.
+  # 30 fields, loads the state at 940 and, given the same input on the playfield 60 fields
+  # later, must show from then on what the first run showed after 880.
   set(fields 1000)
   run(went-on out_on --dump 10 --script ${SCRIPT},880:S)
-  # The first run's walk from 900, 60 fields later in the second.
-  string(REPLACE ",900:R:60,1000:L:60,1064:1:3" "" base "${SCRIPT}")
+  # The script's entries from field 880 on, 60 fields later in the second run.
+  string(REPLACE "," ";" entries "${SCRIPT}")
+  set(loaded_script "")
+  set(later "")
+  foreach(e ${entries})
+    if(NOT e MATCHES "^([0-9]+)(.*)$")
+      message(FATAL_ERROR "an input script entry without a start field: ${e}")
+    endif()
+    if(CMAKE_MATCH_1 LESS 880)
+      list(APPEND loaded_script "${e}")
+    else()
+      math(EXPR start "${CMAKE_MATCH_1} + 60")
+      list(APPEND later "${start}${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  list(APPEND loaded_script 880:S 890:L:30 940:W ${later})
+  list(JOIN loaded_script "," loaded_script)
   set(fields 1060)
-  run(loaded out_loaded --dump 10 --script ${base},880:S,890:L:30,940:W,960:R:60)
+  run(loaded out_loaded --dump 10 --script ${loaded_script})
   foreach(k RANGE 10 120 10)
     math(EXPR on "880 + ${k}")
     math(EXPR again "940 + ${k}")

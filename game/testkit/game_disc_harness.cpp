@@ -440,12 +440,13 @@ void vulnerabilities() {
 // small tool of kind 2); a small tool of kind 2 lying on the playfield is one ruby, 3 a heart,
 // 4 five rubies, 9 oil, 10 the canteen's refill; the others give nothing.
 void drops() {
-  const std::vector<uint32_t> handlers = {0x10175A, 0x101762, 0x10176A, 0x101772, 0x10178E, 0x1017AA, 0x1017DA, 0x1017EE,
-                                          0x101802, 0x101816, 0x10182A, 0x10183E, 0x101852, 0x101866, 0x10187A, 0x10188E,
-                                          0x1018A2, 0x1018B4, 0x1018C6, 0x1018D8, 0x1018EA, 0x1018FC, 0x10190E};
-  for (uint32_t k = 0; k < handlers.size(); ++k) write16(0x10172C + 2 * k, handlers[k] - 0x10172A);
-  constexpr uint16_t none = 148, ruby = 24, heart = 112, five_rubies = 46, oil = 90, refill = 130;
-  put_words(0x11B578, {none, none, ruby, heart, five_rubies, none, none, none, none, oil, refill});
+  put_switch_table(0x10172C, 0x10172A,
+                   {0x10175A, 0x101762, 0x10176A, 0x101772, 0x10178E, 0x1017AA, 0x1017DA, 0x1017EE, 0x101802, 0x101816,
+                    0x10182A, 0x10183E, 0x101852, 0x101866, 0x10187A, 0x10188E, 0x1018A2, 0x1018B4, 0x1018C6, 0x1018D8,
+                    0x1018EA, 0x1018FC, 0x10190E});
+  constexpr uint32_t none = 0x11B60A, ruby = 0x11B58E, heart = 0x11B5E6, five_rubies = 0x11B5A4, oil = 0x11B5D0,
+                     refill = 0x11B5F8;
+  put_switch_table(0x11B578, 0x11B576, {none, none, ruby, heart, five_rubies, none, none, none, none, oil, refill});
 }
 
 // Room 0's walker: it sleeps kLunger.sleep frames, then paces a few blocks beside the hero's

@@ -280,11 +280,11 @@ inline void store_block(uint32_t* out, Pixels r, bool doubled) {
     return;
   }
 #if MIX_VECTOR_BYTES == 32
-  const Pixels first = __builtin_shuffle(r, Pixels{0, 0, 1, 1, 2, 2, 3, 3});
-  const Pixels second = __builtin_shuffle(r, Pixels{4, 4, 5, 5, 6, 6, 7, 7});
+  const Pixels first = __builtin_shufflevector(r, r, 0, 0, 1, 1, 2, 2, 3, 3);
+  const Pixels second = __builtin_shufflevector(r, r, 4, 4, 5, 5, 6, 6, 7, 7);
 #else
-  const Pixels first = __builtin_shuffle(r, Pixels{0, 0, 1, 1});
-  const Pixels second = __builtin_shuffle(r, Pixels{2, 2, 3, 3});
+  const Pixels first = __builtin_shufflevector(r, r, 0, 0, 1, 1);
+  const Pixels second = __builtin_shufflevector(r, r, 2, 2, 3, 3);
 #endif
   std::memcpy(out, &first, sizeof first);
   std::memcpy(out + kLanes, &second, sizeof second);

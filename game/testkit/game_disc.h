@@ -102,6 +102,24 @@ struct Lunger {
 inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6, 160};
 // The death screen's text (the font's glyphs), under the hero in its box.
 inline constexpr char kDeathText[] = "Abbi";
+// Room 0's door, one row above the floor where the hero enters: block 84, which in place 0
+// only key 132 opens (a new game has none), so button 2 there brings up the locked sign.
+struct Door {
+  int32_t x;
+  uint32_t code;
+};
+inline constexpr Door kLockedDoor = {kHeroX, 84};
+inline constexpr char kLockedText[] = "bbi";
+// Room 0's heart container: permanent tool `id` (of kind 0), lying to the right of the entry
+// where the hero's sword reaches it at once; it gives item `item` (the got sign names it by
+// these two texts), refills the hearts and adds one.
+struct HeartContainer {
+  uint32_t id;
+  int32_t x, y;
+  uint32_t item;
+};
+inline constexpr HeartContainer kHeartContainer = {40, kHeroX + 6, 36, 25};
+inline constexpr const char* kGotTexts[2] = {"Ab", "bi"};
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

@@ -528,7 +528,9 @@ void script_playfield(FileScript& world, const Room& room) {
   for (uint32_t base : {1u, 11u, 21u})
     for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
   world.sector(s++).data(2).bytes(cycles);
-  s = data_sectors(world, s, 3, collision_map(room.map));
+  Bytes map = collision_map(room.map);
+  if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
+  s = data_sectors(world, s, 3, map);
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
   world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
   // Phase 2.
@@ -783,7 +785,8 @@ void item_table() {
 }
 
 // The combat code's kind table (kinds 1-7 to handlers A to F and the end of a slot), the
-// removal flash (two pictures of the area blocks), the death screen's text.
+// removal flash (two pictures of the area blocks), the death screen's and the locked sign's
+// texts.
 void combat_tables() {
   namespace ec = enemy_combat;
   put_switch_table(ec::kKindTable, ec::kKindTableBase,
@@ -791,6 +794,26 @@ void combat_tables() {
                     ec::kEndOfSlot});
   put_words(kill_flash_sequence.address(), {24, 25, 999});
   put_string(death_text, kDeathText);
+  put_string(locked_sign_text, kLockedText);
+}
+
+// The permanent tools: one, room 0's heart container, lies in place 0; every other entry in no
+// place. Picking it up takes the module's case of its id that gives item 25 and refills the
+// hearts, with the got sign naming the item.
+void perm_tools() {
+  constexpr uint32_t kNowhere = 0xFF;
+  constexpr uint32_t kSwitchBase = 0x10115C, kSwitchTable = 0x10115E, kGiveItem25 = 0x10121C;
+  for (uint32_t n = 0; n < perm_tool_table.count; ++n) perm_tool_table.at(n).set(perm_tool_entry::place, kNowhere);
+  const Record t = perm_tool_table.at(kHeartContainer.id);
+  t.set(perm_tool_entry::kind, 0);
+  t.set(perm_tool_entry::place, kPlaces[0].number);
+  t.set(perm_tool_entry::x, uint32_t(kHeartContainer.x));
+  t.set(perm_tool_entry::y, uint32_t(kHeartContainer.y));
+  write16(kSwitchTable + 2 * kHeartContainer.id, uint16_t(kGiveItem25 - kSwitchBase));
+  const uint32_t texts = alloc_os_memory(16);
+  put_string(texts, kGotTexts[0]);
+  put_string(texts + 8, kGotTexts[1]);
+  put_longs(item_name_table.address() + 8 * kHeartContainer.item, {texts, texts + 8});
 }
 
 void module_tables() {
@@ -798,6 +821,7 @@ void module_tables() {
   world::module_data();
   world_places();
   combat_tables();
+  perm_tools();
   room_1_exits();
   subscreen_tables();
   item_table();

@@ -100,6 +100,12 @@ struct Lunger {
   uint32_t power, every, sleep;
 };
 inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6, 160};
+// Room 0's second walker wakes with the lunger, to the right of it, then walks up to the hero
+// and strikes beside it without harm, backing off after each strike.
+struct Stalker {
+  int32_t x;
+};
+inline constexpr Stalker kStalker = {kHeroX + 24};
 // The death screen's text (the font's glyphs), under the hero in its box.
 inline constexpr char kDeathText[] = "Abbi";
 // Room 0's door, one row above the floor where the hero enters: block 84, which in place 0

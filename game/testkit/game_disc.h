@@ -94,7 +94,8 @@ std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
 std::vector<uint8_t> map_in_play(const Room& room);
 // Room 0's walker sleeps for `sleep` frames of the playfield (16 a second), then paces beside
 // the hero's entry (from x - 2 to x + 2) and lunges at the hero while it stands near: `power`
-// half hearts a lunge, `every` frames apart. It is drawn on its own layer behind the hero.
+// half hearts a lunge, `every` frames apart. It is drawn on its own layer behind the hero. One
+// touch of the sword removes it; it leaves its drop and comes back, awake, where it began.
 struct Lunger {
   int32_t x;
   uint32_t power, every, sleep;

@@ -467,7 +467,10 @@ void lunger(Bytes& b, size_t d) {
   b[d + enemy_definition::kind_d::lunge_power.offset] = uint8_t(kLunger.power);
   put16(b, d + enemy_definition::kind_d::first_delay.offset, 0);
   put16(b, d + enemy_definition::kind_d::lunge_delay.offset, uint16_t(kLunger.every));
-  put16(b, d + enemy_definition::kind_d::hit_points.offset, 10);
+  // One touch of the sword removes it (with its flash and its drop); it comes back at once.
+  put16(b, d + enemy_definition::kind_d::hit_points.offset, 0);
+  b[d + enemy_definition::gate_kind.offset] = 3;
+  b[d + enemy_definition::restart_sleep_mode.offset] = 3;  // awake
   put16(b, d + enemy_definition::kind_d::lunge_macro.offset, 1);
   put16(b, d + enemy_definition::kind_d::lunge_frame_delay.offset, 1);
   put16(b, d + enemy_definition::kind_d::lunge_repeats.offset, 1);

@@ -190,16 +190,7 @@ TEST_F(WholeGameDeath, DeathAndContinue) {
 }
 
 TEST_F(WholeGameDeath, DeathAndContinueReplay) {
-  std::vector<DeathSeen> runs;
-  kit::replay(
-      [&runs] {
-        expect_whole(death_and_continue(), update_tools_start);
-        runs.push_back(death);
-      },
-      20000);
-  ASSERT_EQ(runs.size(), 2u);
-  expect_death_and_continue(runs[1]);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  expect_same_replayed<DeathSeen>(death_and_continue, update_tools_start, death, expect_death_and_continue);
 }
 
 // Without a press (the player only looked about, a few steps left and back, before the walkers
@@ -227,16 +218,7 @@ TEST_F(WholeGameDeath, DeathWithoutContinue) {
 }
 
 TEST_F(WholeGameDeath, DeathWithoutContinueReplay) {
-  std::vector<DeathSeen> runs;
-  kit::replay(
-      [&runs] {
-        expect_whole(death_without_continue(), scroll_world_start);
-        runs.push_back(death);
-      },
-      20000);
-  ASSERT_EQ(runs.size(), 2u);
-  expect_back_on_the_map(runs[1]);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  expect_same_replayed<DeathSeen>(death_without_continue, scroll_world_start, death, expect_back_on_the_map);
 }
 
 const Scenario kReached[] = {Scenario([] { death_and_continue(); }), Scenario([] { death_without_continue(); })};

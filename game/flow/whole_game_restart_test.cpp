@@ -89,16 +89,7 @@ TEST_F(WholeGameRestart, TheLungerComesBack) {
 }
 
 TEST_F(WholeGameRestart, TheLungerComesBackReplay) {
-  std::vector<RestartSeen> runs;
-  kit::replay(
-      [&runs] {
-        expect_whole(lunger_comes_back(), update_tools_start);
-        runs.push_back(restart);
-      },
-      20000);
-  ASSERT_EQ(runs.size(), 2u);
-  expect_back(runs[1]);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  expect_same_replayed<RestartSeen>(lunger_comes_back, update_tools_start, restart, expect_back);
 }
 
 const Scenario kReached([] { lunger_comes_back(); });

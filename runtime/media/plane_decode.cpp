@@ -14,22 +14,16 @@
 #include "runtime/core/memory.h"
 #include "runtime/media/video_state.h"
 
+#define DYUV_LINE dyuv_line_baseline
+#include "runtime/media/plane_dyuv_body.h"
+
+void dyuv_line_wide(uint32_t start, uint32_t* out, const uint8_t* bytes);
+
 namespace {
 
 constexpr int kSourcePixels = 384;
 constexpr int kMaxRunCodes = 2000;
-constexpr uint8_t kDyuvDelta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
 
-struct ChromaTables {
-  int16_t blue[256], red[256];  // (U - 128) * 1733 / 1000 and (V - 128) * 1371 / 1000
-  ChromaTables() {
-    for (int i = 0; i < 256; ++i) {
-      blue[i] = int16_t((i - 128) * 1733 / 1000);
-      red[i] = int16_t((i - 128) * 1371 / 1000);
-    }
-  }
-};
-const ChromaTables chroma;
 
 inline uint32_t clamp255(int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); }
 
@@ -95,50 +89,6 @@ __attribute__((optimize("no-tree-vectorize"))) void clut_units(uint32_t* __restr
   const uint32_t* __restrict clut = video.clut + offset;  // offset + mask never passes 255
 #pragma GCC unroll 8
   for (int i = 0; i < kSourcePixels; ++i) out[i] = clut[bytes[i] & mask];
-}
-
-// First the running values pixel by pixel (a serial chain of byte additions), then the
-// colour conversion of all 384 pixels in independent loops, which the compiler can widen:
-// the components in 16-bit lanes (whose clamps are single instructions), then packed.
-void dyuv(const PlaneRegisters& p, uint32_t* __restrict out, const uint8_t* __restrict bytes) {
-  int16_t ys[kSourcePixels], bs[kSourcePixels], rs[kSourcePixels];
-  uint8_t y = uint8_t(p.dyuv_start >> 16), u = uint8_t(p.dyuv_start >> 8), v = uint8_t(p.dyuv_start);
-  for (int i = 0; i < kSourcePixels; i += 2) {
-    const uint32_t b0 = bytes[i], b1 = bytes[i + 1];
-    const uint8_t u2 = uint8_t(u + kDyuvDelta[b0 >> 4]);
-    const uint8_t v2 = uint8_t(v + kDyuvDelta[b1 >> 4]);
-    const uint8_t y1 = uint8_t(y + kDyuvDelta[b0 & 0xF]);
-    const uint8_t y2 = uint8_t(y1 + kDyuvDelta[b1 & 0xF]);
-    const uint32_t um = (uint32_t(u) + u2) >> 1, vm = (uint32_t(v) + v2) >> 1;
-    ys[i] = int16_t(y1);
-    bs[i] = chroma.blue[um];
-    rs[i] = chroma.red[vm];
-    ys[i + 1] = int16_t(y2);
-    bs[i + 1] = chroma.blue[u2];
-    rs[i + 1] = chroma.red[v2];
-    u = u2;
-    v = v2;
-    y = y2;
-  }
-  int16_t gs[kSourcePixels];
-  for (int i = 0; i < kSourcePixels; ++i) {
-    // G = (1000 Y - 299 R - 114 B) / 587 with R and B as above is Y plus G - Y rounded down,
-    // floor((-299 red - 114 blue) / 587), wherever it is not negative, and both are clamped
-    // to 0 where it is. Worked in single precision: every value is an integer below 2^24, so
-    // the products and the sum are exact, and the product with 1/587 rounds down as the
-    // integer division does for every red and blue the tables hold (the tests go through
-    // all of them). The sum is at least -77,106: biased by 256 * 587 it truncates as it
-    // rounds down.
-    const float n = -299.0f * float(rs[i]) - 114.0f * float(bs[i]);
-    gs[i] = int16_t(int((n + float(256 * 587)) * (1.0f / 587.0f)) - 256);
-  }
-  auto clamp = [](int16_t c) -> int16_t { return c < 0 ? int16_t(0) : c > 255 ? int16_t(255) : c; };
-  for (int i = 0; i < kSourcePixels; ++i) {
-    rs[i] = clamp(int16_t(ys[i] + rs[i]));
-    gs[i] = clamp(int16_t(ys[i] + gs[i]));
-    bs[i] = clamp(int16_t(ys[i] + bs[i]));
-  }
-  for (int i = 0; i < kSourcePixels; ++i) out[i] = uint32_t(rs[i]) << 16 | uint32_t(gs[i]) << 8 | uint32_t(bs[i]);
 }
 
 void rgb555(uint32_t* out, uint8_t* transparent, const uint8_t* high, const uint8_t* low) {
@@ -214,7 +164,10 @@ void decode_plane_packed(int plane) {
       clut_units(colours, bytes, 0x7F, offset);
       break;
     case 5:
-      dyuv(p, colours, bytes);
+      if (wide_builds_chosen())
+        dyuv_line_wide(p.dyuv_start, colours, bytes);
+      else
+        dyuv_line_baseline(p.dyuv_start, colours, bytes);
       break;
     case 11:
       // Two pixels a byte: at full width each its own column, else each a source pixel.

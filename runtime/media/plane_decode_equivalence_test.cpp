@@ -257,49 +257,61 @@ const Case kCases[] = {
 };
 
 // Line after line (with the codings changing between lines, RGB555's transparency bits
-// among them), the live decoder, the reference and the skip agree.
+// among them), the live decoder (in both builds of its DYUV conversion), the reference and
+// the skip agree.
 TEST_F(Decode, EveryCodingDecodesAsTheReferenceAndSkipsAsFar) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    set_up(c);
-    for (int line = 0; line < 240; ++line) {
-      if (line % 60 == 59) video.regs.icm ^= 0x0100;  // plane B between RGB555 and its neighbour
-      for (int plane = 0; plane < 2; ++plane) {
-        SCOPED_TRACE(testing::Message() << "line " << line << " plane " << plane);
-        const VideoDriverState before = video;
-        reference::decode_line(plane);
-        const VideoDriverState want = video;
-        video = before;
-        skip_plane_line(plane);
-        ASSERT_EQ(video.plane[plane].address, want.plane[plane].address) << "skipped";
-        video = before;
-        decode_plane_line(plane);
-        ASSERT_EQ(video.plane[plane].address, want.plane[plane].address);
-        const LineBuffer &got = video.line[plane], &ref = want.line[plane];
-        ASSERT_EQ(got.coding, ref.coding);
-        ASSERT_EQ(0, std::memcmp(got.transparent, ref.transparent, sizeof got.transparent));
-        if (ref.coding != 0) {  // an off plane keeps colours that no one reads
-          for (int x = 0; x < kFrameWidth; ++x) ASSERT_EQ(got.colours[x], ref.colours[x]) << "column " << x;
+  for (bool wide : {false, true}) {
+    if (wide && !wide_mixer_available()) continue;
+    use_wide_mixer(wide);
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << c.what << (wide ? ", wide" : ", baseline"));
+      set_up(c);
+      for (int line = 0; line < 240; ++line) {
+        if (line % 60 == 59) video.regs.icm ^= 0x0100;  // plane B between RGB555 and its neighbour
+        for (int plane = 0; plane < 2; ++plane) {
+          SCOPED_TRACE(testing::Message() << "line " << line << " plane " << plane);
+          const VideoDriverState before = video;
+          reference::decode_line(plane);
+          const VideoDriverState want = video;
+          video = before;
+          skip_plane_line(plane);
+          ASSERT_EQ(video.plane[plane].address, want.plane[plane].address) << "skipped";
+          video = before;
+          decode_plane_line(plane);
+          ASSERT_EQ(video.plane[plane].address, want.plane[plane].address);
+          const LineBuffer &got = video.line[plane], &ref = want.line[plane];
+          ASSERT_EQ(got.coding, ref.coding);
+          ASSERT_EQ(0, std::memcmp(got.transparent, ref.transparent, sizeof got.transparent));
+          if (ref.coding != 0) {  // an off plane keeps colours that no one reads
+            for (int x = 0; x < kFrameWidth; ++x) ASSERT_EQ(got.colours[x], ref.colours[x]) << "column " << x;
+          }
         }
       }
     }
   }
+  use_wide_mixer(true);
 }
 
-// Every U and V, each with a dark and a bright Y, converts as yuv_to_rgb does: a line whose
-// start value is (Y, U, V) and whose first pair changes nothing shows it in pixel 0.
+// Every U and V, each with a dark and a bright Y, converts as yuv_to_rgb does, in both builds
+// of the conversion: a line whose start value is (Y, U, V) and whose first pair changes
+// nothing shows it in pixel 0.
 TEST_F(Decode, DyuvConvertsEveryChromaPairAsTheFormula) {
   video.regs.icm = 5;
   video.plane[0].parameters = 0;
   for (uint32_t i = 0; i < 384; ++i) write8(0x200000 + i, 0);
-  for (uint32_t uv = 0; uv < 0x10000; ++uv)
-    for (uint32_t y : {uv % 97, 255 - uv % 89}) {
-      video.plane[0].address = 0x200000;
-      video.plane[0].dyuv_start = y << 16 | uv;
-      decode_plane_packed(0);
-      ASSERT_EQ(video.line[0].colours[0], yuv_to_rgb(int(y), int(uv >> 8), int(uv & 0xFF)))
-          << "Y " << y << " U " << (uv >> 8) << " V " << (uv & 0xFF);
-    }
+  for (bool wide : {false, true}) {
+    if (wide && !wide_mixer_available()) continue;
+    use_wide_mixer(wide);
+    for (uint32_t uv = 0; uv < 0x10000; ++uv)
+      for (uint32_t y : {uv % 97, 255 - uv % 89}) {
+        video.plane[0].address = 0x200000;
+        video.plane[0].dyuv_start = y << 16 | uv;
+        decode_plane_packed(0);
+        ASSERT_EQ(video.line[0].colours[0], yuv_to_rgb(int(y), int(uv >> 8), int(uv & 0xFF)))
+            << (wide ? "wide" : "baseline") << " Y " << y << " U " << (uv >> 8) << " V " << (uv & 0xFF);
+      }
+  }
+  use_wide_mixer(true);
 }
 
 // A whole field, decoded and mixed by the field tick, against the reference decoder feeding

@@ -122,9 +122,11 @@ bool line_shows_pairs(int plane);   // of the line last decoded
 void skip_plane_line(int plane);
 void mix_line(int line);         // lines by columns
 void mix_packed_line(int line);  // lines as decode_plane_packed leaves them
-// The mixer has a baseline build and one for AVX2, the same pictures bit for bit; the wider
-// one runs where the processor has it. Tests choose (the wider only where available).
+// The mixer and the DYUV conversion have a baseline build and one for AVX2, the same pictures
+// bit for bit; the wider ones run where the processor has it. Tests choose (the wider only
+// where available).
 bool wide_mixer_available();
 void use_wide_mixer(bool wide);
+bool wide_builds_chosen();
 uint32_t yuv_to_rgb(int y, int u, int v);
 void draw_cursor();

@@ -217,19 +217,22 @@ typedef uint8_t LaneBytes __attribute__((vector_size(kLanes)));
 
 inline Pixels splat(uint32_t v) { return Pixels{} + v; }
 
-// A plane's rule in one of three forms: hidden everywhere or nowhere (a constant), by its
-// colour key (the match, or its complement) or by its T bits (set, or clear). Each form has
-// its own build of the block loop, so that no block works out what its rule does not use.
+// A plane's rule in one of four forms: hidden nowhere (the usual case of the plane behind),
+// hidden everywhere, by its colour key (the match, or its complement) or by its T bits (set,
+// or clear). Each pair of forms has its own build of the block loop, so that no block works
+// out what its rules do not use.
 // Everything a block needs is held by value, so that the stores to the row cannot be taken
 // to change it and it stays in registers.
-enum RuleForm { kConstant, kByKey, kByT };
-RuleForm form_of(Rule r) { return r == kAlways || r == kNever ? kConstant : r == kKey || r == kNotKey ? kByKey : kByT; }
+enum RuleForm { kShown, kHidden, kByKey, kByT };
+RuleForm form_of(Rule r) {
+  return r == kNever ? kShown : r == kAlways ? kHidden : r == kKey || r == kNotKey ? kByKey : kByT;
+}
 struct RuleMasks {
-  Pixels flip;  // the constant, or the complement of the match or of the T bit
+  Pixels flip;  // the complement of the match or of the T bit
   Pixels key, care;
 };
 RuleMasks masks_for(Rule r, const PlaneView& p) {
-  return RuleMasks{splat(r == kAlways || r == kNotKey || r == kT0 ? ~0u : 0u), splat(p.key), splat(p.care)};
+  return RuleMasks{splat(r == kNotKey || r == kT0 ? ~0u : 0u), splat(p.key), splat(p.care)};
 }
 
 inline Pixels load_pixels(const uint32_t* p) {
@@ -240,8 +243,10 @@ inline Pixels load_pixels(const uint32_t* p) {
 
 template <RuleForm kForm>
 inline Pixels hidden_block(const RuleMasks& m, Pixels colours, const uint8_t* t) {
-  if constexpr (kForm == kConstant) {
-    return m.flip;
+  if constexpr (kForm == kShown) {
+    return Pixels{};
+  } else if constexpr (kForm == kHidden) {
+    return ~Pixels{};
   } else if constexpr (kForm == kByKey) {
     return (Pixels)(((colours ^ m.key) & m.care) == 0) ^ m.flip;
   } else {
@@ -346,7 +351,8 @@ template <bool kOverlay, RuleForm kA>
 void full_weight_by(RuleForm b, const FullWeightSpan& f, const uint32_t* pa, const uint32_t* pb, const uint8_t* ta,
                     const uint8_t* tb, int u0, int u1, uint32_t* out, bool doubled) {
   switch (b) {
-    case kConstant: return full_weight_units<kOverlay, kA, kConstant>(f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kShown: return full_weight_units<kOverlay, kA, kShown>(f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kHidden: return full_weight_units<kOverlay, kA, kHidden>(f, pa, pb, ta, tb, u0, u1, out, doubled);
     case kByKey: return full_weight_units<kOverlay, kA, kByKey>(f, pa, pb, ta, tb, u0, u1, out, doubled);
     case kByT: return full_weight_units<kOverlay, kA, kByT>(f, pa, pb, ta, tb, u0, u1, out, doubled);
   }
@@ -356,7 +362,8 @@ template <bool kOverlay>
 void full_weight(RuleForm a, RuleForm b, const FullWeightSpan& f, const uint32_t* pa, const uint32_t* pb,
                  const uint8_t* ta, const uint8_t* tb, int u0, int u1, uint32_t* out, bool doubled) {
   switch (a) {
-    case kConstant: return full_weight_by<kOverlay, kConstant>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kShown: return full_weight_by<kOverlay, kShown>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
+    case kHidden: return full_weight_by<kOverlay, kHidden>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
     case kByKey: return full_weight_by<kOverlay, kByKey>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
     case kByT: return full_weight_by<kOverlay, kByT>(b, f, pa, pb, ta, tb, u0, u1, out, doubled);
   }

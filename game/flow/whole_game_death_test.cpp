@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -28,6 +29,10 @@ uint32_t shown_page() { return plane_a_memory.get() + plane_a_selector.get() * 9
 uint32_t page_byte(uint32_t page, uint32_t x, uint32_t y) { return read8(page + y * 416 + x); }
 
 struct DeathSeen {
+  int64_t play_field = -1;  // the field of the first play's first frame
+  bool looked_left = false;  // the hero shown facing left (mirrored) on the way
+  int32_t stalker_x = 0;     // the second walker's column when the hero died
+  int strikes = 0;           // its strikes by then
   std::vector<uint32_t> damage_at_hits;  // the hero's damage counter as each hit came
   uint32_t hearts = 0;
   int64_t screen_field = -1;  // the field the death screen began in
@@ -54,6 +59,12 @@ PointerInput on_the_death_screen(int64_t field, int64_t) {
   PointerInput in{};
   if (death.screen_field >= 0 && press_on_the_death_screen)
     in.button1 = field - death.screen_field >= 60 && field - death.screen_field < 72;
+  // Without the press, the player first looks about: a few steps left and back.
+  if (!press_on_the_death_screen && death.play_field >= 0) {
+    const int64_t t = field - death.play_field;
+    if (t >= 30 && t < 40) in.dx = -4;
+    if (t >= 40 && t < 50) in.dx = 4;
+  }
   return in;
 }
 
@@ -79,6 +90,8 @@ kit::Outcome death_run(bool press) {
   });
   kit::spy(init_death_start).copies([](const kit::Call&) {
     death.screen_field = kit::fields();
+    death.stalker_x = Record{position_records.at(2).get()}.get(position_record::x);
+    for (const kit::Call& m : kit::calls_to(set_alternate_macro_start)) death.strikes += m.args[0] == 2;
     death.hearts = life_hearts.get();
     return none();
   });
@@ -95,6 +108,15 @@ kit::Outcome death_run(bool press) {
     return none();
   });
   kit::spy(back_on_overworld_start);
+  kit::spy(set_alternate_macro_start).args(1);
+  kit::spy(update_tools_start).copies([](const kit::Call& c) {
+    if (c.number == 1) death.play_field = kit::fields();
+    return none();
+  });
+  kit::spy(draw_slot_image_mirrored_start).copies([](const kit::Call&) {
+    death.looked_left = true;
+    return none();
+  });
   kit::spy(draw_slot_image_start).args(3);
   auto plan = [] {
     player.goal = disc::kPlaces[0];
@@ -120,7 +142,14 @@ kit::Outcome death_run(bool press) {
   return o;
 }
 
+// The second walker woke with the lunger and walked up to the hero, striking without harm.
+void expect_the_stalker_came(const DeathSeen& d) {
+  EXPECT_LT(std::abs(d.stalker_x - disc::kHeroX), 12);
+  EXPECT_GT(d.strikes, 0);
+}
+
 void expect_death_and_continue(const DeathSeen& d) {
+  EXPECT_FALSE(d.looked_left);
   // Three lunges took the three hearts, two half hearts each.
   EXPECT_EQ(d.hearts, 3u);
   EXPECT_EQ(d.damage_at_hits, (std::vector<uint32_t>{0, disc::kLunger.power, 2 * disc::kLunger.power}));
@@ -147,6 +176,7 @@ void expect_death_and_continue(const DeathSeen& d) {
   EXPECT_EQ(d.hero_y, disc::kHeroY + 1);
   EXPECT_EQ(d.back_on_map, 0);
   EXPECT_EQ(d.place_active, 1u);
+  expect_the_stalker_came(d);
 }
 
 kit::Outcome death_and_continue() { return death_run(true); }
@@ -160,21 +190,13 @@ TEST_F(WholeGameDeath, DeathAndContinue) {
 }
 
 TEST_F(WholeGameDeath, DeathAndContinueReplay) {
-  std::vector<DeathSeen> runs;
-  kit::replay(
-      [&runs] {
-        expect_whole(death_and_continue(), update_tools_start);
-        runs.push_back(death);
-      },
-      20000);
-  ASSERT_EQ(runs.size(), 2u);
-  expect_death_and_continue(runs[1]);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  expect_same_replayed<DeathSeen>(death_and_continue, update_tools_start, death, expect_death_and_continue);
 }
 
-// Without a press the countdown runs its 88 frames (the last one ends the screen before it
-// draws), the screen and the play end with 22, and the game goes back to the world map with
-// the deaths counted afresh.
+// Without a press (the player only looked about, a few steps left and back, before the walkers
+// woke) the countdown runs its 88 frames (the last one ends the screen before it draws), the
+// screen and the play end with 22, and the game goes back to the world map with the deaths
+// counted afresh.
 kit::Outcome death_without_continue() { return death_run(false); }
 
 void expect_back_on_the_map(const DeathSeen& d) {
@@ -186,6 +208,8 @@ void expect_back_on_the_map(const DeathSeen& d) {
   EXPECT_EQ(d.back_on_map, 1);
   EXPECT_EQ(d.place_active, 0u);
   EXPECT_EQ(d.deaths, 0u);
+  EXPECT_TRUE(d.looked_left);
+  expect_the_stalker_came(d);
 }
 
 TEST_F(WholeGameDeath, DeathWithoutContinue) {
@@ -194,16 +218,7 @@ TEST_F(WholeGameDeath, DeathWithoutContinue) {
 }
 
 TEST_F(WholeGameDeath, DeathWithoutContinueReplay) {
-  std::vector<DeathSeen> runs;
-  kit::replay(
-      [&runs] {
-        expect_whole(death_without_continue(), scroll_world_start);
-        runs.push_back(death);
-      },
-      20000);
-  ASSERT_EQ(runs.size(), 2u);
-  expect_back_on_the_map(runs[1]);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  expect_same_replayed<DeathSeen>(death_without_continue, scroll_world_start, death, expect_back_on_the_map);
 }
 
 const Scenario kReached[] = {Scenario([] { death_and_continue(); }), Scenario([] { death_without_continue(); })};

@@ -116,16 +116,7 @@ TEST_F(WholeGameDoor, ALockedDoorStaysShut) {
 }
 
 TEST_F(WholeGameDoor, ALockedDoorStaysShutReplay) {
-  std::vector<DoorSeen> runs;
-  kit::replay(
-      [&runs] {
-        expect_whole(locked_door(), update_tools_start);
-        runs.push_back(door);
-      },
-      20000);
-  ASSERT_EQ(runs.size(), 2u);
-  expect_locked(runs[1]);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  expect_same_replayed<DoorSeen>(locked_door, update_tools_start, door, expect_locked);
 }
 
 const Scenario kReached([] { locked_door(); });

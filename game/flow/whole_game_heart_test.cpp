@@ -120,16 +120,7 @@ TEST_F(WholeGameHeart, TheSwordTakesAHeartContainer) {
 }
 
 TEST_F(WholeGameHeart, TheSwordTakesAHeartContainerReplay) {
-  std::vector<HeartSeen> runs;
-  kit::replay(
-      [&runs] {
-        expect_whole(heart_container(), take_out_got_sign_start);
-        runs.push_back(heart);
-      },
-      20000);
-  ASSERT_EQ(runs.size(), 2u);
-  expect_heart_taken(runs[1]);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  expect_same_replayed<HeartSeen>(heart_container, take_out_got_sign_start, heart, expect_heart_taken);
 }
 
 const Scenario kReached([] { heart_container(); });

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "game/testkit/game_disc.h"
 #include "game/testkit/kit.h"
 #include "runtime/core/entry_table.h"
@@ -89,6 +91,25 @@ kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}
 
 // Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
 void expect_whole(const kit::Outcome& o, uint32_t end);
+
+// A scenario replayed (straight, then with yields at the period the end-to-end runs use): each
+// run must end at `end` as a whole game, what it showed (copied from `seen` after it) must meet
+// `expect`, and the two must agree.
+inline constexpr int64_t kReplayPeriod = 20000;
+template <class S>
+void expect_same_replayed(const std::function<kit::Outcome()>& run, uint32_t end, const S& seen,
+                          const std::function<void(const S&)>& expect) {
+  std::vector<S> runs;
+  kit::replay(
+      [&] {
+        expect_whole(run(), end);
+        runs.push_back(seen);
+      },
+      kReplayPeriod);
+  ASSERT_EQ(runs.size(), 2u);
+  expect(runs[1]);
+  EXPECT_TRUE(runs[0] == runs[1]);
+}
 
 // ---- the field ----------------------------------------------------------------------------------
 

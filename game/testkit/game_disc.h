@@ -94,12 +94,19 @@ std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows);
 std::vector<uint8_t> map_in_play(const Room& room);
 // Room 0's walker sleeps for `sleep` frames of the playfield (16 a second), then paces beside
 // the hero's entry (from x - 2 to x + 2) and lunges at the hero while it stands near: `power`
-// half hearts a lunge, `every` frames apart. It is drawn on its own layer behind the hero.
+// half hearts a lunge, `every` frames apart. It is drawn on its own layer behind the hero. One
+// touch of the sword removes it; it leaves its drop and comes back, awake, where it began.
 struct Lunger {
   int32_t x;
   uint32_t power, every, sleep;
 };
 inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6, 160};
+// Room 0's second walker wakes with the lunger, to the right of it, then walks up to the hero
+// and strikes beside it without harm, backing off after each strike.
+struct Stalker {
+  int32_t x;
+};
+inline constexpr Stalker kStalker = {kHeroX + 24};
 // The death screen's text (the font's glyphs), under the hero in its box.
 inline constexpr char kDeathText[] = "Abbi";
 // Room 0's door, one row above the floor where the hero enters: block 84, which in place 0

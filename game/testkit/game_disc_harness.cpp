@@ -467,11 +467,51 @@ void lunger(Bytes& b, size_t d) {
   b[d + enemy_definition::kind_d::lunge_power.offset] = uint8_t(kLunger.power);
   put16(b, d + enemy_definition::kind_d::first_delay.offset, 0);
   put16(b, d + enemy_definition::kind_d::lunge_delay.offset, uint16_t(kLunger.every));
-  put16(b, d + enemy_definition::kind_d::hit_points.offset, 10);
+  // One touch of the sword removes it (with its flash and its drop); it comes back at once.
+  put16(b, d + enemy_definition::kind_d::hit_points.offset, 0);
+  b[d + enemy_definition::gate_kind.offset] = 3;
+  b[d + enemy_definition::restart_sleep_mode.offset] = 3;  // awake
   put16(b, d + enemy_definition::kind_d::lunge_macro.offset, 1);
   put16(b, d + enemy_definition::kind_d::lunge_frame_delay.offset, 1);
   put16(b, d + enemy_definition::kind_d::lunge_repeats.offset, 1);
   put16(b, d + enemy_definition::kind_d::knockback.offset, 0);
+}
+
+// Room 0's second walker, in slot 2: asleep as long as the lunger, then it walks up to the hero
+// and strikes beside it, harmlessly (no power, no knockback), and backs off again.
+void stalker(Bytes& b, size_t d) {
+  namespace ed = enemy_definition;
+  b[d + ed::type.offset] = 1;
+  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
+  put16(b, d + ed::start_x.offset, uint16_t(kStalker.x));
+  put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
+  b[d + ed::delay.offset] = 1;
+  b[d + ed::layer.offset] = 4;
+  put16(b, d + ed::presence.offset, 1);
+  put16(b, d + ed::type_1_3::facing.offset, 6);
+  put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kHeroX - 10));
+  put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kStalker.x + 8));
+  b[d + ed::sleep_mode.offset] = 0;
+  put16(b, d + ed::sleep_timer.offset, uint16_t(kLunger.sleep));
+  b[d + ed::wake_chance.offset] = 10;
+  b[d + ed::combat_kind.offset] = 2;
+  // The combat box around the walker, its sides also how far ahead it walks (the offsets from
+  // its own column); the attack box close around it.
+  b[d + ed::combat_box_mode.offset] = 1;
+  b[d + ed::second_box_mode.offset] = 1;
+  const int16_t box[4] = {-40, -12, 40, 12}, attack[4] = {-6, -12, 6, 12};
+  for (uint32_t k = 0; k < 4; ++k) {
+    put16(b, d + ed::combat_box + 2 * k, uint16_t(box[k]));
+    put16(b, d + ed::second_box + 2 * k, uint16_t(attack[k]));
+  }
+  b[d + ed::kind_b::strike_power.offset] = 0;
+  put16(b, d + ed::kind_b::first_delay.offset, 2);
+  put16(b, d + ed::kind_b::back_off_time.offset, 4);
+  put16(b, d + ed::kind_b::hit_points.offset, 10);
+  put16(b, d + ed::kind_b::strike_macro.offset, 1);
+  put16(b, d + ed::kind_b::strike_delay.offset, 1);
+  put16(b, d + ed::kind_b::strike_repeat.offset, 1);
+  put16(b, d + ed::kind_b::knockback.offset, 0);
 }
 
 // The masks of room 0's image sets (24 image_mask_records each; the walker's set first): the
@@ -505,7 +545,10 @@ Bytes enemy_data(const Room& room) {
   put16(b, d + enemy_definition::type_1_3::right_turn_x.offset, uint16_t(room.walker_x + 8));
   b[d + enemy_definition::sleep_mode.offset] = 3;  // awake
   b[d + enemy_definition::drop_kind.offset] = 1;
-  if (room.number == 0) lunger(b, d);
+  if (room.number == 0) {
+    lunger(b, d);
+    stalker(b, d + enemy_definition::size);
+  }
   if (room.number == 1) {
     // Room 1's walker: a silent target that one touch of the sword removes; it leaves its drop.
     b[d + enemy_definition::combat_kind.offset] = 5;
@@ -784,14 +827,16 @@ void item_table() {
                             world::kItemNothing, world::kItemBigJump});
 }
 
-// The combat code's kind table (kinds 1-7 to handlers A to F and the end of a slot), the
-// removal flash (two pictures of the area blocks), the death screen's and the locked sign's
+// The combat code's kind table (kinds 1-7 to handlers A to F and the end of a slot) and
+// get_abs_x's table, the removal flash (two pictures of the area blocks), the death screen's and the locked sign's
 // texts.
 void combat_tables() {
   namespace ec = enemy_combat;
   put_switch_table(ec::kKindTable, ec::kKindTableBase,
                    {ec::kKindAEntry, ec::kKindBEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry, ec::kKindFEntry,
                     ec::kEndOfSlot});
+  // get_abs_x's rules by code: absolute, relative, mirrored when facing left or right.
+  put_switch_table(0x10500A, 0x105008, {0x105012, 0x105016, 0x105020, 0x10503C});
   put_words(kill_flash_sequence.address(), {24, 25, 999});
   put_string(death_text, kDeathText);
   put_string(locked_sign_text, kLockedText);

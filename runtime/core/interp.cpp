@@ -24,6 +24,34 @@ void unsupported_handler(uint32_t op) { unsupported(op); }
 
 Handler table[0x10000];
 bool supported[0x10000];
+// Opcodes whose handler touches only the data and address registers and the flags: no
+// extension word, no memory, no PC, no time, no way out. The run loop keeps the PC and the
+// time counter in its own registers across these.
+bool register_only[0x10000];
+
+bool is_register_only(uint32_t op) {
+  const uint32_t mode = (op >> 3) & 7, size = (op >> 6) & 3, opmode = (op >> 6) & 7;
+  switch (op >> 12) {
+    case 0x1: case 0x2: case 0x3: return mode <= 1 && ((op >> 6) & 7) <= 1;  // MOVE/MOVEA Rn,Rn
+    case 0x7: return true;                                                   // MOVEQ
+    case 0x4:
+      switch ((op >> 8) & 0xF) {
+        case 0x0: case 0x2: case 0x4: case 0x6: case 0xA: return size != 3 && mode == 0;  // NEGX CLR NEG NOT TST
+        case 0x8: return size != 0 && mode == 0;                                         // SWAP EXT
+        default: return false;
+      }
+    case 0x5: return size != 3 && mode <= 1;  // ADDQ/SUBQ to a register (not Scc or DBcc)
+    case 0x8: return opmode != 3 && opmode != 7 && (opmode < 4 || mode == 0);  // OR, SBCD Dn (not DIV)
+    case 0xC:  // AND, MULU/MULS, ABCD Dy,Dx and EXG (not ABCD -(Ay),-(Ax))
+      return mode <= 1 && !(opmode == 4 && mode == 1);
+    case 0x9: case 0xB: case 0xD:
+      // <ea>,Dn and the address forms; of the Dn,<ea> forms only those on a data register
+      // (ADDX, SUBX, EOR Dy,Dx; not the -(An) or CMPM forms).
+      return mode <= 1 && (opmode < 4 || opmode == 7 || mode == 0);
+    case 0xE: return size != 3;  // shifts and rotates of a data register
+    default: return false;
+  }
+}
 
 // Built once, on the first run: the handler of every opcode word.
 struct TableInit {
@@ -41,6 +69,7 @@ struct TableInit {
       }
       supported[op] = h != nullptr;
       table[op] = h ? h : unsupported_handler;
+      register_only[op] = h && is_register_only(op);
     }
   }
 };
@@ -54,19 +83,30 @@ const TableInit& table_init() {
 // deadline reached.
 template <bool Only>
 inline uint32_t run_loop(uint32_t) {
+  uint32_t pc = interp_pc;
+  int64_t counter = timebase.counter;
   for (;;) {
     if constexpr (!Only) {
-      if (in_translated_range(interp_pc)) break;
+      if (in_translated_range(pc)) break;
     }
-    ++timebase.counter;
-    const uint32_t at = interp_pc;
-    const uint32_t op = read16(at);
+    ++counter;
+    const uint32_t op = read16(pc);
+    if (register_only[op]) {
+      table[op](op);
+      pc += 2;
+      continue;
+    }
+    // Everything else sees the PC and the time as they stand.
+    const uint32_t at = pc;
     interp_pc = at + 2;
+    timebase.counter = counter;
     table[op](op);
+    pc = interp_pc;
+    counter = timebase.counter;
     if (interp_branch | interp_leave) [[unlikely]] {
       if (interp_branch) {
         interp_branch = 0;
-        if (interp_pc <= at && timebase.counter >= timebase.deadline) {
+        if (pc <= at && counter >= timebase.deadline) {
           timebase.event_flag = 1;
           break;
         }
@@ -74,7 +114,9 @@ inline uint32_t run_loop(uint32_t) {
       if (interp_leave) break;
     }
   }
-  return interp_pc;
+  interp_pc = pc;
+  timebase.counter = counter;
+  return pc;
 }
 
 }  // namespace

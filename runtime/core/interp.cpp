@@ -24,10 +24,17 @@ void unsupported_handler(uint32_t op) { unsupported(op); }
 
 Handler table[0x10000];
 bool supported[0x10000];
-// Opcodes whose handler touches only the data and address registers and the flags: no
-// extension word, no memory, no PC, no time, no way out. The run loop keeps the PC and the
-// time counter in its own registers across these.
-bool register_only[0x10000];
+// What the run loop must hand a handler. Most instructions neither read nor change the time
+// (nothing of theirs calls out or fails), so the loop keeps the counter in a register across
+// them; register-only ones (no extension word, no memory, no PC) get the PC kept too.
+enum Kind : uint8_t { kReachesOut, kKeepsTime, kRegisterOnly };
+uint8_t op_kind[0x10000];
+
+// TRAP, JSR and BSR (a system call or a native callee), and the faults.
+bool reaches_out(uint32_t op) {
+  return op == 0x4E40 || (op & 0xFFC0) == 0x4E80 || (op & 0xFF00) == 0x6100 || (op & 0xF1C0) == 0x4180 ||
+         op == 0x4AFC || (op & 0xF0C0) == 0x80C0;
+}
 
 bool is_register_only(uint32_t op) {
   const uint32_t mode = (op >> 3) & 7, size = (op >> 6) & 3, opmode = (op >> 6) & 7;
@@ -69,7 +76,7 @@ struct TableInit {
       }
       supported[op] = h != nullptr;
       table[op] = h ? h : unsupported_handler;
-      register_only[op] = h && is_register_only(op);
+      op_kind[op] = !h || reaches_out(op) ? kReachesOut : is_register_only(op) ? kRegisterOnly : kKeepsTime;
     }
   }
 };
@@ -91,18 +98,23 @@ inline uint32_t run_loop(uint32_t) {
     }
     ++counter;
     const uint32_t op = read16(pc);
-    if (register_only[op]) {
+    const uint8_t kind = op_kind[op];
+    if (kind == kRegisterOnly) {
       table[op](op);
       pc += 2;
       continue;
     }
-    // Everything else sees the PC and the time as they stand.
     const uint32_t at = pc;
     interp_pc = at + 2;
-    timebase.counter = counter;
-    table[op](op);
+    if (kind == kKeepsTime) [[likely]] {
+      table[op](op);
+    } else {
+      // A callee or a system call sees the time as it stands and may move it on.
+      timebase.counter = counter;
+      table[op](op);
+      counter = timebase.counter;
+    }
     pc = interp_pc;
-    counter = timebase.counter;
     if (interp_branch | interp_leave) [[unlikely]] {
       if (interp_branch) {
         interp_branch = 0;

@@ -23,6 +23,10 @@ using WholeGameDeath = kit::Test;
 
 // Where the death screen's loop draws the hero, once in each of its frames but the last.
 constexpr uint32_t kDeathLoopDraw = 0x10943A;
+// The return point of the hero's hurt by a touch (not by a projectile).
+constexpr uint32_t kContactHit = 0x1074B4;
+// The shooter's projectile type: its image set's (the first) plus one.
+constexpr uint32_t kShooterShots = 2;
 
 // The plane A page on show, and a byte of it.
 uint32_t shown_page() { return plane_a_memory.get() + plane_a_selector.get() * 99840 + 32; }
@@ -33,6 +37,7 @@ struct DeathSeen {
   bool looked_left = false;  // the hero shown facing left (mirrored) on the way
   int32_t stalker_x = 0;     // the second walker's column when the hero died
   int strikes = 0;           // its strikes by then
+  int shots = 0;             // the third walker's shots in the run
   std::vector<uint32_t> damage_at_hits;  // the hero's damage counter as each hit came
   uint32_t hearts = 0;
   int64_t screen_field = -1;  // the field the death screen began in
@@ -84,8 +89,12 @@ void look_at_the_screen() {
 kit::Outcome death_run(bool press) {
   death = DeathSeen{};
   press_on_the_death_screen = press;
-  kit::spy(hero_hit_start).args(1).copies([](const kit::Call&) {
-    death.damage_at_hits.push_back(damage_counters.at(0).get());
+  kit::spy(hero_hit_start).args(1).copies([](const kit::Call& c) {
+    if (c.return_address == kContactHit) death.damage_at_hits.push_back(damage_counters.at(0).get());
+    return none();
+  });
+  kit::spy(init_projectile_start).args(1).copies([](const kit::Call& c) {
+    death.shots += c.args[0] == kShooterShots;
     return none();
   });
   kit::spy(init_death_start).copies([](const kit::Call&) {
@@ -142,10 +151,12 @@ kit::Outcome death_run(bool press) {
   return o;
 }
 
-// The second walker woke with the lunger and walked up to the hero, striking without harm.
+// The second walker woke with the lunger and walked up to the hero, striking without harm; the
+// third shot at it, over its head.
 void expect_the_stalker_came(const DeathSeen& d) {
   EXPECT_LT(std::abs(d.stalker_x - disc::kHeroX), 12);
   EXPECT_GT(d.strikes, 0);
+  EXPECT_GT(d.shots, 0) << "the third walker shot at the hero";
 }
 
 void expect_death_and_continue(const DeathSeen& d) {

@@ -1,10 +1,11 @@
 // The whole game on the scenario disc: a death and the continue. The player chooses the first
-// place on the map and stands still at its entry; the room's walker lunges at the hero until
-// its hearts are gone; the hero's removal flashes, the death screen counts down, the player
-// presses button 1 on it, the hero plays its continue, and the place starts again without a
-// new load, the hero at the entry with every heart full. The run ends where the restarted
-// play's first frame updates its tools; it runs straight and with yields and must end the same
-// way.
+// place on the map and stands at its entry; when the room's walkers wake, the lunger beside the
+// entry lunges at the hero until its hearts are gone (a second walker comes up and strikes
+// harmlessly, a third shoots over the hero's head); the hero's removal flashes, the death
+// screen counts down, the player presses button 1 on it, the hero plays its continue, and the
+// place starts again without a new load, the hero at the entry with every heart full. Without
+// the press the countdown runs out and the game goes back to the world map. Each run starts
+// from game_main, runs straight and with yields, and must end the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,8 +58,8 @@ struct DeathSeen {
 };
 DeathSeen death;
 
-// The player stands still at the entry; on the death screen it presses button 1 after a
-// second, for long enough that a frame of the screen reads it.
+// On the death screen the player presses button 1 after a second, for long enough that a
+// frame of the screen reads it.
 bool press_on_the_death_screen = true;
 PointerInput on_the_death_screen(int64_t field, int64_t) {
   PointerInput in{};

@@ -1,10 +1,11 @@
 // The whole game on the scenario disc: a death and the continue. The player chooses the first
-// place on the map and stands still at its entry; the room's walker lunges at the hero until
-// its hearts are gone; the hero's removal flashes, the death screen counts down, the player
-// presses button 1 on it, the hero plays its continue, and the place starts again without a
-// new load, the hero at the entry with every heart full. The run ends where the restarted
-// play's first frame updates its tools; it runs straight and with yields and must end the same
-// way.
+// place on the map and stands at its entry; when the room's walkers wake, the lunger beside the
+// entry lunges at the hero until its hearts are gone (a second walker comes up and strikes
+// harmlessly, a third shoots over the hero's head); the hero's removal flashes, the death
+// screen counts down, the player presses button 1 on it, the hero plays its continue, and the
+// place starts again without a new load, the hero at the entry with every heart full. Without
+// the press the countdown runs out and the game goes back to the world map. Each run starts
+// from game_main, runs straight and with yields, and must end the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +24,10 @@ using WholeGameDeath = kit::Test;
 
 // Where the death screen's loop draws the hero, once in each of its frames but the last.
 constexpr uint32_t kDeathLoopDraw = 0x10943A;
+// The return point of the hero's hurt by a touch (not by a projectile).
+constexpr uint32_t kContactHit = 0x1074B4;
+// The shooter's projectile type: its image set's (the first) plus one.
+constexpr uint32_t kShooterShots = 2;
 
 // The plane A page on show, and a byte of it.
 uint32_t shown_page() { return plane_a_memory.get() + plane_a_selector.get() * 99840 + 32; }
@@ -33,6 +38,7 @@ struct DeathSeen {
   bool looked_left = false;  // the hero shown facing left (mirrored) on the way
   int32_t stalker_x = 0;     // the second walker's column when the hero died
   int strikes = 0;           // its strikes by then
+  int shots = 0;             // the third walker's shots in the run
   std::vector<uint32_t> damage_at_hits;  // the hero's damage counter as each hit came
   uint32_t hearts = 0;
   int64_t screen_field = -1;  // the field the death screen began in
@@ -52,8 +58,8 @@ struct DeathSeen {
 };
 DeathSeen death;
 
-// The player stands still at the entry; on the death screen it presses button 1 after a
-// second, for long enough that a frame of the screen reads it.
+// On the death screen the player presses button 1 after a second, for long enough that a
+// frame of the screen reads it.
 bool press_on_the_death_screen = true;
 PointerInput on_the_death_screen(int64_t field, int64_t) {
   PointerInput in{};
@@ -84,8 +90,12 @@ void look_at_the_screen() {
 kit::Outcome death_run(bool press) {
   death = DeathSeen{};
   press_on_the_death_screen = press;
-  kit::spy(hero_hit_start).args(1).copies([](const kit::Call&) {
-    death.damage_at_hits.push_back(damage_counters.at(0).get());
+  kit::spy(hero_hit_start).args(1).copies([](const kit::Call& c) {
+    if (c.return_address == kContactHit) death.damage_at_hits.push_back(damage_counters.at(0).get());
+    return none();
+  });
+  kit::spy(init_projectile_start).args(1).copies([](const kit::Call& c) {
+    death.shots += c.args[0] == kShooterShots;
     return none();
   });
   kit::spy(init_death_start).copies([](const kit::Call&) {
@@ -142,10 +152,12 @@ kit::Outcome death_run(bool press) {
   return o;
 }
 
-// The second walker woke with the lunger and walked up to the hero, striking without harm.
+// The second walker woke with the lunger and walked up to the hero, striking without harm; the
+// third shot at it, over its head.
 void expect_the_stalker_came(const DeathSeen& d) {
   EXPECT_LT(std::abs(d.stalker_x - disc::kHeroX), 12);
   EXPECT_GT(d.strikes, 0);
+  EXPECT_GT(d.shots, 0) << "the third walker shot at the hero";
 }
 
 void expect_death_and_continue(const DeathSeen& d) {

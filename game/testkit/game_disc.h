@@ -107,6 +107,9 @@ struct Stalker {
   int32_t x;
 };
 inline constexpr Stalker kStalker = {kHeroX + 24};
+// Room 0's third walker wakes with the others and stands far to the right, shooting at the hero
+// bursts of one shot that flies up out of the room and harms nothing.
+inline constexpr Stalker kShooter = {kHeroX + 50};
 // The death screen's text (the font's glyphs), under the hero in its box.
 inline constexpr char kDeathText[] = "Abbi";
 // Room 0's door, one row above the floor where the hero enters: block 84, which in place 0

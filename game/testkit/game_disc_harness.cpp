@@ -514,6 +514,38 @@ void stalker(Bytes& b, size_t d) {
   put16(b, d + ed::kind_b::knockback.offset, 0);
 }
 
+// Room 0's third walker, in slot 3: asleep as long as the others, then it stands far to the
+// right and shoots bursts of one harmless shot (no damage) that flies up out of the room.
+void shooter(Bytes& b, size_t d) {
+  namespace ed = enemy_definition;
+  namespace ka = enemy_definition::kind_a;
+  b[d + ed::type.offset] = 1;
+  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
+  put16(b, d + ed::start_x.offset, uint16_t(kShooter.x));
+  put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
+  b[d + ed::delay.offset] = 8;
+  b[d + ed::layer.offset] = 4;
+  put16(b, d + ed::presence.offset, 1);
+  put16(b, d + ed::type_1_3::facing.offset, 6);
+  put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kShooter.x - 1));
+  put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kShooter.x + 1));
+  b[d + ed::sleep_mode.offset] = 0;
+  put16(b, d + ed::sleep_timer.offset, uint16_t(kLunger.sleep));
+  b[d + ed::wake_chance.offset] = 10;
+  b[d + ed::combat_kind.offset] = 1;
+  b[d + ed::combat_box_mode.offset] = 1;
+  const int16_t box[4] = {-60, -12, 60, 12};
+  for (uint32_t k = 0; k < 4; ++k) put16(b, d + ed::combat_box + 2 * k, uint16_t(box[k]));
+  const std::pair<Field<2, true>, int16_t> fields[] = {
+      {ka::shots, 1},        {ka::muzzle_x, 4},       {ka::muzzle_y, 2},      {ka::shot_speed, 1},
+      {ka::shot_mode, 40},   {ka::shot_gravity, 0},   {ka::shot_flight_time, 0}, {ka::shot_damage, 0},
+      {ka::first_delay, 2},  {ka::shot_delay, 2},     {ka::pause, 8},         {ka::hit_points, 10},
+      {ka::wind_up_macro, 1}, {ka::shot_macro, 1},    {ka::recovery_macro, 1}, {ka::wind_up_frame_delay, 1},
+      {ka::shot_frame_delay, 1}, {ka::recovery_frame_delay, 1}, {ka::wind_up_repeats, 1}, {ka::shot_repeats, 1},
+      {ka::recovery_repeats, 1}};
+  for (const auto& [f, v] : fields) put16(b, d + f.offset, uint16_t(v));
+}
+
 // The masks of room 0's image sets (24 image_mask_records each; the walker's set first): the
 // walker's whole frame is body, and every image carries its attack across the frame's middle
 // row.
@@ -548,6 +580,7 @@ Bytes enemy_data(const Room& room) {
   if (room.number == 0) {
     lunger(b, d);
     stalker(b, d + enemy_definition::size);
+    shooter(b, d + 2 * enemy_definition::size);
   }
   if (room.number == 1) {
     // Room 1's walker: a silent target that one touch of the sword removes; it leaves its drop.
@@ -835,6 +868,8 @@ void combat_tables() {
   put_switch_table(ec::kKindTable, ec::kKindTableBase,
                    {ec::kKindAEntry, ec::kKindBEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry, ec::kKindFEntry,
                     ec::kEndOfSlot});
+  // Kind A's states: idle (the end of the slot), waiting, firing, between shots, pausing.
+  put_switch_table(0x105666, 0x105664, {ec::kEndOfSlot, 0x105674, 0x1056EE, 0x1059FC, 0x105A9E});
   // get_abs_x's rules by code: absolute, relative, mirrored when facing left or right.
   put_switch_table(0x10500A, 0x105008, {0x105012, 0x105016, 0x105020, 0x10503C});
   put_words(kill_flash_sequence.address(), {24, 25, 999});

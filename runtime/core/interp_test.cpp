@@ -368,3 +368,27 @@ TEST_F(Interp, RegisterOnlyCodeFallingIntoTranslatedCodeStopsThere) {
   EXPECT_EQ(cpu.d[1], 0x00080000u);
   EXPECT_EQ(timebase.counter, 4);
 }
+
+namespace {
+int64_t time_at_trap;
+uint32_t trap_counts(uint32_t, uint32_t pc) {
+  time_at_trap = timebase.counter;
+  timebase.counter += 50;  // the system call's own time
+  return pc;
+}
+}  // namespace
+
+// A system call after memory moves sees the time as it stands, and what it adds counts on.
+TEST_F(Interp, SystemCallsSeeAndMoveTheTime) {
+  trap0_handler = trap_counts;
+  // MOVE.L (A0)+,D1; MOVE.W D1,-(A1); TRAP #0 / 1; MOVEQ #0,D0; BRA.S *
+  put_words(kProg, {0x2218, 0x3301, 0x4E40, 0x0001, 0x7000, 0x60FE});
+  cpu.a[0] = 0x3000;
+  cpu.a[1] = 0x3100;
+  write32(0x3000, 0x12345678);
+  timebase.deadline = 60;
+  EXPECT_EQ(interp_run(kProg), kProg + 10);
+  EXPECT_EQ(time_at_trap, 3);
+  EXPECT_EQ(timebase.counter, 3 + 50 + 2 + 5);  // BRA.S * runs until the deadline is passed
+  EXPECT_EQ(read16(0x30FE), 0x5678u);
+}

@@ -26,9 +26,15 @@ Handler table[0x10000];
 bool supported[0x10000];
 // What the run loop must hand a handler. Most instructions neither read nor change the time
 // (nothing of theirs calls out or fails), so the loop keeps the counter in a register across
-// them; register-only ones (no extension word, no memory, no PC) get the PC kept too.
-enum Kind : uint8_t { kReachesOut, kKeepsTime, kRegisterOnly };
+// them; of those, straight ones never branch (no yield test after them), and register-only
+// ones (no extension word, no memory, no PC) get the PC kept too.
+enum Kind : uint8_t { kReachesOut, kKeepsTime, kStraight, kRegisterOnly };
 uint8_t op_kind[0x10000];
+
+// Bcc, DBcc, JMP, RTS and RTR.
+bool changes_flow(uint32_t op) {
+  return (op >> 12) == 6 || (op & 0xF0F8) == 0x50C8 || (op & 0xFFC0) == 0x4EC0 || op == 0x4E75 || op == 0x4E77;
+}
 
 // TRAP, JSR and BSR (a system call or a native callee), and the faults.
 bool reaches_out(uint32_t op) {
@@ -48,7 +54,7 @@ bool is_register_only(uint32_t op) {
         default: return false;
       }
     case 0x5: return size != 3 && mode <= 1;  // ADDQ/SUBQ to a register (not Scc or DBcc)
-    case 0x8: return opmode != 3 && opmode != 7 && (opmode < 4 || mode == 0);  // OR, SBCD Dn (not DIV)
+    case 0x8: return mode <= 1 && opmode != 3 && opmode != 7 && (opmode < 4 || mode == 0);  // OR, SBCD Dy,Dx
     case 0xC:  // AND, MULU/MULS, ABCD Dy,Dx and EXG (not ABCD -(Ay),-(Ax))
       return mode <= 1 && !(opmode == 4 && mode == 1);
     case 0x9: case 0xB: case 0xD:
@@ -76,7 +82,10 @@ struct TableInit {
       }
       supported[op] = h != nullptr;
       table[op] = h ? h : unsupported_handler;
-      op_kind[op] = !h || reaches_out(op) ? kReachesOut : is_register_only(op) ? kRegisterOnly : kKeepsTime;
+      op_kind[op] = !h || reaches_out(op) ? kReachesOut
+                    : changes_flow(op)        ? kKeepsTime
+                    : is_register_only(op)    ? kRegisterOnly
+                                              : kStraight;
     }
   }
 };
@@ -106,6 +115,11 @@ inline uint32_t run_loop(uint32_t) {
     }
     const uint32_t at = pc;
     interp_pc = at + 2;
+    if (kind == kStraight) {
+      table[op](op);
+      pc = interp_pc;
+      continue;
+    }
     if (kind == kKeepsTime) [[likely]] {
       table[op](op);
     } else {

@@ -392,3 +392,31 @@ TEST_F(Interp, SystemCallsSeeAndMoveTheTime) {
   EXPECT_EQ(timebase.counter, 3 + 50 + 2 + 5);  // BRA.S * runs until the deadline is passed
   EXPECT_EQ(read16(0x30FE), 0x5678u);
 }
+
+// Memory and immediate operands beside register-only neighbours, in every group whose
+// register forms run without the PC: the extension words are taken and the PC steps past.
+TEST_F(Interp, OperandsOfEveryFormInOneRun) {
+  put_words(kProg, {
+                       0x7001,                  // MOVEQ #1,D0
+                       0x8058,                  // OR.W (A0)+,D0
+                       0x80BC, 0x0100, 0x0000,  // OR.L #$01000000,D0
+                       0xC07C, 0x0FFF,          // AND.W #$0FFF,D0
+                       0xD068, 0x0002,          // ADD.W 2(A0),D0
+                       0x9079, 0x0000, 0x3006,  // SUB.W $3006,D0
+                       0xB0BC, 0x0000, 0x0FFF,  // CMP.L #$FFF,D0
+                       0x5A48,                  // ADDQ.W #5,A0
+                       0x3200,                  // MOVE.W D0,D1
+                       0xE349,                  // LSL.W #1,D1
+                       0x60FE,                  // BRA.S *
+                   });
+  cpu.a[0] = 0x3000;
+  write16(0x3000, 0x0F00);  // OR.W (A0)+
+  write16(0x3004, 0x0020);  // ADD.W 2(A0) after the step
+  write16(0x3006, 0x0001);  // SUB.W $3006
+  timebase.deadline = 0;
+  EXPECT_EQ(interp_run(kProg), kProg + 36);
+  EXPECT_EQ(cpu.d[0], 0x01000F20u);
+  EXPECT_EQ(cpu.a[0], 0x3007u);
+  EXPECT_EQ(cpu.d[1], 0x1E40u);
+  EXPECT_EQ(timebase.counter, 11);
+}

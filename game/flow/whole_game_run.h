@@ -139,15 +139,10 @@ GameState game_state();
 
 // ---- reach: the routines the scenarios enter -----------------------------------------------------
 
-// Every entry of every game routine wrapped, while a run is watched, by a recorder that notes
-// the routine and goes on into it. A routine joined to its caller directly shows when it is
-// entered through the table: at its start from another part of the game, or at a return point
-// or loop head once a yield has unwound it, which the run with yields makes often.
+// The routines a watched run enters: every translated routine, each time it is entered.
 struct Reach {
   bool on = false;
-  std::map<uint32_t, HostFunction> entries;  // address -> the function registered there
-  std::map<uint32_t, uint32_t> routine_of;   // address -> its routine's start
-  std::set<uint32_t> entered;                // routine starts
+  std::set<uint32_t> entered;  // routine starts
 };
 extern Reach reach;
 

@@ -10,6 +10,7 @@
 #include "intro/intro_routines.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/media/audio_state.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/video_state.h"
 
 namespace whole_game {
@@ -165,10 +166,7 @@ void after_run() {
 
 // ---- reach --------------------------------------------------------------------------------------
 
-uint32_t note_entry(uint32_t at) {
-  reach.entered.insert(reach.routine_of.at(at));
-  return reach.entries.at(at)(at);
-}
+void note_entry(uint32_t start) { reach.entered.insert(start); }
 
 struct RoutineName {
   const char* name;
@@ -182,27 +180,13 @@ constexpr RoutineName kRoutines[] = {
 
 HostFunction& slot_at(uint32_t address) { return entry_table[(address - kTranslatedStart) / 2]; }
 
+// Every translated routine tells the seam its start whenever it is entered, at its start or
+// at any other entry, joined to its caller directly or called through the table.
 void watch_reach() {
-  if (!reach.on) return;
-  for (size_t i = 0; i < std::size(kRoutines); ++i) {
-    const uint32_t start = kRoutines[i].start;
-    const uint32_t end = i + 1 < std::size(kRoutines) ? kRoutines[i + 1].start : start + 2;
-    for (uint32_t a = start; a < end; a += 2) {
-      HostFunction f = slot_at(a);
-      if (f == nullptr || f == note_entry) continue;
-      reach.entries[a] = f;
-      reach.routine_of[a] = start;
-      register_entry(a, note_entry);
-    }
-  }
+  if (reach.on) routine_entry_watch = note_entry;
 }
 
-// The entry table as it was.
-void unwatch_reach() {
-  for (const auto& [a, f] : reach.entries) register_entry(a, f);
-  reach.entries.clear();
-  reach.routine_of.clear();
-}
+void unwatch_reach() { routine_entry_watch = nullptr; }
 
 }  // namespace
 

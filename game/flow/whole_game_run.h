@@ -89,6 +89,15 @@ inline std::vector<kit::Area> none() { return {}; }
 // after it are kept.
 kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
 
+// The same run from the module's C start-up (program_start), entered as process creation leaves
+// the game module: its header in a3, no parameters, its storage laid out so that the data
+// pointer comes out where the scenario disc's module data stands (nothing to copy or unpack).
+// With `end` = kProcessExit the run goes on through the exit to the process's F$Exit, whose
+// status is the outcome's one argument.
+inline constexpr uint32_t kProcessExit = 0xFFFD0;
+inline constexpr char kModuleName[] = "vaskerel";
+kit::Outcome run_game_from_start(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
+
 // Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
 void expect_whole(const kit::Outcome& o, uint32_t end);
 

@@ -9,6 +9,8 @@
 #include "intro/intro_globals.h"
 #include "intro/intro_routines.h"
 #include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/process.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/core/test_seams.h"
 #include "runtime/media/video_state.h"
@@ -190,7 +192,10 @@ void unwatch_reach() { routine_entry_watch = nullptr; }
 
 }  // namespace
 
-kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan, int end_call) {
+namespace {
+
+kit::Outcome run_from(uint32_t entry, uint32_t end, const std::function<void()>& plan, int end_call,
+                      const std::function<void()>& enter_process = {}) {
   seen = Seen{};
   player = Player{};
   if (plan) plan();
@@ -199,14 +204,58 @@ kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan, int
   watch_reach();
   disc::host_input(play);
   watch();
-  kit::spy(end).never_returns(end_call);
-  const kit::Outcome o = kit::run(game_main_start);
+  if (end == kProcessExit) kit::stand_in(end).args(1).never_returns(end_call);
+  else kit::spy(end).never_returns(end_call);
+  if (enter_process) enter_process();
+  const kit::Outcome o = kit::run(entry);
   after_run();
   return o;
 }
 
+// F$Exit of the game's process (not of a child it forked): the run ends at kProcessExit with the
+// status as its argument.
+uint32_t (*trap_before_exit)(uint32_t, uint32_t) = nullptr;
+uint32_t exit_ends_the_run(uint32_t code, uint32_t pc) {
+  const ProcessEntry* p = current_process();
+  if (code != 0x06 || !p || p->pid != 1) return trap_before_exit(code, pc);
+  push_long(cpu.d[1] & 0xFFFF);
+  push_long(pc);
+  return kProcessExit;
+}
+
+// The registers and memory process creation leaves for the main module's start-up.
+void enter_as_a_process() {
+  const uint32_t header = alloc_os_memory(0x100);
+  write32(header + 0x0C, 0x80);  // the module name's offset
+  for (size_t k = 0; k < sizeof kModuleName; ++k) write8(header + 0x80 + uint32_t(k), uint8_t(kModuleName[k]));
+  // The storage: no positive-offset data to copy (T = 0), the data pointer at the kit's.
+  const uint32_t storage = alloc_os_memory(16);
+  write32(storage, 0);
+  write32(storage + 4, cpu.a[5] - (storage + 8));
+  cpu.a[3] = header;
+  cpu.d[3] = 3;  // the standard paths inherited
+  cpu.d[5] = 0;  // no parameters
+  cpu.d[6] = 0x20000;
+  cpu.a[6] = storage + 0x8000;
+  trap_before_exit = trap0_handler;
+  trap0_handler = exit_ends_the_run;
+}
+
+}  // namespace
+
+kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan, int end_call) {
+  return run_from(game_main_start, end, plan, end_call);
+}
+
+kit::Outcome run_game_from_start(uint32_t end, const std::function<void()>& plan, int end_call) {
+  return run_from(program_start_start, end, plan, end_call, enter_as_a_process);
+}
+
 void expect_whole(const kit::Outcome& o, uint32_t end) {
-  EXPECT_EQ(kit::stand_ins_in_place(), std::vector<std::string>{});
+  std::vector<std::string> stood_in = kit::stand_ins_in_place();
+  // The process's exit is where the run is caught, not a routine of the game.
+  std::erase(stood_in, kit::routine_name(kProcessExit));
+  EXPECT_EQ(stood_in, std::vector<std::string>{});
   EXPECT_TRUE(o.ended) << "the run did not reach " << kit::routine_name(end);
   EXPECT_EQ(o.ended_in, end);
   EXPECT_EQ(kit::log_text().find("unrecompiled"), std::string::npos);

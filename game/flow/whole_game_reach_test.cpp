@@ -1,0 +1,65 @@
+// The whole game on the scenario disc: the smaller runs that take the game through the paths the
+// other scenarios leave alone, each checked as a whole game and counted by the reach listing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/flow/whole_game_run.h"
+#include "game/testkit/game_disc.h"
+#include "game/testkit/kit.h"
+
+namespace {
+
+using namespace whole_game;
+using WholeGameReach = kit::Test;
+
+std::string c_string(uint32_t at) {
+  std::string s;
+  while (read8(at)) s += char(read8(at++));
+  return s;
+}
+
+// ---- the process from its start to its exit -----------------------------------------------------
+
+struct ProcessSeen {
+  std::string program;  // argv[0] as main was given it
+  uint32_t argc = 0, stack_limit = 0, quit_status = 0xFFFFFFFFu;
+};
+ProcessSeen process;
+
+// The C start-up to main, a new game to the map, the menu's save and quit there, and the exit
+// through the library's stream clean-up to F$Exit.
+kit::Outcome start_to_exit() {
+  process = ProcessSeen{};
+  kit::spy(game_main_start).args(2).copies([](const kit::Call& c) {
+    process.argc = c.args[0];
+    process.program = c_string(read32(c.args[1]));
+    process.stack_limit = stack_limit.get();
+    return none();
+  });
+  kit::spy(quit_game_start).args(1).copies([](const kit::Call& c) {
+    process.quit_status = c.args[0];
+    return none();
+  });
+  return run_game_from_start(kProcessExit, [] {
+    player.map_menu = true;
+    player.menu_plan = {{{0, 0}}, {{0, 2}, {2, 0}, {0, 4}, {5, 0}}};
+  });
+}
+
+TEST_F(WholeGameReach, FromTheStartUpToTheProcessExit) {
+  const kit::Outcome o = start_to_exit();
+  expect_whole(o, kProcessExit);
+  ASSERT_EQ(o.end_args.size(), 1u);
+  EXPECT_EQ(o.end_args[0], 0u) << "exit status";
+  EXPECT_EQ(process.quit_status, 0u);
+  // main had the module's name as its one argument, and the stack's limit at the data's end.
+  EXPECT_EQ(process.argc, 1u);
+  EXPECT_EQ(process.program, kModuleName);
+  EXPECT_EQ(process.stack_limit, expected_a5);
+}
+
+const Scenario kReached[] = {Scenario([] { start_to_exit(); })};
+
+}  // namespace

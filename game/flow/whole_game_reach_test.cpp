@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/flow/whole_game_run.h"
 #include "game/testkit/game_disc.h"
@@ -60,6 +62,38 @@ TEST_F(WholeGameReach, FromTheStartUpToTheProcessExit) {
   EXPECT_EQ(process.stack_limit, expected_a5);
 }
 
-const Scenario kReached[] = {Scenario([] { start_to_exit(); })};
+// ---- room 0's walkers of the other move types ----------------------------------------------------
+
+constexpr int kFrames = 24;
+
+struct OthersSeen {
+  std::vector<uint32_t> move_types, active;
+};
+OthersSeen others;
+
+// The first place, its room with the additions, the hero standing at the entry for a second
+// and a half of play.
+kit::Outcome room_0_with_other_move_types() {
+  others = OthersSeen{};
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    additions.other_move_types = true;
+  }, kFrames);
+  for (size_t k = 0; k < std::size(disc::kOtherTypes); ++k) {
+    const uint32_t slot = disc::kFirstOtherSlot + uint32_t(k);
+    others.move_types.push_back(Record{sprite_records.at(slot).get()}.get(sprite_record::move_type));
+    others.active.push_back(slot_active.at(slot).get());
+  }
+  return o;
+}
+
+TEST_F(WholeGameReach, RoomZeroWithWalkersOfTheOtherMoveTypes) {
+  const kit::Outcome o = room_0_with_other_move_types();
+  expect_whole(o, update_tools_start);
+  EXPECT_EQ(others.move_types, (std::vector<uint32_t>{2, 3, 4, 5, 8}));
+  EXPECT_EQ(others.active, (std::vector<uint32_t>{1, 1, 1, 1, 1})) << "all in play";
+}
+
+const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_other_move_types(); })};
 
 }  // namespace

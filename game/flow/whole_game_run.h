@@ -88,6 +88,8 @@ inline std::vector<kit::Area> none() { return {}; }
 // call; the outcome names where it ended. `plan` sets up the player before the run; spies set
 // after it are kept.
 kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
+// The disc's additions for the next run (a plan sets them; every run starts without).
+extern disc::Additions additions;
 
 // The same run from the module's C start-up (program_start), entered as process creation leaves
 // the game module: its header in a3, no parameters, its storage laid out so that the data

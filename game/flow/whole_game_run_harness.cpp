@@ -19,6 +19,7 @@ namespace whole_game {
 
 Player player;
 Seen seen;
+disc::Additions additions;
 Reach reach;
 
 // ---- the player ---------------------------------------------------------------------------------
@@ -198,9 +199,10 @@ kit::Outcome run_from(uint32_t entry, uint32_t end, const std::function<void()>&
                       const std::function<void()>& enter_process = {}) {
   seen = Seen{};
   player = Player{};
+  additions = disc::Additions{};
   if (plan) plan();
   kit::set_time_limit(kit::seconds(120));
-  disc::build();
+  disc::build(additions);
   watch_reach();
   disc::host_input(play);
   watch();

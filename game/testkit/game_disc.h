@@ -141,11 +141,21 @@ inline constexpr uint32_t kStartingRubies = 25;
 // module header's long at +48 gives).
 inline constexpr char kIntroDataModule[] = "bumper_dm";
 
+// Room 0's additions that only the reach scenarios ask for (the other scenarios, the disc tool
+// and the benchmark build without them): from slot 4 on, walkers of the other move types (2 to
+// 5 and 8), asleep for good far right of the entry, so that only their set-up runs.
+struct Additions {
+  bool other_move_types = false;
+};
+inline constexpr uint32_t kOtherTypes[] = {2, 3, 4, 5, 8};
+inline constexpr int32_t kOtherTypesX = kHeroX + 40;
+inline constexpr uint32_t kFirstOtherSlot = 4;
+
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
 // from here every field runs the video driver's real tick (the display programs, the pointer
 // moved, the display line signal counted) after the host's input for it. The picture itself is
 // decoded only for the fields field_now() takes.
-void build();
+void build(const Additions& additions = {});
 
 // The title's slots 59 and 60 in the animation file, as build() writes them: the title's five
 // blocks in one record, then its sound, its twelve frames of seven sectors from sector 200 of

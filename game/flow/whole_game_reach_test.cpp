@@ -62,38 +62,51 @@ TEST_F(WholeGameReach, FromTheStartUpToTheProcessExit) {
   EXPECT_EQ(process.stack_limit, expected_a5);
 }
 
-// ---- room 0's walkers of the other move types ----------------------------------------------------
+// ---- room 0's additional enemies ----------------------------------------------------------------
 
-constexpr int kFrames = 24;
+constexpr int kFrames = 80;
 
-struct OthersSeen {
-  std::vector<uint32_t> move_types, active;
+struct EnemiesSeen {
+  std::vector<uint32_t> move_types, active;  // of the walkers of the other move types
+  std::vector<uint32_t> kind_c_states;         // the kind-C walker's combat states, as they changed
+  uint32_t kind_c_active = 0, damage = 0;
 };
-OthersSeen others;
+EnemiesSeen enemies;
 
-// The first place, its room with the additions, the hero standing at the entry for a second
-// and a half of play.
-kit::Outcome room_0_with_other_move_types() {
-  others = OthersSeen{};
+// The first place, its room with the additions, the hero standing at the entry for five
+// seconds of play.
+kit::Outcome room_0_with_more_enemies() {
+  enemies = EnemiesSeen{};
+  kit::spy(update_tools_start).copies([](const kit::Call&) {
+    const uint32_t state = combat_state.at(disc::kKindCSlot).get();
+    if (enemies.kind_c_states.empty() || enemies.kind_c_states.back() != state) enemies.kind_c_states.push_back(state);
+    return none();
+  });
   const kit::Outcome o = run_game_until(update_tools_start, [] {
     player.goal = disc::kPlaces[0];
-    additions.other_move_types = true;
+    additions.more_enemies = true;
   }, kFrames);
   for (size_t k = 0; k < std::size(disc::kOtherTypes); ++k) {
     const uint32_t slot = disc::kFirstOtherSlot + uint32_t(k);
-    others.move_types.push_back(Record{sprite_records.at(slot).get()}.get(sprite_record::move_type));
-    others.active.push_back(slot_active.at(slot).get());
+    enemies.move_types.push_back(Record{sprite_records.at(slot).get()}.get(sprite_record::move_type));
+    enemies.active.push_back(slot_active.at(slot).get());
   }
+  enemies.kind_c_active = slot_active.at(disc::kKindCSlot).get();
+  enemies.damage = damage_counters.at(0).get();
   return o;
 }
 
-TEST_F(WholeGameReach, RoomZeroWithWalkersOfTheOtherMoveTypes) {
-  const kit::Outcome o = room_0_with_other_move_types();
+TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
+  const kit::Outcome o = room_0_with_more_enemies();
   expect_whole(o, update_tools_start);
-  EXPECT_EQ(others.move_types, (std::vector<uint32_t>{2, 3, 4, 5, 8}));
-  EXPECT_EQ(others.active, (std::vector<uint32_t>{1, 1, 1, 1, 1})) << "all in play";
+  EXPECT_EQ(enemies.move_types, (std::vector<uint32_t>{2, 3, 4, 5, 8}));
+  EXPECT_EQ(enemies.active, (std::vector<uint32_t>{1, 1, 1, 1, 1})) << "all in play";
+  // Idle, alert, the patrol, an attack, the patrol again, the second attack and away; then it
+  // came back idle where it began and went round once more.
+  EXPECT_EQ(enemies.kind_c_states, (std::vector<uint32_t>{0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4}));
+  EXPECT_GT(enemies.damage, 0u) << "its attacks reached the hero";
 }
 
-const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_other_move_types(); })};
+const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_more_enemies(); })};
 
 }  // namespace

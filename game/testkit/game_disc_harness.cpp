@@ -605,6 +605,36 @@ void other_move_types(Bytes& b) {
   }
 }
 
+// Room 0's watcher of combat kind C (Additions), in slot kKindCSlot: a walker between the hero
+// and the stalker that grows alert at once, patrols towards the hero until it stands in its
+// engagement box, attacks in place (twice, with a patrol between) and then flies off.
+void kind_c_walker(Bytes& b) {
+  namespace ed = enemy_definition;
+  namespace kc = enemy_definition::kind_c;
+  const size_t d = 32 + (kKindCSlot - 1) * ed::size;
+  b[d + ed::type.offset] = 1;
+  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
+  put16(b, d + ed::start_x.offset, uint16_t(kKindCX));
+  put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
+  b[d + ed::delay.offset] = 1;
+  b[d + ed::layer.offset] = 4;
+  put16(b, d + ed::presence.offset, 1);
+  put16(b, d + ed::type_1_3::facing.offset, 6);
+  put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kHeroX - 10));
+  put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kKindCX + 4));
+  b[d + ed::sleep_mode.offset] = 3;  // awake
+  b[d + ed::combat_kind.offset] = 3;
+  b[d + kc::engage_box_mode.offset] = 1;
+  const int16_t engage[4] = {-10, -10, 10, 10};
+  for (uint32_t k = 0; k < 4; ++k) put16(b, d + kc::engage_box + 2 * k, uint16_t(engage[k]));
+  const std::pair<Field<2, true>, int16_t> fields[] = {
+      {kc::alert_delay, 2},    {kc::hit_points, 5},      {kc::movement_mode, 2}, {kc::walk_macro, 1},
+      {kc::walk_delay, 1},     {kc::walk_repeat, 50},    {kc::attack_mode, 1},   {kc::attack1_macro, 1},
+      {kc::attack1_delay, 1},  {kc::attack1_repeat, 1},  {kc::patrol_repeats, 1}, {kc::departure_mode, 2},
+      {kc::departure_macro, 1}, {kc::departure_delay, 1}, {kc::departure_repeat, 1}, {kc::speed, 8}};
+  for (const auto& [f, v] : fields) put16(b, d + f.offset, uint16_t(v));
+}
+
 // The room's enemies: the image-set list, then from +32 a walker in slot 1.
 Bytes enemy_data(const Room& room) {
   Bytes b(32 + 20 * enemy_definition::size, 0);
@@ -631,7 +661,10 @@ Bytes enemy_data(const Room& room) {
     lunger(b, d);
     stalker(b, d + enemy_definition::size);
     shooter(b, d + 2 * enemy_definition::size);
-    if (additions.other_move_types) other_move_types(b);
+    if (additions.more_enemies) {
+      other_move_types(b);
+      kind_c_walker(b);
+    }
   }
   if (room.number == 1) {
     // Room 1's walker: a silent target that one touch of the sword removes; it leaves its drop.
@@ -1063,6 +1096,11 @@ void build(const Additions& with) {
   module_names();
   module_tables();
   library_data();
+  // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
+  if (additions.more_enemies)
+    put_switch_table(0x105F9C, 0x105F9A,
+                     {0x105FA6, 0x105FB4, combat_kind_c_patrol_start, combat_kind_c_attack_start,
+                      combat_kind_c_departure_start});
 }
 
 }  // namespace kit::game_disc

@@ -107,6 +107,75 @@ TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
   EXPECT_GT(enemies.damage, 0u) << "its attacks reached the hero";
 }
 
-const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_more_enemies(); })};
+// ---- the hero's items in room 0 ------------------------------------------------------------------
+
+// The player's hand in room 0: a few steps left, then from a frame of play on, an item chosen (as the subscreen would
+// leave it selected, its count made enough) and its button pressed for four fields. The lunger
+// still sleeps at the last frame.
+struct Use {
+  int frame;
+  int32_t item;  // the selection (-1: the sword's button 1, with the beam sword)
+  uint32_t count;
+};
+constexpr uint32_t kBeamSword = 24, kRubies = 21;
+constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {100, 8, 1}};
+constexpr int kItemFrames = 150;
+static_assert(kItemFrames < int(disc::kLunger.sleep));
+
+struct ItemsSeen {
+  size_t next = 0;
+  int64_t pressed_at = -1;
+  bool button1 = false;
+  uint32_t rubies = 0;  // at the end
+  bool on_the_rope = false;
+};
+ItemsSeen items;
+
+uint32_t used_item(const Use& u) { return u.item < 0 ? kBeamSword : uint32_t(u.item); }
+
+PointerInput with_items(int64_t field, int64_t) {
+  PointerInput in{};
+  items.on_the_rope = items.on_the_rope || hero_sprite_record.at(0).get(sprite_record::rope_state) != 0;
+  if (items.pressed_at >= 0) {
+    if (field - items.pressed_at < 4) {
+      (items.button1 ? in.button1 : in.button2) = 1;
+      return in;
+    }
+    items.pressed_at = -1;
+  }
+  // First a few steps left, away from the door at the entry (a press there brings up its sign).
+  const int frame = kit::call_count(update_tools_start);
+  if (frame >= 3 && frame < 12) in.dx = -4;
+  if (items.next >= std::size(kUses) || frame < kUses[items.next].frame) return in;
+  const Use& u = kUses[items.next++];
+  item_quantities.at(used_item(u)).set(u.count);
+  if (u.item >= 0) selected_item.set(uint32_t(u.item));
+  items.button1 = u.item < 0;
+  items.pressed_at = field;
+  (items.button1 ? in.button1 : in.button2) = 1;
+  return in;
+}
+
+kit::Outcome items_in_room_0() {
+  items = ItemsSeen{};
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = with_items;
+  }, kItemFrames);
+  items.rubies = item_quantities.at(kRubies).get();
+  return o;
+}
+
+TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {
+  const kit::Outcome o = items_in_room_0();
+  expect_whole(o, update_tools_start);
+  EXPECT_EQ(items.next, std::size(kUses));
+  // The glove (10 rubies) and the big jump (5) were paid for; the rope went up.
+  EXPECT_EQ(items.rubies, disc::kStartingRubies - 15);
+  EXPECT_TRUE(items.on_the_rope);
+}
+
+const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_more_enemies(); }),
+                             Scenario([] { items_in_room_0(); })};
 
 }  // namespace

@@ -116,9 +116,11 @@ struct Use {
   int frame;
   int32_t item;  // the selection (-1: the sword's button 1, with the beam sword)
   uint32_t count;
+  int32_t rubies = -1;  // the rubies made this many first (-1: as they are)
 };
 constexpr uint32_t kBeamSword = 24, kRubies = 21;
-constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {100, 8, 1}};
+constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {100, 8, 1},
+                        {130, 5, 1, 4}};
 constexpr int kItemFrames = 150;
 static_assert(kItemFrames < int(disc::kLunger.sleep));
 
@@ -127,7 +129,7 @@ struct ItemsSeen {
   int64_t pressed_at = -1;
   bool button1 = false;
   uint32_t rubies = 0;  // at the end
-  bool on_the_rope = false;
+  bool on_the_rope = false, rubies_sign = false;
 };
 ItemsSeen items;
 
@@ -136,6 +138,11 @@ uint32_t used_item(const Use& u) { return u.item < 0 ? kBeamSword : uint32_t(u.i
 PointerInput with_items(int64_t field, int64_t) {
   PointerInput in{};
   items.on_the_rope = items.on_the_rope || hero_sprite_record.at(0).get(sprite_record::rope_state) != 0;
+  // The sign of too few rubies waits for a press.
+  if (rubies_sign_state.get() == 1 && items.pressed_at < 0) {
+    in.button1 = field % 20 < 3;
+    return in;
+  }
   if (items.pressed_at >= 0) {
     if (field - items.pressed_at < 4) {
       (items.button1 ? in.button1 : in.button2) = 1;
@@ -149,6 +156,7 @@ PointerInput with_items(int64_t field, int64_t) {
   if (items.next >= std::size(kUses) || frame < kUses[items.next].frame) return in;
   const Use& u = kUses[items.next++];
   item_quantities.at(used_item(u)).set(u.count);
+  if (u.rubies >= 0) item_quantities.at(kRubies).set(uint32_t(u.rubies));
   if (u.item >= 0) selected_item.set(uint32_t(u.item));
   items.button1 = u.item < 0;
   items.pressed_at = field;
@@ -158,6 +166,10 @@ PointerInput with_items(int64_t field, int64_t) {
 
 kit::Outcome items_in_room_0() {
   items = ItemsSeen{};
+  kit::spy(display_rubies_sign_start).copies([](const kit::Call&) {
+    items.rubies_sign = true;
+    return none();
+  });
   const kit::Outcome o = run_game_until(update_tools_start, [] {
     player.goal = disc::kPlaces[0];
     player.in_place = with_items;
@@ -170,8 +182,9 @@ TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {
   const kit::Outcome o = items_in_room_0();
   expect_whole(o, update_tools_start);
   EXPECT_EQ(items.next, std::size(kUses));
-  // The glove (10 rubies) and the big jump (5) were paid for; the rope went up.
-  EXPECT_EQ(items.rubies, disc::kStartingRubies - 15);
+  // The rope went up; the glove with too few rubies (4 of 10) only brought up the sign.
+  EXPECT_EQ(items.rubies, 4u);
+  EXPECT_TRUE(items.rubies_sign);
   EXPECT_TRUE(items.on_the_rope);
 }
 

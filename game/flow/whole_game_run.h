@@ -88,6 +88,17 @@ inline std::vector<kit::Area> none() { return {}; }
 // call; the outcome names where it ended. `plan` sets up the player before the run; spies set
 // after it are kept.
 kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
+// The disc's additions for the next run (a plan sets them; every run starts without).
+extern disc::Additions additions;
+
+// The same run from the module's C start-up (program_start), entered as process creation leaves
+// the game module: its header in a3, no parameters, its storage laid out so that the data
+// pointer comes out where the scenario disc's module data stands (nothing to copy or unpack).
+// With `end` = kProcessExit the run goes on through the exit to the process's F$Exit, whose
+// status is the outcome's one argument.
+inline constexpr uint32_t kProcessExit = 0xFFFD0;
+inline constexpr char kModuleName[] = "vaskerel";
+kit::Outcome run_game_from_start(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
 
 // Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
 void expect_whole(const kit::Outcome& o, uint32_t end);
@@ -139,15 +150,10 @@ GameState game_state();
 
 // ---- reach: the routines the scenarios enter -----------------------------------------------------
 
-// Every entry of every game routine wrapped, while a run is watched, by a recorder that notes
-// the routine and goes on into it. A routine joined to its caller directly shows when it is
-// entered through the table: at its start from another part of the game, or at a return point
-// or loop head once a yield has unwound it, which the run with yields makes often.
+// The routines a watched run enters: every translated routine, each time it is entered.
 struct Reach {
   bool on = false;
-  std::map<uint32_t, HostFunction> entries;  // address -> the function registered there
-  std::map<uint32_t, uint32_t> routine_of;   // address -> its routine's start
-  std::set<uint32_t> entered;                // routine starts
+  std::set<uint32_t> entered;  // routine starts
 };
 extern Reach reach;
 

@@ -9,13 +9,17 @@
 #include "intro/intro_globals.h"
 #include "intro/intro_routines.h"
 #include "runtime/cdrtos/modules.h"
+#include "runtime/cdrtos/os_memory.h"
+#include "runtime/cdrtos/process.h"
 #include "runtime/media/audio_state.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/video_state.h"
 
 namespace whole_game {
 
 Player player;
 Seen seen;
+disc::Additions additions;
 Reach reach;
 
 // ---- the player ---------------------------------------------------------------------------------
@@ -165,10 +169,7 @@ void after_run() {
 
 // ---- reach --------------------------------------------------------------------------------------
 
-uint32_t note_entry(uint32_t at) {
-  reach.entered.insert(reach.routine_of.at(at));
-  return reach.entries.at(at)(at);
-}
+void note_entry(uint32_t start) { reach.entered.insert(start); }
 
 struct RoutineName {
   const char* name;
@@ -182,47 +183,81 @@ constexpr RoutineName kRoutines[] = {
 
 HostFunction& slot_at(uint32_t address) { return entry_table[(address - kTranslatedStart) / 2]; }
 
+// Every translated routine tells the seam its start whenever it is entered, at its start or
+// at any other entry, joined to its caller directly or called through the table.
 void watch_reach() {
-  if (!reach.on) return;
-  for (size_t i = 0; i < std::size(kRoutines); ++i) {
-    const uint32_t start = kRoutines[i].start;
-    const uint32_t end = i + 1 < std::size(kRoutines) ? kRoutines[i + 1].start : start + 2;
-    for (uint32_t a = start; a < end; a += 2) {
-      HostFunction f = slot_at(a);
-      if (f == nullptr || f == note_entry) continue;
-      reach.entries[a] = f;
-      reach.routine_of[a] = start;
-      register_entry(a, note_entry);
-    }
-  }
+  if (reach.on) routine_entry_watch = note_entry;
 }
 
-// The entry table as it was.
-void unwatch_reach() {
-  for (const auto& [a, f] : reach.entries) register_entry(a, f);
-  reach.entries.clear();
-  reach.routine_of.clear();
+void unwatch_reach() { routine_entry_watch = nullptr; }
+
+}  // namespace
+
+namespace {
+
+kit::Outcome run_from(uint32_t entry, uint32_t end, const std::function<void()>& plan, int end_call,
+                      const std::function<void()>& enter_process = {}) {
+  seen = Seen{};
+  player = Player{};
+  additions = disc::Additions{};
+  if (plan) plan();
+  kit::set_time_limit(kit::seconds(120));
+  disc::build(additions);
+  watch_reach();
+  disc::host_input(play);
+  watch();
+  if (end == kProcessExit) kit::stand_in(end).args(1).never_returns(end_call);
+  else kit::spy(end).never_returns(end_call);
+  if (enter_process) enter_process();
+  const kit::Outcome o = kit::run(entry);
+  after_run();
+  return o;
+}
+
+// F$Exit of the game's process (not of a child it forked): the run ends at kProcessExit with the
+// status as its argument.
+uint32_t (*trap_before_exit)(uint32_t, uint32_t) = nullptr;
+uint32_t exit_ends_the_run(uint32_t code, uint32_t pc) {
+  const ProcessEntry* p = current_process();
+  if (code != 0x06 || !p || p->pid != 1) return trap_before_exit(code, pc);
+  push_long(cpu.d[1] & 0xFFFF);
+  push_long(pc);
+  return kProcessExit;
+}
+
+// The registers and memory process creation leaves for the main module's start-up.
+void enter_as_a_process() {
+  const uint32_t header = alloc_os_memory(0x100);
+  write32(header + 0x0C, 0x80);  // the module name's offset
+  for (size_t k = 0; k < sizeof kModuleName; ++k) write8(header + 0x80 + uint32_t(k), uint8_t(kModuleName[k]));
+  // The storage: no positive-offset data to copy (T = 0), the data pointer at the kit's.
+  const uint32_t storage = alloc_os_memory(16);
+  write32(storage, 0);
+  write32(storage + 4, cpu.a[5] - (storage + 8));
+  cpu.a[3] = header;
+  cpu.d[3] = 3;  // the standard paths inherited
+  cpu.d[5] = 0;  // no parameters
+  cpu.d[6] = 0x20000;
+  cpu.a[6] = storage + 0x8000;
+  trap_before_exit = trap0_handler;
+  trap0_handler = exit_ends_the_run;
 }
 
 }  // namespace
 
 kit::Outcome run_game_until(uint32_t end, const std::function<void()>& plan, int end_call) {
-  seen = Seen{};
-  player = Player{};
-  if (plan) plan();
-  kit::set_time_limit(kit::seconds(120));
-  disc::build();
-  watch_reach();
-  disc::host_input(play);
-  watch();
-  kit::spy(end).never_returns(end_call);
-  const kit::Outcome o = kit::run(game_main_start);
-  after_run();
-  return o;
+  return run_from(game_main_start, end, plan, end_call);
+}
+
+kit::Outcome run_game_from_start(uint32_t end, const std::function<void()>& plan, int end_call) {
+  return run_from(program_start_start, end, plan, end_call, enter_as_a_process);
 }
 
 void expect_whole(const kit::Outcome& o, uint32_t end) {
-  EXPECT_EQ(kit::stand_ins_in_place(), std::vector<std::string>{});
+  std::vector<std::string> stood_in = kit::stand_ins_in_place();
+  // The process's exit is where the run is caught, not a routine of the game.
+  std::erase(stood_in, kit::routine_name(kProcessExit));
+  EXPECT_EQ(stood_in, std::vector<std::string>{});
   EXPECT_TRUE(o.ended) << "the run did not reach " << kit::routine_name(end);
   EXPECT_EQ(o.ended_in, end);
   EXPECT_EQ(kit::log_text().find("unrecompiled"), std::string::npos);

@@ -718,6 +718,8 @@ TEST_F(WholeGame, ReachOfTheScenarios) {
   size_t entered = 0;
   std::printf("%s", whole_game::unreached_routines(entered).c_str());
   EXPECT_GT(entered, 0u);
+  // A routine only ever joined to its caller directly counts too (the death screen's pose).
+  EXPECT_EQ(reach.entered.count(update_death_pose_start), 1u);
 }
 
 }  // namespace

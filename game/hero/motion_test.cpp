@@ -186,7 +186,7 @@ TEST_F(MotionTest, CrouchedTheStickCrawlsStandsOrTriesTheDownwardMoveFirst) {
     EXPECT_EQ(action(), c.action);
     EXPECT_EQ(stick().get(stick_record_fields::direction), c.direction_after);
     EXPECT_EQ(kit::call_count(check_which_downward_motion_start), c.downward_tries);
-    if (c.dx != 0) EXPECT_EQ(spot(0), spot_at(kX + c.dx, kY, c.dx > 0 ? 2 : 6));
+    if (c.dx != 0) { EXPECT_EQ(spot(0), spot_at(kX + c.dx, kY, c.dx > 0 ? 2 : 6)); }
     if (c.action == kStand) {
       EXPECT_EQ(hero().get(sprite_record::up_count), 0u);
       EXPECT_EQ(slot_frame_counter.at(0).get(), 0u);
@@ -231,9 +231,9 @@ TEST_F(MotionTest, StandingTheStickWalksOrAsksForAnUpwardOrDownwardMove) {
     EXPECT_EQ(fall_count.get(), 0u);
     for (uint32_t r : {check_which_downward_motion_start, check_which_upward_motion_start}) {
       ASSERT_EQ(kit::call_count(r), r == c.routine ? 1 : 0) << kit::routine_name(r);
-      if (r == c.routine) EXPECT_EQ(kit::calls_to(r)[0].args, std::vector<uint32_t>{stick().address});
+      if (r == c.routine) { EXPECT_EQ(kit::calls_to(r)[0].args, std::vector<uint32_t>{stick().address}); }
     }
-    if (c.dx != 0) EXPECT_EQ(spot(0), spot_at(kX + c.dx, kY, c.dx > 0 ? 2 : 6));
+    if (c.dx != 0) { EXPECT_EQ(spot(0), spot_at(kX + c.dx, kY, c.dx > 0 ? 2 : 6)); }
     if (c.crouching) {
       EXPECT_EQ(slot_frame_counter.at(0).get(), 0u);
       EXPECT_EQ(slot_image_pointer.at(0).get(), image_of(kCrouched, 0)) << "the crouch's first image, not advanced";
@@ -287,7 +287,7 @@ TEST_F(MotionTest, TheDescentFollowsTheSteeredStickAndEndsWhenItsPhaseWraps) {
     EXPECT_EQ(hero().get(sprite_record::jumping_down), c.jumping_down);
     EXPECT_EQ(hero().get(sprite_record::jump_phase), c.phase_after);
     EXPECT_EQ(action(), c.action);
-    if (c.action == kStand) EXPECT_EQ(spot(0).y, kY);
+    if (c.action == kStand) { EXPECT_EQ(spot(0).y, kY); }
     EXPECT_EQ(rest_count.get(), 0u);
   }
 }

@@ -251,7 +251,7 @@ TEST_F(ThrustTest, OnTheGroundAThrustSlidesOnSlopesAndDropsThroughOpenAirAndDoor
     thrust_frame();
     EXPECT_EQ(spot(0).y, kY + c.dy);
     ASSERT_EQ(kit::call_count(slide_start), c.slide ? 1 : 0);
-    if (c.slide) EXPECT_EQ(int32_t(kit::calls_to(slide_start)[0].args[0]), c.slide);
+    if (c.slide) { EXPECT_EQ(int32_t(kit::calls_to(slide_start)[0].args[0]), c.slide); }
   }
 }
 

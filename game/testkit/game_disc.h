@@ -141,11 +141,24 @@ inline constexpr uint32_t kStartingRubies = 25;
 // module header's long at +48 gives).
 inline constexpr char kIntroDataModule[] = "bumper_dm";
 
+// Room 0's additions that only the reach scenarios ask for (the other scenarios, the disc tool
+// and the benchmark build without them): from slot 4 on, awake walkers of the other move types
+// (2 to 5 and 8) far right of the entry, then in slot kKindCSlot a walker of combat kind C that
+// patrols towards the hero, attacks it twice and flies off (kind C's state table with it).
+struct Additions {
+  bool more_enemies = false;
+};
+inline constexpr uint32_t kOtherTypes[] = {2, 3, 4, 5, 8};
+inline constexpr int32_t kOtherTypesX = kHeroX + 40;
+inline constexpr uint32_t kFirstOtherSlot = 4;
+inline constexpr uint32_t kKindCSlot = 9;
+inline constexpr int32_t kKindCX = kHeroX + 16;
+
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
 // from here every field runs the video driver's real tick (the display programs, the pointer
 // moved, the display line signal counted) after the host's input for it. The picture itself is
 // decoded only for the fields field_now() takes.
-void build();
+void build(const Additions& additions = {});
 
 // The title's slots 59 and 60 in the animation file, as build() writes them: the title's five
 // blocks in one record, then its sound, its twelve frames of seven sectors from sector 200 of

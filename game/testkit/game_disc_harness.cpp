@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -555,6 +556,85 @@ Bytes lunger_masks() {
   return m;
 }
 
+Additions additions;
+
+// Room 0's walkers of the other move types (Additions): each asleep for longer than any run,
+// with the one macro the block holds wherever its type takes one.
+void other_move_types(Bytes& b) {
+  namespace ed = enemy_definition;
+  for (size_t k = 0; k < std::size(kOtherTypes); ++k) {
+    const size_t d = 32 + (kFirstOtherSlot - 1 + k) * ed::size;
+    const uint32_t type = kOtherTypes[k];
+    b[d + ed::type.offset] = uint8_t(type);
+    put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
+    put16(b, d + ed::start_x.offset, uint16_t(kOtherTypesX + 2 * int32_t(k)));
+    put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
+    b[d + ed::delay.offset] = 1;
+    b[d + ed::layer.offset] = 4;
+    put16(b, d + ed::presence.offset, 1);
+    b[d + ed::sleep_mode.offset] = 3;  // awake
+    switch (type) {
+      case 2:
+        b[d + ed::type_2::macro_number.offset] = 1;
+        b[d + ed::type_2::passes.offset] = 1;
+        b[d + ed::type_2::macro_direction.offset] = 6;
+        break;
+      case 3:
+        put16(b, d + ed::type_1_3::facing.offset, 6);
+        put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kOtherTypesX - 4));
+        put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kOtherTypesX + 12));
+        b[d + ed::type_1_3::alt_macro_number.offset] = 1;
+        b[d + ed::type_1_3::alt_repeat.offset] = 1;
+        b[d + ed::type_1_3::alt_direction.offset] = 6;
+        b[d + ed::type_1_3::alt_delay.offset] = 1;
+        break;
+      case 4:
+        put16(b, d + ed::type_4::pattern.offset, 1);
+        break;
+      case 5:
+        put16(b, d + ed::type_5::facing.offset, 6);
+        put16(b, d + ed::type_5::left_turn_x.offset, uint16_t(kOtherTypesX - 4));
+        put16(b, d + ed::type_5::right_turn_x.offset, uint16_t(kOtherTypesX + 12));
+        b[d + ed::type_5::default_macro.offset] = 1;
+        b[d + ed::type_5::delay.offset] = 1;
+        break;
+      case 8:
+        b[d + ed::type_7_8::macro_number.offset] = 1;
+        break;
+    }
+  }
+}
+
+// Room 0's watcher of combat kind C (Additions), in slot kKindCSlot: a walker between the hero
+// and the stalker that grows alert at once, patrols towards the hero until it stands in its
+// engagement box, attacks in place (twice, with a patrol between) and then flies off.
+void kind_c_walker(Bytes& b) {
+  namespace ed = enemy_definition;
+  namespace kc = enemy_definition::kind_c;
+  const size_t d = 32 + (kKindCSlot - 1) * ed::size;
+  b[d + ed::type.offset] = 1;
+  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
+  put16(b, d + ed::start_x.offset, uint16_t(kKindCX));
+  put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
+  b[d + ed::delay.offset] = 1;
+  b[d + ed::layer.offset] = 4;
+  put16(b, d + ed::presence.offset, 1);
+  put16(b, d + ed::type_1_3::facing.offset, 6);
+  put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kHeroX - 10));
+  put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kKindCX + 4));
+  b[d + ed::sleep_mode.offset] = 3;  // awake
+  b[d + ed::combat_kind.offset] = 3;
+  b[d + kc::engage_box_mode.offset] = 1;
+  const int16_t engage[4] = {-10, -10, 10, 10};
+  for (uint32_t k = 0; k < 4; ++k) put16(b, d + kc::engage_box + 2 * k, uint16_t(engage[k]));
+  const std::pair<Field<2, true>, int16_t> fields[] = {
+      {kc::alert_delay, 2},    {kc::hit_points, 5},      {kc::movement_mode, 2}, {kc::walk_macro, 1},
+      {kc::walk_delay, 1},     {kc::walk_repeat, 50},    {kc::attack_mode, 1},   {kc::attack1_macro, 1},
+      {kc::attack1_delay, 1},  {kc::attack1_repeat, 1},  {kc::patrol_repeats, 1}, {kc::departure_mode, 2},
+      {kc::departure_macro, 1}, {kc::departure_delay, 1}, {kc::departure_repeat, 1}, {kc::speed, 8}};
+  for (const auto& [f, v] : fields) put16(b, d + f.offset, uint16_t(v));
+}
+
 // The room's enemies: the image-set list, then from +32 a walker in slot 1.
 Bytes enemy_data(const Room& room) {
   Bytes b(32 + 20 * enemy_definition::size, 0);
@@ -581,6 +661,10 @@ Bytes enemy_data(const Room& room) {
     lunger(b, d);
     stalker(b, d + enemy_definition::size);
     shooter(b, d + 2 * enemy_definition::size);
+    if (additions.more_enemies) {
+      other_move_types(b);
+      kind_c_walker(b);
+    }
   }
   if (room.number == 1) {
     // Room 1's walker: a silent target that one touch of the sword removes; it leaves its drop.
@@ -1004,13 +1088,19 @@ std::vector<uint32_t> field_now() {
 void host_input(HostInput input) { host().input = std::move(input); }
 void after_each_field(std::function<void()> look) { host().looks.push_back(std::move(look)); }
 
-void build() {
+void build(const Additions& with) {
+  additions = with;
   take_over_field_tick();
   script_intro();
   script_game_files();
   module_names();
   module_tables();
   library_data();
+  // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
+  if (additions.more_enemies)
+    put_switch_table(0x105F9C, 0x105F9A,
+                     {0x105FA6, 0x105FB4, combat_kind_c_patrol_start, combat_kind_c_attack_start,
+                      combat_kind_c_departure_start});
 }
 
 }  // namespace kit::game_disc

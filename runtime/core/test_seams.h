@@ -27,5 +27,9 @@ extern void (*disc_sector_source)(uint32_t lsn, uint8_t* raw);
 // must not return. Default: none.
 extern void (*fatal_exit_hook)();
 
-// Puts the first four back to their defaults (the fatal exit hook stays as it is).
+// Told the start of every translated routine each time it is entered (at any of its entries),
+// when set: a test lists with it the routines a run went through. Default: none.
+extern void (*routine_entry_watch)(uint32_t start);
+
+// Puts the others back to their defaults (the fatal exit hook stays as it is).
 void reset_test_seams();

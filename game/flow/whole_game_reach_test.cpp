@@ -1,0 +1,194 @@
+// The whole game on the scenario disc: the smaller runs that take the game through the paths the
+// other scenarios leave alone, each checked as a whole game and counted by the reach listing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/flow/whole_game_run.h"
+#include "game/testkit/game_disc.h"
+#include "game/testkit/kit.h"
+
+namespace {
+
+using namespace whole_game;
+using WholeGameReach = kit::Test;
+
+std::string c_string(uint32_t at) {
+  std::string s;
+  while (read8(at)) s += char(read8(at++));
+  return s;
+}
+
+// ---- the process from its start to its exit -----------------------------------------------------
+
+struct ProcessSeen {
+  std::string program;  // argv[0] as main was given it
+  uint32_t argc = 0, stack_limit = 0, quit_status = 0xFFFFFFFFu;
+};
+ProcessSeen process;
+
+// The C start-up to main, a new game to the map, the menu's save and quit there, and the exit
+// through the library's stream clean-up to F$Exit.
+kit::Outcome start_to_exit() {
+  process = ProcessSeen{};
+  kit::spy(game_main_start).args(2).copies([](const kit::Call& c) {
+    process.argc = c.args[0];
+    process.program = c_string(read32(c.args[1]));
+    process.stack_limit = stack_limit.get();
+    return none();
+  });
+  kit::spy(quit_game_start).args(1).copies([](const kit::Call& c) {
+    process.quit_status = c.args[0];
+    return none();
+  });
+  return run_game_from_start(kProcessExit, [] {
+    player.map_menu = true;
+    player.menu_plan = {{{0, 0}}, {{0, 2}, {2, 0}, {0, 4}, {5, 0}}};
+  });
+}
+
+TEST_F(WholeGameReach, FromTheStartUpToTheProcessExit) {
+  const kit::Outcome o = start_to_exit();
+  expect_whole(o, kProcessExit);
+  ASSERT_EQ(o.end_args.size(), 1u);
+  EXPECT_EQ(o.end_args[0], 0u) << "exit status";
+  EXPECT_EQ(process.quit_status, 0u);
+  // main had the module's name as its one argument, and the stack's limit at the data's end.
+  EXPECT_EQ(process.argc, 1u);
+  EXPECT_EQ(process.program, kModuleName);
+  EXPECT_EQ(process.stack_limit, expected_a5);
+}
+
+// ---- room 0's additional enemies ----------------------------------------------------------------
+
+constexpr int kFrames = 80;
+
+struct EnemiesSeen {
+  std::vector<uint32_t> move_types, active;  // of the walkers of the other move types
+  std::vector<uint32_t> kind_c_states;         // the kind-C walker's combat states, as they changed
+  uint32_t kind_c_active = 0, damage = 0;
+};
+EnemiesSeen enemies;
+
+// The first place, its room with the additions, the hero standing at the entry for five
+// seconds of play.
+kit::Outcome room_0_with_more_enemies() {
+  enemies = EnemiesSeen{};
+  kit::spy(update_tools_start).copies([](const kit::Call&) {
+    const uint32_t state = combat_state.at(disc::kKindCSlot).get();
+    if (enemies.kind_c_states.empty() || enemies.kind_c_states.back() != state) enemies.kind_c_states.push_back(state);
+    return none();
+  });
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    additions.more_enemies = true;
+  }, kFrames);
+  for (size_t k = 0; k < std::size(disc::kOtherTypes); ++k) {
+    const uint32_t slot = disc::kFirstOtherSlot + uint32_t(k);
+    enemies.move_types.push_back(Record{sprite_records.at(slot).get()}.get(sprite_record::move_type));
+    enemies.active.push_back(slot_active.at(slot).get());
+  }
+  enemies.kind_c_active = slot_active.at(disc::kKindCSlot).get();
+  enemies.damage = damage_counters.at(0).get();
+  return o;
+}
+
+TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
+  const kit::Outcome o = room_0_with_more_enemies();
+  expect_whole(o, update_tools_start);
+  EXPECT_EQ(enemies.move_types, (std::vector<uint32_t>{2, 3, 4, 5, 8}));
+  EXPECT_EQ(enemies.active, (std::vector<uint32_t>{1, 1, 1, 1, 1})) << "all in play";
+  // Idle, alert, the patrol, an attack, the patrol again, the second attack and away; then it
+  // came back idle where it began and went round once more.
+  EXPECT_EQ(enemies.kind_c_states, (std::vector<uint32_t>{0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4}));
+  EXPECT_GT(enemies.damage, 0u) << "its attacks reached the hero";
+}
+
+// ---- the hero's items in room 0 ------------------------------------------------------------------
+
+// The player's hand in room 0: a few steps left, then from a frame of play on, an item chosen (as the subscreen would
+// leave it selected, its count made enough) and its button pressed for four fields. The lunger
+// still sleeps at the last frame.
+struct Use {
+  int frame;
+  int32_t item;  // the selection (-1: the sword's button 1, with the beam sword)
+  uint32_t count;
+  int32_t rubies = -1;  // the rubies made this many first (-1: as they are)
+};
+constexpr uint32_t kBeamSword = 24, kRubies = 21;
+constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {100, 8, 1},
+                        {130, 5, 1, 4}};
+constexpr int kItemFrames = 150;
+static_assert(kItemFrames < int(disc::kLunger.sleep));
+
+struct ItemsSeen {
+  size_t next = 0;
+  int64_t pressed_at = -1;
+  bool button1 = false;
+  uint32_t rubies = 0;  // at the end
+  bool on_the_rope = false, rubies_sign = false;
+};
+ItemsSeen items;
+
+uint32_t used_item(const Use& u) { return u.item < 0 ? kBeamSword : uint32_t(u.item); }
+
+PointerInput with_items(int64_t field, int64_t) {
+  PointerInput in{};
+  items.on_the_rope = items.on_the_rope || hero_sprite_record.at(0).get(sprite_record::rope_state) != 0;
+  // The sign of too few rubies waits for a press.
+  if (rubies_sign_state.get() == 1 && items.pressed_at < 0) {
+    in.button1 = field % 20 < 3;
+    return in;
+  }
+  if (items.pressed_at >= 0) {
+    if (field - items.pressed_at < 4) {
+      (items.button1 ? in.button1 : in.button2) = 1;
+      return in;
+    }
+    items.pressed_at = -1;
+  }
+  // First a few steps left, away from the door at the entry (a press there brings up its sign).
+  const int frame = kit::call_count(update_tools_start);
+  if (frame >= 3 && frame < 12) in.dx = -4;
+  if (items.next >= std::size(kUses) || frame < kUses[items.next].frame) return in;
+  const Use& u = kUses[items.next++];
+  item_quantities.at(used_item(u)).set(u.count);
+  if (u.rubies >= 0) item_quantities.at(kRubies).set(uint32_t(u.rubies));
+  if (u.item >= 0) selected_item.set(uint32_t(u.item));
+  items.button1 = u.item < 0;
+  items.pressed_at = field;
+  (items.button1 ? in.button1 : in.button2) = 1;
+  return in;
+}
+
+kit::Outcome items_in_room_0() {
+  items = ItemsSeen{};
+  kit::spy(display_rubies_sign_start).copies([](const kit::Call&) {
+    items.rubies_sign = true;
+    return none();
+  });
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = with_items;
+  }, kItemFrames);
+  items.rubies = item_quantities.at(kRubies).get();
+  return o;
+}
+
+TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {
+  const kit::Outcome o = items_in_room_0();
+  expect_whole(o, update_tools_start);
+  EXPECT_EQ(items.next, std::size(kUses));
+  // The rope went up; the glove with too few rubies (4 of 10) only brought up the sign.
+  EXPECT_EQ(items.rubies, 4u);
+  EXPECT_TRUE(items.rubies_sign);
+  EXPECT_TRUE(items.on_the_rope);
+}
+
+const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_more_enemies(); }),
+                             Scenario([] { items_in_room_0(); })};
+
+}  // namespace

@@ -28,13 +28,13 @@ bool supported[0x10000];
 // (nothing of theirs calls out or fails), so the loop keeps the counter in a register across
 // them; of those, straight ones never branch (no yield test after them), and register-only
 // ones (no extension word, no memory, no PC) get the PC kept too.
-enum Kind : uint8_t { kReachesOut, kKeepsTime, kStraight, kRegisterOnly };
+// Bcc and DBcc go through their branch steps.
+enum Kind : uint8_t { kReachesOut, kKeepsTime, kStraight, kRegisterOnly, kBranch };
 uint8_t op_kind[0x10000];
 
-// Bcc, DBcc, JMP, RTS and RTR.
-bool changes_flow(uint32_t op) {
-  return (op >> 12) == 6 || (op & 0xF0F8) == 0x50C8 || (op & 0xFFC0) == 0x4EC0 || op == 0x4E75 || op == 0x4E77;
-}
+bool is_branch(uint32_t op) { return ((op >> 12) == 6 && (op & 0xFF00) != 0x6100) || (op & 0xF0F8) == 0x50C8; }
+// JMP, RTS and RTR.
+bool changes_flow(uint32_t op) { return (op & 0xFFC0) == 0x4EC0 || op == 0x4E75 || op == 0x4E77; }
 
 // TRAP, JSR and BSR (a system call or a native callee), and the faults.
 bool reaches_out(uint32_t op) {
@@ -83,6 +83,7 @@ struct TableInit {
       supported[op] = h != nullptr;
       table[op] = h ? h : unsupported_handler;
       op_kind[op] = !h || reaches_out(op) ? kReachesOut
+                    : is_branch(op)           ? kBranch
                     : changes_flow(op)        ? kKeepsTime
                     : is_register_only(op)    ? kRegisterOnly
                                               : kStraight;
@@ -114,6 +115,15 @@ inline uint32_t run_loop(uint32_t) {
       continue;
     }
     const uint32_t at = pc;
+    if (kind == kBranch) {
+      const uint64_t step = branch_steps[(op >> 8) & 0x1F](op, at + 2);
+      pc = uint32_t(step);
+      if ((step >> 32) && pc <= at && counter >= timebase.deadline) {
+        timebase.event_flag = 1;
+        break;
+      }
+      continue;  // a branch into translated code ends the run at the top
+    }
     interp_pc = at + 2;
     if (kind == kStraight) {
       table[op](op);

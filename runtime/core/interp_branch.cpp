@@ -1,4 +1,7 @@
 // Groups 5 and 6: ADDQ, SUBQ, Scc, DBcc, BRA, BSR and Bcc.
+#include <array>
+#include <utility>
+
 #include "runtime/core/interp_internal.h"
 
 namespace interp_detail {
@@ -33,6 +36,13 @@ struct Subq {
   }
 };
 
+// A branch step's result: the address to go on at, with bit 32 set when the branch was taken.
+constexpr uint64_t taken(uint32_t target) { return uint64_t(1) << 32 | target; }
+inline void finish(uint64_t step) {
+  if (step >> 32) branch_to(uint32_t(step));
+  else interp_pc = uint32_t(step);
+}
+
 // The condition as a compile-time constant, so that each handler folds its own test.
 template <int CC>
 inline bool cond() {
@@ -47,24 +57,36 @@ struct Cc {
     [[gnu::flatten]] static void run(uint32_t op) { ea_write<1, M>(op & 7, cond<CC>() ? 0xFF : 0x00); }
   };
 
-  [[gnu::flatten]] static void dbcc(uint32_t op) {
-    const uint32_t base = interp_pc;
-    const uint32_t disp = sext16(fetch16());
-    if (cond<CC>()) return;
+  [[gnu::flatten]] static uint64_t dbcc_step(uint32_t op, uint32_t next) {
+    const uint32_t disp = sext16(read16(next));
+    if (cond<CC>()) return next + 2;
     uint32_t& d = cpu.d[op & 7];
     const uint32_t n = (d - 1) & 0xFFFF;
     set_low16(d, n);
-    if (n != 0xFFFF) branch_to(base + disp);
+    if (n == 0xFFFF) return next + 2;
+    return taken(next + disp);
   }
 
+  [[gnu::flatten]] static uint64_t bcc_step(uint32_t op, uint32_t next) {
+    uint32_t disp = sext8(op), after = next;
+    if ((op & 0xFF) == 0) {
+      disp = sext16(read16(next));
+      after = next + 2;
+    }
+    if (cond<CC>()) return taken(next + disp);
+    return after;
+  }
+
+  static void dbcc(uint32_t op) { finish(dbcc_step(op, interp_pc)); }
+
   [[gnu::flatten]] static void bcc(uint32_t op) {
-    const uint32_t base = interp_pc;
-    uint32_t disp = sext8(op);
-    if ((op & 0xFF) == 0) disp = sext16(fetch16());
-    if constexpr (CC == 1) {
-      interp_call(base + disp);  // BSR
+    if constexpr (CC == 1) {  // BSR
+      const uint32_t base = interp_pc;
+      uint32_t disp = sext8(op);
+      if ((op & 0xFF) == 0) disp = sext16(fetch16());
+      interp_call(base + disp);
     } else {
-      if (cond<CC>()) branch_to(base + disp);
+      finish(bcc_step(op, interp_pc));
     }
   }
 };
@@ -82,7 +104,15 @@ using Picker = Handler (*)(uint32_t);
 constexpr Picker kPick[16] = {pick<0>, pick<1>, pick<2>,  pick<3>,  pick<4>,  pick<5>,  pick<6>,  pick<7>,
                               pick<8>, pick<9>, pick<10>, pick<11>, pick<12>, pick<13>, pick<14>, pick<15>};
 
+template <int... CC>
+constexpr std::array<BranchStep, 32> steps(std::integer_sequence<int, CC...>) {
+  return {Cc<CC>::bcc_step..., Cc<CC>::dbcc_step...};
+}
+
 }  // namespace
+
+// Index (opcode >> 8) & 0x1F: Bcc by condition, then DBcc by condition (BSR's entry unused).
+const std::array<BranchStep, 32> branch_steps = steps(std::make_integer_sequence<int, 16>());
 
 Handler decode_group5_6(uint32_t op) {
   const uint32_t cc = (op >> 8) & 15;

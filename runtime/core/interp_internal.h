@@ -1,6 +1,7 @@
 // Inside the interpreter: operand access specialised by size and addressing mode, shared by
 // the instruction handlers. Handlers are chosen once per opcode word into a 64K table.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "runtime/core/cpu_state.h"
@@ -149,6 +150,11 @@ inline void branch_to(uint32_t target) {
   interp_pc = target;
   if (!only_mode && in_translated_range(target)) interp_leave = 1;
 }
+
+// Bcc (not BSR) and DBcc as the run loop takes them, with the PC in its own register: from
+// the opcode and the address after it, the address to go on at, bit 32 set when taken.
+using BranchStep = uint64_t (*)(uint32_t op, uint32_t next);
+extern const std::array<BranchStep, 32> branch_steps;  // index (opcode >> 8) & 0x1F
 
 // Table builders: each group file supplies a decoder returning the handler for an opcode,
 // or nullptr when the opcode is not performed.

@@ -367,6 +367,12 @@ TEST_F(Interp, RegisterOnlyCodeFallingIntoTranslatedCodeStopsThere) {
   EXPECT_EQ(cpu.d[0], 0x55u);
   EXPECT_EQ(cpu.d[1], 0x00080000u);
   EXPECT_EQ(timebase.counter, 4);
+  // A branch there ends the run as well, with the deadline long past and no yield.
+  put_words(kBelow, {0x6006});  // BRA.S to the start of the translated range
+  timebase.deadline = 0;
+  EXPECT_EQ(interp_run(kBelow), kTranslatedStart);
+  EXPECT_EQ(timebase.counter, 5);
+  EXPECT_EQ(timebase.event_flag, 0u);
 }
 
 namespace {
@@ -419,4 +425,33 @@ TEST_F(Interp, OperandsOfEveryFormInOneRun) {
   EXPECT_EQ(cpu.a[0], 0x3007u);
   EXPECT_EQ(cpu.d[1], 0x1E40u);
   EXPECT_EQ(timebase.counter, 11);
+}
+
+// Conditional branches in a run: a word displacement skipped when not taken, a DBcc whose
+// condition holds (no count), a taken word branch back that yields, and taken and not taken
+// word branches forward that never do.
+TEST_F(Interp, ConditionalBranchesInARun) {
+  put_words(kProg, {
+                       0x7000,          // 2000 MOVEQ #0,D0 (Z set)
+                       0x6600, 0x0010,  // 2002 BNE.W 2014 (not taken)
+                       0x57C9, 0x0010,  // 2006 DBEQ D1,2018 (Z holds: falls through)
+                       0x5240,          // 200A ADDQ.W #1,D0
+                       0x0C40, 0x0003,  // 200C CMPI.W #3,D0
+                       0x6D00, 0xFFF8,  // 2010 BLT.W 200A
+                       0x6700, 0x0004,  // 2014 BEQ.W 201A
+                       0x4E71,          // 2018 NOP
+                       0x4EF9, 0x0010, 0x0000,  // 201A JMP $100000
+                   });
+  cpu.d[1] = 0x1234;
+  timebase.deadline = 6;
+  EXPECT_EQ(interp_run(kProg), 0x200Au);  // the first taken BLT back, at time 6
+  EXPECT_EQ(timebase.counter, 6);
+  EXPECT_EQ(timebase.event_flag, 1u);
+  EXPECT_EQ(cpu.d[1], 0x1234u);
+  timebase.event_flag = 0;
+  timebase.deadline = kNoTime;
+  EXPECT_EQ(interp_run(0x200A), kNative);
+  EXPECT_EQ(cpu.d[0], 3u);
+  EXPECT_EQ(timebase.counter, 6 + 6 + 2);  // two more rounds of three, BEQ and JMP
+  EXPECT_EQ(timebase.event_flag, 0u);
 }

@@ -2,6 +2,7 @@
 // other scenarios leave alone, each checked as a whole game and counted by the reach listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -109,9 +110,9 @@ TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
 
 // ---- the hero's items in room 0 ------------------------------------------------------------------
 
-// The player's hand in room 0: a few steps left, then from a frame of play on, an item chosen (as the subscreen would
-// leave it selected, its count made enough) and its button pressed for four fields. The lunger
-// still sleeps at the last frame.
+// The player's hand in room 0 (a dark place here): a few steps left, then from a frame of play
+// on, an item chosen (as the subscreen would leave it selected, its count made enough) and its
+// button pressed for four fields. The lunger still sleeps at the last frame.
 struct Use {
   int frame;
   int32_t item;  // the selection (-1: the sword's button 1, with the beam sword)
@@ -129,6 +130,7 @@ struct ItemsSeen {
   int64_t pressed_at = -1;
   bool button1 = false;
   uint32_t rubies = 0;  // at the end
+  int32_t most_light = 0;  // the lantern's light time at its highest
   bool on_the_rope = false, rubies_sign = false;
 };
 ItemsSeen items;
@@ -138,6 +140,7 @@ uint32_t used_item(const Use& u) { return u.item < 0 ? kBeamSword : uint32_t(u.i
 PointerInput with_items(int64_t field, int64_t) {
   PointerInput in{};
   items.on_the_rope = items.on_the_rope || hero_sprite_record.at(0).get(sprite_record::rope_state) != 0;
+  items.most_light = std::max(items.most_light, int32_t(lantern_light_time.get()));
   // The sign of too few rubies waits for a press.
   if (rubies_sign_state.get() == 1 && items.pressed_at < 0) {
     in.button1 = field % 20 < 3;
@@ -173,6 +176,7 @@ kit::Outcome items_in_room_0() {
   const kit::Outcome o = run_game_until(update_tools_start, [] {
     player.goal = disc::kPlaces[0];
     player.in_place = with_items;
+    additions.dark_first_place = true;
   }, kItemFrames);
   items.rubies = item_quantities.at(kRubies).get();
   return o;
@@ -186,6 +190,9 @@ TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {
   EXPECT_EQ(items.rubies, 4u);
   EXPECT_TRUE(items.rubies_sign);
   EXPECT_TRUE(items.on_the_rope);
+  // The place is dark: the lamp lit the lantern.
+  EXPECT_EQ(dark_room.get(), 1u);
+  EXPECT_GT(items.most_light, 0);
 }
 
 const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_more_enemies(); }),

@@ -1096,6 +1096,7 @@ void build(const Additions& with) {
   module_names();
   module_tables();
   library_data();
+  if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
     put_switch_table(0x105F9C, 0x105F9A,

@@ -120,7 +120,7 @@ struct Use {
   int32_t rubies = -1;  // the rubies made this many first (-1: as they are)
 };
 constexpr uint32_t kBeamSword = 24, kRubies = 21;
-constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {100, 8, 1},
+constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {82, 9, 1, 20}, {100, 8, 1},
                         {130, 5, 1, 4}};
 constexpr int kItemFrames = 150;
 static_assert(kItemFrames < int(disc::kLunger.sleep));
@@ -156,6 +156,9 @@ PointerInput with_items(int64_t field, int64_t) {
   // First a few steps left, away from the door at the entry (a press there brings up its sign).
   const int frame = kit::call_count(update_tools_start);
   if (frame >= 3 && frame < 12) in.dx = -4;
+  // Under the protection, a turn to the right and back.
+  if (frame >= 88 && frame < 90) in.dx = 4;
+  if (frame >= 94 && frame < 96) in.dx = -4;
   if (items.next >= std::size(kUses) || frame < kUses[items.next].frame) return in;
   const Use& u = kUses[items.next++];
   item_quantities.at(used_item(u)).set(u.count);
@@ -186,10 +189,12 @@ TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {
   const kit::Outcome o = items_in_room_0();
   expect_whole(o, update_tools_start);
   EXPECT_EQ(items.next, std::size(kUses));
-  // The rope went up; the glove with too few rubies (4 of 10) only brought up the sign.
+  // The rope went up; the glove at last with too few rubies (4 of 10) only brought up the sign.
   EXPECT_EQ(items.rubies, 4u);
   EXPECT_TRUE(items.rubies_sign);
   EXPECT_TRUE(items.on_the_rope);
+  // The protection (20 rubies) flashed the hero, facing either way.
+  EXPECT_GT(protection_count.get(), 0u);
   // The place is dark: the lamp lit the lantern.
   EXPECT_EQ(dark_room.get(), 1u);
   EXPECT_GT(items.most_light, 0);

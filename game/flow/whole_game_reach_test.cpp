@@ -110,18 +110,21 @@ TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
 
 // ---- the hero's items in room 0 ------------------------------------------------------------------
 
-// The player's hand in room 0 (a dark place here): a few steps left, then from a frame of play
-// on, an item chosen (as the subscreen would leave it selected, its count made enough) and its
-// button pressed for four fields. The lunger still sleeps at the last frame.
+// The player's hand in room 0 (a dark place here): a thrust at the heart container, a few steps
+// left, then from a frame of play on, an item chosen (as the subscreen would leave it selected,
+// its count made enough) and its button pressed for four fields. The lunger still sleeps at the
+// last frame.
 struct Use {
   int frame;
-  int32_t item;  // the selection (-1: the sword's button 1, with the beam sword)
+  int32_t item;  // the selection (-1: the sword's button 1 with the beam sword; -2: the sword)
   uint32_t count;
   int32_t rubies = -1;  // the rubies made this many first (-1: as they are)
 };
 constexpr uint32_t kBeamSword = 24, kRubies = 21;
-constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {82, 9, 1, 20}, {100, 8, 1},
-                        {130, 5, 1, 4}};
+// The sword, the beam, a throw, the glove, the lamp, the big jump, the protection, the rope,
+// and the glove again with too few rubies.
+constexpr Use kUses[] = {{8, -2, 0},     {25, -1, 1}, {35, 3, 3},  {40, 5, 1},    {55, 0, 1},
+                         {70, 13, 1},    {82, 9, 1, 20}, {100, 8, 1}, {130, 5, 1, 4}};
 constexpr int kItemFrames = 150;
 static_assert(kItemFrames < int(disc::kLunger.sleep));
 
@@ -129,7 +132,7 @@ struct ItemsSeen {
   size_t next = 0;
   int64_t pressed_at = -1;
   bool button1 = false;
-  uint32_t rubies = 0;  // at the end
+  uint32_t rubies = 0, hearts_before = 0, hearts = 0;  // at the end
   int32_t most_light = 0;  // the lantern's light time at its highest
   bool on_the_rope = false, rubies_sign = false;
 };
@@ -141,8 +144,8 @@ PointerInput with_items(int64_t field, int64_t) {
   PointerInput in{};
   items.on_the_rope = items.on_the_rope || hero_sprite_record.at(0).get(sprite_record::rope_state) != 0;
   items.most_light = std::max(items.most_light, int32_t(lantern_light_time.get()));
-  // The sign of too few rubies waits for a press.
-  if (rubies_sign_state.get() == 1 && items.pressed_at < 0) {
+  // The sign of too few rubies and the got sign wait for a press.
+  if ((rubies_sign_state.get() == 1 || got_sign_state.get() == 1) && items.pressed_at < 0) {
     in.button1 = field % 20 < 3;
     return in;
   }
@@ -155,16 +158,17 @@ PointerInput with_items(int64_t field, int64_t) {
   }
   // First a few steps left, away from the door at the entry (a press there brings up its sign).
   const int frame = kit::call_count(update_tools_start);
-  if (frame >= 3 && frame < 12) in.dx = -4;
+  if (frame >= 12 && frame < 21) in.dx = -4;
   // Under the protection, a turn to the right and back.
   if (frame >= 88 && frame < 90) in.dx = 4;
   if (frame >= 94 && frame < 96) in.dx = -4;
   if (items.next >= std::size(kUses) || frame < kUses[items.next].frame) return in;
   const Use& u = kUses[items.next++];
-  item_quantities.at(used_item(u)).set(u.count);
+  if (u.item != -2) item_quantities.at(used_item(u)).set(u.count);
   if (u.rubies >= 0) item_quantities.at(kRubies).set(uint32_t(u.rubies));
   if (u.item >= 0) selected_item.set(uint32_t(u.item));
   items.button1 = u.item < 0;
+  if (u.item == -2) items.hearts_before = life_hearts.get();
   items.pressed_at = field;
   (items.button1 ? in.button1 : in.button2) = 1;
   return in;
@@ -182,6 +186,7 @@ kit::Outcome items_in_room_0() {
     additions.dark_first_place = true;
   }, kItemFrames);
   items.rubies = item_quantities.at(kRubies).get();
+  items.hearts = life_hearts.get();
   return o;
 }
 
@@ -193,6 +198,9 @@ TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {
   EXPECT_EQ(items.rubies, 4u);
   EXPECT_TRUE(items.rubies_sign);
   EXPECT_TRUE(items.on_the_rope);
+  // The first thrust took the heart container by the entry; its sign went at a press.
+  EXPECT_EQ(items.hearts, items.hearts_before + 1);
+  EXPECT_EQ(got_sign_state.get(), 0u);
   // The protection (20 rubies) flashed the hero, facing either way.
   EXPECT_GT(protection_count.get(), 0u);
   // The place is dark: the lamp lit the lantern.

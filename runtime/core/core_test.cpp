@@ -54,6 +54,54 @@ TEST(CpuState, StatusRegister) {
   EXPECT_EQ(ccr_byte(), 0x15);
 }
 
+// Add and subtract flags at every size against wide arithmetic: carries out of the top,
+// signed overflow both ways, operands with stray upper bits, and the X-keeping compare.
+TEST(Flags, AddAndSubtractAtEverySize) {
+  struct Row {
+    uint32_t dst, src;
+  };
+  const Row rows[] = {{0, 0},          {1, 0xFFFFFFFF}, {0x7F, 1},       {0x80, 0x80},     {0xFF, 1},
+                      {0x7FFF, 1},     {0x8000, 0xFFFF}, {0x7FFFFFFF, 1}, {0x80000000, 0x80000000},
+                      {0x12345678, 0x9ABCDEF0}, {0xABCD0080, 0x1234FF80}, {5, 7}};
+  auto check = [](int bytes, uint32_t dst, uint32_t src, bool subtract) {
+    const uint64_t m = bytes == 4 ? 0xFFFFFFFFull : (1ull << (8 * bytes)) - 1;
+    const int64_t sign = int64_t(1) << (8 * bytes - 1);
+    const uint64_t a = dst & m, b = src & m;
+    auto as_signed = [&](uint64_t v) { return int64_t(v ^ uint64_t(sign)) - sign; };
+    const uint64_t wide = subtract ? a - b : a + b;
+    const uint32_t r = uint32_t(wide & m);
+    const int64_t exact = subtract ? as_signed(a) - as_signed(b) : as_signed(a) + as_signed(b);
+    const uint8_t c = subtract ? b > a : wide > m;
+    const uint8_t v = exact != as_signed(r);
+    SCOPED_TRACE(testing::Message() << bytes << (subtract ? " sub " : " add ") << std::hex << dst << "," << src);
+    cpu.x = 1 - c;
+    uint32_t got = 0;
+    if (bytes == 1) got = subtract ? flags_sub<1>(dst, src) : flags_add<1>(dst, src);
+    if (bytes == 2) got = subtract ? flags_sub<2>(dst, src) : flags_add<2>(dst, src);
+    if (bytes == 4) got = subtract ? flags_sub<4>(dst, src) : flags_add<4>(dst, src);
+    EXPECT_EQ(got, r);
+    EXPECT_EQ(cpu.c, c);
+    EXPECT_EQ(cpu.x, c);
+    EXPECT_EQ(cpu.v, v);
+    EXPECT_EQ(cpu.n, (r & sign) != 0);
+    EXPECT_EQ(cpu.z, r == 0);
+    if (subtract) {  // CMP leaves X alone
+      cpu.x = 1 - c;
+      if (bytes == 1) flags_cmp<1>(dst, src);
+      if (bytes == 2) flags_cmp<2>(dst, src);
+      if (bytes == 4) flags_cmp<4>(dst, src);
+      EXPECT_EQ(cpu.x, 1 - c);
+      EXPECT_EQ(cpu.c, c);
+    }
+  };
+  for (const Row& row : rows)
+    for (int bytes : {1, 2, 4})
+      for (bool subtract : {false, true}) {
+        check(bytes, row.dst, row.src, subtract);
+        check(bytes, row.src, row.dst, subtract);
+      }
+}
+
 // ---- test routines -----------------------------------------------------------------------
 // A small program in the translated range between the two modules, where no routine of the
 // game lies (so that it never clashes with one):

@@ -18,9 +18,31 @@ inline void flags_logic(uint32_t result) {
   cpu.c = 0;
 }
 
+// dst + src or dst - src with no carry in: the operands at the top of 32 bits, so that the
+// host's own carry and overflow are the 68000's at every size.
+template <int Bytes, bool Subtract>
+inline uint32_t flags_plain(uint32_t dst, uint32_t src, bool set_x) {
+  constexpr int shift = 32 - 8 * Bytes;
+  const uint32_t a = dst << shift, b = src << shift;
+  uint32_t r;
+  int32_t signed_r;
+  if constexpr (Subtract) {
+    cpu.c = __builtin_sub_overflow(a, b, &r);
+    cpu.v = __builtin_sub_overflow(int32_t(a), int32_t(b), &signed_r);
+  } else {
+    cpu.c = __builtin_add_overflow(a, b, &r);
+    cpu.v = __builtin_add_overflow(int32_t(a), int32_t(b), &signed_r);
+  }
+  cpu.n = int32_t(r) < 0;
+  cpu.z = r == 0;
+  if (set_x) cpu.x = cpu.c;
+  return r >> shift;
+}
+
 // dst + src + carry_in with all five flags (X only when set_x); ADDX-style Z when extend.
 template <int Bytes>
 inline uint32_t flags_add(uint32_t dst, uint32_t src, uint32_t carry_in = 0, bool set_x = true, bool extend = false) {
+  if (carry_in == 0 && !extend) return flags_plain<Bytes, false>(dst, src, set_x);
   const uint32_t m = size_mask(Bytes), s = size_sign(Bytes);
   dst &= m;
   src &= m;
@@ -41,6 +63,7 @@ inline uint32_t flags_add(uint32_t dst, uint32_t src, uint32_t carry_in = 0, boo
 // dst - src - borrow_in with all five flags (X only when set_x; CMP leaves it).
 template <int Bytes>
 inline uint32_t flags_sub(uint32_t dst, uint32_t src, uint32_t borrow_in = 0, bool set_x = true, bool extend = false) {
+  if (borrow_in == 0 && !extend) return flags_plain<Bytes, true>(dst, src, set_x);
   const uint32_t m = size_mask(Bytes), s = size_sign(Bytes);
   dst &= m;
   src &= m;

@@ -24,6 +24,47 @@ void unsupported_handler(uint32_t op) { unsupported(op); }
 
 Handler table[0x10000];
 bool supported[0x10000];
+// What the run loop must hand a handler. Most instructions neither read nor change the time
+// (nothing of theirs calls out or fails), so the loop keeps the counter in a register across
+// them; of those, straight ones never branch (no yield test after them), and register-only
+// ones (no extension word, no memory, no PC) get the PC kept too.
+enum Kind : uint8_t { kReachesOut, kKeepsTime, kStraight, kRegisterOnly };
+uint8_t op_kind[0x10000];
+
+// Bcc, DBcc, JMP, RTS and RTR.
+bool changes_flow(uint32_t op) {
+  return (op >> 12) == 6 || (op & 0xF0F8) == 0x50C8 || (op & 0xFFC0) == 0x4EC0 || op == 0x4E75 || op == 0x4E77;
+}
+
+// TRAP, JSR and BSR (a system call or a native callee), and the faults.
+bool reaches_out(uint32_t op) {
+  return op == 0x4E40 || (op & 0xFFC0) == 0x4E80 || (op & 0xFF00) == 0x6100 || (op & 0xF1C0) == 0x4180 ||
+         op == 0x4AFC || (op & 0xF0C0) == 0x80C0;
+}
+
+bool is_register_only(uint32_t op) {
+  const uint32_t mode = (op >> 3) & 7, size = (op >> 6) & 3, opmode = (op >> 6) & 7;
+  switch (op >> 12) {
+    case 0x1: case 0x2: case 0x3: return mode <= 1 && ((op >> 6) & 7) <= 1;  // MOVE/MOVEA Rn,Rn
+    case 0x7: return true;                                                   // MOVEQ
+    case 0x4:
+      switch ((op >> 8) & 0xF) {
+        case 0x0: case 0x2: case 0x4: case 0x6: case 0xA: return size != 3 && mode == 0;  // NEGX CLR NEG NOT TST
+        case 0x8: return size != 0 && mode == 0;                                         // SWAP EXT
+        default: return false;
+      }
+    case 0x5: return size != 3 && mode <= 1;  // ADDQ/SUBQ to a register (not Scc or DBcc)
+    case 0x8: return mode <= 1 && opmode != 3 && opmode != 7 && (opmode < 4 || mode == 0);  // OR, SBCD Dy,Dx
+    case 0xC:  // AND, MULU/MULS, ABCD Dy,Dx and EXG (not ABCD -(Ay),-(Ax))
+      return mode <= 1 && !(opmode == 4 && mode == 1);
+    case 0x9: case 0xB: case 0xD:
+      // <ea>,Dn and the address forms; of the Dn,<ea> forms only those on a data register
+      // (ADDX, SUBX, EOR Dy,Dx; not the -(An) or CMPM forms).
+      return mode <= 1 && (opmode < 4 || opmode == 7 || mode == 0);
+    case 0xE: return size != 3;  // shifts and rotates of a data register
+    default: return false;
+  }
+}
 
 // Built once, on the first run: the handler of every opcode word.
 struct TableInit {
@@ -41,6 +82,10 @@ struct TableInit {
       }
       supported[op] = h != nullptr;
       table[op] = h ? h : unsupported_handler;
+      op_kind[op] = !h || reaches_out(op) ? kReachesOut
+                    : changes_flow(op)        ? kKeepsTime
+                    : is_register_only(op)    ? kRegisterOnly
+                                              : kStraight;
     }
   }
 };
@@ -54,19 +99,40 @@ const TableInit& table_init() {
 // deadline reached.
 template <bool Only>
 inline uint32_t run_loop(uint32_t) {
+  uint32_t pc = interp_pc;
+  int64_t counter = timebase.counter;
   for (;;) {
     if constexpr (!Only) {
-      if (in_translated_range(interp_pc)) break;
+      if (in_translated_range(pc)) break;
     }
-    ++timebase.counter;
-    const uint32_t at = interp_pc;
-    const uint32_t op = read16(at);
+    ++counter;
+    const uint32_t op = read16(pc);
+    const uint8_t kind = op_kind[op];
+    if (kind == kRegisterOnly) {
+      table[op](op);
+      pc += 2;
+      continue;
+    }
+    const uint32_t at = pc;
     interp_pc = at + 2;
-    table[op](op);
+    if (kind == kStraight) {
+      table[op](op);
+      pc = interp_pc;
+      continue;
+    }
+    if (kind == kKeepsTime) [[likely]] {
+      table[op](op);
+    } else {
+      // A callee or a system call sees the time as it stands and may move it on.
+      timebase.counter = counter;
+      table[op](op);
+      counter = timebase.counter;
+    }
+    pc = interp_pc;
     if (interp_branch | interp_leave) [[unlikely]] {
       if (interp_branch) {
         interp_branch = 0;
-        if (interp_pc <= at && timebase.counter >= timebase.deadline) {
+        if (pc <= at && counter >= timebase.deadline) {
           timebase.event_flag = 1;
           break;
         }
@@ -74,7 +140,9 @@ inline uint32_t run_loop(uint32_t) {
       if (interp_leave) break;
     }
   }
-  return interp_pc;
+  interp_pc = pc;
+  timebase.counter = counter;
+  return pc;
 }
 
 }  // namespace

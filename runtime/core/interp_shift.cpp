@@ -1,6 +1,7 @@
-// Group E: shifts and rotates of data registers and memory words, through shift_op_table.
+// Group E: shifts and rotates of data registers and memory words, with the shared rules
+// folded into each handler.
 #include "runtime/core/interp_internal.h"
-#include "runtime/core/ops.h"
+#include "runtime/core/shift_rules.h"
 
 namespace interp_detail {
 namespace {
@@ -12,8 +13,7 @@ struct ShiftReg {
     const uint32_t field = (op >> 9) & 7;
     const uint32_t count = (op & 0x20) ? (cpu.d[field] & 63) : (field ? field : 8);
     const uint32_t r = op & 7;
-    constexpr int size_index = S == 1 ? 0 : S == 2 ? 1 : 2;
-    write_dreg<S>(r, shift_op_table[Row * 3 + size_index](cpu.d[r] & kMask<S>, count));
+    write_dreg<S>(r, shift_rules::by_row<Row, S * 8>(cpu.d[r] & kMask<S>, count));
   }
 };
 
@@ -21,7 +21,7 @@ template <int Row, int M>
 struct ShiftMem {
   [[gnu::flatten]] static void run(uint32_t op) {
     const Rmw<2, M> ea(op & 7);
-    ea.put(shift_op_table[Row * 3 + 1](ea.get(), 1));
+    ea.put(shift_rules::by_row<Row, 16>(ea.get(), 1));
   }
 };
 

@@ -301,3 +301,122 @@ TEST_F(Interp, SingleStepsAddressAndSetFlags) {
     EXPECT_EQ(timebase.counter, 0);  // a step counts nothing; interp_run does
   }
 }
+
+namespace {
+uint32_t counter_seen;
+uint32_t native_counts(uint32_t) {
+  counter_seen = uint32_t(timebase.counter);
+  timebase.counter += 100;  // the callee's own instructions
+  return pop_long();
+}
+}  // namespace
+
+// Runs of register-only instructions between branches and calls: the time seen by a callee
+// and by the yield test, the result, and a run split by a yield ending as the straight one.
+TEST_F(Interp, RegisterLoopsCountEveryInstruction) {
+  uint32_t d0 = 0;
+  for (uint32_t d2 = 9;; --d2) {
+    d0 += 0x01234567;
+    d0 = d0 << 3 | d0 >> 29;
+    d0 ^= d2;
+    if (d2 == 0) break;
+  }
+  for (int64_t deadline : {kNoTime, int64_t(20)}) {
+    SCOPED_TRACE(deadline);
+    harness::reset();
+    register_entry(kNative + 0x100, native_counts);
+    put_words(kProg, {
+                         0x7000,          // MOVEQ #0,D0
+                         0x343C, 0x0009,  // MOVE.W #9,D2
+                         0xD081,          // loop: ADD.L D1,D0
+                         0xE798,          // ROL.L #3,D0
+                         0xB580,          // EOR.L D2,D0
+                         0x51CA, 0xFFF8,  // DBRA D2,loop
+                         0x4EB9, 0x0010, 0x0100,  // JSR native_counts
+                         0x7601,          // MOVEQ #1,D3
+                         0x4EF9, 0x0010, 0x0000,  // JMP $100000
+                     });
+    cpu.d[1] = 0x01234567;
+    cpu.d[2] = 0;
+    timebase.deadline = deadline;
+    uint32_t at = interp_run(kProg);
+    if (deadline == 20) {
+      EXPECT_EQ(at, kProg + 6);  // the first taken DBRA at or past 20: 2 + 5 * 4
+      EXPECT_EQ(timebase.counter, 22);
+      EXPECT_EQ(timebase.event_flag, 1u);
+      timebase.deadline = kNoTime;
+      at = interp_run(at);
+    }
+    EXPECT_EQ(at, kNative);
+    EXPECT_EQ(counter_seen, 2u + 10 * 4 + 1);
+    EXPECT_EQ(timebase.counter, 2 + 10 * 4 + 1 + 100 + 2);
+    EXPECT_EQ(cpu.d[0], d0);
+    EXPECT_EQ(cpu.d[2], 0xFFFFu);
+    EXPECT_EQ(cpu.d[3], 1u);
+  }
+}
+
+TEST_F(Interp, RegisterOnlyCodeFallingIntoTranslatedCodeStopsThere) {
+  constexpr uint32_t kBelow = kTranslatedStart - 8;
+  // MOVEQ #7,D0; ADDQ.L #1,D0; SWAP D0; EXG D0,D1
+  put_words(kBelow, {0x7007, 0x5280, 0x4840, 0xC141});
+  cpu.d[1] = 0x55;
+  interp_pc = 0x1234;
+  EXPECT_EQ(interp_run(kBelow), kTranslatedStart);
+  EXPECT_EQ(interp_pc, 0x1234u);  // the caller's own state is back
+  EXPECT_EQ(cpu.d[0], 0x55u);
+  EXPECT_EQ(cpu.d[1], 0x00080000u);
+  EXPECT_EQ(timebase.counter, 4);
+}
+
+namespace {
+int64_t time_at_trap;
+uint32_t trap_counts(uint32_t, uint32_t pc) {
+  time_at_trap = timebase.counter;
+  timebase.counter += 50;  // the system call's own time
+  return pc;
+}
+}  // namespace
+
+// A system call after memory moves sees the time as it stands, and what it adds counts on.
+TEST_F(Interp, SystemCallsSeeAndMoveTheTime) {
+  trap0_handler = trap_counts;
+  // MOVE.L (A0)+,D1; MOVE.W D1,-(A1); TRAP #0 / 1; MOVEQ #0,D0; BRA.S *
+  put_words(kProg, {0x2218, 0x3301, 0x4E40, 0x0001, 0x7000, 0x60FE});
+  cpu.a[0] = 0x3000;
+  cpu.a[1] = 0x3100;
+  write32(0x3000, 0x12345678);
+  timebase.deadline = 60;
+  EXPECT_EQ(interp_run(kProg), kProg + 10);
+  EXPECT_EQ(time_at_trap, 3);
+  EXPECT_EQ(timebase.counter, 3 + 50 + 2 + 5);  // BRA.S * runs until the deadline is passed
+  EXPECT_EQ(read16(0x30FE), 0x5678u);
+}
+
+// Memory and immediate operands beside register-only neighbours, in every group whose
+// register forms run without the PC: the extension words are taken and the PC steps past.
+TEST_F(Interp, OperandsOfEveryFormInOneRun) {
+  put_words(kProg, {
+                       0x7001,                  // MOVEQ #1,D0
+                       0x8058,                  // OR.W (A0)+,D0
+                       0x80BC, 0x0100, 0x0000,  // OR.L #$01000000,D0
+                       0xC07C, 0x0FFF,          // AND.W #$0FFF,D0
+                       0xD068, 0x0002,          // ADD.W 2(A0),D0
+                       0x9079, 0x0000, 0x3006,  // SUB.W $3006,D0
+                       0xB0BC, 0x0000, 0x0FFF,  // CMP.L #$FFF,D0
+                       0x5A48,                  // ADDQ.W #5,A0
+                       0x3200,                  // MOVE.W D0,D1
+                       0xE349,                  // LSL.W #1,D1
+                       0x60FE,                  // BRA.S *
+                   });
+  cpu.a[0] = 0x3000;
+  write16(0x3000, 0x0F00);  // OR.W (A0)+
+  write16(0x3004, 0x0020);  // ADD.W 2(A0) after the step
+  write16(0x3006, 0x0001);  // SUB.W $3006
+  timebase.deadline = 0;
+  EXPECT_EQ(interp_run(kProg), kProg + 36);
+  EXPECT_EQ(cpu.d[0], 0x01000F20u);
+  EXPECT_EQ(cpu.a[0], 0x3007u);
+  EXPECT_EQ(cpu.d[1], 0x1E40u);
+  EXPECT_EQ(timebase.counter, 11);
+}

@@ -2,6 +2,7 @@
 // other scenarios leave alone, each checked as a whole game and counted by the reach listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -27,6 +28,8 @@ std::string c_string(uint32_t at) {
 struct ProcessSeen {
   std::string program;  // argv[0] as main was given it
   uint32_t argc = 0, stack_limit = 0, quit_status = 0xFFFFFFFFu;
+  uint32_t exit_status = 0xFFFFFFFFu;
+  bool operator==(const ProcessSeen&) const = default;
 };
 ProcessSeen process;
 
@@ -44,22 +47,32 @@ kit::Outcome start_to_exit() {
     process.quit_status = c.args[0];
     return none();
   });
-  return run_game_from_start(kProcessExit, [] {
+  const kit::Outcome o = run_game_from_start(kProcessExit, [] {
     player.map_menu = true;
     player.menu_plan = {{{0, 0}}, {{0, 2}, {2, 0}, {0, 4}, {5, 0}}};
   });
+  if (o.end_args.size() == 1) process.exit_status = o.end_args[0];
+  return o;
+}
+
+void expect_started_and_exited(const ProcessSeen& p) {
+  EXPECT_EQ(p.exit_status, 0u);
+  EXPECT_EQ(p.quit_status, 0u);
+  // main had the module's name as its one argument, and the stack's limit at the data's end.
+  EXPECT_EQ(p.argc, 1u);
+  EXPECT_EQ(p.program, kModuleName);
+  EXPECT_EQ(p.stack_limit, expected_a5);
 }
 
 TEST_F(WholeGameReach, FromTheStartUpToTheProcessExit) {
   const kit::Outcome o = start_to_exit();
   expect_whole(o, kProcessExit);
-  ASSERT_EQ(o.end_args.size(), 1u);
-  EXPECT_EQ(o.end_args[0], 0u) << "exit status";
-  EXPECT_EQ(process.quit_status, 0u);
-  // main had the module's name as its one argument, and the stack's limit at the data's end.
-  EXPECT_EQ(process.argc, 1u);
-  EXPECT_EQ(process.program, kModuleName);
-  EXPECT_EQ(process.stack_limit, expected_a5);
+  EXPECT_EQ(o.end_args.size(), 1u);
+  expect_started_and_exited(process);
+}
+
+TEST_F(WholeGameReach, FromTheStartUpToTheProcessExitReplay) {
+  expect_same_replayed<ProcessSeen>(start_to_exit, kProcessExit, process, expect_started_and_exited);
 }
 
 // ---- room 0's additional enemies ----------------------------------------------------------------
@@ -70,6 +83,7 @@ struct EnemiesSeen {
   std::vector<uint32_t> move_types, active;  // of the walkers of the other move types
   std::vector<uint32_t> kind_c_states;         // the kind-C walker's combat states, as they changed
   uint32_t kind_c_active = 0, damage = 0;
+  bool operator==(const EnemiesSeen&) const = default;
 };
 EnemiesSeen enemies;
 
@@ -96,31 +110,41 @@ kit::Outcome room_0_with_more_enemies() {
   return o;
 }
 
-TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
-  const kit::Outcome o = room_0_with_more_enemies();
-  expect_whole(o, update_tools_start);
-  EXPECT_EQ(enemies.move_types, (std::vector<uint32_t>{2, 3, 4, 5, 8}));
-  EXPECT_EQ(enemies.active, (std::vector<uint32_t>{1, 1, 1, 1, 1})) << "all in play";
+void expect_more_enemies(const EnemiesSeen& e) {
+  EXPECT_EQ(e.move_types, (std::vector<uint32_t>{2, 3, 4, 5, 8}));
+  EXPECT_EQ(e.active, (std::vector<uint32_t>{1, 1, 1, 1, 1})) << "all in play";
   // Idle, alert, the patrol, an attack, the patrol again, the second attack and away; then it
   // came back idle where it began and went round once more.
-  EXPECT_EQ(enemies.kind_c_states, (std::vector<uint32_t>{0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4}));
-  EXPECT_GT(enemies.damage, 0u) << "its attacks reached the hero";
+  EXPECT_EQ(e.kind_c_states, (std::vector<uint32_t>{0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4}));
+  EXPECT_GT(e.damage, 0u) << "its attacks reached the hero";
+}
+
+TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
+  expect_whole(room_0_with_more_enemies(), update_tools_start);
+  expect_more_enemies(enemies);
+}
+
+TEST_F(WholeGameReach, RoomZeroWithMoreEnemiesReplay) {
+  expect_same_replayed<EnemiesSeen>(room_0_with_more_enemies, update_tools_start, enemies, expect_more_enemies);
 }
 
 // ---- the hero's items in room 0 ------------------------------------------------------------------
 
-// The player's hand in room 0: a few steps left, then from a frame of play on, an item chosen (as the subscreen would
-// leave it selected, its count made enough) and its button pressed for four fields. The lunger
-// still sleeps at the last frame.
+// The player's hand in room 0 (a dark place here): a thrust at the heart container, a few steps
+// left, then from a frame of play on, an item chosen (as the subscreen would leave it selected,
+// its count made enough) and its button pressed for four fields. The lunger still sleeps at the
+// last frame.
 struct Use {
   int frame;
-  int32_t item;  // the selection (-1: the sword's button 1, with the beam sword)
+  int32_t item;  // the selection (-1: the sword's button 1 with the beam sword; -2: the sword)
   uint32_t count;
   int32_t rubies = -1;  // the rubies made this many first (-1: as they are)
 };
 constexpr uint32_t kBeamSword = 24, kRubies = 21;
-constexpr Use kUses[] = {{20, -1, 1}, {35, 3, 3}, {40, 5, 1}, {55, 0, 1}, {70, 13, 1}, {100, 8, 1},
-                        {130, 5, 1, 4}};
+// The sword, the beam, a throw, the glove, the lamp, the big jump, the protection, the rope,
+// and the glove again with too few rubies.
+constexpr Use kUses[] = {{8, -2, 0},     {25, -1, 1}, {35, 3, 3},  {40, 5, 1},    {55, 0, 1},
+                         {70, 13, 1},    {82, 9, 1, 20}, {100, 8, 1}, {130, 5, 1, 4}};
 constexpr int kItemFrames = 150;
 static_assert(kItemFrames < int(disc::kLunger.sleep));
 
@@ -128,8 +152,11 @@ struct ItemsSeen {
   size_t next = 0;
   int64_t pressed_at = -1;
   bool button1 = false;
-  uint32_t rubies = 0;  // at the end
+  uint32_t rubies = 0, hearts_before = 0, hearts = 0;  // at the end
+  int32_t most_light = 0;  // the lantern's light time at its highest
   bool on_the_rope = false, rubies_sign = false;
+  uint32_t got_sign = 0, protection_flashes = 0, dark = 0;
+  bool operator==(const ItemsSeen&) const = default;
 };
 ItemsSeen items;
 
@@ -138,8 +165,9 @@ uint32_t used_item(const Use& u) { return u.item < 0 ? kBeamSword : uint32_t(u.i
 PointerInput with_items(int64_t field, int64_t) {
   PointerInput in{};
   items.on_the_rope = items.on_the_rope || hero_sprite_record.at(0).get(sprite_record::rope_state) != 0;
-  // The sign of too few rubies waits for a press.
-  if (rubies_sign_state.get() == 1 && items.pressed_at < 0) {
+  items.most_light = std::max(items.most_light, int32_t(lantern_light_time.get()));
+  // The sign of too few rubies and the got sign wait for a press.
+  if ((rubies_sign_state.get() == 1 || got_sign_state.get() == 1) && items.pressed_at < 0) {
     in.button1 = field % 20 < 3;
     return in;
   }
@@ -152,13 +180,17 @@ PointerInput with_items(int64_t field, int64_t) {
   }
   // First a few steps left, away from the door at the entry (a press there brings up its sign).
   const int frame = kit::call_count(update_tools_start);
-  if (frame >= 3 && frame < 12) in.dx = -4;
+  if (frame >= 12 && frame < 21) in.dx = -4;
+  // Under the protection, a turn to the right and back.
+  if (frame >= 88 && frame < 90) in.dx = 4;
+  if (frame >= 94 && frame < 96) in.dx = -4;
   if (items.next >= std::size(kUses) || frame < kUses[items.next].frame) return in;
   const Use& u = kUses[items.next++];
-  item_quantities.at(used_item(u)).set(u.count);
+  if (u.item != -2) item_quantities.at(used_item(u)).set(u.count);
   if (u.rubies >= 0) item_quantities.at(kRubies).set(uint32_t(u.rubies));
   if (u.item >= 0) selected_item.set(uint32_t(u.item));
   items.button1 = u.item < 0;
+  if (u.item == -2) items.hearts_before = life_hearts.get();
   items.pressed_at = field;
   (items.button1 ? in.button1 : in.button2) = 1;
   return in;
@@ -173,19 +205,39 @@ kit::Outcome items_in_room_0() {
   const kit::Outcome o = run_game_until(update_tools_start, [] {
     player.goal = disc::kPlaces[0];
     player.in_place = with_items;
+    additions.dark_first_place = true;
   }, kItemFrames);
   items.rubies = item_quantities.at(kRubies).get();
+  items.hearts = life_hearts.get();
+  items.got_sign = got_sign_state.get();
+  items.protection_flashes = protection_count.get();
+  items.dark = dark_room.get();
   return o;
 }
 
+void expect_items_used(const ItemsSeen& i) {
+  EXPECT_EQ(i.next, std::size(kUses));
+  // The rope went up; the glove at last with too few rubies (4 of 10) only brought up the sign.
+  EXPECT_EQ(i.rubies, 4u);
+  EXPECT_TRUE(i.rubies_sign);
+  EXPECT_TRUE(i.on_the_rope);
+  // The first thrust took the heart container by the entry; its sign went at a press.
+  EXPECT_EQ(i.hearts, i.hearts_before + 1);
+  EXPECT_EQ(i.got_sign, 0u);
+  // The protection (20 rubies) flashed the hero, facing either way.
+  EXPECT_GT(i.protection_flashes, 0u);
+  // The place is dark: the lamp lit the lantern.
+  EXPECT_EQ(i.dark, 1u);
+  EXPECT_GT(i.most_light, 0);
+}
+
 TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {
-  const kit::Outcome o = items_in_room_0();
-  expect_whole(o, update_tools_start);
-  EXPECT_EQ(items.next, std::size(kUses));
-  // The rope went up; the glove with too few rubies (4 of 10) only brought up the sign.
-  EXPECT_EQ(items.rubies, 4u);
-  EXPECT_TRUE(items.rubies_sign);
-  EXPECT_TRUE(items.on_the_rope);
+  expect_whole(items_in_room_0(), update_tools_start);
+  expect_items_used(items);
+}
+
+TEST_F(WholeGameReach, TheHerosItemsInRoomZeroReplay) {
+  expect_same_replayed<ItemsSeen>(items_in_room_0, update_tools_start, items, expect_items_used);
 }
 
 const Scenario kReached[] = {Scenario([] { start_to_exit(); }), Scenario([] { room_0_with_more_enemies(); }),

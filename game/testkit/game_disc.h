@@ -145,8 +145,10 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // and the benchmark build without them): from slot 4 on, awake walkers of the other move types
 // (2 to 5 and 8) far right of the entry, then in slot kKindCSlot a walker of combat kind C that
 // patrols towards the hero, attacks it twice and flies off (kind C's state table with it).
+// With dark_first_place, place 0 is one of the dark places (the lantern's light only).
 struct Additions {
   bool more_enemies = false;
+  bool dark_first_place = false;
 };
 inline constexpr uint32_t kOtherTypes[] = {2, 3, 4, 5, 8};
 inline constexpr int32_t kOtherTypesX = kHeroX + 40;

@@ -607,7 +607,8 @@ void other_move_types(Bytes& b) {
 
 // Room 0's watcher of combat kind C (Additions), in slot kKindCSlot: a walker between the hero
 // and the stalker that grows alert at once, patrols towards the hero until it stands in its
-// engagement box, attacks in place (twice, with a patrol between) and then flies off.
+// engagement box, attacks in place (twice, with a patrol between; which attack, by chance) and
+// then flies off.
 void kind_c_walker(Bytes& b) {
   namespace ed = enemy_definition;
   namespace kc = enemy_definition::kind_c;
@@ -630,7 +631,8 @@ void kind_c_walker(Bytes& b) {
   const std::pair<Field<2, true>, int16_t> fields[] = {
       {kc::alert_delay, 2},    {kc::hit_points, 5},      {kc::movement_mode, 2}, {kc::walk_macro, 1},
       {kc::walk_delay, 1},     {kc::walk_repeat, 50},    {kc::attack_mode, 1},   {kc::attack1_macro, 1},
-      {kc::attack1_delay, 1},  {kc::attack1_repeat, 1},  {kc::patrol_repeats, 1}, {kc::departure_mode, 2},
+      {kc::attack1_delay, 1},  {kc::attack1_repeat, 1},  {kc::attack2_macro, 1}, {kc::attack2_delay, 2},
+      {kc::attack2_repeat, 1}, {kc::patrol_repeats, 1}, {kc::departure_mode, 2},
       {kc::departure_macro, 1}, {kc::departure_delay, 1}, {kc::departure_repeat, 1}, {kc::speed, 8}};
   for (const auto& [f, v] : fields) put16(b, d + f.offset, uint16_t(v));
 }
@@ -1096,6 +1098,7 @@ void build(const Additions& with) {
   module_names();
   module_tables();
   library_data();
+  if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
     put_switch_table(0x105F9C, 0x105F9A,

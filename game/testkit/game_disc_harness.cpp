@@ -411,18 +411,25 @@ Bytes room_1_masks() {
   return m;
 }
 
+// An enemy's head: its move type, image set and start, one frame between moves, drawn on layer
+// 4 (before the hero's layer, so behind it), present in the room.
+void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y) {
+  namespace ed = enemy_definition;
+  b[d + ed::type.offset] = uint8_t(type);
+  put16(b, d + ed::set_key.offset, uint16_t(set));
+  put16(b, d + ed::start_x.offset, uint16_t(x));
+  put16(b, d + ed::start_y.offset, uint16_t(y));
+  b[d + ed::delay.offset] = 1;
+  b[d + ed::layer.offset] = 4;
+  put16(b, d + ed::presence.offset, 1);
+}
+
 // Room 1's breakable block, in slot 2: a type-7 stand between its two sloped columns (walls
 // to the hero) on the higher floor, of a class only the bomb hurts; removed, it gives the map
 // its blocks back.
 void breakable_block(Bytes& b, size_t d) {
   namespace ed = enemy_definition;
-  b[d + ed::type.offset] = 7;
-  put16(b, d + ed::set_key.offset, uint16_t(kBlockSet));
-  put16(b, d + ed::start_x.offset, uint16_t(kBreakable.x));
-  put16(b, d + ed::start_y.offset, uint16_t(kBreakable.y));
-  b[d + ed::delay.offset] = 1;
-  b[d + ed::layer.offset] = 4;
-  put16(b, d + ed::presence.offset, 1);
+  enemy_head(b, d, 7, kBlockSet, kBreakable.x, kBreakable.y);
   b[d + ed::type_7_8::macro_number.offset] = 1;
   b[d + ed::sleep_mode.offset] = 3;  // awake
   b[d + ed::combat_kind.offset] = uint8_t(kBreakableKind);
@@ -482,13 +489,7 @@ void lunger(Bytes& b, size_t d) {
 // and strikes beside it, harmlessly (no power, no knockback), and backs off again.
 void stalker(Bytes& b, size_t d) {
   namespace ed = enemy_definition;
-  b[d + ed::type.offset] = 1;
-  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
-  put16(b, d + ed::start_x.offset, uint16_t(kStalker.x));
-  put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
-  b[d + ed::delay.offset] = 1;
-  b[d + ed::layer.offset] = 4;
-  put16(b, d + ed::presence.offset, 1);
+  enemy_head(b, d, 1, kWalkerSet, kStalker.x, kRooms[0].floor_row);
   put16(b, d + ed::type_1_3::facing.offset, 6);
   put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kHeroX - 10));
   put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kStalker.x + 8));
@@ -520,13 +521,8 @@ void stalker(Bytes& b, size_t d) {
 void shooter(Bytes& b, size_t d) {
   namespace ed = enemy_definition;
   namespace ka = enemy_definition::kind_a;
-  b[d + ed::type.offset] = 1;
-  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
-  put16(b, d + ed::start_x.offset, uint16_t(kShooter.x));
-  put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
+  enemy_head(b, d, 1, kWalkerSet, kShooter.x, kRooms[0].floor_row);
   b[d + ed::delay.offset] = 8;
-  b[d + ed::layer.offset] = 4;
-  put16(b, d + ed::presence.offset, 1);
   put16(b, d + ed::type_1_3::facing.offset, 6);
   put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kShooter.x - 1));
   put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kShooter.x + 1));
@@ -565,13 +561,7 @@ void other_move_types(Bytes& b) {
   for (size_t k = 0; k < std::size(kOtherTypes); ++k) {
     const size_t d = 32 + (kFirstOtherSlot - 1 + k) * ed::size;
     const uint32_t type = kOtherTypes[k];
-    b[d + ed::type.offset] = uint8_t(type);
-    put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
-    put16(b, d + ed::start_x.offset, uint16_t(kOtherTypesX + 2 * int32_t(k)));
-    put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
-    b[d + ed::delay.offset] = 1;
-    b[d + ed::layer.offset] = 4;
-    put16(b, d + ed::presence.offset, 1);
+    enemy_head(b, d, type, kWalkerSet, kOtherTypesX + 2 * int32_t(k), kRooms[0].floor_row);
     b[d + ed::sleep_mode.offset] = 3;  // awake
     switch (type) {
       case 2:
@@ -613,13 +603,7 @@ void kind_c_walker(Bytes& b) {
   namespace ed = enemy_definition;
   namespace kc = enemy_definition::kind_c;
   const size_t d = 32 + (kKindCSlot - 1) * ed::size;
-  b[d + ed::type.offset] = 1;
-  put16(b, d + ed::set_key.offset, uint16_t(kWalkerSet));
-  put16(b, d + ed::start_x.offset, uint16_t(kKindCX));
-  put16(b, d + ed::start_y.offset, uint16_t(kRooms[0].floor_row));
-  b[d + ed::delay.offset] = 1;
-  b[d + ed::layer.offset] = 4;
-  put16(b, d + ed::presence.offset, 1);
+  enemy_head(b, d, 1, kWalkerSet, kKindCX, kRooms[0].floor_row);
   put16(b, d + ed::type_1_3::facing.offset, 6);
   put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kHeroX - 10));
   put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kKindCX + 4));
@@ -647,13 +631,7 @@ Bytes enemy_data(const Room& room) {
     put32(b, 8, 0xFFFFFFFFu);
   }
   const size_t d = 32;
-  b[d + enemy_definition::type.offset] = 1;
-  put16(b, d + enemy_definition::set_key.offset, uint16_t(kWalkerSet));
-  put16(b, d + enemy_definition::start_x.offset, uint16_t(room.walker_x));
-  put16(b, d + enemy_definition::start_y.offset, uint16_t(room.floor_row));
-  b[d + enemy_definition::delay.offset] = 1;
-  b[d + enemy_definition::layer.offset] = 4;  // drawn before the hero's layer, so behind it
-  put16(b, d + enemy_definition::presence.offset, 1);
+  enemy_head(b, d, 1, kWalkerSet, room.walker_x, room.floor_row);
   put16(b, d + enemy_definition::type_1_3::facing.offset, 6);
   put16(b, d + enemy_definition::type_1_3::left_turn_x.offset, uint16_t(room.walker_x - 40));
   put16(b, d + enemy_definition::type_1_3::right_turn_x.offset, uint16_t(room.walker_x + 8));

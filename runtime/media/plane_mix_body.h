@@ -480,7 +480,6 @@ void MIX_LINE(int line, bool packed) {
   s.overlay = (regs.tc >> 23) & 1;
   s.front_b = (regs.po & 7) == 1;
 
-
   int x = 0;
   while (x < kFrameWidth) {
     // Region registers that apply from this column on; the span ends where the next one does.

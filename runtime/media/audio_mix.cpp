@@ -6,6 +6,7 @@
 
 #include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
@@ -26,6 +27,12 @@ int16_t clamp16(double v) {
 void render_audio(int64_t target) {
   AudioOutput& out = audio_output;
   if (target <= out.rendered) return;
+  // A run-ahead pass is never heard and is undone when it ends: its output clock moves on,
+  // but it makes no frame and takes none from the streamed ring.
+  if (in_runahead_pass()) {
+    out.rendered = target;
+    return;
+  }
   const double ll = gain(attenuation_matrix.left_to_left), lr = gain(attenuation_matrix.left_to_right);
   const double rr = gain(attenuation_matrix.right_to_right), rl = gain(attenuation_matrix.right_to_left);
   const Voice& v = playing_voice;

@@ -13,7 +13,8 @@ struct AudioState {
   Voice voices[2];  // playing, queued; decoded points at each copy (or null)
   DecoderState sm_decoder;
   AttenuationMatrix attenuation;
-  AudioOutput output;
+  AudioOutput output;  // of a journaled record only the staged frames
+  bool journaled;
 };
 
 int audio_snapshot_alloc_failures_after = -1;
@@ -51,6 +52,19 @@ void copy_written_chunks(StereoFrame* to, const StereoFrame* from) {
   }
   std::memset(ring_written, 0, sizeof ring_written);
 }
+
+// The staged output; a journaled record's copy (the run-ahead one) skips the unstaged rest
+// of the staging buffer, which is never read before it is written: a pass stages nothing.
+void copy_output(AudioOutput& to, const AudioOutput& from, bool whole) {
+  if (whole) {
+    to = from;
+    return;
+  }
+  to.rendered = from.rendered;
+  to.staged = from.staged;
+  const int32_t n = std::clamp<int32_t>(from.staged, 0, kStagingFrames);
+  std::memcpy(to.staging, from.staging, size_t(n) * sizeof(StereoFrame));
+}
 }  // namespace
 
 // A capture is a recapture into an empty record.
@@ -85,7 +99,8 @@ AudioState* recapture_audio_state(AudioState* s, bool journaled) {
   std::memcpy(s->maps, sound_maps, sizeof sound_maps);
   s->sm_decoder = sm_decoder;
   s->attenuation = attenuation_matrix;
-  s->output = audio_output;
+  s->journaled = journaled;
+  copy_output(s->output, audio_output, !journaled);
   bool ok = true;
   if (audio_ring.frames && audio_ring.size > 0) {
     if (!ring) ring = alloc_frames(audio_ring.size);
@@ -202,6 +217,6 @@ int restore_audio_state(const AudioState* s) {
   std::memcpy(sound_maps, s->maps, sizeof sound_maps);
   sm_decoder = s->sm_decoder;
   attenuation_matrix = s->attenuation;
-  audio_output = s->output;
+  copy_output(audio_output, s->output, !s->journaled);
   return 0;
 }

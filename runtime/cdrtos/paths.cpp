@@ -17,6 +17,7 @@
 #include "runtime/core/runahead.h"
 
 PathEntry path_table[kPathSlots];
+uint64_t nvram_host_io;
 
 namespace {
 
@@ -69,10 +70,14 @@ void release_files(int slot) {
   PathEntry& p = path_table[slot];
   if (shared(slot)) return;
   if (p.type == kPathDiscFile) cdfm_close(p.handle);
-  if (p.type == kPathNvram && p.host_file) std::fclose(p.host_file);
+  if (p.type == kPathNvram && p.host_file) {
+    ++nvram_host_io;
+    std::fclose(p.host_file);
+  }
 }
 
 int64_t file_size(FILE* f) {
+  ++nvram_host_io;
   long at = std::ftell(f);
   std::fseek(f, 0, SEEK_END);
   long size = std::ftell(f);
@@ -136,6 +141,7 @@ int open_path(const char* name, uint32_t mode, bool create) {
     if (!n.empty()) {
       std::string host = nvram_host_path(n);
       if (host.empty()) return -E_PNNF;
+      ++nvram_host_io;
       p.host_file = std::fopen(host.c_str(), create ? "w+b" : (mode & kModeWrite) ? "r+b" : "rb");
       if (!p.host_file) return -E_PNNF;
     }
@@ -218,6 +224,7 @@ uint32_t sys_i_read(uint32_t pc, bool line) {
     return ok(pc);
   }
   uint32_t stored = 0;
+  ++nvram_host_io;
   while (stored < count) {
     int ch = std::fgetc(p->host_file);
     if (ch == EOF) break;
@@ -239,6 +246,7 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
     if (count > kMemorySize) count = kMemorySize;
     uint32_t written = 0;
     bool failed = false;
+    ++nvram_host_io;
     while (written < count) {
       uint32_t ch = read8(cpu.a[0] + written);
       if (std::fputc(int(ch), p->host_file) == EOF) {
@@ -285,7 +293,10 @@ uint32_t sys_i_seek(uint32_t pc) {
   if (path >= uint32_t(kPathSlots)) return fail(pc, E_BPNum);
   PathEntry& p = path_table[path];
   if (p.type == kPathDiscFile) cdfm_seek(p.handle, cpu.d[1]);
-  if (p.type == kPathNvram && p.host_file) std::fseek(p.host_file, long(cpu.d[1]), SEEK_SET);
+  if (p.type == kPathNvram && p.host_file) {
+    ++nvram_host_io;
+    std::fseek(p.host_file, long(cpu.d[1]), SEEK_SET);
+  }
   return ok(pc);
 }
 

@@ -26,6 +26,9 @@ struct PathEntry {
 constexpr int kPathSlots = 32;
 constexpr int kFirstUserPath = 3;  // 0-2 are the console
 extern PathEntry path_table[kPathSlots];
+// Counts everything done to NVRAM host files that may move a position or open or close one,
+// so that snapshots need not ask the host for positions that cannot have changed.
+extern uint64_t nvram_host_io;
 
 // Closes every host file and makes slots 0-2 console paths, the rest free.
 void init_paths();

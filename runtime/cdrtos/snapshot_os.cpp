@@ -33,7 +33,24 @@ struct OsState {
   int32_t module_count;
   int32_t next_pid;
   std::string save_folder;
+  uint64_t host_io;  // nvram_host_io at the capture
 };
+
+namespace {
+// The positions the last capture asked the host for: a run-ahead pass captures every field,
+// and while no NVRAM host file has been touched since, they still stand.
+uint64_t told_at = ~uint64_t(0);
+FILE* told_file[kPathSlots];
+int64_t told_position[kPathSlots];
+
+int64_t host_position(int slot, FILE* f) {
+  if (told_at == nvram_host_io && told_file[slot] == f) return told_position[slot];
+  const long p = std::ftell(f);
+  told_file[slot] = f;
+  told_position[slot] = p < 0 ? -1 : int64_t(p);
+  return told_position[slot];
+}
+}  // namespace
 
 OsState* capture_os_state() {
   OsState* s = new (std::nothrow) OsState();
@@ -56,15 +73,14 @@ OsState* capture_os_state() {
   for (int i = 0; i < kPathSlots; ++i) {
     s->had_host_file[i] = path_table[i].host_file != nullptr;
     s->position[i] = -1;
-    if (path_table[i].host_file) {
-      long p = std::ftell(path_table[i].host_file);
-      s->position[i] = p < 0 ? -1 : int64_t(p);
-    }
+    if (path_table[i].host_file) s->position[i] = host_position(i, path_table[i].host_file);
     s->paths[i].host_file = nullptr;  // the host files stay open with the live paths
   }
   std::memcpy(s->modules, module_table, sizeof s->modules);
   s->module_count = module_count;
   s->next_pid = next_pid;
+  told_at = nvram_host_io;
+  s->host_io = nvram_host_io;
   try {
     s->save_folder = run_options.save_folder;
   } catch (const std::bad_alloc&) {
@@ -118,7 +134,10 @@ int restore_os_state(const OsState* part) {
     bool still_needed = false;
     for (int j = 0; j < kPathSlots; ++j)
       if (live[j].host_file == f && (keep[j] || (j < i && !keep[j]))) still_needed = true;
-    if (!still_needed) std::fclose(f);
+    if (!still_needed) {
+      ++nvram_host_io;
+      std::fclose(f);
+    }
   }
 
   release_free_list(free_list_head);
@@ -134,8 +153,11 @@ int restore_os_state(const OsState* part) {
   timebase.sector_period = part->sector_period;
   std::memcpy(path_table, part->paths, sizeof path_table);
 
+  // A kept file that nothing has touched since the capture still stands where it stood.
+  const bool untouched = part->host_io == nvram_host_io;
   for (int i = 0; i < kPathSlots; ++i) {
     if (!part->had_host_file[i] || path_table[i].type != kPathNvram) continue;
+    if (!keep[i]) ++nvram_host_io;
     FILE* f = keep[i] ? live[i].host_file : reopen_nvram(path_table[i]);
     if (!f) {
       // The file was deleted since the state was saved: the path stays open without it, so
@@ -147,7 +169,10 @@ int restore_os_state(const OsState* part) {
     }
     bool ok = true;
     if (f) path_table[i].host_file = f;
-    if (ok && part->position[i] >= 0) ok = std::fseek(f, long(part->position[i]), SEEK_SET) == 0;
+    if (ok && part->position[i] >= 0 && !(keep[i] && untouched)) {
+      ++nvram_host_io;
+      ok = std::fseek(f, long(part->position[i]), SEEK_SET) == 0;
+    }
     if (!ok) {
       // The later paths stay without host files; kept files that no path holds now close.
       for (int j = i + 1; j < kPathSlots; ++j) {
@@ -156,7 +181,10 @@ int restore_os_state(const OsState* part) {
         bool held = false;
         for (int k = 0; k < kPathSlots; ++k) held = held || path_table[k].host_file == g;
         for (int k = i + 1; k < j; ++k) held = held || (keep[k] && live[k].host_file == g);  // closed already
-        if (!held) std::fclose(g);
+        if (!held) {
+          ++nvram_host_io;
+          std::fclose(g);
+        }
       }
       return -1;
     }

@@ -80,8 +80,10 @@ class OsSnapshot : public ::testing::Test {
     run_options.save_folder = ".";
     fs::remove_all(folder);
   }
-  // Path n on the NVRAM file name (as the program spelled it), opened for update.
+  // Path n on the NVRAM file name (as the program spelled it), opened for update. These
+  // helpers stand in for the path calls, so they count as host file work as those do.
   void open_nvram(int n, const char* name, const char* file, long position) {
+    ++nvram_host_io;
     PathEntry& p = path_table[n];
     p = PathEntry{};
     p.type = kPathNvram;
@@ -91,7 +93,12 @@ class OsSnapshot : public ::testing::Test {
     ASSERT_NE(p.host_file, nullptr);
     std::fseek(p.host_file, position, SEEK_SET);
   }
+  void move_file(FILE* f, long position) {
+    ++nvram_host_io;
+    std::fseek(f, position, SEEK_SET);
+  }
   void close_path(int n) {
+    ++nvram_host_io;
     std::fclose(path_table[n].host_file);
     path_table[n] = PathEntry{};
   }
@@ -204,11 +211,42 @@ TEST_F(OsSnapshot, OpenNvramPathKeepsItsFileAndMoves) {
   open_nvram(5, "/nvrslot", "nvr_slot", 10);
   FILE* before = path_table[5].host_file;
   OsState* part = capture_os_state();
-  std::fseek(before, 50, SEEK_SET);
+  move_file(before, 50);
   ASSERT_EQ(restore_os_state(part), 0);
   EXPECT_EQ(path_table[5].host_file, before);
   EXPECT_EQ(std::ftell(before), 10);
   free_os_state(part);
+}
+
+// Captures one after the other (as run-ahead takes them) see every move the path calls
+// make, and a restore with nothing moved since leaves the file where it is.
+TEST_F(OsSnapshot, PositionsFollowThePathCallsBetweenCaptures) {
+  write_file(folder / "nvr_slot", std::string(64, 'x'));
+  open_nvram(5, "/nvrslot", "nvr_slot", 10);
+  FILE* f = path_table[5].host_file;
+  OsState* at10 = capture_os_state();
+  OsState* again = capture_os_state();
+  cpu.d[0] = 5;
+  cpu.d[1] = 30;
+  sys_i_seek(0x1000);
+  OsState* at30 = capture_os_state();
+  cpu.d[0] = 5;
+  cpu.d[1] = 4;
+  cpu.a[0] = 0x2000;
+  sys_i_read(0x1000, false);
+  EXPECT_EQ(std::ftell(f), 34);
+  OsState* at34 = capture_os_state();
+  ASSERT_EQ(restore_os_state(at34), 0);
+  EXPECT_EQ(std::ftell(f), 34);
+  ASSERT_EQ(restore_os_state(at30), 0);
+  EXPECT_EQ(std::ftell(f), 30);
+  ASSERT_EQ(restore_os_state(again), 0);
+  EXPECT_EQ(std::ftell(f), 10);
+  ASSERT_EQ(restore_os_state(at34), 0);
+  EXPECT_EQ(std::ftell(f), 34);
+  ASSERT_EQ(restore_os_state(at10), 0);
+  EXPECT_EQ(std::ftell(f), 10);
+  for (OsState* s : {at10, again, at30, at34}) free_os_state(s);
 }
 
 TEST_F(OsSnapshot, LiveFilesThePartDoesNotHaveAreReplaced) {

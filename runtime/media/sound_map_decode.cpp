@@ -5,6 +5,7 @@
 
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/adpcm.h"
 #include "runtime/media/audio_state.h"
@@ -22,6 +23,12 @@ void sm_decode(Voice& voice, int id, int cont) {
   const int32_t groups = voice.groups;
   const int64_t n_max = int64_t(groups) * group_frames(coding);
   const int32_t rate = coding_rate(coding);
+  // A run-ahead pass never hears the map and is undone when it ends; it needs only the
+  // map's length, which sets when the map ends (every group gives the same frame count).
+  if (in_runahead_pass()) {
+    voice.frames = int32_t(n_max * kOutputRate / rate);
+    return;
+  }
   uint32_t ck = 0;
 
   std::vector<int16_t> left, right;

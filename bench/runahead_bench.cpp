@@ -90,25 +90,39 @@ struct Rate {
   bool ok;
 };
 
-// The fastest of three short and of three long runs: the machine may be busy with other
-// work, which only ever makes a run slower. Their difference is the cost of the extra fields.
-Rate measure(const std::string& disc, int fields, bool runahead) {
+// The fastest of three short and of three long runs of each mode: the machine may be busy
+// with other work, which only ever makes a run slower. Their difference is the cost of the
+// extra fields. The two modes take turns, so that both meet the machine as it is at the time
+// (a run late in a long benchmark may find the processor clocked lower than an early one).
+struct Fastest {
+  Run short_run{1e30, 1e30, 0, true}, long_run{1e30, 1e30, 0, true};
+  void add(Run& fast, const Run& r) {
+    fast.wall = std::min(fast.wall, r.wall);
+    fast.cpu = std::min(fast.cpu, r.cpu);
+    fast.passes = r.passes;
+  }
+};
+
+bool measure(const std::string& disc, int fields, Rate (&rates)[2]) {
   const int short_fields = std::max(2, fields / 5);
-  Run fast_short{1e30, 1e30, 0, true}, fast_long{1e30, 1e30, 0, true};
+  Fastest fastest[2];
   for (int round = 0; round < 3; ++round) {
-    Run a = run_player(disc, short_fields, runahead);
-    Run b = run_player(disc, fields, runahead);
-    if (!a.ok || !b.ok) return Rate{0, 0, 0, false};
-    fast_short.wall = std::min(fast_short.wall, a.wall);
-    fast_short.cpu = std::min(fast_short.cpu, a.cpu);
-    fast_long.wall = std::min(fast_long.wall, b.wall);
-    fast_long.cpu = std::min(fast_long.cpu, b.cpu);
-    fast_short.passes = a.passes;
-    fast_long.passes = b.passes;
+    for (int mode = 0; mode < 2; ++mode) {
+      Run a = run_player(disc, short_fields, mode == 1);
+      Run b = run_player(disc, fields, mode == 1);
+      if (!a.ok || !b.ok) return false;
+      fastest[mode].add(fastest[mode].short_run, a);
+      fastest[mode].add(fastest[mode].long_run, b);
+    }
   }
   const double n = fields - short_fields;
-  const double wall = fast_long.wall - fast_short.wall, cpu = fast_long.cpu - fast_short.cpu;
-  return Rate{wall > 0 ? n / wall : 0, cpu > 0 ? n / cpu : 0, double(fast_long.passes - fast_short.passes) / n, true};
+  for (int mode = 0; mode < 2; ++mode) {
+    const Run& s = fastest[mode].short_run;
+    const Run& l = fastest[mode].long_run;
+    const double wall = l.wall - s.wall, cpu = l.cpu - s.cpu;
+    rates[mode] = Rate{wall > 0 ? n / wall : 0, cpu > 0 ? n / cpu : 0, double(l.passes - s.passes) / n, true};
+  }
+  return true;
 }
 
 }  // namespace
@@ -122,15 +136,15 @@ int main(int argc, char** argv) {
     discs = {VSK_BINARY_DIR "/fixtures/runahead_disc.bin", VSK_BINARY_DIR "/fixtures/runahead_heavy_disc.bin"};
   for (const std::string& disc : discs) {
     std::printf("headless run of %s, %d fields\n", disc.c_str(), fields);
-    for (bool runahead : {false, true}) {
-      Rate r = measure(disc, fields, runahead);
-      const char* mode = runahead ? "with run-ahead" : "without run-ahead";
-      if (!r.ok) {
-        std::printf("  %-18s the player run failed\n", mode);
-        return 1;
-      }
-      std::printf("  %-18s %7.0f fields/s wall clock, %7.0f fields/s CPU time, %.2f passes per field\n", mode,
-                  r.wall_fps, r.cpu_fps, r.passes_per_field);
+    Rate rates[2];
+    if (!measure(disc, fields, rates)) {
+      std::printf("  the player run failed\n");
+      return 1;
+    }
+    for (int mode = 0; mode < 2; ++mode) {
+      const Rate& r = rates[mode];
+      std::printf("  %-18s %7.0f fields/s wall clock, %7.0f fields/s CPU time, %.2f passes per field\n",
+                  mode ? "with run-ahead" : "without run-ahead", r.wall_fps, r.cpu_fps, r.passes_per_field);
     }
   }
   return 0;

@@ -87,40 +87,37 @@ Run run_player(const std::string& disc, int fields, bool runahead) {
 
 struct Rate {
   double wall_fps, cpu_fps, passes_per_field;
-  bool ok;
 };
+
+// Keeps the faster of two runs (the pass count is the same in every run of a length).
+void keep_fastest(Run& fast, const Run& r) {
+  fast.wall = std::min(fast.wall, r.wall);
+  fast.cpu = std::min(fast.cpu, r.cpu);
+  fast.passes = r.passes;
+}
 
 // The fastest of three short and of three long runs of each mode: the machine may be busy
 // with other work, which only ever makes a run slower. Their difference is the cost of the
 // extra fields. The two modes take turns, so that both meet the machine as it is at the time
 // (a run late in a long benchmark may find the processor clocked lower than an early one).
-struct Fastest {
-  Run short_run{1e30, 1e30, 0, true}, long_run{1e30, 1e30, 0, true};
-  void add(Run& fast, const Run& r) {
-    fast.wall = std::min(fast.wall, r.wall);
-    fast.cpu = std::min(fast.cpu, r.cpu);
-    fast.passes = r.passes;
-  }
-};
-
 bool measure(const std::string& disc, int fields, Rate (&rates)[2]) {
   const int short_fields = std::max(2, fields / 5);
-  Fastest fastest[2];
+  Run fast_short[2], fast_long[2];
+  for (int mode = 0; mode < 2; ++mode) fast_short[mode] = fast_long[mode] = Run{1e30, 1e30, 0, true};
   for (int round = 0; round < 3; ++round) {
     for (int mode = 0; mode < 2; ++mode) {
-      Run a = run_player(disc, short_fields, mode == 1);
-      Run b = run_player(disc, fields, mode == 1);
+      const Run a = run_player(disc, short_fields, mode == 1);
+      const Run b = run_player(disc, fields, mode == 1);
       if (!a.ok || !b.ok) return false;
-      fastest[mode].add(fastest[mode].short_run, a);
-      fastest[mode].add(fastest[mode].long_run, b);
+      keep_fastest(fast_short[mode], a);
+      keep_fastest(fast_long[mode], b);
     }
   }
   const double n = fields - short_fields;
   for (int mode = 0; mode < 2; ++mode) {
-    const Run& s = fastest[mode].short_run;
-    const Run& l = fastest[mode].long_run;
+    const Run &s = fast_short[mode], &l = fast_long[mode];
     const double wall = l.wall - s.wall, cpu = l.cpu - s.cpu;
-    rates[mode] = Rate{wall > 0 ? n / wall : 0, cpu > 0 ? n / cpu : 0, double(l.passes - s.passes) / n, true};
+    rates[mode] = Rate{wall > 0 ? n / wall : 0, cpu > 0 ? n / cpu : 0, double(l.passes - s.passes) / n};
   }
   return true;
 }

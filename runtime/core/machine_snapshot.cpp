@@ -46,28 +46,17 @@ void free_parts(Snapshot* s) {
   free_video_state(s->video);
 }
 
-// Copies the pages marked dirty from one 16 MB image to the other, a run of neighbouring
-// pages at a time. A pass or a field dirties a handful of the 4,096 pages, so the marks are
-// read eight at a time.
+// Copies the pages marked dirty from one 16 MB image to the other. A pass or a field dirties
+// a handful of the 4,096 pages, so the marks are read eight at a time.
 void copy_dirty_pages(uint8_t* to, const uint8_t* from) {
   static_assert(kPageCount % 8 == 0);
-  size_t run_start = 0, run_end = 0;  // the pending run of dirty pages [start, end)
   for (size_t p = 0; p < kPageCount; p += 8) {
     uint64_t marks;
     std::memcpy(&marks, mem_dirty + p, 8);
     if (!marks) continue;
-    for (size_t q = p; q < p + 8; ++q) {
-      if (!mem_dirty[q]) continue;
-      if (q != run_end) {
-        if (run_end > run_start)
-          std::memcpy(to + (run_start << kPageShift), from + (run_start << kPageShift), (run_end - run_start) << kPageShift);
-        run_start = q;
-      }
-      run_end = q + 1;
-    }
+    for (size_t q = p; q < p + 8; ++q)
+      if (mem_dirty[q]) std::memcpy(to + (q << kPageShift), from + (q << kPageShift), size_t(1) << kPageShift);
   }
-  if (run_end > run_start)
-    std::memcpy(to + (run_start << kPageShift), from + (run_start << kPageShift), (run_end - run_start) << kPageShift);
 }
 
 // Brings the shadow up to date with memory and clears the dirty marks.

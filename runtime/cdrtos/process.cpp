@@ -6,6 +6,7 @@
 
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/core/entry_table.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
 #include "runtime/core/runahead.h"
 #include "runtime/core/time_base.h"
@@ -137,9 +138,9 @@ uint32_t sys_f_send(uint32_t pc) {
   return deliver_signal_at_once(pc);
 }
 
-uint32_t sys_f_sleep(uint32_t pc) {
-  ProcessEntry* p = current_process();
-  if (p) p->signal_mask = 0;
+namespace {
+// F$Sleep once the mask is down.
+uint32_t sleep_rest(uint32_t pc) {
   uint32_t ticks = cpu.d[0];
   bool timed = ticks != 0;
   int64_t target = timebase.counter + int64_t(ticks) * kOsTick;
@@ -159,4 +160,13 @@ uint32_t sys_f_sleep(uint32_t pc) {
   cpu.d[0] = 0;
   os_ok();
   return deliver_signal_at_once(pc);
+}
+}  // namespace
+
+uint32_t sys_f_sleep(uint32_t pc) {
+  ProcessEntry* p = current_process();
+  if (p) p->signal_mask = 0;
+  // The top-level process is about to sleep: the host may run its pass from here.
+  if (loop_depth == 1 && !in_runahead_pass() && !signal_deliverable()) host_port.before_sleep(sleep_rest, pc);
+  return sleep_rest(pc);
 }

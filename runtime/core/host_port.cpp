@@ -7,12 +7,13 @@ void no_frame(const uint32_t*, int, int) {}
 void no_open(int) {}
 void no_sound(const int16_t*, int) {}
 void no_step(bool) {}
+void no_sleep_step(uint32_t (*)(uint32_t), uint32_t) {}
 void no_box(const char*, const char*) {}
 size_t no_block() { return 0; }
 void no_save(void*) {}
 void no_load(const void*) {}
 
-constexpr HostPort kSilent{nothing, no, no_frame, no_open, no_sound, nothing, no_step, no_box, no_block, no_save, no_load};
+constexpr HostPort kSilent{nothing, no, no_frame, no_open, no_sound, nothing, no_step, no_sleep_step, no_box, no_block, no_save, no_load};
 }  // namespace
 
 HostPort host_port = kSilent;

@@ -25,6 +25,9 @@ struct HostPort {
   // After every event step of a main loop; outermost is true for the top-level loop while
   // it goes on (the host's hotkeys, then its run-ahead pass).
   void (*after_event_step)(bool outermost);
+  // When the top-level loop's process begins to sleep in F$Sleep: the host's run-ahead pass,
+  // which runs the rest of the call (rest, given the call's return PC) first.
+  void (*before_sleep)(uint32_t (*rest)(uint32_t pc), uint32_t pc);
   // The fatal report's message box (never called in headless runs).
   void (*fatal_box)(const char* title, const char* text);
   // The host's own block of a snapshot: its size in bytes, and copying it out and back.

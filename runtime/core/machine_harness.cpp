@@ -132,6 +132,7 @@ bool boot_busy_machine(const std::filesystem::path& saves) {
   if (disc_open((std::string(VSK_BINARY_DIR) + "/fixtures/runahead_disc.bin").c_str()) != 0) return false;
   host_port.present_frame = count_field;
   host_port.after_event_step = pass_when_outermost;
+  host_port.before_sleep = run_ahead_pass_in_sleep;
   const int32_t level = LogLevel;
   LogLevel = 0;  // start-up's lines are not what these tests look at
   os_init();

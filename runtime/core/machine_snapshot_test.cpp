@@ -214,6 +214,57 @@ TEST_F(MachineSnapshot, SleepInsideAPassEndsThePassAtItsFrame) {
   EXPECT_EQ(seen.presents, 6);
 }
 
+// The top-level process beginning to sleep runs the pass from there: the pass sleeps, and
+// woken before the field's end it runs the program on to it. Once the process has slept
+// before two fields' ends in a row, the next field's event steps leave its pass to a sleep;
+// when none comes, that field makes its own picture and the next one's steps pass again.
+// Here each field's end signals the process, whose intercept routine is the spin.
+TEST_F(MachineSnapshot, APassFromASleepAndTheStepsThatWaitForIt) {
+  host_port.before_sleep = run_ahead_pass_in_sleep;
+  process_init();
+  process_table[0].intercept_routine = test_spin_start;
+  scheduler_hooks.field_tick = [] {
+    test_field_tick();
+    queue_signal(1, 0x40);
+  };
+  run_options.runahead = true;
+  run_options.headless = false;
+  const uint64_t passes = runahead_pass_count;
+  auto sleep = [](uint32_t ticks, uint32_t wake_at) {
+    cpu.d[0] = ticks;
+    ++loop_depth;
+    const uint32_t next = os9_syscall(0x0A, wake_at);
+    --loop_depth;
+    return next;
+  };
+  // Untimed: the pass sleeps to the field's end, as the live sleep then does.
+  EXPECT_EQ(sleep(0, 0x3000), test_spin_start);
+  EXPECT_EQ(timebase.counter, 66666);
+  EXPECT_EQ(runahead_pass_count - passes, 1u);
+  EXPECT_EQ(runahead_frame.pixels[0], 66666u);
+  EXPECT_EQ(seen.presents, 2);  // the kept frame, then the live field's
+  EXPECT_EQ(seen.polls, 1);     // the live field's only
+  // One tick: the pass wakes with sector 2 (106,666) and spins on to the field's end; the
+  // live sleep wakes there too, with the spin's memory as it was.
+  write32(0x5000, 7);
+  EXPECT_EQ(sleep(1, test_spin_start), test_spin_start);
+  EXPECT_EQ(timebase.counter, 106666);
+  EXPECT_EQ(read32(0x5000), 7u);
+  EXPECT_EQ(runahead_pass_count - passes, 2u);
+  EXPECT_EQ(runahead_frame.pixels[0], 133332u);
+  // Slept before the ends at 66,666 and 133,332: the batches of that field's end and of
+  // sector 3 (159,999) run no pass. No sleep comes, so the field at 199,998 makes its own
+  // picture, and the batch after it passes again.
+  cpu.pc = test_spin_start;
+  spin_until(159999, 1);
+  EXPECT_EQ(runahead_pass_count - passes, 2u);
+  const int presents = seen.presents;
+  spin_until(199998, 1);
+  EXPECT_EQ(seen.presents, presents + 2);  // the field's own picture, then the pass's
+  EXPECT_EQ(runahead_pass_count - passes, 3u);
+  EXPECT_EQ(runahead_frame.pixels[0], 266664u);
+}
+
 int outer_batches;  // sector and field events seen outside passes
 void count_sector() {
   if (!in_runahead_pass()) ++outer_batches;

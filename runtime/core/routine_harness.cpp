@@ -29,6 +29,7 @@ void reset() {
   loop_depth = 0;
   top_stop_flag = 0;
   runahead_stop_flag = 0;
+  runahead_machine_changed();  // nothing on show from an earlier run
   expected_a5 = 0;
   build_entry_table();
   cpu.a[7] = kStackTop;

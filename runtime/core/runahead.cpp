@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/core/cpu_state.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
@@ -78,11 +79,13 @@ void set_runahead_pass(int flag) {
   if (runahead_pass) runahead_frame.captured = 0;
 }
 
-void run_ahead_pass() {
-  if (!run_options.runahead || runahead_pass) return;
-  // The pass would run to the end of the field due at this time.
+namespace {
+// The ends of the last two fields before which the outermost process slept, latest first.
+int64_t slept_before[2] = {-1, -1};
+
+// One pass for the field due now; rest, when given, is the F$Sleep in progress, run first.
+void pass(uint32_t (*rest)(uint32_t), uint32_t pc) {
   const int64_t field = timebase.next_field_time;
-  if (runahead_frame.shown_for == field) return;
   Snapshot* s = frame_for_pass() ? take_runahead_snapshot() : nullptr;
   if (!s) {
     run_options.runahead = false;
@@ -92,7 +95,8 @@ void run_ahead_pass() {
   ++runahead_pass_count;
   set_runahead_pass(1);
   runahead_stop_flag = 0;
-  run_loop(&runahead_stop_flag);
+  if (rest) cpu.pc = rest(pc);
+  if (!runahead_stop_flag) run_loop(&runahead_stop_flag);
   runahead_stop_flag = 0;  // read by a sleep, which must not see it outside a pass
   // Restored while the pass's port is in place: the sound output goes on undisturbed.
   if (restore_snapshot(s) != 0) fatal_error("failed to restore runtime state after run-ahead");
@@ -101,7 +105,31 @@ void run_ahead_pass() {
   runahead_frame.shown_for = present_runahead_frame(768, 240) ? field : -1;
 }
 
-void runahead_machine_changed() { runahead_frame.shown_for = -1; }
+bool pass_due() {
+  return run_options.runahead && !runahead_pass && runahead_frame.shown_for != timebase.next_field_time;
+}
+}  // namespace
+
+void run_ahead_pass() {
+  if (!pass_due()) return;
+  const int64_t field = timebase.next_field_time, period = timebase.field_period;
+  if (slept_before[0] == field - period && slept_before[1] == field - 2 * period) return;
+  pass(nullptr, 0);
+}
+
+void run_ahead_pass_in_sleep(uint32_t (*rest)(uint32_t), uint32_t pc) {
+  const int64_t field = timebase.next_field_time;
+  if (slept_before[0] != field) {
+    slept_before[1] = slept_before[0];
+    slept_before[0] = field;
+  }
+  if (pass_due()) pass(rest, pc);
+}
+
+void runahead_machine_changed() {
+  runahead_frame.shown_for = -1;
+  slept_before[0] = slept_before[1] = -1;  // the expectation came from the run before
+}
 
 // The field tick runs with the next one already scheduled.
 bool runahead_showed_coming_field() {

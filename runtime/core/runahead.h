@@ -1,9 +1,9 @@
-// Run-ahead of one field. After an event step of the outermost main loop the whole machine
-// is snapshotted and run on to the end of the next field under a port of its own (no input,
-// no sound, no hotkeys; presenting keeps the frame and ends the pass), then put back, and
-// the kept frame is shown at once. A pass leaves no trace outside the machine: its log and
-// console lines are held back, and where going on would reach outside (an NVRAM write, a
-// child process, the program's end) the pass ends there.
+// Run-ahead of one field. After an event step of the outermost main loop, or as its process
+// begins to sleep, the whole machine is snapshotted and run on to the end of the next field
+// under a port of its own (no input, no sound, no hotkeys; presenting keeps the frame and
+// ends the pass), then put back, and the kept frame is shown at once. A pass leaves no trace
+// outside the machine: its log and console lines are held back, and where going on would
+// reach outside (an NVRAM write, a child process, the program's end) the pass ends there.
 #pragma once
 #include <cstdint>
 
@@ -31,8 +31,15 @@ extern uint64_t runahead_pass_count;
 // outermost loop; a snapshot that cannot be taken switches run-ahead off with a log line.
 // While the last pass's picture of the coming field is on show, no pass runs: the machine
 // has only gone on along the path that pass already ran, so a new one would end in the same
-// picture.
+// picture. Nor does one run while the program is expected to sleep before the field's end
+// (it slept before each of the last two fields' ends): the pass at that sleep shows the same
+// picture at the same moment, without running the rest of the field's work twice.
 void run_ahead_pass();
+// The pass at the outermost process's F$Sleep, as the host's before-sleep calls it: the pass
+// runs the rest of the call (rest, given the call's return PC) and, should the process wake
+// before the field's end, the program on from there. The sleep counts for the expectation
+// above whether or not a pass runs.
+void run_ahead_pass_in_sleep(uint32_t (*rest)(uint32_t pc), uint32_t pc);
 // Something from outside the machine's own run has changed it (a hotkey's action: a state
 // loaded, a cheat switched): the picture on show may no longer be the coming field's.
 void runahead_machine_changed();

@@ -87,10 +87,11 @@ struct Window {
   }
 };
 
-// With run-ahead a window shows after each field the picture it shows without: the pass's
-// where one showed it, else the field's own (fields with no pass of their own come between
-// passes on this disc, whose fields mostly pass inside F$Sleep). A field's later event steps
-// run no pass of their own: the first one's picture is on show.
+// With run-ahead a window shows after each field the picture it shows without. This disc's
+// program sleeps before every field's end, so each field's picture is its pass's, run as the
+// program began to sleep; no event step runs a pass of its own. Run-ahead switched off for a
+// few fields in between (as F6 does) leaves those fields to make their own pictures, and
+// switched on again the passes go on from the next sleep.
 TEST_F(RunAheadMachine, AWindowShowsEveryFieldsPicture) {
   Window::count = host_port.present_frame;
   host_port.present_frame = Window::present;
@@ -101,7 +102,11 @@ TEST_F(RunAheadMachine, AWindowShowsEveryFieldsPicture) {
     Window::made = 0;
     runahead_frame.shown_for = -1;  // an earlier test's last pass
     run_options.runahead = runahead;
-    harness::run_fields(90);
+    harness::run_fields(40);
+    run_options.runahead = false;
+    harness::run_fields(5);
+    run_options.runahead = runahead;
+    harness::run_fields(45);
     run_options.runahead = false;
     return Window::after_field;
   };
@@ -113,10 +118,8 @@ TEST_F(RunAheadMachine, AWindowShowsEveryFieldsPicture) {
   free_snapshot(start);
   const uint64_t passes = runahead_pass_count;
   const std::vector<uint64_t> with = run(true);
-  EXPECT_GT(runahead_pass_count - passes, 30u);
-  EXPECT_LE(runahead_pass_count - passes, 90u);  // none while a pass's picture is on show
-  EXPECT_LT(Window::made, 80);  // most fields were shown by their pass
-  EXPECT_GT(Window::made, 0);   // and some by themselves
+  EXPECT_EQ(runahead_pass_count - passes, 85u);  // one per field, none while switched off
+  EXPECT_EQ(Window::made, 5);                    // the fields switched off
   ASSERT_EQ(with.size(), without.size());
   for (size_t i = 0; i < with.size(); ++i) EXPECT_EQ(with[i], without[i]) << "after field " << i;
   EXPECT_GT(std::set<uint64_t>(without.begin(), without.end()).size(), 40u);  // the picture moves

@@ -13,8 +13,16 @@ void shell_after_event_step(bool outermost) {
 }
 
 HostPort shell_host_port() {
-  return HostPort{poll_input,         field_picture_wanted,    present_frame,
-                  wave_open,          wave_submit,             wave_reset,
-                  shell_after_event_step, run_ahead_pass_in_sleep, platform_fatal_box,
-                  host_input_block_size,  save_host_input_block,   load_host_input_block};
+  return HostPort{poll_input,
+                  field_picture_wanted,
+                  present_frame,
+                  wave_open,
+                  wave_submit,
+                  wave_reset,
+                  shell_after_event_step,
+                  run_ahead_pass_in_sleep,
+                  platform_fatal_box,
+                  host_input_block_size,
+                  save_host_input_block,
+                  load_host_input_block};
 }

@@ -41,7 +41,8 @@ void run_ahead_pass();
 // above whether or not a pass runs.
 void run_ahead_pass_in_sleep(uint32_t (*rest)(uint32_t pc), uint32_t pc);
 // Something from outside the machine's own run has changed it (a hotkey's action: a state
-// loaded, a cheat switched): the picture on show may no longer be the coming field's.
+// loaded, a cheat switched): the picture on show may no longer be the coming field's, nor
+// the program's sleeps go on as before.
 void runahead_machine_changed();
 
 // Entering (1) or leaving (0) a pass: the flag, the pass's port in place of the host's and

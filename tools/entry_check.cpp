@@ -10,8 +10,15 @@
 // no entry, an entry outside the routine's span or odd, an address two routines register,
 // a BACK_EDGE or GOTO to no LABEL of the routine, a jump into a block that is no entry of
 // its owner, a raw case label, a named C++ label placed before a goto to it (a backward jump
-// that skips the back-edge yield), and an address that is not a literal. Exit status 1 when
-// anything is reported.
+// that skips the back-edge yield), a GOTO to a LABEL placed at or before it in the routine
+// (a loop that never yields: loops close with BACK_EDGE), and an address that is not a
+// literal. Exit status 1 when anything is reported.
+//
+// A backward GOTO that closes no loop (every path from its label leaves the routine or goes
+// on forward) is let through when its own line says why, after the marker:
+//
+//   if (d7 >= count) GOTO(0x119D48);  // not a loop: 0x119D48 only goes on forward
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -142,13 +149,25 @@ std::vector<size_t> find_calls(const std::string& t, const std::string& name, si
   return at;
 }
 
+// Whether line (1-based) of the unstripped text carries the exemption marker with a reason.
+bool exempt(const std::string& raw, int line) {
+  size_t at = 0;
+  for (int i = 1; i < line && at != std::string::npos; ++i) at = raw.find('\n', at) + 1;
+  if (at == std::string::npos || (at == 0 && line > 1)) return false;
+  const std::string text = raw.substr(at, raw.find('\n', at) - at);
+  static const std::string marker = "// not a loop:";
+  const size_t m = text.find(marker);
+  return m != std::string::npos && !trim(text.substr(m + marker.size())).empty();
+}
+
 std::vector<Routine> routines;
 
 void scan(const std::string& path) {
   std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
-  const std::string t = strip(ss.str());
+  const std::string raw = ss.str();
+  const std::string t = strip(raw);
 
   // Registrations in this file.
   std::map<std::string, Routine*> by_name;
@@ -203,6 +222,19 @@ void scan(const std::string& path) {
         uint32_t v;
         if (a.size() == 1 && address(form, a[0], line, v)) r.local.push_back({form, v, line});
       });
+    // A GOTO back to a label closes a loop without the yield, unless its line says it is none.
+    std::map<uint32_t, int> label_line;
+    for (const Use& u : r.entries)
+      if (u.form == "LABEL") label_line.emplace(u.address, u.line);
+    for (const Use& u : r.local) {
+      if (u.form != "GOTO") continue;
+      auto it = label_line.find(u.address);
+      const bool back = u.address == r.start || (it != label_line.end() && it->second <= u.line);
+      if (!back || exempt(raw, u.line)) continue;
+      report(path, u.line, "routine " + r.name + ": GOTO " + hex(u.address) + " jumps back to its LABEL at line " +
+                               std::to_string(it != label_line.end() ? it->second : r.line) +
+                               " without the back-edge yield; a loop closes with BACK_EDGE");
+    }
     for (const char* form : {"JUMP_INTO", "BRANCH_BACK_TO"})
       each(form, [&](const std::vector<std::string>& a, int line) {
         uint32_t v;

@@ -104,8 +104,8 @@ ROUTINE(signal_handler, 0x101CDA, 0x101E02) {
     play_ended_flag.set(1);
   LABEL(0x101DCC)
     COUNT(3);
-    // Not a loop: the failure body lies above, and the handler must not yield.
-    if (play_status() & kStatusFailed) GOTO(0x101D8A);
+    // The failure body lies above; the handler must not yield.
+    if (play_status() & kStatusFailed) GOTO(0x101D8A);  // not a loop: 0x101D8A goes on forward
   LABEL(0x101DF8)
     COUNT(2);
     unlk(6);

@@ -231,7 +231,8 @@ ROUTINE(get_first_item, 0x119D0A, 0x119DA2) {
     cpu.d[7] = 0;
   LABEL(0x119D6C)
     COUNT(2);
-    if (int32_t(cpu.d[7]) >= int32_t(tool_count.get())) GOTO(0x119D48);
+    // Back to the first-entry choice above, which ends the routine on every path.
+    if (int32_t(cpu.d[7]) >= int32_t(tool_count.get())) GOTO(0x119D48);  // not a loop: 0x119D48 goes on forward
     COUNT(4);
     if (list_entry(cpu.d[7]) == selected_item.get()) GOTO(0x119D94);
     COUNT(2);

@@ -2,6 +2,7 @@
 // the shot away, the body takes the hit. Also the shield's return shot and the answer whether
 // an enemy can be hurt by a weapon code at all.
 #include "game/combat/hero_hit_bypass.h"
+#include "game/combat/projectiles.h"
 #include "game/common/steps.h"
 #include "game/game_routines.h"
 
@@ -54,6 +55,7 @@ ROUTINE(check_collisions, 0x117EE8, 0x118368) {
       cpu.d[6] -= scroll_y.get();
     }
     COUNT(6);
+    if (!projectiles::image_in_tables(frame_arg(kImage) & 0xFFFF, "check_collisions")) GOTO(0x11835C);
     cpu.a[0] = projectile_image_masks.at(frame_arg(kImage) & 0xFFFF).get();
     if (Record{cpu.a[0]}.get(mask::weapon_length) == 0) GOTO(0x11835C);
     COUNT(14);

@@ -163,6 +163,33 @@ TEST_F(ProjectileCollisionsTest, TheSecondMaskAndTheBodyAreTestedOnTheSpritesIma
   }
 }
 
+TEST_F(ProjectileCollisionsTest, AnImagePastTheMaskTableMeetsNothingWithOneLogLine) {
+  // The table holds 66 masks; past it lies whatever follows, here a mask that would hit.
+  struct Case {
+    uint32_t image;
+    bool hit;
+  };
+  for (const Case c : {Case{65, true}, Case{66, false}, Case{254, false}}) {
+    SCOPED_TRACE(c.image);
+    kit::reset();
+    start({.body = rows_of(0xFFFF)});
+    const Record p = shoot({.col = 3}, kEnemyX, kEnemyY);
+    write32(projectile_image_masks.address(c.image), projectile_image_masks.at(kShotImage).get());
+    kit::call(check_collisions_start, {1, 0x70000 | kEnemySet, kShot, 0x50000 | c.image});
+    const std::string log = kit::log_text();
+    EXPECT_EQ(log.find("check_collisions: projectile image " + std::to_string(c.image)) != std::string::npos, !c.hit)
+        << log;
+    EXPECT_EQ(log.find("check_collisions"), log.rfind("check_collisions")) << "one line: " << log;
+    if (c.hit) {
+      EXPECT_EQ(p.get(pr::state), pr::state_removal);
+      EXPECT_EQ(effects().back(), "play_sound 5");
+    } else {
+      EXPECT_EQ(p.get(pr::state), pr::state_flying);
+      EXPECT_TRUE(kit::calls().empty());
+    }
+  }
+}
+
 TEST_F(ProjectileCollisionsTest, TheHeroFacingLeftIsTestedMirroredAndHitWhereTheShotIs) {
   // Columns 3-5 from the hero's corner are columns 12-14 of the mirrored masks: bits 4-2.
   for (int32_t facing : {2, 6}) {

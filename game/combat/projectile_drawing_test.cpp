@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/testkit/combat_world.h"
@@ -86,6 +87,33 @@ TEST_F(ProjectileDrawingTest, OnlyFlyingVisibleRecordsWithALoadedImageAreDrawn) 
     const auto calls = world::image_calls();
     ASSERT_EQ(calls.size(), c.drawn ? 2u : 1u);
     EXPECT_EQ(calls.back().image, 9u);
+  }
+}
+
+TEST_F(ProjectileDrawingTest, AnImagePastTheTablesIsSkippedWithOneLogLine) {
+  // The table holds 66 routines; a list byte past them would call whatever long lies there
+  // (music_file_name first): a routine is planted there to show it is never reached.
+  struct Case {
+    uint8_t image;
+    bool drawn;
+  };
+  for (const Case c : {Case{65, true}, Case{66, false}, Case{254, false}}) {
+    SCOPED_TRACE(int(c.image));
+    kit::reset();
+    start();
+    const uint32_t routine = world::projectile_image(65);
+    write32(projectile_images.address(c.image), routine);
+    world::projectile_image(9);
+    shown(20, 10, 10, world::loose_image_list(0, {c.image, 255}));
+    shown(21, 30, 10, world::loose_image_list(1, {9, 255}));  // drawn after it either way
+    kit::call(draw_projectiles_start, {0});
+    const auto calls = world::image_calls();
+    ASSERT_EQ(calls.size(), c.drawn ? 2u : 1u);
+    EXPECT_EQ(calls.back().image, 9u);
+    const std::string log = kit::log_text();
+    const std::string line = "draw_projectiles: projectile image " + std::to_string(c.image);
+    EXPECT_EQ(log.find(line) != std::string::npos, !c.drawn) << log;
+    EXPECT_EQ(log.find("draw_projectiles"), log.rfind("draw_projectiles")) << "one line: " << log;
   }
 }
 

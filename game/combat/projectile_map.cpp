@@ -1,6 +1,7 @@
 // A flying projectile against the playfield's blocks under its weapon line: it stops at a
 // wall, turns back once, comes to rest on a floor, or, as the bomb or the bread, becomes one
 // lying on the playfield.
+#include "game/combat/projectiles.h"
 #include "game/common/steps.h"
 #include "game/game_routines.h"
 
@@ -34,6 +35,7 @@ ROUTINE(check_map, 0x1186A0, 0x118A9C) {
     movem_push(kSaved);
     cpu.a[4] = projectile_table.get() + pr::size * frame_arg(kIndex);
     cpu.a[3] = projectile_type_table.get() + pt::size * shot().get(pr::type);
+    if (!projectiles::image_in_tables(frame_arg(kImage) & 0xFFFF, "check_map")) GOTO(0x118A90);
     cpu.a[0] = projectile_image_masks.at(frame_arg(kImage) & 0xFFFF).get();
     if (Record{cpu.a[0]}.get(mask::weapon_length) == 0) GOTO(0x118A90);
     COUNT(16);

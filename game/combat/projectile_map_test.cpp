@@ -179,6 +179,29 @@ TEST_F(ProjectileMapTest, NoWeaponOrNoReactionPassesEverything) {
   EXPECT_TRUE(effects().empty());
 }
 
+TEST_F(ProjectileMapTest, AnImagePastTheMaskTableMeetsNoWallWithOneLogLine) {
+  // The table holds 66 masks; past it lies whatever follows, here a mask that meets the wall.
+  struct Case {
+    uint32_t image;
+    bool stopped;
+  };
+  for (const Case c : {Case{65, true}, Case{66, false}, Case{254, false}}) {
+    SCOPED_TRACE(c.image);
+    kit::reset();
+    start({"............", "............", "......#.....", "............"});
+    world::projectile_type(2, {.slot_group = 0, .stops_at_walls = 1});
+    const Record p = shot(2, 4, 8);
+    write32(projectile_image_masks.address(c.image), projectile_image_masks.at(kImage).get());
+    kit::call(check_map_start, {kShot, 0x30000 | c.image});
+    const std::string log = kit::log_text();
+    EXPECT_EQ(log.find("check_map: projectile image " + std::to_string(c.image)) != std::string::npos, !c.stopped)
+        << log;
+    EXPECT_EQ(log.find("check_map"), log.rfind("check_map")) << "one line: " << log;
+    EXPECT_EQ(p.get(pr::state), c.stopped ? pr::state_removal : pr::state_flying);
+    EXPECT_EQ(effects().empty(), !c.stopped);
+  }
+}
+
 TEST_F(ProjectileMapTest, OffTheMapIsAWall) {
   // The line starts at map column 5 of a map 4 wide.
   start({"....", "....", "...."});

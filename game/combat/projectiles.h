@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/common/steps.h"
+#include "runtime/core/log.h"
 
 namespace projectiles {
 
@@ -42,6 +43,17 @@ inline bool last_image_step() {
   if (read8(cpu.a[0] + cpu.d[1] + 1) == projectile_type::list_end) return false;
   cpu.d[1] += 1;
   return true;
+}
+
+// Whether a projectile image number from a list has an entry in the two image tables (the
+// drawing routines and the masks). A list byte past them would read whatever lies beyond and
+// call or compare it: such an image is skipped, as one the playfield never loaded, with a
+// log line naming the routine.
+inline bool image_in_tables(uint32_t image, const char* routine) {
+  static_assert(projectile_images.count == projectile_image_masks.count);
+  if (image < uint32_t(projectile_images.count)) return true;
+  if (LogLevel >= 1) log_line(1, "%s: projectile image %u has no entry in the image tables: skipped", routine, image);
+  return false;
 }
 
 // The area a drawing routine is given, and that erasing clears: its buffer address.

@@ -26,6 +26,16 @@ constexpr uint32_t kLastTypeIndex = 7;
 constexpr uint32_t kTimed = 0, kBox = 1, kBoxThenTimed = 2;
 constexpr uint32_t kGateKinds[] = {1, 2};
 
+// Whether the slot's definition has an enemy whose key none of the playfield's sprite sets
+// holds: the set-up took such a slot out of play.
+bool out_for_its_key(uint32_t slot) {
+  const Record d = definition_at(enemy_definition_base.get() + def::size * (slot - 1));
+  if (d.get(def::presence) == 0) return false;
+  for (uint32_t i = 0; i < kSets; ++i)
+    if (image_set_index.at(i).get(image_set_entry::set_number) == uint32_t(d.get(def::set_key))) return false;
+  return true;
+}
+
 }  // namespace
 
 // init_enemies(): D7 the slot, D6 the set entry then the image, A3 the definition, A4 the set's
@@ -176,6 +186,8 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
     if (cpu.d[0] == 0) GOTO(0x1117FC);
     COUNT(8);
     for (uint32_t slot : kWokenSlots) {
+      // A slot out of play for its unknown key stays out: it has no images of this playfield.
+      if (out_for_its_key(slot)) continue;
       slot_sleeping.at(slot).set(0);
       slot_active.at(slot).set(1);
     }

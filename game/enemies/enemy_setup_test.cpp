@@ -329,6 +329,20 @@ TEST_F(EnemySetupTest, Place45WakesSlots4And5OnlyWithFlags16_17And15Marked) {
   kit::call(init_enemies_start);
   EXPECT_EQ(slot_active.at(5).get(), 1u);
   EXPECT_EQ(world::definition(8).get(def::combat_kind), 0u);
+  // Slot 4 with a key no set holds is out of play, and the wake leaves it there: its image
+  // pointers are an earlier playfield's. Slot 5 still wakes.
+  kit::reset();
+  place_world(45, false);
+  world::define_enemy(4, {.type = 6, .set_key = 5, .x = 20, .y = 20}).set(def::sleep_mode, 1);
+  slot_active.at(4).set(1);
+  slot_drawn.at(4).set(1);
+  for (uint32_t f : {15u, 16u, 17u}) mark_experience(f);
+  kit::call(init_enemies_start);
+  EXPECT_EQ(slot_active.at(4).get(), 0u);
+  EXPECT_EQ(slot_sleeping.at(4).get(), 0u);
+  EXPECT_EQ(slot_drawn.at(4).get(), 0u);
+  EXPECT_EQ(slot_active.at(5).get(), 1u);
+  EXPECT_EQ(slot_sleeping.at(5).get(), 0u);
 }
 
 // Slot 2 a type-1 walker after a first set-up, then changed as play and the combat code change

@@ -1,0 +1,42 @@
+// The scratch folder of a test program run by hand. Under ctest, TEST_TMPDIR names the build's
+// own folder and every test names its files after itself there. A program run outside it
+// would share the system's temporary folder with any other run of the same tests, so it gets
+// a folder of its own for the run, removed when the tests end.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+class ScratchFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* given = std::getenv("TEST_TMPDIR");
+    if (given && *given) return;
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "vsk_test_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;  // TempDir() stays the system's folder
+    folder_ = pattern;
+    setenv("TEST_TMPDIR", (folder_.string() + "/").c_str(), 1);
+  }
+  void TearDown() override {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    unsetenv("TEST_TMPDIR");
+    folder_.clear();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const scratch_folder =
+    ::testing::AddGlobalTestEnvironment(new ScratchFolder);
+
+}  // namespace

@@ -1,0 +1,25 @@
+# A test program run twice outside ctest (TEST_TMPDIR unset): each run must report a scratch
+# folder of its own under the system's temporary folder, gone once the run has ended.
+# -DPROGRAM= -DFILTER=
+foreach(run 1 2)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=TEST_TMPDIR ${PROGRAM} --gtest_filter=${FILTER}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+  message("${out}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "run ${run}: exit status ${rc}")
+  endif()
+  if(NOT out MATCHES "scratch folder: ([^\n]*)")
+    message(FATAL_ERROR "run ${run} names no scratch folder")
+  endif()
+  set(folder ${CMAKE_MATCH_1})
+  if(NOT folder MATCHES "vsk_test_")
+    message(FATAL_ERROR "run ${run}: ${folder} is not a folder of the run's own")
+  endif()
+  if(EXISTS "${folder}")
+    message(FATAL_ERROR "run ${run}: ${folder} is still there after the run")
+  endif()
+  set(folder${run} "${folder}")
+endforeach()
+if(folder1 STREQUAL folder2)
+  message(FATAL_ERROR "both runs used ${folder1}")
+endif()

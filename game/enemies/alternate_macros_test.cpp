@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/enemies/random_test_util.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 
@@ -71,6 +72,8 @@ TEST_F(AlternateMacrosTest, SetUpClampsTheDelayAndTakesTheFacing) {
       {"delay 12 plays as 8", 2, 6, 12, 0, 3, 8},
       {"a negative delay plays as 1", 2, 6, 0xFFFFFFFB, 0, 3, 1},
       {"delay 8 stays", 2, 2, 8, 3, 0, 8},
+      {"delay 9 plays as 8", 2, 2, 9, 3, 0, 8},
+      {"delay 1 stays", 2, 2, 1, 3, 0, 1},
       {"direction 10 facing left", 6, 10, 5, 0, 3, 5},
       {"direction 10 facing right", 2, 10, 5, 3, 0, 5},
       {"direction 4 keeps the previous offset", 6, 4, 2, 3, 3, 2},
@@ -193,6 +196,22 @@ TEST_F(AlternateMacrosTest, CheckByChanceUsesTheRandomNumberModTheQuotient) {
     (want ? started : not_started) += 1;
   }
   EXPECT_TRUE(started > 0 && not_started > 0);
+}
+
+TEST_F(AlternateMacrosTest, CheckByChanceStartsBelowARemainderOfTen) {
+  // A chance of 3: q = 33, so the draws 9, 10, 42 and 43 leave the remainders 9, 10, 9 and 10.
+  const struct {
+    uint32_t draw, want;
+  } cases[] = {{0, 1}, {9, 1}, {10, 0}, {32, 0}, {33, 1}, {42, 1}, {43, 0}, {16383, 0}};  // the last: 15
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.draw);
+    kit::reset();
+    enemy(3);
+    own(3, 4, 1, 3, 2, 1);
+    random_test::next_random(c.draw);
+    EXPECT_EQ(kit::call(check_for_alternate_macro_start, {kSlot, 2}), c.want);
+    EXPECT_EQ(sprite(kSlot).get(spr::alternate_active), c.want);
+  }
 }
 
 TEST_F(AlternateMacrosTest, AMacroOfOnlyThePassEndStartsAndEndsInOneStep) {

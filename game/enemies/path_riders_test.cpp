@@ -216,4 +216,35 @@ TEST_F(PathRidersTest, ErasingPutsBackWhatActiveSlotsHold) {
   EXPECT_EQ(map_bytes(), want);
 }
 
+TEST_F(PathRidersTest, ClimbingTheColumnsAndErasingThePathsReplay) {
+  // Three riders at the foot or the top of a column: up the one ahead, down the one ahead,
+  // down the one below; then two riders lay their paths and the continue erases them.
+  kit::replay([] {
+    std::vector<std::string> rows = blank(40, 16);
+    for (int32_t r = 1; r <= 5; ++r) rows[size_t(r)][9] = r % 2 ? 'a' : 'b';
+    for (int32_t r = 7; r <= 12; ++r) rows[size_t(r)][21] = 'a';
+    for (int32_t r = 7; r <= 11; ++r) rows[size_t(r)][30] = 'b';
+    run(rows, 14, 2, 38, 'a');
+    draw(rows, true);
+    world::sprite_set(0, 7);
+    world::place_enemy(5, {.move_type = 5, .x = 8, .y = 6, .facing = 2});
+    world::place_enemy(6, {.move_type = 5, .x = 20, .y = 6, .facing = 2});
+    world::place_enemy(7, {.move_type = 5, .x = 30, .y = 6, .facing = 6});
+    kit::call(move_type_5_or_6_1_block_start, {5, 1});
+    kit::call(move_type_5_or_6_1_block_start, {6, 1});
+    kit::call(move_type_5_or_6_1_block_start, {7, uint32_t(-1)});
+    for (uint32_t slot : {5u, 6u, 7u}) slot_active.at(slot).set(0);  // they laid no path
+    world::macros({{0x0001, 0xFFFF}});
+    ride(2, {.x = 10, .y = 14, .facing = 2, .left_turn = 4, .right_turn = 30});
+    ride(11, {.x = 26, .y = 14, .facing = 6, .left_turn = 4, .right_turn = 30});
+    for (int frame = 0; frame < 6; ++frame)
+      for (uint32_t slot : {2u, 11u}) kit::call(move_type_5_start, {slot});
+    kit::call(erase_riding_paths_start);
+  });
+  // What the straight run shows: each rider at the column's far end, and the paths gone.
+  EXPECT_EQ(y_of(5), 1);
+  EXPECT_EQ(y_of(6), 12);
+  EXPECT_EQ(y_of(7), 11);
+}
+
 }  // namespace

@@ -183,6 +183,14 @@ TEST_F(SleepersTest, BoxThenTimedCountsOnlyAfterTheFirstEntry) {
   EXPECT_EQ(sprite(kSlot).get(spr::sleep_timer), kReload - 1);
 }
 
+TEST_F(SleepersTest, BoxThenTimedWithNoTimeLeftTestsOnTheFrameAfterTheEntry) {
+  // A definition of this mode with a sleep timer of 0 sets up exactly this: the timer is not
+  // counted past 0 into 65,535 frames, the wake test comes at once.
+  combat_box_stand_in();
+  run_box_frames(2, 0, {{kOutside, false, 0}, {kInside, false, 0}, {kOutside, true, 1}});
+  EXPECT_EQ(sprite(kSlot).get(spr::box_triggered), 0u);
+}
+
 TEST_F(SleepersTest, ProtectionStopsBoxWakesAndClearsLatches) {
   combat_box_stand_in();
   sleeper(kSlot + 1, 0, 100, 10);  // awake, with its latch set

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemies/random_test_util.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 
@@ -103,6 +104,18 @@ TEST_F(WalkersTest, TurnsAtTheTurningPointAndStepsInTheSameCall) {
   EXPECT_EQ(image_x(), 3);
 }
 
+TEST_F(WalkersTest, ATurnAtTheRightBoundWithAChanceDrawsTowardsTheLeftBound) {
+  // Facing right at its right bound, the walker is not at its left bound: it draws. d = 20,
+  // q = 20 * 100 / 50 = 40, and a draw of 47 leaves 7: the turning point is column 17.
+  ground_map();
+  walker({.x = 30, .facing = 2, .left = 10, .right = 30, .target = 30, .chance = 50});
+  random_test::next_random(47);
+  EXPECT_EQ(step(), 0u);
+  EXPECT_EQ(sprite().get(spr::facing), 6);
+  EXPECT_EQ(target(), 17);
+  EXPECT_EQ(x(), 29) << "it steps in the same call";
+}
+
 TEST_F(WalkersTest, ATurnOntoTheBoundStopsThere) {
   // Facing left at the right bound itself: the new turning point is where it stands.
   ground_map();
@@ -146,16 +159,19 @@ TEST_F(WalkersTest, ADropStepsDownAndFalls) {
     const char* what;
     int floor_row;  // below the ledge; 8: none
     int32_t want_y;
+    char top = '=';  // the floor's first row; floor below it
   } cases[] = {
       {"onto a floor", 6, 6},
       {"to the last row", 8, 7},
+      {"onto a climbable 25", 6, 6, '|'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     kit::reset();
     ground_map([&](std::vector<std::string>& rows) {
       for (int r = kGround; r < 8; ++r)
-        for (int col = 21; col < 40; ++col) rows[size_t(r)][size_t(col)] = r >= c.floor_row ? '=' : '.';
+        for (int col = 21; col < 40; ++col)
+          rows[size_t(r)][size_t(col)] = r < c.floor_row ? '.' : r == c.floor_row ? c.top : '=';
     });
     walker({.x = 20, .facing = 2, .target = 30});
     EXPECT_EQ(step(), 0u);
@@ -269,6 +285,31 @@ TEST_F(WalkersTest, GetRandomBoundDrawsWithinTheDistance) {
       }
       EXPECT_EQ(target(), c.direction == 6 ? 10 + r : 30 - r);
     }
+  }
+}
+
+TEST_F(WalkersTest, GetRandomBoundAtTheExactEdgesOfTheDraw) {
+  // A chance of 50 makes q twice the distance: a remainder of d - 1 is the last column short
+  // of the walker, a remainder of exactly d is the bound.
+  const struct {
+    const char* what;
+    int32_t x, direction;
+    uint32_t draw;
+    int32_t want;
+  } cases[] = {
+      {"left, remainder 0", 20, 6, 40, 10},      {"left, remainder d - 1", 20, 6, 9, 19},
+      {"left, remainder d", 20, 6, 10, 10},      {"left, remainder d after a wrap", 20, 6, 30, 10},
+      {"left, remainder d + 1", 20, 6, 31, 10},  {"right, remainder d - 1", 24, 2, 5, 25},
+      {"right, remainder d", 24, 2, 6, 30},      {"right, the largest draw", 24, 2, 16383, 30 - 16383 % 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::reset();
+    ground_map();
+    walker({.x = c.x, .facing = c.direction, .left = 10, .right = 30, .chance = 50});
+    random_test::next_random(c.draw);
+    kit::call(get_random_bound_start, {kSlot, uint32_t(c.direction)});
+    EXPECT_EQ(target(), c.want);
   }
 }
 

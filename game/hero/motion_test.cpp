@@ -131,6 +131,20 @@ TEST_F(MotionTest, OverAGapTheHeroDropsThreeBlocksAFrame) {
   EXPECT_EQ(spot(0), spot_at(kX, 15, 2));
 }
 
+TEST_F(MotionTest, AnyOfTheSupportingBlocksHoldsTheHero) {
+  // Under the feet alone, with open air below: 82, 25 and 48 are ground as a floor is.
+  for (uint8_t code : {kFloor, uint8_t(82), uint8_t(25), uint8_t(48)}) {
+    SCOPED_TRACE(int(code));
+    kit::reset();
+    standing(0, {{kX, kY, code}, {kX, kY + 1, 0}, {kX, kY + 2, 0}, {kX, kY + 3, 0}});
+    fall_count.set(0);
+    frame();
+    EXPECT_EQ(spot(0), spot_at(kX, kY, 2));
+    EXPECT_EQ(fall_count.get(), 0u);
+    EXPECT_EQ(action(), kStand);
+  }
+}
+
 TEST_F(MotionTest, ASlopeUnderTheFeetSlidesTheHeroAndCountsAsFalling) {
   for (uint8_t slope : {kSlopeRight, kSlopeLeft}) {
     SCOPED_TRACE(int(slope));

@@ -324,6 +324,17 @@ TEST_F(RopeTest, TheEraseClearsThreeRowsFurtherUp) {
   hero().set(sprite_record::rope_state, 0);
   kit::call(erase_rope_start, {kOffset});
   EXPECT_EQ(kit::call_count(clear_rope_area_start), 7);
+  // With the top two rows further down, its third row up lies inside the view: exactly
+  // rows 12 to 7 are cleared, 7 being rope_top - 3.
+  kit::reset();
+  rope_from_8_to_3();
+  rope_top.set(10);
+  rope_base.set(12);
+  kit::spy(clear_rope_area_start).args(3);
+  kit::call(erase_rope_start, {kOffset});
+  std::vector<uint32_t> rows;
+  for (const kit::Call& c : kit::calls_to(clear_rope_area_start)) rows.push_back(c.args[1] + uint32_t(kScrollY));
+  EXPECT_EQ(rows, (std::vector<uint32_t>{12, 11, 10, 9, 8, 7}));
 }
 
 // A rope picture that logs its line, clobbers every register it may (D0-D3, D5, D6, A0-A2) and

@@ -48,6 +48,7 @@ TEST_F(SlideTest, AtMostTwoStepsAFrameDownTheSlope) {
       {"open air: down and across", {"......", ".\\....", "......", "......", "......", "======"}, 1, 1, 1,
        false, 2, 2, false, true},
       {"a floor beside ends it", {"......", ".\\=...", "======"}, 1, 1, 1, false, 1, 0, true, true},
+      {"82s beside hold it on its row", {"......", ".\\RR..", "======"}, 1, 1, 1, false, 2, 0, false, true},
       {"a floor below ahead ends it", {"......", ".\\....", "..=...", "======"}, 1, 1, 1, false, 1, 1, true, true},
       {"an exit ends it", {"......", ".\\E...", "======"}, 1, 1, 1, false, 1, 0, true, true},
       {"a floor while thrusting: the action is the thrust's", {"......", ".\\=...", "======"}, 1, 1, 1, true, 1,

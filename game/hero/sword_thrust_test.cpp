@@ -229,6 +229,7 @@ TEST_F(ThrustTest, OnTheGroundAThrustSlidesOnSlopesAndDropsThroughOpenAirAndDoor
     std::vector<Block> column;  // the blocks at x = 20 from the hero's row down
     int32_t dy;
     int32_t slide;  // the slide's direction, 0 none
+    bool riding = false;
   };
   const Case cases[] = {
       {"a floor: nothing", {{kX, kY, kFloor}}, 0, 0},
@@ -239,6 +240,9 @@ TEST_F(ThrustTest, OnTheGroundAThrustSlidesOnSlopesAndDropsThroughOpenAirAndDoor
       {"86 under the feet", {{kX, kY, kSlopeRight}}, 0, 1},
       {"37 under the feet", {{kX, kY, kSlopeLeft}}, 0, -1},
       {"open, then 86: the pass slides", {{kX, kY, 0}, {kX, kY + 1, kSlopeRight}}, 1, 1},
+      {"riding over open air: no drop", {{kX, kY, 0}, {kX, kY + 1, 0}, {kX, kY + 2, kFloor}}, 0, 0, true},
+      {"riding on an 86: no slide", {{kX, kY, kSlopeRight}}, 0, 0, true},
+      {"riding, open, then 37: neither", {{kX, kY, 0}, {kX, kY + 1, kSlopeLeft}}, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,6 +251,7 @@ TEST_F(ThrustTest, OnTheGroundAThrustSlidesOnSlopesAndDropsThroughOpenAirAndDoor
     for (int32_t y = kY; y < kHeight; ++y) world::set_block(kX, y, 0);
     for (const Block& b : c.column) world::set_block(b.x, b.y, b.code);
     ASSERT_EQ(start_thrust(), 1u);
+    hero().set(sprite_record::riding, c.riding ? 1 : 0);
     kit::stand_in(slide_start).args(2);
     thrust_frame();
     EXPECT_EQ(spot(0).y, kY + c.dy);

@@ -44,9 +44,12 @@ const Case kCases[] = {
     {"53 with none", 53, {}, {3, 4}, 0, {}},
     {"48 with the shield", 48, {}, {kShield}, 1, {}},
     {"48 without", 48, {}, {26}, 0, {}},
+    {"49 with item 19", 49, {}, {19}, 1, {}},
     {"49 with item 4", 49, {}, {4}, 1, {}},
+    {"49 with none", 49, {}, {15, 20}, 0, {}},
     {"50 with item 3", 50, {}, {3}, 1, {}},
     {"50 with item 14", 50, {}, {14}, 1, {}},
+    {"51 with item 15", 51, {}, {15}, 1, {}},
     {"51 with item 9", 51, {}, {9}, 1, {}},
     {"51 with none", 51, {}, {14}, 0, {}},
     {"47 with item 24", 47, {}, {24}, 1, {}},
@@ -75,6 +78,39 @@ TEST_F(ToolAvailabilityTest, EachIdFollowsItsRowAndAsksOnlyWhatItNeeds) {
       EXPECT_EQ(items_test::first_args(check_experience_start), c.asked);
       EXPECT_EQ(kit::call_count(mark_experience_start), 0);
     }
+}
+
+TEST_F(ToolAvailabilityTest, EveryKeyRowAsksItsOwnKeyThenItsOwnGate) {
+  // The door keys 0-17: key experience 129 + id; the dropped keys' gates, 0 for none.
+  struct Key {
+    uint32_t id, key, gate;
+  };
+  const Key keys[] = {{0, 129, 0},    {1, 130, 164},  {2, 131, 0},    {3, 132, 0},    {4, 133, 0},    {5, 134, 165},
+                      {6, 135, 0},    {7, 136, 166},  {8, 137, 167},  {9, 138, 168},  {10, 139, 169}, {11, 140, 170},
+                      {12, 141, 171}, {13, 142, 172}, {14, 143, 173}, {15, 144, 174}, {16, 145, 175}, {17, 146, 176}};
+  for (const Key& k : keys) {
+    struct Row {
+      const char* what;
+      std::set<uint32_t> flags;
+      uint32_t answer;
+      std::vector<uint32_t> asked;
+    };
+    std::vector<Row> rows = {{"taken", {k.key, k.gate}, 1, {k.key}}};
+    if (k.gate == 0) {
+      rows.push_back({"not taken", {}, 0, {k.key}});
+    } else {
+      rows.push_back({"dropped, not taken", {k.gate}, 0, {k.key, k.gate}});
+      rows.push_back({"not dropped", {}, 1, {k.key, k.gate}});
+    }
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << "key " << k.id << " " << r.what);
+      kit::reset();
+      items_test::stand_in_flags(r.flags);
+      for (uint32_t i = 0; i < 28; ++i) item_quantities.at(i).set(0x8002);  // items never decide a key
+      EXPECT_EQ(kit::call(check_if_have_tool_start, {k.id}), r.answer);
+      EXPECT_EQ(items_test::first_args(check_experience_start), r.asked);
+    }
+  }
 }
 
 TEST_F(ToolAvailabilityTest, AnswersTheSameWithYields) {

@@ -272,7 +272,7 @@ TEST_F(ToolPickupTest, TheSwordReachesThreeColumnsOfOneRow) {
     put_tool(9, c.x, c.y, 1, 42);
     kit::call(check_tool_collision_start);
     EXPECT_EQ(touched(), c.touched ? std::vector<uint32_t>{42} : std::vector<uint32_t>{});
-    EXPECT_EQ(kit::call_count(play_sound_start), c.touched ? 1 : 0);
+    ASSERT_EQ(kit::call_count(play_sound_start), c.touched ? 1 : 0);
     if (c.touched) {
       EXPECT_EQ(kit::calls_to(play_sound_start)[0].args[0], 3u);
     }

@@ -164,19 +164,34 @@ void look_at_menu() {
   uint32_t widest = 0;
   for (uint32_t i = 0; i < m.options; ++i) widest = std::max(widest, text_width(option_text(i)));
   m.option_x = 192 - widest / 2;
-  constexpr uint32_t kBackground = 20, kOption = 79, kHighlight = 82;
+  // The options as the menu draws them, in turn over the page cleared to line 210, one under the other
+  // (a glyph's lower rows reach into the next option's, whose glyphs are drawn after it).
+  constexpr uint32_t kBackground = 20, kOption = 79, kHighlight = 82, kCleared = 210;
   const uint32_t h = font_fixture::kRows;
+  auto top_of = [h](uint32_t i) { return 2 * h + 27 + (h - 6) * i; };
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> drawn;  // (x, y) -> colour index
   for (uint32_t i = 0; i < m.options; ++i) {
-    const uint32_t top = 2 * h + 27 + (h - 6) * i;
     const uint32_t colour = i == mmenu_option.get() ? kHighlight : kOption;
+    uint32_t x = m.option_x;
+    for (char c : option_text(i)) {
+      for (uint32_t r = 0; r < h; ++r)
+        for (uint32_t k = 0; k < font_fixture::width(c); ++k) {
+          if (font_fixture::opaque(c, k, r)) drawn[{x + k, top_of(i) + r}] = colour;
+          else if (top_of(i) + r <= kCleared) drawn.emplace(std::pair{x + k, top_of(i) + r}, kBackground);
+        }
+      x += font_fixture::width(c) + 1;
+    }
+  }
+  // Each option's glyphs, pixel by pixel, as the field shows them.
+  for (uint32_t i = 0; i < m.options; ++i) {
     uint32_t x = m.option_x, pixels = 0, wrong = 0;
     for (char c : option_text(i)) {
       for (uint32_t r = 0; r < h; ++r)
         for (uint32_t k = 0; k < font_fixture::width(c); ++k) {
-          const bool opaque = font_fixture::opaque(c, k, r);
-          pixels += opaque;
-          const uint32_t want = colour_of.count(opaque ? colour : kBackground) ? colour_of[opaque ? colour : kBackground] : 0;
-          wrong += top + r >= last || shown(x + k, top + r) != want;
+          pixels += font_fixture::opaque(c, k, r);
+          if (!drawn.count({x + k, top_of(i) + r})) continue;  // the frame under the cleared area
+          const uint32_t want = colour_of[drawn[{x + k, top_of(i) + r}]];
+          wrong += top_of(i) + r >= last || shown(x + k, top_of(i) + r) != want;
         }
       x += font_fixture::width(c) + 1;
     }
@@ -187,9 +202,16 @@ void look_at_menu() {
   if (colour_of[kOption] == colour_of[kBackground] || colour_of[kHighlight] == colour_of[kBackground]) ++m.mismatches;
 }
 
-kit::Outcome to_the_title_menu() {
+// The title menu is down when its loop lets the buttons settle; the run goes on to the map's
+// place.
+kit::Outcome through_the_title_menu() {
   menu_seen = MenuSeen{};
-  return run_game_until(mmenu_loop_start);
+  return run_game_until(stop_overworld_music_start, [] {
+    kit::spy(debounce_trig_start).copies([](const kit::Call&) {
+      if (player.phase == Phase::menu && !menu_seen.taken) look_at_menu();
+      return none();
+    });
+  });
 }
 
 void expect_title_menu(const MenuSeen& m) {
@@ -204,9 +226,7 @@ void expect_title_menu(const MenuSeen& m) {
 }
 
 TEST_F(WholeGamePictures, TheTitleMenuShowsEachOption) {
-  const kit::Outcome o = to_the_title_menu();
-  expect_whole(o, mmenu_loop_start);
-  look_at_menu();
+  expect_whole(through_the_title_menu(), stop_overworld_music_start);
   expect_title_menu(menu_seen);
 }
 

@@ -63,7 +63,8 @@ void expect_font() {
   const std::vector<uint32_t> ends = pictures::ends_of(starts, initial_data_area.get() + mg::save_area);
   for (size_t k = 0; k < codes.size(); ++k) {
     SCOPED_TRACE("glyph of code " + std::to_string(32 + codes[k]));
-    const pictures::Decoded d = pictures::glyph(pictures::bytes(starts[k], ends[k]), read16(widths + 2 * codes[k]), rows);
+    const uint32_t width = read16(widths + 2 * codes[k]);
+    const pictures::Decoded d = pictures::glyph(pictures::bytes(starts[k], ends[k]), width, rows);
     EXPECT_TRUE(d.ok) << d.fault;
   }
 }
@@ -164,8 +165,8 @@ void look_at_menu() {
   uint32_t widest = 0;
   for (uint32_t i = 0; i < m.options; ++i) widest = std::max(widest, text_width(option_text(i)));
   m.option_x = 192 - widest / 2;
-  // The options as the menu draws them, in turn over the page cleared to line 210, one under the other
-  // (a glyph's lower rows reach into the next option's, whose glyphs are drawn after it).
+  // The options as the menu draws them, in turn over the page cleared to line 210, one under
+  // the other (a glyph's lower rows reach into the next option's, whose glyphs come after it).
   constexpr uint32_t kBackground = 20, kOption = 79, kHighlight = 82, kCleared = 210;
   const uint32_t h = font_fixture::kRows;
   auto top_of = [h](uint32_t i) { return 2 * h + 27 + (h - 6) * i; };

@@ -336,9 +336,9 @@ RoomSeen room_seen;
 
 // What lies behind the subscreen's page and behind plane A's page 1 (the same when it is page
 // 1), as far as an icon put on a page's last line would reach (56 lines), and the field, as
-// they were before it opened; compared once it has closed. Left out: line_starts_a, which the subscreen's scrolls and reinit_lct_A write, and the
-// real-time records before the line tables, which every play refills (the room's music
-// restarts while the subscreen is up).
+// they were before it opened; compared once it has closed. Left out: line_starts_a, which the
+// subscreen's scrolls and reinit_lct_A write, and the real-time records before the line
+// tables, which every play refills (the room's music restarts while the subscreen is up).
 constexpr uint32_t kPageBytes = 240 * 416, kBehind = 56 * 416, kRealTimeRecords = 514;
 struct BeforeSubscreen {
   std::vector<uint32_t> behind;  // addresses, each once

@@ -72,10 +72,12 @@ TEST_F(DiscPictures, TheFontDecodesWithinItsOwnBytes) {
     SCOPED_TRACE(std::string(1, code));
     const uint32_t width = word_at(g, mg::font + kWidths + 2 * codes[k]);
     EXPECT_EQ(width, font_fixture::width(code));
-    const pictures::Decoded d = pictures::glyph({g.begin() + starts[k], g.begin() + ends[k]}, width, font_fixture::kRows);
+    const pictures::Decoded d =
+        pictures::glyph({g.begin() + starts[k], g.begin() + ends[k]}, width, font_fixture::kRows);
     ASSERT_TRUE(d.ok) << d.fault;
     for (uint32_t y = 0; y < d.rows; ++y)
-      for (uint32_t x = 0; x < width; ++x) EXPECT_EQ(d.pixel(x, y) >= 0, font_fixture::opaque(code, x, y)) << x << "," << y;
+      for (uint32_t x = 0; x < width; ++x)
+        EXPECT_EQ(d.pixel(x, y) >= 0, font_fixture::opaque(code, x, y)) << x << "," << y;
   }
 }
 
@@ -116,7 +118,8 @@ TEST_F(DiscPictures, TheLowestTilesLeaveTheGuardBelowThePageUntouched) {
     uint32_t shown = 0, written = 0;
     for (uint32_t k = 0; k < kPage; ++k) written += read8(page + k) != 0;
     for (uint32_t y = 0; y < m.height; ++y)
-      for (uint32_t x = 0; x < m.width; ++x) shown += read8(page + (c.y + m.top + y) * 416 + c.x + m.left + x) == m.colour;
+      for (uint32_t x = 0; x < m.width; ++x)
+        shown += read8(page + (c.y + m.top + y) * 416 + c.x + m.left + x) == m.colour;
     EXPECT_EQ(shown, m.width * m.height) << "its mark where it was put";
     EXPECT_EQ(written, shown) << "and nothing else";
   }

@@ -326,9 +326,52 @@ struct RoomSeen {
   int32_t ledge_slot_x = 0, ledge_slot_y = 0, top_slot_x = 0, top_slot_y = 0;
   // The subscreen's fields: half way down and down.
   Covered half_down, down;
+  // Once it has closed: the bytes behind its page and page 1 that changed (but for the two
+  // areas left out below), the entries of line_offset_table that do not hold 416 x y, and the
+  // pixels of the playfield's field that differ from the field before it opened.
+  uint32_t behind_changed = 0xFFFFFFFFu, offsets_wrong = 0xFFFFFFFFu, field_changed = 0xFFFFFFFFu;
   bool operator==(const RoomSeen&) const = default;
 };
 RoomSeen room_seen;
+
+// What lies behind the subscreen's page and behind plane A's page 1 (the same when it is page
+// 1), as far as an icon put on a page's last line would reach (56 lines), and the field, as
+// they were before it opened; compared once it has closed. Left out: line_starts_a, which the
+// subscreen's scrolls and reinit_lct_A write, and the real-time records before the line
+// tables, which every play refills (the room's music restarts while the subscreen is up).
+constexpr uint32_t kPageBytes = 240 * 416, kBehind = 56 * 416, kRealTimeRecords = 514;
+struct BeforeSubscreen {
+  std::vector<uint32_t> behind;  // addresses, each once
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> field;
+  bool closed = false;
+};
+BeforeSubscreen before_subscreen;
+
+void take_before_subscreen(uint32_t page) {
+  BeforeSubscreen& b = before_subscreen;
+  b = BeforeSubscreen{};
+  std::set<uint32_t> behind;
+  for (uint32_t end : {page + kPageBytes, plane_a_buffer1.get() + kPageBytes})
+    for (uint32_t a = end; a < end + kBehind; ++a) behind.insert(a);
+  b.behind.assign(behind.begin(), behind.end());
+  for (uint32_t a : b.behind) b.bytes.push_back(uint8_t(read8(a)));
+  b.field = disc::field_now();
+}
+void look_after_subscreen() {
+  const BeforeSubscreen& b = before_subscreen;
+  RoomSeen& r = room_seen;
+  auto in = [](uint32_t a, uint32_t from, uint32_t size) { return a >= from && a < from + size; };
+  r.behind_changed = 0;
+  for (size_t k = 0; k < b.behind.size(); ++k)
+    r.behind_changed += read8(b.behind[k]) != b.bytes[k] && !in(b.behind[k], line_starts_a.get(), 960) &&
+                        !in(b.behind[k], rt_record_area.get(), kRealTimeRecords);
+  r.offsets_wrong = 0;
+  for (uint32_t y = 0; y < 240; ++y) r.offsets_wrong += read32(line_offset_table.get() + 4 * y) != 416 * y;
+  const std::vector<uint32_t> f = disc::field_now();
+  r.field_changed = 0;
+  for (size_t k = 0; k < f.size(); ++k) r.field_changed += f[k] != b.field[k];
+}
 
 // The breakable block's two walls as its set-up stamps them (37 on the left, 86 on the right,
 // 14 rows from its row up), or the room's own blocks there.
@@ -475,7 +518,14 @@ kit::Outcome through_room_1() {
       room_seen.subscreen = c.args[0];
       room_seen.playfield = c.args[1];
       room_seen.selected_before = selected_item.get();
+      take_before_subscreen(c.args[0]);
       next_stage(Stage::subscreen);
+      return none();
+    });
+    // Closed: back from the subscreen, the playfield's loop asks for the pointer.
+    kit::spy(pt_status_start).copies([](const kit::Call&) {
+      if (before_subscreen.closed) look_after_subscreen();
+      before_subscreen.closed = false;
       return none();
     });
     // Half way down: the step to boundary 120 begins (its level 60) with 112 on the screen.
@@ -496,7 +546,10 @@ kit::Outcome through_room_1() {
       return none();
     });
     kit::spy(reinit_lct_A_start).copies([](const kit::Call&) {
-      if (route.stage == Stage::subscreen) next_stage(Stage::stand_up);
+      if (route.stage == Stage::subscreen) {
+        next_stage(Stage::stand_up);
+        before_subscreen.closed = true;
+      }
       return none();
     });
     // After the page flip of a frame: the hero's field on the ledge and on the higher floor.
@@ -572,6 +625,12 @@ void expect_through_room_1(const RoomSeen& r) {
   EXPECT_EQ(r.down.subscreen_rows, uint32_t(kFrameHeight - kHeadLines)) << "every playfield row of the field";
   EXPECT_EQ(r.down.mismatches, 0u) << "each row a subscreen line, eight lines down its picture";
   EXPECT_GE(r.down.colours, 3u) << "its background, boxes and outlines";
+  // The subscreen drew inside its page: behind it and behind page 1 nothing changed but
+  // line_starts_a and the plays' records; the line offsets are whole; the playfield shows as it
+  // did.
+  EXPECT_EQ(r.behind_changed, 0u) << "the memory behind the subscreen's page and page 1";
+  EXPECT_EQ(r.offsets_wrong, 0u) << "line_offset_table holds 416 x y";
+  EXPECT_EQ(r.field_changed, 0u) << "the playfield's field before the subscreen opened and after it closed";
 }
 
 TEST_F(WholeGame, ThroughRoom1ToItsExit) {

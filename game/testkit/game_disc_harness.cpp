@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/combat/enemy_combat_frame.h"
-#include "game/display/font_fixture.h"
+#include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 #include "intro/intro_fixture.h"
@@ -181,27 +181,6 @@ Bytes colour_record() {
   put32(b, b.size(), 0xC3000001);
   for (uint32_t n = 0; n < 64; ++n) put32(b, b.size(), (0x80 + n) << 24 | 0x40 << 16 | (n * 4) << 8 | (255 - n * 4));
   return b;
-}
-
-// The menu graphics the initial load puts at initial_data_area: the item icons and the frame
-// tiles (icon blocks of 24 entries whose offsets count from the block's data), the font, and
-// the save area after them. Every icon is an empty 2 x 2 picture.
-Bytes menu_graphics() {
-  namespace mg = menu_graphics_layout;
-  Bytes g(mg::save_area + 64, 0);
-  for (uint32_t block : {mg::item_icons, mg::frame_icons}) {
-    for (uint32_t i = 0; i < icon_block::entries; ++i) put32(g, block + icon_block::entry_offset(i).offset, 8 * i);
-    for (uint32_t i = 0; i < icon_block::entries; ++i) {
-      put16(g, block + icon_block::data + 8 * i, 2);
-      put16(g, block + icon_block::data + 8 * i + 2, 2);
-    }
-  }
-  // The font, made where it will not stay, then copied into the graphics.
-  const uint32_t scratch = alloc_os_memory(font_fixture::kSize);
-  font_fixture::put(scratch);
-  for (uint32_t k = 0; k < font_fixture::kSize; ++k) g[mg::font + k] = uint8_t(read8(scratch + k));
-  free_os_memory(scratch, font_fixture::kSize);
-  return g;
 }
 
 // A palette record's data: a 4-byte header, then 128 RGB triples.

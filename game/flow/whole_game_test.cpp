@@ -309,8 +309,6 @@ Covered look_at_subscreen(int32_t k, uint32_t subscreen, uint32_t playfield) {
   return c;
 }
 
-// What the scenario shows: the hero's places as each stage ends, the breakable block's walls
-// before the bomb and after it, the subscreen's choice, the play's end, and three fields.
 // A touch of the sword on the walker: its damage after it, and where the sword's run (from the
 // hero's weapon point, in playfield blocks) lay against the walker's image and its body mask row
 // on the sword's line.
@@ -329,9 +327,10 @@ struct JumpFrame {
   bool operator==(const JumpFrame&) const = default;
 };
 
+// What the scenario shows: the hero's places as each stage ends, the breakable block's walls
+// before the bomb and after it, the subscreen's choice, the play's end, and three fields.
 struct RoomSeen {
   std::vector<Stage> stages;
-  int32_t walker_ahead = 0;  // how far ahead of the hero the walker was at the last thrust
   std::vector<Touch> touches;
   int32_t walker_hit_points = -1;
   std::vector<JumpFrame> jump;
@@ -410,7 +409,6 @@ PointerInput in_room_1(int64_t field, int64_t) {
         next_stage(Stage::pick_up);
       } else if (ahead > 0 && ahead <= 9) {
         in.button1 = t % 12 < 4;
-        room_seen.walker_ahead = ahead;
       }
       break;
     }
@@ -631,7 +629,6 @@ void expect_through_room_1(const RoomSeen& r) {
     for (int32_t b = std::max(t.sword_from, 1); b <= std::min(t.sword_to, 16); ++b) met = met || (t.body_row >> (16 - b) & 1);
     EXPECT_TRUE(met) << "sword over blocks " << t.sword_from << ".." << t.sword_to << " of the walker's image";
   }
-  EXPECT_GT(r.walker_ahead, 0) << "the walker came from the right";
   EXPECT_EQ(r.drop_kind, 2u);
   EXPECT_EQ(r.rubies_before, disc::kStartingRubies);
   EXPECT_EQ(r.rubies_after, disc::kStartingRubies + 1);

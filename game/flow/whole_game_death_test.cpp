@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -43,7 +44,8 @@ struct DeathSeen {
   uint32_t hearts = 0;
   int64_t screen_field = -1;  // the field the death screen began in
   // The screen on show when the player's press was taken.
-  uint32_t box_edge = 0, box_inside = 0, hero_pixels = 0, text_pixels = 0;
+  uint32_t box_edge = 0, box_inside = 0, hero_pixels = 0;
+  GlyphsSeen text, text_wanted;  // the text beside the hero, and the disc's text as the font lays it out
   uint32_t countdown_at_press = 0;
   std::vector<uint32_t> results;  // init_death's, then the plays' results
   std::vector<uint32_t> resumed;  // the ninth argument of every play
@@ -80,8 +82,9 @@ void look_at_the_screen() {
   death.box_inside = page_byte(page, 120, 140);
   for (uint32_t y = 88; y < 144; ++y)
     for (uint32_t x = 196; x < 268; ++x) death.hero_pixels += page_byte(page, x, y) == disc::kHeroColour;
-  for (uint32_t y = 104; y < 131; ++y)
-    for (uint32_t x = 104; x < 196; ++x) death.text_pixels += page_byte(page, x, y) != death.box_inside;
+  // The text from (104, 104), between the box's two-pixel edge and the hero's area.
+  death.text = glyphs_at(page, 98, 200, 104, uint8_t(death.box_inside));
+  death.text_wanted = text_layout(104, disc::kDeathText);
   death.countdown_at_press = death_countdown.get();
 }
 
@@ -171,7 +174,8 @@ void expect_death_and_continue(const DeathSeen& d) {
   EXPECT_EQ(d.box_inside, 1u);
   EXPECT_EQ(d.hero_pixels % 36, 0u);
   EXPECT_GE(d.hero_pixels, 36u * 18);
-  EXPECT_GT(d.text_pixels, 0u);
+  EXPECT_EQ(d.text, d.text_wanted) << "the disc's text, glyph by glyph";
+  EXPECT_EQ(d.text_wanted.size(), std::size(disc::kDeathText) - 1);
   EXPECT_GT(d.countdown_at_press, 0u);
   EXPECT_LT(d.countdown_at_press, 88u);
   EXPECT_EQ(d.countdown, d.countdown_at_press) << "frozen by the continue";

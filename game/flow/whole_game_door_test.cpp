@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -20,6 +21,10 @@ using WholeGameDoor = kit::Test;
 
 // The locked sign's panel on plane A: its corners' outline (colour 3) and its inside (1).
 constexpr uint32_t kSignLeft = 128, kSignTop = 100, kSignRight = 256, kSignBottom = 138;
+// Where its one line of text starts.
+constexpr struct {
+  int32_t x, y;
+} kText = {160, 104};
 
 uint32_t page_byte(uint32_t page, uint32_t x, uint32_t y) { return read8(page + y * 416 + x); }
 uint32_t shown_page() { return plane_a_memory.get() + plane_a_selector.get() * 99840 + 32; }
@@ -29,7 +34,8 @@ struct DoorSeen {
   std::vector<uint32_t> key_args;
   uint32_t key = 0xFFFFFFFFu, opened = 0xFFFFFFFFu;
   // The sign on the page on show while the game waited for the press, and that page after.
-  uint32_t corner = 0, far_corner = 0, inside = 0, text_pixels = 0;
+  uint32_t corner = 0, far_corner = 0, inside = 0;
+  GlyphsSeen text, text_wanted;  // its text, and the disc's text as the font lays it out
   uint32_t corner_after = 0xFF, sign_off = 0;
   uint32_t hero_active = 0, place = 0xFFFFFFFFu;
   int plays = 0;
@@ -67,8 +73,8 @@ kit::Outcome locked_door() {
     door.corner = page_byte(sign_page, kSignLeft, kSignTop);
     door.far_corner = page_byte(sign_page, kSignRight, kSignBottom);
     door.inside = page_byte(sign_page, kSignLeft + 8, kSignBottom - 4);
-    for (uint32_t y = kSignTop + 2; y < kSignBottom - 2; ++y)
-      for (uint32_t x = kSignLeft + 2; x < kSignRight - 2; ++x) door.text_pixels += page_byte(sign_page, x, y) != door.inside;
+    door.text = glyphs_at(sign_page, kSignLeft + 2, kSignRight - 1, kText.y, uint8_t(door.inside));
+    door.text_wanted = text_layout(kText.x, disc::kLockedText);
     return none();
   });
   kit::spy(playfield_start);
@@ -101,7 +107,8 @@ void expect_locked(const DoorSeen& d) {
   EXPECT_EQ(d.corner, 3u);
   EXPECT_EQ(d.far_corner, 3u);
   EXPECT_EQ(d.inside, 1u);
-  EXPECT_GT(d.text_pixels, 0u);
+  EXPECT_EQ(d.text, d.text_wanted) << "the disc's text, glyph by glyph";
+  EXPECT_EQ(d.text_wanted.size(), std::size(disc::kLockedText) - 1);
   // Wiped in the same frame; the hero still in the one play of the place.
   EXPECT_EQ(d.corner_after, 0u);
   EXPECT_EQ(d.sign_off, 1u);

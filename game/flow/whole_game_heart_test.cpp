@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "game/flow/whole_game_run.h"
@@ -18,6 +20,7 @@ using namespace whole_game;
 using WholeGameHeart = kit::Test;
 
 constexpr uint32_t kSignTop = 100, kSignBottom = 138, kSignCentre = 192;
+constexpr int32_t kTextTop = 104;
 constexpr uint32_t kRefillSound = 3;  // a heart refilled, and a tool taken
 
 uint32_t page_byte(uint32_t page, uint32_t x, uint32_t y) { return read8(page + y * 416 + x); }
@@ -31,7 +34,9 @@ struct HeartSeen {
   int refills = 0, refill_sounds = 0;
   std::vector<uint32_t> got;  // the items the got sign was asked to name
   // The sign on the page on show while the game waited for the press.
-  uint32_t corner = 0, inside = 0, text_pixels = 0, sign_page = 0;
+  uint32_t corner = 0, inside = 0, sign_page = 0;
+  int32_t left = 0, left_wanted = 0;  // its left edge, and where the texts' widths centre it
+  GlyphsSeen text, text_wanted;        // its texts, and the disc's texts as the font lays them out
   // At the sign's wiping.
   uint32_t hearts = 0, damage = 0xFFFFFFFFu, item = 0, tool_id = 0, wiped_page = 0;
   bool operator==(const HeartSeen&) const = default;
@@ -74,8 +79,13 @@ kit::Outcome heart_container() {
     const uint32_t left = got_sign_left.get();
     heart.corner = page_byte(page, left, kSignTop);
     heart.inside = page_byte(page, kSignCentre, kSignBottom - 4);
-    for (uint32_t y = kSignTop + 2; y < kSignBottom - 2; ++y)
-      for (uint32_t x = left + 2; x < got_sign_right.get() - 2; ++x) heart.text_pixels += page_byte(page, x, y) != heart.inside;
+    // The two texts on one line: 20 columns in from the left edge, 4 between them.
+    const int32_t w1 = text_width(disc::kGotTexts[0]), w2 = text_width(disc::kGotTexts[1]);
+    heart.left = int32_t(left);
+    heart.left_wanted = int32_t(kSignCentre) - (w1 + w2 + 44) / 2;
+    heart.text = glyphs_at(page, int32_t(left) + 2, int32_t(got_sign_right.get()) - 1, kTextTop, uint8_t(heart.inside));
+    heart.text_wanted = text_layout(int32_t(left) + 20, disc::kGotTexts[0]);
+    for (const GlyphSeen& g : text_layout(int32_t(left) + w1 + 24, disc::kGotTexts[1])) heart.text_wanted.push_back(g);
     return none();
   });
   kit::spy(take_out_got_sign_start).args(1);
@@ -110,7 +120,9 @@ void expect_heart_taken(const HeartSeen& h) {
   EXPECT_EQ(h.got, std::vector<uint32_t>{disc::kHeartContainer.item});
   EXPECT_EQ(h.corner, 3u);
   EXPECT_EQ(h.inside, 1u);
-  EXPECT_GT(h.text_pixels, 0u);
+  EXPECT_EQ(h.left, h.left_wanted) << "centred on its texts";
+  EXPECT_EQ(h.text, h.text_wanted) << "the disc's texts, glyph by glyph";
+  EXPECT_EQ(h.text_wanted.size(), std::string(disc::kGotTexts[0]).size() + std::string(disc::kGotTexts[1]).size());
   EXPECT_EQ(h.wiped_page, h.sign_page);
 }
 

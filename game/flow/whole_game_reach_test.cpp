@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/flow/whole_game_run.h"
@@ -148,14 +149,47 @@ constexpr Use kUses[] = {{8, -2, 0},     {25, -1, 1}, {35, 3, 3},  {40, 5, 1},  
 constexpr int kItemFrames = 150;
 static_assert(kItemFrames < int(disc::kLunger.sleep));
 
+// A shot of the hero's: the hero as its launcher found it, and the projectile it became.
+struct ShotSeen {
+  uint32_t type = 0;
+  bool launched = false, ended = false;
+  int32_t slot_x = 0, slot_y = 0, scroll_x = 0, scroll_y = 0, facing = 0;
+  bool crouching = false, jumping_up = false, lunge = false;
+  std::vector<uint32_t> created, created_wanted;  // init_projectile's eleven arguments
+  int record = -1;
+  // Its place (in eighths of a block) at each frame's check while it flew, and the miss effects
+  // made meanwhile (screen blocks, with the count of places seen by then).
+  std::vector<std::pair<int32_t, int32_t>> path, path_wanted;
+  std::vector<std::vector<int32_t>> misses, misses_wanted;
+  bool operator==(const ShotSeen&) const = default;
+};
+
+// The big jump: the hero's place and phase at each call of its rise and its descent.
+struct JumpStep {
+  bool up = false;
+  int32_t x = 0, y = 0, phase = 0;
+  bool operator==(const JumpStep&) const = default;
+};
+
 struct ItemsSeen {
   size_t next = 0;
   int64_t pressed_at = -1;
   bool button1 = false;
   uint32_t rubies = 0, hearts_before = 0, hearts = 0;  // at the end
+  std::vector<uint32_t> rubies_at_use;  // the rubies as each use began (before its counts were set)
   int32_t most_light = 0;  // the lantern's light time at its highest
   bool on_the_rope = false, rubies_sign = false;
-  uint32_t got_sign = 0, protection_flashes = 0, dark = 0;
+  uint32_t got_sign = 0, protection_flashes = 0, protection = 0, dark = 0;
+  uint32_t flashes_right = 0, flashes_left = 0;
+  ShotSeen beam, thrown;  // projectile types 0 and 5
+  // The glove's frames: the countdown at each of its routines' calls, and the frames they came in.
+  std::vector<std::pair<uint32_t, std::string>> glove;
+  std::vector<int> glove_frames;
+  std::vector<uint32_t> blast_in_box, blast_wanted, blast_got;  // damage per slot 1-20
+  std::vector<JumpStep> jump, jump_wanted;
+  int32_t jump_start_x = 0, jump_start_y = 0, jump_facing = 0, landed_x = 0, landed_y = 0;
+  int32_t landed_x_wanted = 0, landed_y_wanted = 0;
+  bool landed = false;
   bool operator==(const ItemsSeen&) const = default;
 };
 ItemsSeen items;
@@ -165,6 +199,11 @@ uint32_t used_item(const Use& u) { return u.item < 0 ? kBeamSword : uint32_t(u.i
 PointerInput with_items(int64_t field, int64_t) {
   PointerInput in{};
   items.on_the_rope = items.on_the_rope || hero_sprite_record.at(0).get(sprite_record::rope_state) != 0;
+  if (!items.jump.empty() && !items.landed && hero_sprite_record.at(0).get(sprite_record::big_jump) == 0) {
+    items.landed = true;
+    items.landed_x = hero_position_record.at(0).get(position_record::x);
+    items.landed_y = hero_position_record.at(0).get(position_record::y);
+  }
   items.most_light = std::max(items.most_light, int32_t(lantern_light_time.get()));
   // The sign of too few rubies and the got sign wait for a press.
   if ((rubies_sign_state.get() == 1 || got_sign_state.get() == 1) && items.pressed_at < 0) {
@@ -185,6 +224,7 @@ PointerInput with_items(int64_t field, int64_t) {
   if (frame >= 88 && frame < 90) in.dx = 4;
   if (frame >= 94 && frame < 96) in.dx = -4;
   if (items.next >= std::size(kUses) || frame < kUses[items.next].frame) return in;
+  items.rubies_at_use.push_back(item_quantities.at(kRubies).get());
   const Use& u = kUses[items.next++];
   if (u.item != -2) item_quantities.at(used_item(u)).set(u.count);
   if (u.rubies >= 0) item_quantities.at(kRubies).set(uint32_t(u.rubies));
@@ -196,12 +236,213 @@ PointerInput with_items(int64_t field, int64_t) {
   return in;
 }
 
+// ---- what the items did, as their routines make it on the room's data ----------------------
+
+// The collision map as the game reads it: the byte at y x the row width + x, with no test of
+// the bounds (off the side of a row is the next row's or the last one's end).
+uint32_t block_at(int32_t x, int32_t y) {
+  return read8(collision_map.get() + uint32_t(y * int32_t(map_row_width.get()) + x));
+}
+bool solid(uint32_t b) { return b == 37 || b == 57 || b == 86; }
+bool hero_floor(uint32_t b) {
+  for (const uint32_t f : {1u, 3u, 5u, 8u, 14u, 28u, 31u, 74u})
+    if (b == f) return true;
+  return false;
+}
+
+Record shot_record(int n) { return Record{projectile_table.get() + projectile_record::size * uint32_t(n)}; }
+
+void launched(ShotSeen& s, const std::vector<uint32_t>& created) {
+  const Record hero = hero_sprite_record.at(0);
+  s.launched = true;
+  s.created = created;
+  s.slot_x = slot_x.at(0).get();
+  s.slot_y = slot_y.at(0).get();
+  s.scroll_x = int32_t(scroll_x.get());
+  s.scroll_y = int32_t(scroll_y.get());
+  s.facing = hero.get(sprite_record::facing);
+  s.crouching = hero.get(sprite_record::crouching) != 0;
+  s.jumping_up = hero.get(sprite_record::jumping_up) != 0;
+  s.lunge = hero.get(sprite_record::lunge) != 0;
+}
+
+// At each frame's check of the projectiles: where the shot's projectile is while it flies.
+void follow(ShotSeen& s) {
+  if (!s.launched || s.ended) return;
+  for (int n = 0; n < 10 && s.record < 0; ++n)
+    if (shot_record(n).get(projectile_record::type) == s.type &&
+        shot_record(n).get(projectile_record::state) != projectile_record::state_free)
+      s.record = n;
+  if (s.record < 0) {
+    s.ended = true;
+    return;
+  }
+  const Record p = shot_record(s.record);
+  const uint32_t state = p.get(projectile_record::state);
+  if (state == projectile_record::state_free) s.ended = true;
+  if (state == projectile_record::state_flying)
+    s.path.emplace_back(p.get(projectile_record::fine_x), p.get(projectile_record::fine_y));
+}
+
+// What a launcher makes of the hero's place, and how its projectile flies on the room's map.
+struct Launcher {
+  int32_t stand_v, crouch_v, left_start;
+  bool lunge;
+  int32_t dx, dy, gravity;
+};
+constexpr Launcher kStraightShot{-1, 0, 13, false, 32, 0, 0}, kLobShot{0, 2, 13, true, 20, -10, 2};
+
+struct Flight {
+  std::vector<uint32_t> created;
+  std::vector<std::pair<int32_t, int32_t>> path;
+  std::vector<std::vector<int32_t>> misses;
+};
+Flight flight_wanted(const ShotSeen& s, const Launcher& l) {
+  Flight f;
+  const int32_t v = s.crouching ? l.crouch_v : s.jumping_up ? -4 : l.stand_v;
+  const int32_t y = s.slot_y + 8 + s.scroll_y + v;
+  const bool right = s.facing == 2;
+  const int32_t step = right ? 1 : -1;
+  int32_t start = right ? s.slot_x + 4 + s.scroll_x : s.slot_x + l.left_start + s.scroll_x;
+  if (l.lunge && s.lunge) start += 4 * step;
+  // The row ahead, as far as it is clear: a wall (57) stops it, a slope only from its side.
+  int32_t c = start;
+  for (; c != start + 11 * step; c += step) {
+    const uint32_t b = block_at(c, y);
+    if (b == 57 || (b == 37 && right) || (b == 86 && s.facing == 6)) break;
+  }
+  const int32_t r = c - step;
+  if (right ? r < start + 10 : r > start - 10) {
+    f.misses.push_back({r - s.scroll_x, y - s.scroll_y, 0});
+    return f;
+  }
+  const int32_t dx = step * l.dx, x0 = r - 3, y0 = y - 2;
+  f.created = {s.type, uint32_t(x0), uint32_t(y0), uint32_t(dx), uint32_t(l.dy), uint32_t(l.gravity), 1, 0, 0, 0, 1};
+  int32_t fine_x = (x0 - dx / 8) * 8, fine_y = (y0 - l.dy / 8) * 8, speed_y = l.dy;
+  const Record type{projectile_type_table.get() + projectile_type::size * s.type};
+  const uint32_t list = dx < 0 ? type.get(projectile_type::left_images) : type.get(projectile_type::right_images);
+  uint32_t frame = 0;
+  while (read8(list + frame + 1) != projectile_type::list_end) ++frame;
+  for (int k = 0; k < 100; ++k) {
+    fine_x = int16_t(fine_x + dx);
+    fine_y = int16_t(fine_y + speed_y);
+    speed_y += l.gravity;
+    const int32_t sx = fine_x / 8 - s.scroll_x, sy = fine_y / 8 - s.scroll_y;
+    if (sx < -8 || sx > 95 || sy < 0 || sy > 51) break;  // off the screen: the flight is over
+    if (read8(list + ++frame) == projectile_type::list_end) frame = 0;
+    f.path.emplace_back(fine_x, fine_y);
+    // Its weapon line against the map: a solid block stops it with a miss there.
+    const Record mask{projectile_image_masks.at(read8(list + frame)).get()};
+    const uint32_t length = mask.get(image_mask_record::weapon_length), point = mask.get(image_mask_record::weapon_point);
+    const int32_t lx = sx + int32_t(point % 18), ly = sy + int32_t(point / 18);
+    bool stopped = false;
+    for (uint32_t d = 0; d < length && !stopped; ++d)
+      if (solid(block_at(lx + int32_t(d) + s.scroll_x, ly + s.scroll_y))) {
+        f.misses.push_back({lx + int32_t(d), ly, int32_t(f.path.size())});
+        stopped = true;
+      }
+    if (stopped) break;
+  }
+  return f;
+}
+
+// The glove's blast: whom it hurts, by the box around the hero and the enemies' classes.
+bool hurt_by_the_glove(uint32_t slot) {
+  const Record definition{enemy_definition_base.get() + (slot - 1) * enemy_definition::size};
+  if (definition.get(enemy_definition::combat_kind) == 7) return true;
+  const uint32_t cls = Record{sprite_records.at(slot).get()}.get(sprite_record::set_key);
+  return cls != 0 && (vulnerability_table.at(cls - 1).get() & 4) != 0;
+}
+std::vector<uint32_t> blast_before;
+void before_the_blast() {
+  const int32_t x = slot_x.at(0).get() + int32_t(scroll_x.get()), y = slot_y.at(0).get() + int32_t(scroll_y.get());
+  blast_before.clear();
+  for (uint32_t slot = 1; slot <= 20; ++slot) {
+    const int32_t sx = slot_x.at(slot).get(), sy = slot_y.at(slot).get();
+    const bool in_box = slot_active.at(slot).get() != 0 && sx >= x - 16 && sx <= x + 16 && sy >= y - 10 && sy <= y + 10;
+    if (in_box) items.blast_in_box.push_back(slot);
+    items.blast_wanted.push_back(in_box && hurt_by_the_glove(slot) ? 200 : 0);
+    blast_before.push_back(damage_counters.at(slot).get());
+  }
+}
+
+void watch_the_items() {
+  blast_before.clear();
+  // The projectiles of the beam of the second use (the first thrust's beam came with the
+  // container's sword item) and of the throw of the third, as their launchers make them.
+  kit::spy(init_projectile_start).args(11).copies([](const kit::Call& c) {
+    for (ShotSeen* s : {&items.beam, &items.thrown})
+      if (items.next == (s == &items.beam ? 2u : 3u) && c.args[0] == s->type && !s->launched) launched(*s, c.args);
+    return none();
+  });
+  kit::spy(init_miss_start).args(2).copies([](const kit::Call& c) {
+    for (ShotSeen* s : {&items.beam, &items.thrown})
+      if (s->launched && !s->ended) s->misses.push_back({int32_t(c.args[0]), int32_t(c.args[1]), int32_t(s->path.size())});
+    return none();
+  });
+  kit::spy(check_projectiles_start).copies([](const kit::Call&) {
+    follow(items.beam);
+    follow(items.thrown);
+    return none();
+  });
+  // The glove's frames (the countdown stands at 0 between them).
+  auto glove = [](const char* what) {
+    return [what](const kit::Call&) {
+      if (glove_countdown.get() != 0 && items.glove.size() < 5) {
+        items.glove.emplace_back(glove_countdown.get(), what);
+        items.glove_frames.push_back(kit::call_count(update_tools_start));
+        if (std::string(what) == "blast") before_the_blast();
+      }
+      return none();
+    };
+  };
+  kit::spy(power_glove_effect_start).copies(glove("effect"));
+  kit::spy(convert_palette_start).copies(glove("true colours"));
+  kit::spy(power_glove_blast_start).copies(glove("blast"));
+  kit::spy(update_projectiles_start).copies([](const kit::Call&) {
+    if (!blast_before.empty() && items.blast_got.empty())
+      for (uint32_t slot = 1; slot <= 20; ++slot) items.blast_got.push_back(damage_counters.at(slot).get() - blast_before[slot - 1]);
+    return none();
+  });
+  // The protection's flashes, facing right and mirrored.
+  kit::spy(draw_slot_flash_start).copies([](const kit::Call&) {
+    ++items.flashes_right;
+    return none();
+  });
+  kit::spy(draw_slot_flash_mirrored_start).copies([](const kit::Call&) {
+    ++items.flashes_left;
+    return none();
+  });
+  // The big jump, call by call.
+  kit::spy(init_big_jump_start).copies([](const kit::Call&) {
+    items.jump_start_x = hero_position_record.at(0).get(position_record::x);
+    items.jump_start_y = hero_position_record.at(0).get(position_record::y);
+    items.jump_facing = hero_sprite_record.at(0).get(sprite_record::facing);
+    return none();
+  });
+  auto step = [](bool up) {
+    return [up](const kit::Call&) {
+      items.jump.push_back({up, hero_position_record.at(0).get(position_record::x),
+                            hero_position_record.at(0).get(position_record::y),
+                            int32_t(hero_sprite_record.at(0).get(sprite_record::jump_phase))});
+      return none();
+    };
+  };
+  kit::spy(big_jump_up_start).copies(step(true));
+  kit::spy(big_jump_down_start).copies(step(false));
+}
+
+void big_jump_wanted(ItemsSeen& i);
+
 kit::Outcome items_in_room_0() {
   items = ItemsSeen{};
+  items.beam.type = 0;
+  items.thrown.type = 5;
   kit::spy(display_rubies_sign_start).copies([](const kit::Call&) {
     items.rubies_sign = true;
     return none();
   });
+  watch_the_items();
   const kit::Outcome o = run_game_until(update_tools_start, [] {
     player.goal = disc::kPlaces[0];
     player.in_place = with_items;
@@ -211,8 +452,86 @@ kit::Outcome items_in_room_0() {
   items.hearts = life_hearts.get();
   items.got_sign = got_sign_state.get();
   items.protection_flashes = protection_count.get();
+  items.protection = protection_flag.get();
+  // What the routines make of the hero's places and the room's data.
+  for (const auto& [shot, launcher] : {std::pair{&items.beam, kStraightShot}, std::pair{&items.thrown, kLobShot}}) {
+    const Flight f = flight_wanted(*shot, launcher);
+    shot->created_wanted = f.created;
+    shot->path_wanted = f.path;
+    shot->misses_wanted = f.misses;
+  }
+  big_jump_wanted(items);
   items.dark = dark_room.get();
   return o;
+}
+
+// The beam flies level, 4 blocks a frame, the throw in its arc, each from where its launcher
+// puts it by the hero, until it leaves the screen or its weapon line meets a wall.
+void expect_the_shots(const ItemsSeen& i) {
+  for (const ShotSeen* shot : {&i.beam, &i.thrown}) {
+    SCOPED_TRACE(shot->type);
+    ASSERT_TRUE(shot->launched);
+    EXPECT_TRUE(shot->ended);
+    EXPECT_EQ(shot->created, shot->created_wanted) << "type, place, speeds, gravity, one run, damage 1";
+    EXPECT_EQ(shot->path, shot->path_wanted);
+    EXPECT_EQ(shot->misses, shot->misses_wanted);
+    EXPECT_GE(shot->path.size(), 3u) << "a flight of some frames";
+  }
+  // The beam on one row, 32 eighths (4 blocks) a frame the way the hero faced.
+  const int32_t ahead = i.beam.facing == 2 ? 32 : -32;
+  for (size_t k = 1; k < i.beam.path.size(); ++k) {
+    EXPECT_EQ(i.beam.path[k].first - i.beam.path[k - 1].first, ahead);
+    EXPECT_EQ(i.beam.path[k].second, i.beam.path[0].second);
+  }
+}
+
+// The glove: the inverted grey, the true colours, again, and the blast, in the five frames after
+// its use; the blast hurt (200 each) every enemy in its box that the glove hurts, and no other.
+void expect_the_glove(const ItemsSeen& i) {
+  using G = std::pair<uint32_t, std::string>;
+  EXPECT_EQ(i.glove, (std::vector<G>{{5, "effect"}, {4, "true colours"}, {3, "effect"}, {2, "true colours"}, {1, "blast"}}));
+  ASSERT_EQ(i.glove_frames.size(), 5u);
+  for (size_t k = 0; k < 5; ++k) EXPECT_EQ(i.glove_frames[k], i.glove_frames[0] + int(k));
+  ASSERT_EQ(i.blast_wanted.size(), 20u);
+  EXPECT_EQ(i.blast_got, i.blast_wanted) << "slots in the box: " << testing::PrintToString(i.blast_in_box);
+}
+
+// The big jump: four frames of its rise, jump_rows[phase] rows each and 2, 2, 1, 1 blocks the
+// way the hero faces; ten frames of descent, the first six only sideways, the last four falling
+// by the rows of phases 3 to 0 until the floor is under it.
+void big_jump_wanted(ItemsSeen& i) {
+  const int32_t dx = i.jump_facing == 2 ? 1 : -1;
+  int32_t x = i.jump_start_x, y = i.jump_start_y;
+  for (int32_t phase = 0; phase < 4; ++phase) {
+    i.jump_wanted.push_back({true, x, y, phase});
+    for (int32_t n = 0; n < jump_rows.at(uint32_t(phase)).get() && !solid(block_at(x, y - 1)); ++n) --y;
+    for (int32_t n = 0; n < (phase < 2 ? 2 : 1) && !solid(block_at(x + dx, y)); ++n) x += dx;
+  }
+  bool down = true;
+  for (int32_t phase = 9; phase >= 0 && down; --phase) {
+    i.jump_wanted.push_back({false, x, y, phase});
+    if (phase < 4)
+      for (int32_t n = 0; n < jump_rows.at(uint32_t(phase)).get(); ++n) {
+        const uint32_t below = block_at(x + dx, y + 1);
+        ++y;
+        if (hero_floor(below)) {
+          down = false;
+          break;
+        }
+      }
+    x += dx;
+  }
+  i.landed_x_wanted = x;
+  i.landed_y_wanted = y;
+}
+
+void expect_the_big_jump(const ItemsSeen& i) {
+  EXPECT_EQ(i.jump, i.jump_wanted);
+  EXPECT_EQ(i.jump.size(), 14u) << "four frames up, ten down";
+  EXPECT_TRUE(i.landed);
+  EXPECT_EQ(i.landed_x, i.landed_x_wanted);
+  EXPECT_EQ(i.landed_y, i.landed_y_wanted);
+  EXPECT_EQ(i.landed_y, disc::kRooms[0].floor_row) << "back on the floor";
 }
 
 void expect_items_used(const ItemsSeen& i) {
@@ -224,11 +543,24 @@ void expect_items_used(const ItemsSeen& i) {
   // The first thrust took the heart container by the entry; its sign went at a press.
   EXPECT_EQ(i.hearts, i.hearts_before + 1);
   EXPECT_EQ(i.got_sign, 0u);
-  // The protection (20 rubies) flashed the hero, facing either way.
-  EXPECT_GT(i.protection_flashes, 0u);
-  // The place is dark: the lamp lit the lantern.
+  // What each use paid: the glove 10 rubies, the big jump 5, the protection (its 20 made
+  // first) 20; the glove at last with 4 paid nothing.
+  EXPECT_EQ(i.rubies_at_use, (std::vector<uint32_t>{disc::kStartingRubies, disc::kStartingRubies, disc::kStartingRubies,
+                                                    disc::kStartingRubies, disc::kStartingRubies - 10,
+                                                    disc::kStartingRubies - 10, disc::kStartingRubies - 15, 0, 0}));
+  // The protection flashed the hero in 64 frames' drawings, facing either way, and ended.
+  EXPECT_EQ(i.protection_flashes, 64u);
+  EXPECT_EQ(i.flashes_right + i.flashes_left, 64u);
+  EXPECT_GT(i.flashes_right, 0u);
+  EXPECT_GT(i.flashes_left, 0u);
+  EXPECT_EQ(i.protection, 0u);
+  // The place is dark: the lamp lit the lantern, from out, for the best lamp a new game owns
+  // (item 2): its full time and the 32 frames of the rise.
   EXPECT_EQ(i.dark, 1u);
-  EXPECT_GT(i.most_light, 0);
+  EXPECT_EQ(i.most_light, 1280 + 32);
+  expect_the_shots(i);
+  expect_the_glove(i);
+  expect_the_big_jump(i);
 }
 
 TEST_F(WholeGameReach, TheHerosItemsInRoomZero) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,6 +137,28 @@ SpriteSeen hero_in_field(const std::vector<uint32_t>& frame);
 
 // The display lines above the playfield's first line (the display programs' head).
 inline constexpr int32_t kHeadLines = 22;
+
+// ---- text on a picture ---------------------------------------------------------------------------
+
+// A glyph of drawn text: its character and the column its first pixel column stands in.
+struct GlyphSeen {
+  int32_t x = 0;
+  char code = 0;
+  bool operator==(const GlyphSeen&) const = default;
+};
+using GlyphsSeen = std::vector<GlyphSeen>;
+inline void PrintTo(const GlyphSeen& g, std::ostream* os) { *os << "'" << g.code << "' at " << g.x; }
+// Where the font routine puts the glyphs of `text` drawn from column x: each its width and a gap
+// column right of the one before, the codes without a glyph skipped. The widths are those of the
+// font the game was given (font_record).
+GlyphsSeen text_layout(int32_t x, const std::string& text);
+// The width the font's measure gives a text: each character's width and one gap column.
+int32_t text_width(const std::string& text);
+// The text a 416-byte-wide picture shows on the font's 27 rows from line y, between columns left
+// and right - 1, over `background`: at each column that is not all background, the glyph of the
+// font the game was given that is drawn there exactly (colour 7 where its runs cover, the
+// background elsewhere, its gap column background), or '?' where none is.
+GlyphsSeen glyphs_at(uint32_t picture, int32_t left, int32_t right, int32_t y, uint8_t background);
 
 // ---- the game state -----------------------------------------------------------------------------
 

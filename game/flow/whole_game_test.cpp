@@ -8,6 +8,7 @@
 // yields and must end the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -308,11 +309,32 @@ Covered look_at_subscreen(int32_t k, uint32_t subscreen, uint32_t playfield) {
   return c;
 }
 
+// A touch of the sword on the walker: its damage after it, and where the sword's run (from the
+// hero's weapon point, in playfield blocks) lay against the walker's image and its body mask row
+// on the sword's line.
+struct Touch {
+  uint32_t damage = 0;
+  int32_t sword_from = 0, sword_to = 0;  // blocks right of the walker's image's left edge
+  uint32_t body_row = 0;                 // the walker's mask row on the sword's line
+  bool operator==(const Touch&) const = default;
+};
+
+// A frame of the jump: rising (its phase and the direction it follows) or falling (the step
+// sideways it is given), and the hero's place as it began.
+struct JumpFrame {
+  bool up = false;
+  int32_t phase = 0, direction = 0, x = 0, y = 0;
+  bool operator==(const JumpFrame&) const = default;
+};
+
 // What the scenario shows: the hero's places as each stage ends, the breakable block's walls
 // before the bomb and after it, the subscreen's choice, the play's end, and three fields.
 struct RoomSeen {
   std::vector<Stage> stages;
-  int32_t walker_ahead = 0;  // how far ahead of the hero the walker was at the last thrust
+  std::vector<Touch> touches;
+  int32_t walker_hit_points = -1;
+  std::vector<JumpFrame> jump;
+  int32_t jump_x = 0;  // where it began
   uint32_t drop_kind = 0, rubies_before = 0, rubies_after = 0;
   int32_t landed_x = 0, landed_y = 0;  // where the jump came down
   int32_t top_y = 0;                   // the hero's row on the higher floor
@@ -396,6 +418,21 @@ int lying_drop() {
   return -1;
 }
 
+// The sword's touch as the hero's weapon check makes it, facing right: the weapon point's column
+// and length from the hero's masks, the walker's body row on its line from the walker's.
+Touch touch_now() {
+  Touch t;
+  t.damage = damage_counters.at(1).get();
+  const int32_t hero_left = slot_x.at(0).get() + int32_t(scroll_x.get());
+  const int32_t line = slot_y.at(0).get() + int32_t(scroll_y.get()) + int32_t(disc::kSwordRow);
+  t.sword_from = hero_left + int32_t(disc::kSwordColumn) - slot_x.at(1).get();
+  t.sword_to = t.sword_from + int32_t(disc::kSwordLength) - 1;
+  // The walker's 24 images share one mask on the disc: the first stands for the one shown.
+  const Record mask{cmap_addresses.at(slot_set_number.at(1).get()).get()};
+  t.body_row = mask.get(image_mask_record::body_mask(uint32_t(line - slot_y.at(1).get())));
+  return t;
+}
+
 PointerInput right() { return PointerInput{4, 0, 0, 0}; }
 PointerInput up() { return PointerInput{0, -4, 0, 0}; }
 PointerInput down() { return PointerInput{0, 4, 0, 0}; }
@@ -415,7 +452,6 @@ PointerInput in_room_1(int64_t field, int64_t) {
         next_stage(Stage::pick_up);
       } else if (ahead > 0 && ahead <= 9) {
         in.button1 = t % 12 < 4;
-        room_seen.walker_ahead = ahead;
       }
       break;
     }
@@ -431,8 +467,12 @@ PointerInput in_room_1(int64_t field, int64_t) {
       break;
     }
     case Stage::to_jump:  // a jump from six blocks short of the ledge lands on it
-      if (hero_x() < disc::kLedge.left - 6) in = right();
-      else next_stage(Stage::jump);
+      if (hero_x() < disc::kLedge.left - 6) {
+        in = right();
+      } else {
+        room_seen.jump_x = hero_x();
+        next_stage(Stage::jump);
+      }
       break;
     case Stage::jump:  // up and right until the jump begins, then hands off until it lands
       if (!route.seen) {
@@ -514,6 +554,24 @@ kit::Outcome through_room_1() {
     player.in_place = in_room_1;
     kit::spy(load_playfield_start).args(2).never_returns(2);
     kit::spy(playfield_start).args(10);
+    // A touch that hurts the walker starts its scene animation (none here) after the damage.
+    kit::spy(start_anim_start).args(3).copies([](const kit::Call& c) {
+      if (route.stage == Stage::fight && c.args[1] == 1 && c.args[2] == 99) room_seen.touches.push_back(touch_now());
+      return none();
+    });
+    // The jump, frame by frame.
+    kit::spy(jump_up_start).args(1).copies([](const kit::Call&) {
+      if (route.stage == Stage::jump)
+        room_seen.jump.push_back({true, hero_sprite_record.at(0).get(sprite_record::jump_phase),
+                                  stick_record.at(0).get(stick_record_fields::jump_direction), hero_x(), hero_y()});
+      return none();
+    });
+    kit::spy(check_map_while_jump_descent_start).args(1).copies([](const kit::Call& c) {
+      if (route.stage == Stage::jump)
+        room_seen.jump.push_back({false, hero_sprite_record.at(0).get(sprite_record::jump_phase), int32_t(c.args[0]),
+                                  hero_x(), hero_y()});
+      return none();
+    });
     kit::spy(call_subscreen_start).args(3).copies([](const kit::Call& c) {
       room_seen.subscreen = c.args[0];
       room_seen.playfield = c.args[1];
@@ -565,6 +623,7 @@ kit::Outcome through_room_1() {
   for (const kit::Call& c : kit::calls_to(playfield_start)) r.exit_code = c.d0;
   for (const kit::Call& c : kit::calls_to(load_playfield_start))
     if (c.number == 2) r.next_load = c.args;
+  r.walker_hit_points = Record{enemy_definition_base.get()}.get(enemy_definition::kind_e::hit_points);
   r.selected_after = selected_item.get();
   r.second_tool = tool_list.at(1).get();
   r.block_active = slot_active.at(2).get();
@@ -581,6 +640,29 @@ void expect_hero_at_slot(const SpriteSeen& h, int32_t slot_x_seen, int32_t slot_
   EXPECT_EQ(h.top, 4 * slot_y_seen + 20 + kHeadLines);
 }
 
+// Where the jump comes down: each rising frame steps 2 blocks sideways in phases 0 and 1 and 1
+// in phases 2 and 3 when its direction leans right (1, 2) or left (6, 7); each falling frame
+// steps the one block it is given (the player's hands are off: none). The frames follow each
+// other: four rising, then falling until it lands.
+int32_t jump_landing_column(const RoomSeen& r) {
+  int32_t x = r.jump_x;
+  for (size_t k = 0; k < r.jump.size(); ++k) {
+    const JumpFrame& f = r.jump[k];
+    EXPECT_EQ(f.x, x) << "frame " << k;
+    if (f.up) {
+      EXPECT_EQ(f.phase, int32_t(k)) << "the rise's phases in turn";
+      const int32_t side = f.direction == 1 || f.direction == 2 ? 1 : f.direction == 6 || f.direction == 7 ? -1 : 0;
+      x += side * (f.phase < 2 ? 2 : 1);
+    } else {
+      EXPECT_EQ(f.direction, 0) << "straight down, hands off";
+      x += f.direction;
+    }
+  }
+  EXPECT_EQ(std::count_if(r.jump.begin(), r.jump.end(), [](const JumpFrame& f) { return f.up; }), 4);
+  EXPECT_EQ(r.jump.front().direction, 1) << "up and right, as the stick was when it began";
+  return x;
+}
+
 void expect_through_room_1(const RoomSeen& r) {
   EXPECT_EQ(r.stages, (std::vector<Stage>{Stage::fight, Stage::pick_up, Stage::to_jump, Stage::jump, Stage::to_column, Stage::climb, Stage::to_bomb,
                                           Stage::bomb, Stage::crouch, Stage::open_subscreen, Stage::subscreen,
@@ -588,12 +670,24 @@ void expect_through_room_1(const RoomSeen& r) {
       << "every stage done in turn";
   // The walker, removed by the sword as it came near; it left a small tool of kind 2, which the
   // sword's tip took: one ruby more.
-  EXPECT_GT(r.walker_ahead, 0);
+  // Each touch of the thrust's sword (one point of damage) until the damage passed the walker's
+  // hit points; each with the sword's run over a body cell of the walker's mask on its line
+  // (mask columns 0-15 are the blocks 1-16 right of the image's left edge).
+  ASSERT_GE(r.walker_hit_points, 0);
+  ASSERT_EQ(r.touches.size(), size_t(r.walker_hit_points) + 1);
+  for (size_t k = 0; k < r.touches.size(); ++k) {
+    const Touch& t = r.touches[k];
+    EXPECT_EQ(t.damage, k + 1);
+    bool met = false;
+    for (int32_t b = std::max(t.sword_from, 1); b <= std::min(t.sword_to, 16); ++b) met = met || (t.body_row >> (16 - b) & 1);
+    EXPECT_TRUE(met) << "sword over blocks " << t.sword_from << ".." << t.sword_to << " of the walker's image";
+  }
   EXPECT_EQ(r.drop_kind, 2u);
   EXPECT_EQ(r.rubies_before, disc::kStartingRubies);
   EXPECT_EQ(r.rubies_after, disc::kStartingRubies + 1);
   // The jump came down on the ledge; the climb ended on the higher floor.
   EXPECT_EQ(r.landed_y, disc::kLedge.row);
+  EXPECT_EQ(r.landed_x, jump_landing_column(r)) << "the jump's sideways steps from where it began";
   EXPECT_GE(r.landed_x, disc::kLedge.left);
   EXPECT_LE(r.landed_x, disc::kLedge.right);
   EXPECT_EQ(r.top_y, disc::kColumn.top);

@@ -246,6 +246,16 @@ elseif(CHECK STREQUAL "exit")
       message(FATAL_ERROR "${f} differs between the runs with and without run-ahead")
     endif()
   endforeach()
+  # The trigger sector of room 0's load muted the sound; its music brought it back (fields 1560
+  # to 1740 at 60 a second).
+  execute_process(COMMAND sox ${WORK}/no-runahead/game.wav -n trim 26 3 stat
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE stat)
+  if(NOT rc EQUAL 0 OR NOT stat MATCHES "RMS +amplitude: +([0-9.]+)")
+    message(FATAL_ERROR "sox does not read the WAV dump (${rc}):\n${stat}")
+  endif()
+  if(CMAKE_MATCH_1 LESS 0.01)
+    message(FATAL_ERROR "no music in room 0 from 26 s on in the WAV dump:\n${stat}")
+  endif()
   # Room 0's walkers sleep 160 of its frames (16 a second, so 600 fields) and then come along
   # its floor right of the hero: at 1560 the floor's line (190) shows only the hero and the
   # ground there, at 2160 something of the walkers too.

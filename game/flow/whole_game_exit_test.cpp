@@ -34,18 +34,23 @@ std::vector<uint8_t> bytes_at(uint32_t address, size_t count) {
   return b;
 }
 
+// What a load gave a room, taken as its play begins: the sound as the load left it, whether it
+// had to try again, the image sets' index and blocks, the colour-map tables, the area's data.
+struct LoadSeen {
+  uint32_t level = 0, trigger = 0, tries = 0;
+  std::vector<uint32_t> set_numbers, set_blocks;
+  uint32_t label_buffer = 0, area_buffer = 0;
+  std::vector<uint8_t> image_sets, tables, area_table, area_blocks, tool_imagery;
+  std::vector<uint32_t> area_entries;
+  bool operator==(const LoadSeen&) const = default;
+};
+
 struct ExitSeen {
   std::vector<uint32_t> loads;      // load_playfield's arguments, call after call
   std::vector<uint32_t> music;      // start_music's tracks
-  // The sound as room 0's play began: the level and the trigger flag the load left, and the
-  // levels set from the load on.
-  uint32_t level_at_play = 0, trigger_at_play = 0;
-  std::vector<uint32_t> levels_from_load;
+  LoadSeen room_1, room_0;          // as each play began
+  std::vector<uint32_t> levels_from_load;  // the sound levels set from room 0's load on
   uint64_t frames_heard = 0;        // sound frames not silent, from room 0's music on
-  // Room 0's load, as its play began: the image sets' blocks, the colour-map tables, the area's.
-  uint32_t set_number = 0, set_block = 0, label_buffer = 0;
-  std::vector<uint8_t> image_sets, tables, area_table, area_blocks, tool_imagery;
-  std::vector<uint32_t> area_entries;
   // In room 0: the walkers awake, the lunger's hits and its removal.
   std::vector<uint32_t> awake;      // slots 1-3 active when the player first thrust
   std::vector<uint32_t> damage_at_hits;
@@ -71,24 +76,69 @@ void count_heard(const int16_t* frames, int count) {
   for (int k = 0; k < count; ++k) *heard += frames[2 * k] != 0 || frames[2 * k + 1] != 0;
 }
 
-// What the load gave room 0, taken as its play begins.
-void look_at_the_load() {
-  ExitSeen& e = exit_seen;
-  const disc::PlayfieldData want = disc::playfield_data(disc::kRooms[0]);
-  e.level_at_play = attenuation_level.get();
-  e.trigger_at_play = play_trigger_flag.get();
-  e.set_number = image_set_index.at(0).get(image_set_entry::set_number);
-  e.set_block = image_set_index.at(0).get(image_set_entry::block);
-  e.label_buffer = map_picture_area.get();
-  e.image_sets = bytes_at(map_picture_area.get(), want.image_sets.size());
+LoadSeen look_at_the_load(const disc::Room& room) {
+  LoadSeen l;
+  const disc::PlayfieldData want = disc::playfield_data(room);
+  l.level = attenuation_level.get();
+  l.trigger = play_trigger_flag.get();
+  l.tries = play_mode.get();
+  const uint32_t sets = uint32_t(want.image_sets.size());
+  for (uint32_t i = 0; i < 4; ++i) {
+    l.set_numbers.push_back(image_set_index.at(i).get(image_set_entry::set_number));
+    l.set_blocks.push_back(image_set_index.at(i).get(image_set_entry::block));
+  }
+  l.label_buffer = map_picture_area.get();
+  l.image_sets = bytes_at(map_picture_area.get(), sets);
   for (uint32_t t = 1; t <= 3; ++t) {
     const std::vector<uint8_t> table = bytes_at(cmap_addresses.at(t).get(), kTableBytes);
-    e.tables.insert(e.tables.end(), table.begin(), table.end());
+    l.tables.insert(l.tables.end(), table.begin(), table.end());
   }
-  e.area_table = bytes_at(cmap_area4.get(), kTableBytes);
-  e.area_blocks = bytes_at(playfield_data_area.get(), want.area_blocks.size());
-  e.tool_imagery = bytes_at(playfield_picture_area.get(), want.tool_imagery.size());
-  for (uint32_t i = 0; i < 48; ++i) e.area_entries.push_back(projectile_images.at(i).get());
+  l.area_table = bytes_at(cmap_area4.get(), kTableBytes);
+  l.area_buffer = playfield_data_area.get();
+  l.area_blocks = bytes_at(l.area_buffer, want.area_blocks.size());
+  l.tool_imagery = bytes_at(playfield_picture_area.get(), want.tool_imagery.size());
+  for (uint32_t i = 0; i < 48; ++i) l.area_entries.push_back(projectile_images.at(i).get());
+  return l;
+}
+
+uint32_t long_at(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// A room's load as its record on the disc gives it: the image sets of its enemy data's list, back to
+// back from the buffer's start (the index pairs their numbers with their blocks), the three
+// tables, and the area's data, whether loaded now or kept from the load before. The trigger
+// sector that ended its first phase muted the sound, and the load left it so; it took one try.
+void expect_loaded(const LoadSeen& l, const disc::Room& room, const std::vector<uint32_t>& set_numbers) {
+  const disc::PlayfieldData want = disc::playfield_data(room);
+  EXPECT_EQ(l.level, 255u);
+  EXPECT_EQ(l.trigger, 1u);
+  EXPECT_EQ(l.tries, 0u);
+  uint32_t block = l.label_buffer;
+  for (size_t i = 0; i < set_numbers.size(); ++i) {
+    EXPECT_EQ(l.set_numbers[i], set_numbers[i]);
+    EXPECT_EQ(l.set_blocks[i], block);
+    const size_t at = block - l.label_buffer;
+    block += long_at(want.image_sets, at + loaded_block::first_length.offset) +
+             long_at(want.image_sets, at + loaded_block::second_length.offset);
+  }
+  EXPECT_EQ(block - l.label_buffer, want.image_sets.size()) << "the sets' blocks end to end";
+  EXPECT_TRUE(l.image_sets == want.image_sets) << "the image sets' blocks";
+  ASSERT_EQ(want.tables.size(), 3 * kTableBytes);
+  EXPECT_TRUE(l.tables == want.tables) << "the three colour-map tables";
+  EXPECT_TRUE(l.area_table == std::vector<uint8_t>(want.area_table.begin(), want.area_table.begin() + kTableBytes));
+  EXPECT_TRUE(l.area_blocks == want.area_blocks);
+  EXPECT_TRUE(l.tool_imagery == want.tool_imagery);
+  // The area blocks' entries: entry i of a block is at the block's data + its offset i, the
+  // second block right after the first.
+  ASSERT_EQ(l.area_entries.size(), 48u);
+  const uint32_t second = long_at(want.area_blocks, loaded_block::first_length.offset) +
+                          long_at(want.area_blocks, loaded_block::second_length.offset);
+  for (uint32_t i = 0; i < 24; ++i) {
+    const uint32_t offset = loaded_block::entry_offset(i).offset;
+    EXPECT_EQ(l.area_entries[i], l.area_buffer + loaded_block::data + long_at(want.area_blocks, offset));
+    EXPECT_EQ(l.area_entries[24 + i], l.area_buffer + second + loaded_block::data + long_at(want.area_blocks, second + offset));
+  }
 }
 
 // In room 0: nothing until the lunger's first hit, then the sword now and then.
@@ -114,7 +164,8 @@ kit::Outcome through_the_exit() {
       return none();
     });
     kit::spy(playfield_start).copies([](const kit::Call& c) {
-      if (c.number == 2) look_at_the_load();
+      if (c.number == 1) exit_seen.room_1 = look_at_the_load(disc::kRooms[disc::kPlaces[1].room]);
+      if (c.number == 2) exit_seen.room_0 = look_at_the_load(disc::kRooms[disc::kExit.to_room]);
       return none();
     });
     kit::spy(start_music_start).args(1).copies([](const kit::Call&) {
@@ -160,33 +211,16 @@ kit::Outcome through_the_exit() {
 
 void expect_room_0_played_on(const ExitSeen& e) {
   const disc::Room& room = disc::kRooms[disc::kExit.to_room];
-  const disc::PlayfieldData want = disc::playfield_data(room);
   // Room 1 with its area data from the map, then the exit's room without them.
   EXPECT_EQ(e.loads, (std::vector<uint32_t>{disc::kPlaces[1].room, 1, disc::kExit.to_room, 0}));
   EXPECT_EQ(e.music, (std::vector<uint32_t>{disc::kPlaces[1].room, disc::kExit.to_room}));
-  // Room 0's image set and its masks came in the one record: its blocks from the buffer's
-  // start, byte for byte, and the three tables (the staged masks).
-  EXPECT_EQ(e.set_number, disc::kWalkerSet);
-  EXPECT_EQ(e.set_block, e.label_buffer);
-  EXPECT_TRUE(e.image_sets == want.image_sets) << "the image sets' blocks";
-  ASSERT_EQ(want.tables.size(), 3 * kTableBytes);
-  EXPECT_TRUE(e.tables == want.tables) << "the three colour-map tables";
-  // The area data stayed what room 1's load left, which is what room 0's own area gives.
-  EXPECT_TRUE(e.area_table == std::vector<uint8_t>(want.area_table.begin(), want.area_table.begin() + kTableBytes));
-  EXPECT_TRUE(e.area_blocks == want.area_blocks);
-  EXPECT_TRUE(e.tool_imagery == want.tool_imagery);
-  ASSERT_EQ(e.area_entries.size(), 48u);
-  // The blocks' entries: each block + 156 + its offset i; the second block after the first.
-  auto length = [&want](uint32_t at) {
-    return uint32_t(want.area_blocks[at]) << 24 | uint32_t(want.area_blocks[at + 1]) << 16 |
-           uint32_t(want.area_blocks[at + 2]) << 8 | want.area_blocks[at + 3];
-  };
-  EXPECT_EQ(e.area_entries[24] - e.area_entries[0],
-            length(loaded_block::first_length.offset) + length(loaded_block::second_length.offset));
-  // The load's trigger sector muted the sound, and the load left it so; the room's music
-  // brought it back to full level, and the room was heard.
-  EXPECT_EQ(e.level_at_play, 255u);
-  EXPECT_EQ(e.trigger_at_play, 1u);
+  // Room 1 loaded with its area from the map; room 0 in the one record, its image set and its
+  // masks byte for byte, the area's data kept from room 1's load (which room 0's own area
+  // gives too).
+  expect_loaded(e.room_1, disc::kRooms[disc::kPlaces[1].room], {disc::kWalkerSet, disc::kBlockSet});
+  expect_loaded(e.room_0, room, {disc::kWalkerSet});
+  // Muted by the trigger sector, the sound came back to full level with the room's music, and
+  // the room was heard.
   EXPECT_EQ(e.levels_from_load, (std::vector<uint32_t>{255, 0}));
   EXPECT_GT(e.frames_heard, 0u);
   // The walkers woke; the lunger hit the hero (its first lunge on an unhurt hero, each lunge

@@ -156,6 +156,7 @@ kit::Outcome through_the_exit() {
   exit_seen = ExitSeen{};
   room_0 = InRoom0{};
   heard = nullptr;
+  const auto sound_submit = host_port.sound_submit;
   const kit::Outcome o = room_1_to_its_exit(std::numeric_limits<int>::max(), [] {
     const auto room_1 = player.in_place;
     player.in_place = [room_1](int64_t field, int64_t t) { return room_0.loaded ? in_room_0(field) : room_1(field, t); };
@@ -191,6 +192,7 @@ kit::Outcome through_the_exit() {
     host_port.sound_submit = count_heard;
   });
   heard = nullptr;
+  host_port.sound_submit = sound_submit;
   ExitSeen& e = exit_seen;
   int64_t load_time = -1;
   for (const kit::Call& c : kit::calls_to(load_playfield_start)) {

@@ -8,7 +8,11 @@
 #             (the title's, the map's, the hero's and the walker's colours where they belong),
 #             and the title's and the map's music in the WAV dump (read back by sox);
 #   snapshot  a state saved on the playfield and loaded 60 fields later gives the same next
-#             120 fields as the run that went on.
+#             120 fields as the run that went on;
+#   exit      place 1 left by its exit (the walker, the ledge, the column, the bombed block):
+#             room 0 loaded without the area data and played for 900 fields, until its walkers
+#             have woken and fought, natively and with run-ahead, to the same frames and sound
+#             and exit status 0.
 set(fields 1100)
 get_filename_component(name ${PLAYER} NAME)
 
@@ -195,6 +199,78 @@ elseif(CHECK STREQUAL "snapshot")
       message(FATAL_ERROR "${k} fields after the load the frame differs from the run that went on")
     endif()
   endforeach()
+elseif(CHECK STREQUAL "exit")
+  # By field 1530 the exit's room has been loaded and its play begun: the trace of the plays
+  # shows room 1's two records and its music (restarted as it ends), then room 0's playfield in
+  # its one record from sector 201 and room 0's track (sector 0, channel 0).
+  set(entered 1530)
+  math(EXPR fields "${entered} + 900")
+  file(REMOVE_RECURSE ${WORK}/trace)
+  file(MAKE_DIRECTORY ${WORK}/trace)
+  file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
+  execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames ${entered} --script ${SCRIPT}
+    ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the traced run exited with ${rc}")
+  endif()
+  file(STRINGS ${WORK}/trace/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
+  list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
+  list(JOIN plays "\n" plays)
+  set(rooms "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
+  string(APPEND rooms "(SS_Play vsk_music pcb [0-9a-f]+ from sector 1 chan 00000002 [^\n]*\n)+")
+  string(APPEND rooms "SS_Play vsk_world pcb [0-9a-f]+ from sector 201 chan [0-9a-f]+ achan 0000 rec 1\n")
+  string(APPEND rooms "SS_Play vsk_music pcb [0-9a-f]+ from sector 0 chan 00000001 [^\n]*$")
+  if(NOT plays MATCHES "${rooms}")
+    message(FATAL_ERROR "by field ${entered} the run did not go from place 1's playfield through its exit into "
+                        "room 0 and its music; the plays after the world map's:\n${plays}")
+  endif()
+  # 900 fields in room 0, with and without run-ahead: both end at the field limit, without a
+  # fatal error, and dump the same frames and sound.
+  foreach(mode runahead no-runahead)
+    run(${mode} out_${mode} --${mode} --dump 30 --wav ${WORK}/${mode}/game.wav --script ${SCRIPT})
+    file(READ ${WORK}/${mode}/saves_hd/quarnel.log log)
+    if(log MATCHES "FATAL" OR NOT log MATCHES "reached ${fields} fields, exiting")
+      message(FATAL_ERROR "--${mode}: the run did not play ${fields} fields without a fatal error:\n${log}")
+    endif()
+  endforeach()
+  file(GLOB frames RELATIVE ${WORK}/no-runahead/saves_hd ${WORK}/no-runahead/saves_hd/frame_*.bmp)
+  list(LENGTH frames count)
+  math(EXPR want "${fields} / 30")
+  if(NOT count EQUAL want)
+    message(FATAL_ERROR "${count} frame dumps, not ${want}")
+  endif()
+  foreach(f ${frames} ../game.wav)
+    file(SHA256 ${WORK}/no-runahead/saves_hd/${f} without)
+    file(SHA256 ${WORK}/runahead/saves_hd/${f} with)
+    if(NOT without STREQUAL with)
+      message(FATAL_ERROR "${f} differs between the runs with and without run-ahead")
+    endif()
+  endforeach()
+  # The trigger sector of room 0's load muted the sound; its music brought it back (fields 1560
+  # to 1740 at 60 a second).
+  execute_process(COMMAND sox ${WORK}/no-runahead/game.wav -n trim 26 3 stat
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE stat)
+  if(NOT rc EQUAL 0 OR NOT stat MATCHES "RMS +amplitude: +([0-9.]+)")
+    message(FATAL_ERROR "sox does not read the WAV dump (${rc}):\n${stat}")
+  endif()
+  if(CMAKE_MATCH_1 LESS 0.01)
+    message(FATAL_ERROR "no music in room 0 from 26 s on in the WAV dump:\n${stat}")
+  endif()
+  # Room 0's walkers sleep 160 of its frames (16 a second, so 600 fields) and then come along
+  # its floor right of the hero: at 1560 the floor's line (190) shows only the hero and the
+  # ground there, at 2160 something of the walkers too.
+  foreach(field 1560 2160)
+    frame_file(no-runahead ${field} f)
+    math(EXPR at "54 + (190 * 768 + 280) * 4")
+    file(READ ${f} line OFFSET ${at} LIMIT 1952 HEX)
+    string(REGEX MATCHALL "[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]00" pixels "${line}")
+    list(REMOVE_DUPLICATES pixels)
+    list(LENGTH pixels colours_${field})
+  endforeach()
+  if(NOT colours_1560 EQUAL 1 OR colours_2160 LESS 2)
+    message(FATAL_ERROR "room 0's floor right of the hero shows ${colours_1560} colours at field 1560 (the ground "
+                        "alone) and ${colours_2160} at 2160 (the walkers awake)")
+  endif()
 else()
   message(FATAL_ERROR "unknown CHECK '${CHECK}'")
 endif()

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/whole_game_route.h"
 #include "game/flow/whole_game_run.h"
 #include "game/testkit/game_disc.h"
 #include "game/testkit/kit.h"
@@ -546,13 +547,14 @@ void look_at_hero(SpriteSeen& seen, int32_t& slot_x_seen, int32_t& slot_y_seen) 
 }
 
 // Room 1 from the second frame on: the player's way through it to the exit; the run ends as
-// the game loads the room the exit leads to.
-kit::Outcome through_room_1() {
+// the game loads the room the exit leads to (or at the load numbered `end_load`, with what
+// `more` adds to the plan).
+kit::Outcome through_room_1(int end_load = 2, const std::function<void()>& more = {}) {
   route = Route{};
   room_seen = RoomSeen{};
-  const kit::Outcome o = run_game_until(os9_exit_start, [] {
+  const kit::Outcome o = run_game_until(os9_exit_start, [end_load, &more] {
     player.in_place = in_room_1;
-    kit::spy(load_playfield_start).args(2).never_returns(2);
+    kit::spy(load_playfield_start).args(2).never_returns(end_load);
     kit::spy(playfield_start).args(10);
     // A touch that hurts the walker starts its scene animation (none here) after the damage.
     kit::spy(start_anim_start).args(3).copies([](const kit::Call& c) {
@@ -617,6 +619,7 @@ kit::Outcome through_room_1() {
       if (route.stage == Stage::to_exit && !r.on_top.found) look_at_hero(r.on_top, r.top_slot_x, r.top_slot_y);
       return none();
     });
+    if (more) more();
   });
   RoomSeen& r = room_seen;
   r.stages = route.stages;
@@ -876,3 +879,9 @@ TEST_F(WholeGame, ReachOfTheScenarios) {
 }
 
 }  // namespace
+
+namespace whole_game {
+
+kit::Outcome room_1_to_its_exit(int end_load, const std::function<void()>& more) { return through_room_1(end_load, more); }
+
+}  // namespace whole_game

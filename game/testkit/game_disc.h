@@ -130,6 +130,16 @@ struct HeartContainer {
 };
 inline constexpr HeartContainer kHeartContainer = {40, kHeroX + 6, 36, 25};
 inline constexpr const char* kGotTexts[2] = {"Ab", "bi"};
+// What a room's playfield record gives after its trigger sector, as build() writes it: in the
+// first record the image sets (a loaded_block for each number of the enemy data's list, back to
+// back) and the three colour-map tables (the sets' masks, 24 image_mask_records a set); in the
+// second the area's data (its table, its two blocks, the tool imagery). Every room gives the
+// same area data, so a room entered by an exit (without them) has what it would load.
+struct PlayfieldData {
+  std::vector<uint8_t> image_sets, tables;
+  std::vector<uint8_t> area_table, area_blocks, tool_imagery;
+};
+PlayfieldData playfield_data(const Room& room);
 // The macros of the macro block (macro n is entry n - 1).
 extern const std::vector<std::vector<uint16_t>> kMacros;
 

@@ -634,10 +634,39 @@ Bytes enemy_data(const Room& room) {
   return b;
 }
 
-// A playfield's record from sector 201 + 192n: phase 1 (the enemies, the environment, the
-// colour cycles, the collision map, the picture, the palette) ends its first record; phase 2
-// (the image sets, the colour-map staging, the area table and blocks, the tool imagery) the
-// second.
+}  // namespace
+
+PlayfieldData playfield_data(const Room& room) {
+  PlayfieldData p;
+  // The walker's image set: every image the drawing routine, cleared over the box's lines.
+  p.image_sets = image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
+  if (room.number == 1) {
+    // Room 1's breakable block: a tall box of its own colour.
+    const Bytes block = image_block({box_picture(kBlockColour, kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight)},
+                                    uint16_t(kBlockTop << 8 | (kBlockHeight - 1)));
+    p.image_sets.insert(p.image_sets.end(), block.begin(), block.end());
+  }
+  p.tables = room.number == 0 ? lunger_masks() : room_1_masks();
+  // The area's: its table; the pictures of the projectiles (and of a removal's flash), each a
+  // drawing routine the game runs by its address; the tool imagery, every picture routine an RTS.
+  p.area_table.resize(2048);
+  for (uint32_t k = 0; k < p.area_table.size(); ++k) p.area_table[k] = uint8_t(0x30 + k);
+  p.area_blocks = image_block({area_picture()}, 1);
+  const Bytes second = image_block({area_picture()}, 1);
+  p.area_blocks.insert(p.area_blocks.end(), second.begin(), second.end());
+  p.tool_imagery.assign(2048, 0);
+  p.tool_imagery[loaded_block::data] = 0x4E;
+  p.tool_imagery[loaded_block::data + 1] = 0x75;
+  return p;
+}
+
+namespace {
+
+// A playfield's record from sector 201 + 192n. Phase 1 (the enemies, the environment, the
+// colour cycles, the collision map, the picture, the palette) ends at a trigger sector: the
+// load then points its lists at phase 2's buffers. The first record goes on with the image sets
+// and the colour-map tables, which every load takes; the second holds the area's data, which
+// only a load with the area reads (one without it ends after the first record).
 void script_playfield(FileScript& world, const Room& room) {
   uint32_t s = 201 + 192 * room.number;
   s = data_sectors(world, s, 0, enemy_data(room));
@@ -651,34 +680,14 @@ void script_playfield(FileScript& world, const Room& room) {
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
   s = data_sectors(world, s, 3, map);
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
-  world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
+  world.sector(s++).data(4).bytes(palette_record(0x11)).trigger();
   // Phase 2.
-  // The walker's image set: every image the drawing routine, cleared over the box's lines.
-  Bytes sets = image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
-  if (room.number == 1) {
-    // Room 1's breakable block: a tall box of its own colour.
-    const Bytes block = image_block({box_picture(kBlockColour, kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight)},
-                                    uint16_t(kBlockTop << 8 | (kBlockHeight - 1)));
-    sets.insert(sets.end(), block.begin(), block.end());
-  }
-  s = data_sectors(world, s, 0, sets);
-  if (room.number == 0) {
-    s = data_sectors(world, s, 1, lunger_masks());
-  } else {
-    s = data_sectors(world, s, 1, room_1_masks());
-  }
-  world.sector(s++).data(2).pattern(0x30);
-  // The area blocks: the pictures of the projectiles (and of a removal's flash), each a
-  // drawing routine the game runs by its address.
-  Bytes area = image_block({area_picture()}, 1);
-  const Bytes second = image_block({area_picture()}, 1);
-  area.insert(area.end(), second.begin(), second.end());
-  s = data_sectors(world, s, 3, area);
-  // The tool imagery: every picture routine an RTS.
-  Bytes tools(2048, 0);
-  tools[loaded_block::data] = 0x4E;
-  tools[loaded_block::data + 1] = 0x75;
-  world.sector(s++).data(4).bytes(tools);
+  const PlayfieldData p = playfield_data(room);
+  s = data_sectors(world, s, 0, p.image_sets);
+  s = data_sectors(world, s, 1, p.tables, true);
+  s = data_sectors(world, s, 2, p.area_table);
+  s = data_sectors(world, s, 3, p.area_blocks);
+  s = data_sectors(world, s, 4, p.tool_imagery);
   world.sector(s).video(4).end_of_record().fill(kPictureColour);
 }
 

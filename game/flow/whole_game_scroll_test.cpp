@@ -46,6 +46,9 @@ struct Frame {
   uint32_t line_mismatches = 0;  // field lines unlike the picture lines from pf_y on (tall room)
   uint32_t line_colours = 0;
   bool walker_inside = false, walker_seen = false;  // its box fully on the screen; found there
+  // The tool lying in the room: its slot's playfield and screen places, and whether it is shown.
+  bool tool_found = false, tool_shown = false;
+  int32_t tool_x = 0, tool_y = 0, tool_screen_x = 0, tool_screen_y = 0;
   bool operator==(const Frame&) const = default;
 };
 
@@ -161,6 +164,18 @@ void look(const disc::ScrollRoom& room) {
   if (room.width > 1) fr.markers = odd_columns(f, disc::kMarkerTop + disc::kMarkerLines / 2);
   compare_lines(f, room, fr);
   find_walker(f, fr);
+  const disc::LyingTool& tool = room.width > 1 ? disc::kWideTool : disc::kTallTool;
+  for (uint32_t n = 0; n < playfield_tools.count; ++n) {
+    const Record t = playfield_tools.at(n);
+    if (t.get(tool_slot::id) == tool_slot::free_id || t.get(tool_slot::x) != tool.x || t.get(tool_slot::y) != tool.y)
+      continue;
+    fr.tool_found = true;
+    fr.tool_shown = t.get(tool_slot::shown) != 0;
+    fr.tool_x = t.get(tool_slot::x);
+    fr.tool_y = t.get(tool_slot::y);
+    fr.tool_screen_x = int16_t(t.get(tool_slot::screen_x));
+    fr.tool_screen_y = int16_t(t.get(tool_slot::screen_y));
+  }
   scroll.frames.push_back(fr);
 }
 
@@ -278,6 +293,10 @@ void expect_consistent(const Frame& f) {
   if (f.walker_inside) {
     EXPECT_TRUE(f.walker_seen) << "the walker drawn at its slot less the window";
   }
+  // The lying tool drawn at its playfield place less the window.
+  EXPECT_TRUE(f.tool_found);
+  EXPECT_EQ(f.tool_screen_x, f.tool_x - f.scroll_x);
+  EXPECT_EQ(f.tool_screen_y, f.tool_y - f.scroll_y);
 }
 
 void expect_wide(const ScrollSeen& s) {
@@ -329,6 +348,9 @@ void expect_wide(const ScrollSeen& s) {
   EXPECT_GT(offsets_seen.size(), 20u) << "the field seen at many windows on the way";
   EXPECT_EQ(marker_frames, int32_t(s.frames.size())) << "a marker in view at every window";
   EXPECT_GT(walker_seen, 0) << "the walker on the far ledge came into view";
+  EXPECT_FALSE(s.frames.front().tool_shown) << "the tool beyond the first screen, out of view at first";
+  EXPECT_TRUE(std::any_of(s.frames.begin(), s.frames.end(), [](const Frame& f) { return f.tool_shown; }))
+      << "and in view once the window came to it";
   EXPECT_EQ(s.frames.back().pf_x, 0);
 }
 
@@ -368,6 +390,9 @@ void expect_tall(const ScrollSeen& s) {
   }
   EXPECT_GT(moved_down, 20);
   EXPECT_GT(walker_seen, 0) << "the walker on the bottom floor came into view";
+  EXPECT_FALSE(s.frames.front().tool_shown) << "the tool below the first screen, out of view at first";
+  EXPECT_TRUE(std::any_of(s.frames.begin(), s.frames.end(), [](const Frame& f) { return f.tool_shown; }))
+      << "and in view once the window came down to it";
   const Frame& end = s.frames.back();
   EXPECT_EQ(end.py, disc::kTallColumn.top) << "on the higher floor";
   EXPECT_EQ(end.pf_y, top);

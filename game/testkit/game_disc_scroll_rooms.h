@@ -37,6 +37,12 @@ struct Pace {
   int32_t left, right, row;  // the walker's turns and the floor it walks on
 };
 inline constexpr Pace kWideWalker = {136, 150, 24};
+// A permanent tool (kind 0) lying on the ledge, beyond the first screen.
+struct LyingTool {
+  uint32_t id;
+  int32_t x, y;
+};
+inline constexpr LyingTool kWideTool = {41, 156, kWideWalker.row};
 // Its marker column: pixels kMarkerColumns of kMarkerLines lines from kMarkerTop (between the
 // walker's ledge and the hero's head) in kMarkerColour,
 // one of them in view wherever the window stands, at another place on the screen at each edge.
@@ -50,6 +56,8 @@ inline constexpr uint8_t kMarkerColour = 0x06;
 inline constexpr int32_t kTallFloor = 110;
 inline constexpr Column kTallColumn = {50, 30};
 inline constexpr Pace kTallWalker = {76, 88, kTallFloor};
+// A permanent tool lying on the floor below, beyond the first screen's rows.
+inline constexpr LyingTool kTallTool = {42, 70, kTallFloor};
 // Its marker rows: picture line kMarkerRows[k] in colour kMarkerColour + k.
 inline constexpr int32_t kMarkerRows[4] = {100, 200, 300, 400};
 

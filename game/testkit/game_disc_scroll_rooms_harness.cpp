@@ -172,6 +172,12 @@ void scroll_rooms_module_data() {
     r.set(place_record::hero_y, uint32_t(kHeroY));
     r.set(place_record::scroll_x, 0);
     r.set(place_record::scroll_y, 0);
+    const LyingTool& tool = room == &wide_room() ? kWideTool : kTallTool;
+    const Record t = perm_tool_table.at(tool.id);
+    t.set(perm_tool_entry::kind, 0);
+    t.set(perm_tool_entry::place, p.number);
+    t.set(perm_tool_entry::x, uint32_t(tool.x));
+    t.set(perm_tool_entry::y, uint32_t(tool.y));
     pf_width_table.at(p.number).set(uint32_t(room->width));
     pf_height_table.at(p.number).set(uint32_t(room->height));
   }

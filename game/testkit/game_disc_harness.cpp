@@ -1092,7 +1092,7 @@ void build(const Additions& with) {
 }
 
 namespace pieces {
-// The scrolling rooms' share of the builders above (game_disc_scroll_rooms.cpp).
+// The scrolling rooms' share of the builders above (game_disc_scroll_rooms_harness.cpp).
 void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y) {
   game_disc::enemy_head(b, d, type, set, x, y);
 }

@@ -7,6 +7,9 @@
 #             frames of the intro, the title, the menu, the sequence, the map and the playfield
 #             (the title's, the map's, the hero's and the walker's colours where they belong),
 #             and the title's and the map's music in the WAV dump (read back by sox);
+#   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
+#             room) and picks it, and its playfield, where the hero walks right to the far
+#             edge and back: the frames show the picture's marker where the window puts it;
 #   snapshot  a state saved on the playfield and loaded 60 fields later gives the same next
 #             120 fields as the run that went on;
 #   exit      place 1 left by its exit (the walker, the ledge, the column, the bombed block):
@@ -163,6 +166,27 @@ if(CHECK STREQUAL "run")
     endif()
     if(CMAKE_MATCH_1 LESS 0.01)
       message(FATAL_ERROR "no music from ${window} s on in the WAV dump:\n${stat}")
+    endif()
+  endforeach()
+elseif(CHECK STREQUAL "scroll")
+  # The wide room (place 2, two screens wide): the cursor walks onto its hotspot (100, 150) and
+  # picks it; the hero walks right until the window has reached the picture's right edge, then
+  # back to its left edge. The picture's marker column (picture pixels 300 and 500 of its lines
+  # 100 to 115) shows where the window stands: at pixel 300 of the screen (frame x 600) before
+  # the walk and after it, at 500 - 384 = 116 (frame x 232) at the right edge. Display line k
+  # is frame line 22 + k.
+  set(fields ${SCROLL_FIELDS})
+  run(scroll out --dump 10 --script ${SCRIPT})
+  foreach(check "${SCROLL_START};600;232" "${SCROLL_RIGHT};232;600" "${SCROLL_BACK};600;232")
+    list(GET check 0 field)
+    list(GET check 1 marker)
+    list(GET check 2 none)
+    pixel(scroll ${field} ${marker} 130 at_marker)
+    pixel(scroll ${field} ${none} 130 at_none)
+    pixel(scroll ${field} 700 130 ground)
+    if(at_marker STREQUAL ground OR NOT at_none STREQUAL ground)
+      message(FATAL_ERROR "field ${field} does not show the wide room's marker at frame x ${marker} "
+                          "(${at_marker} there, ${at_none} at ${none}, the picture ${ground})")
     endif()
   endforeach()
 elseif(CHECK STREQUAL "snapshot")

@@ -9,6 +9,8 @@
 
 #include "game/combat/enemy_combat_frame.h"
 #include "game/testkit/game_disc_pictures.h"
+#include "game/display/font_fixture.h"
+#include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 #include "intro/intro_fixture.h"
@@ -791,13 +793,16 @@ void script_music(FileScript& music) {
 }
 
 void script_game_files() {
-  script_world(disc_file("vsk_world", kWorldNumber, sectors(16000)));
+  FileScript& world = disc_file("vsk_world", kWorldNumber, sectors(16000));
+  script_world(world);
   auto& anim = disc_file("vsk_anim", kAnimationNumber, sectors(96200));
   script_title(anim);
   script_background(anim);
   script_credits(anim, 61);
   script_credits(anim, 65);
-  script_music(disc_file("vsk_music", kMusicNumber, sectors(90100)));
+  FileScript& music = disc_file("vsk_music", kMusicNumber, sectors(90100));
+  script_music(music);
+  script_scroll_rooms(world, music);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -980,9 +985,11 @@ void module_tables() {
   put_switch_table(0x1087A6, 0x1087A4, {none, up, none, down, down, down, none, up, up});
   menu_texts();
   for (uint32_t c = 0; c < 16; ++c) bit_mask_table.at(c).set(1u << c);
-  // The planes' general instructions: both planes CLUT7 (plane B in the upper banks), both
-  // opaque, plane A in front; no-operations after them.
-  const uint32_t general[12] = {0xC0000303, 0xC1000808, 0xC2000000, 0x10000000, 0x10000000, 0x10000000,
+  // The planes' general instructions: both planes CLUT7 (plane B in the upper banks), plane A
+  // in front, transparent where it shows its clear colour (colour 0 of the colour record,
+  // 0x00FF40), so that the playfield's picture shows around the sprites; plane B opaque;
+  // no-operations after them.
+  const uint32_t general[12] = {0xC0000303, 0xC1000801, 0xC2000000, 0xC400FF40, 0x10000000, 0x10000000,
                                 0x10000000, 0x10000000, 0x10000000, 0x10000000, 0x10000000, 0x10000000};
   for (uint32_t k = 0; k < 12; ++k)
     for (auto table : {pre_fct_a_entries, pre_fct_b_entries, fct_a_entries, fct_b_entries}) table.at(k).set(general[k]);
@@ -1064,6 +1071,7 @@ void build(const Additions& with) {
   module_names();
   module_tables();
   library_data();
+  scroll_rooms_module_data();
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
@@ -1071,5 +1079,32 @@ void build(const Additions& with) {
                      {0x105FA6, 0x105FB4, combat_kind_c_patrol_start, combat_kind_c_attack_start,
                       combat_kind_c_departure_start});
 }
+
+namespace pieces {
+// The scrolling rooms' share of the builders above (game_disc_scroll_rooms_harness.cpp).
+void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y) {
+  game_disc::enemy_head(b, d, type, set, x, y);
+}
+Bytes walker_image_set() {
+  return image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
+}
+Bytes walker_masks() { return room_1_masks(); }
+Bytes palette_record(uint8_t seed) { return game_disc::palette_record(seed); }
+Bytes area_blocks() {
+  Bytes area = image_block({area_picture()}, 1);
+  const Bytes second = image_block({area_picture()}, 1);
+  area.insert(area.end(), second.begin(), second.end());
+  return area;
+}
+Bytes tool_imagery() {
+  Bytes tools(2048, 0);
+  tools[loaded_block::data] = 0x4E;  // every picture routine an RTS
+  tools[loaded_block::data + 1] = 0x75;
+  return tools;
+}
+uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const Bytes& bytes) {
+  return game_disc::data_sectors(file, first, channel, bytes);
+}
+}  // namespace pieces
 
 }  // namespace kit::game_disc

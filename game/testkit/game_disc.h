@@ -173,7 +173,9 @@ using HostInput = std::function<PointerInput(int64_t field)>;
 void host_input(HostInput input);
 
 // The field the video driver would decode at this instant (768 x 240, 0xRRGGBB), taken
-// without a trace: the driver's and the pointer's state are put back after it.
+// without a trace: its tick queues no signal and draws into a frame of its own, and the
+// driver's and the pointer's state are put back after it, so a run that looks goes on as one
+// that does not.
 std::vector<uint32_t> field_now();
 
 // Hooks run after every field's tick (the test looks at the decoded field there).

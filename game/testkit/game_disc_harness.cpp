@@ -15,6 +15,8 @@
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/core/host_port.h"
+#include "runtime/core/snapshot_parts.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/video_state.h"
 
@@ -1053,15 +1055,22 @@ void take_over_field_tick() {
 }  // namespace
 
 std::vector<uint32_t> field_now() {
+  // The extra tick draws into a frame of its own and queues nothing (the display line's and
+  // the pointer's signals would reach the game); the driver and the pointer are put back.
   const VideoDriverState video_before = video;
   const ::PointerState pointer_before = pointer_state;
+  void (*const queue)(int32_t, int32_t) = media_queue_signal;
+  media_queue_signal = [](int32_t, int32_t) {};
+  std::vector<uint32_t> frame(kFramePixels);
+  uint32_t* const live = swap_video_frame(frame.data());
   host().picture = true;
   field_tick();
   host().picture = false;
-  std::vector<uint32_t> frame(host_frame, host_frame + kFramePixels);
-  for (uint32_t& p : frame) p &= 0xFFFFFF;
+  swap_video_frame(live);
+  media_queue_signal = queue;
   video = video_before;
   pointer_state = pointer_before;
+  for (uint32_t& p : frame) p &= 0xFFFFFF;
   return frame;
 }
 

@@ -47,6 +47,8 @@ std::vector<std::string> room_1_map() {
 
 const std::vector<Room> kRooms = {{0, room_map(44), kLunger.x, 44}, {1, room_1_map(), 60, 44}};
 const std::vector<std::vector<uint16_t>> kMacros = {{0x1001, 0xFFFF}};
+const std::vector<std::vector<uint16_t>> kMoreEnemiesMacros = {
+    kMacros[0], {0x0100, 0x0101, 0x0102, 0x0101, 0xFFFF}, {0x0000, 0xFFFF}};
 
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows) {
   // The test world's legend, and the code of exit 1 (79), which stands above an exit block.
@@ -355,14 +357,14 @@ Bytes box_picture(uint8_t colour, uint32_t left, uint32_t top, uint32_t width, u
 // The walker's: its box at the bottom of the frame's middle.
 Bytes walker_picture() { return box_picture(kWalkerColour, kWalkerLeft, kWalkerTop, kWalkerWidth, kWalkerHeight); }
 
-// The macro block: the offsets of its macros, then their words from +216.
+// The macro block: the offsets of its macros (counted in words), then their words from +216.
 Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
   constexpr uint32_t kData = 216;
   Bytes b(kData, 0);
   put32(b, macro_block_layout::data_offset.offset, kData);
   put32(b, macro_block_layout::count.offset, uint32_t(macros.size()));
   for (uint32_t i = 0; i < macros.size(); ++i) {
-    put32(b, macro_block_layout::offset(i).offset, uint32_t(b.size() - kData));
+    put32(b, macro_block_layout::offset(i).offset, uint32_t(b.size() - kData) / 2);
     for (uint16_t w : macros[i]) put16(b, b.size(), w);
   }
   return b;
@@ -567,9 +569,9 @@ void other_move_types(Bytes& b) {
     b[d + ed::sleep_mode.offset] = 3;  // awake
     switch (type) {
       case 2:
-        b[d + ed::type_2::macro_number.offset] = 1;
+        b[d + ed::type_2::macro_number.offset] = uint8_t(kStrideMacro);
         b[d + ed::type_2::passes.offset] = 1;
-        b[d + ed::type_2::macro_direction.offset] = 6;
+        b[d + ed::type_2::macro_direction.offset] = 10;
         break;
       case 3:
         put16(b, d + ed::type_1_3::facing.offset, 6);
@@ -584,10 +586,11 @@ void other_move_types(Bytes& b) {
         put16(b, d + ed::type_4::pattern.offset, 1);
         break;
       case 5:
+        put16(b, d + ed::start_x.offset, uint16_t(kRiderTrack.start));
         put16(b, d + ed::type_5::facing.offset, 6);
-        put16(b, d + ed::type_5::left_turn_x.offset, uint16_t(kOtherTypesX - 4));
-        put16(b, d + ed::type_5::right_turn_x.offset, uint16_t(kOtherTypesX + 12));
-        b[d + ed::type_5::default_macro.offset] = 1;
+        put16(b, d + ed::type_5::left_turn_x.offset, uint16_t(kRiderTrack.left));
+        put16(b, d + ed::type_5::right_turn_x.offset, uint16_t(kRiderTrack.right));
+        b[d + ed::type_5::default_macro.offset] = uint8_t(kStillMacro);
         b[d + ed::type_5::delay.offset] = 1;
         break;
       case 8:
@@ -595,6 +598,14 @@ void other_move_types(Bytes& b) {
         break;
     }
   }
+}
+
+// Room 0's floor for the other move types (Additions): the type-4 walker's course end and the
+// path rider's track.
+void more_enemies_ground(Bytes& map, const Room& room) {
+  const size_t row = size_t(room.floor_row) * 96;
+  map[row + size_t(kCourseEndX)] = 74;
+  for (int32_t x = kRiderTrack.left; x <= kRiderTrack.right; ++x) map[row + size_t(x)] = 53;
 }
 
 // Room 0's watcher of combat kind C (Additions), in slot kKindCSlot: a walker between the hero
@@ -672,6 +683,7 @@ void script_playfield(FileScript& world, const Room& room) {
   world.sector(s++).data(2).bytes(cycles);
   Bytes map = collision_map(room.map);
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
+  if (room.number == 0 && additions.more_enemies) more_enemies_ground(map, room);
   s = data_sectors(world, s, 3, map);
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
   world.sector(s++).data(4).bytes(palette_record(0x11)).end_of_record();
@@ -716,7 +728,7 @@ void script_world(FileScript& world) {
   world.sector(i + 0).data(0).bytes(colour_record());
   world.sector(i + 1).data(1).bytes(colour_record());
   uint32_t at = i + 2;
-  at = data_sectors(world, at, 3, macro_block_bytes(kMacros));
+  at = data_sectors(world, at, 3, macro_block_bytes(additions.more_enemies ? kMoreEnemiesMacros : kMacros));
   at = data_sectors(world, at, 4, hero_images());
   at = data_sectors(world, at, 5, hero_masks());
   at = data_sectors(world, at, 2, menu_graphics(), true);

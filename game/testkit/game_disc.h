@@ -107,6 +107,13 @@ struct Stalker {
   int32_t x;
 };
 inline constexpr Stalker kStalker = {kHeroX + 24};
+// Its attack box reaches this far either side of its image's middle column (12 rows up and
+// down); a strike plays this macro, its repeats and its frame delay.
+inline constexpr int32_t kStalkerReach = 6;
+struct Strike {
+  uint32_t macro, repeat, delay;
+};
+inline constexpr Strike kStalkerStrike = {1, 1, 1};
 // Room 0's third walker wakes with the others and stands far to the right, shooting at the hero
 // bursts of one shot that flies up out of the room and harms nothing.
 inline constexpr Stalker kShooter = {kHeroX + 50};

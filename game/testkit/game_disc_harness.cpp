@@ -505,7 +505,7 @@ void stalker(Bytes& b, size_t d) {
   // its own column); the attack box close around it.
   b[d + ed::combat_box_mode.offset] = 1;
   b[d + ed::second_box_mode.offset] = 1;
-  const int16_t box[4] = {-40, -12, 40, 12}, attack[4] = {-6, -12, 6, 12};
+  const int16_t box[4] = {-40, -12, 40, 12}, attack[4] = {-kStalkerReach, -12, kStalkerReach, 12};
   for (uint32_t k = 0; k < 4; ++k) {
     put16(b, d + ed::combat_box + 2 * k, uint16_t(box[k]));
     put16(b, d + ed::second_box + 2 * k, uint16_t(attack[k]));
@@ -514,9 +514,9 @@ void stalker(Bytes& b, size_t d) {
   put16(b, d + ed::kind_b::first_delay.offset, 2);
   put16(b, d + ed::kind_b::back_off_time.offset, 4);
   put16(b, d + ed::kind_b::hit_points.offset, 10);
-  put16(b, d + ed::kind_b::strike_macro.offset, 1);
-  put16(b, d + ed::kind_b::strike_delay.offset, 1);
-  put16(b, d + ed::kind_b::strike_repeat.offset, 1);
+  put16(b, d + ed::kind_b::strike_macro.offset, uint16_t(kStalkerStrike.macro));
+  put16(b, d + ed::kind_b::strike_delay.offset, uint16_t(kStalkerStrike.delay));
+  put16(b, d + ed::kind_b::strike_repeat.offset, uint16_t(kStalkerStrike.repeat));
   put16(b, d + ed::kind_b::knockback.offset, 0);
 }
 

@@ -39,6 +39,10 @@ struct DeathSeen {
   bool looked_left = false;  // the hero shown facing left (mirrored) on the way
   int32_t stalker_x = 0;     // the second walker's column when the hero died
   int strikes = 0;           // its strikes by then
+  // Each of its strikes as it began: the arguments of its macro, and the hero's reference
+  // point less the stalker's image column (and the rows likewise).
+  std::vector<std::vector<uint32_t>> strike_args;
+  std::vector<int32_t> strike_reach_x, strike_reach_y;
   int shots = 0;             // the third walker's shots in the run
   std::vector<uint32_t> damage_at_hits;  // the hero's damage counter as each hit came
   uint32_t hearts = 0;
@@ -121,7 +125,13 @@ kit::Outcome death_run(bool press) {
     return none();
   });
   kit::spy(back_on_overworld_start);
-  kit::spy(set_alternate_macro_start).args(1);
+  kit::spy(set_alternate_macro_start).args(5).copies([](const kit::Call& c) {
+    if (c.args[0] != 2 || death.screen_field >= 0) return none();
+    death.strike_args.push_back(c.args);
+    death.strike_reach_x.push_back(int32_t(slot_x.at(0).get()) + 9 - int32_t(slot_x.at(2).get()));
+    death.strike_reach_y.push_back(int32_t(slot_y.at(0).get()) + 14 - int32_t(slot_y.at(2).get()));
+    return none();
+  });
   kit::spy(update_tools_start).copies([](const kit::Call& c) {
     if (c.number == 1) death.play_field = kit::fields();
     return none();
@@ -160,6 +170,16 @@ kit::Outcome death_run(bool press) {
 void expect_the_stalker_came(const DeathSeen& d) {
   EXPECT_LT(std::abs(d.stalker_x - disc::kHeroX), 12);
   EXPECT_GT(d.strikes, 0);
+  ASSERT_EQ(d.strike_args.size(), size_t(d.strikes));
+  // Each strike came as the stalker, walking up from the right one column a frame, first had
+  // the hero's reference point (its image column + 9, row + 14) at the left edge of its attack
+  // box (its own image column + 9 - the reach), facing the hero; it played its strike macro.
+  const disc::Strike s = disc::kStalkerStrike;
+  for (size_t k = 0; k < d.strike_args.size(); ++k) {
+    EXPECT_EQ(d.strike_args[k], (std::vector<uint32_t>{2, s.macro, s.repeat, 6, s.delay})) << "strike " << k;
+    EXPECT_EQ(d.strike_reach_x[k], 9 - disc::kStalkerReach) << "strike " << k;
+    EXPECT_LE(std::abs(d.strike_reach_y[k] - 7), 12) << "strike " << k;
+  }
   EXPECT_GT(d.shots, 0) << "the third walker shot at the hero";
 }
 

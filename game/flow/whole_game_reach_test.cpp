@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,18 +81,50 @@ TEST_F(WholeGameReach, FromTheStartUpToTheProcessExitReplay) {
 
 constexpr int kFrames = 80;
 
+// A slot as the enemies' step of a frame finds it.
+struct Pose {
+  int32_t x = 0, y = 0, facing = 0, slot_x = 0, slot_y = 0;
+  uint32_t image = 0;
+  bool operator==(const Pose&) const = default;
+};
+void PrintTo(const Pose& p, std::ostream* os) {
+  *os << "(" << p.x << "," << p.y << " facing " << p.facing << " at " << p.slot_x << "," << p.slot_y << " image "
+      << p.image << ")";
+}
+// The path row of the rider (the row above the floor) from this column to the map's edge.
+constexpr int32_t kPathFrom = 70;
+
 struct EnemiesSeen {
   std::vector<uint32_t> move_types, active;  // of the walkers of the other move types
+  std::vector<std::vector<Pose>> poses;      // of each of them, at every frame's enemy step
+  std::vector<std::vector<uint8_t>> path_rows;  // the rider's path row at each of them
   std::vector<uint32_t> kind_c_states;         // the kind-C walker's combat states, as they changed
   uint32_t kind_c_active = 0, damage = 0;
   bool operator==(const EnemiesSeen&) const = default;
 };
 EnemiesSeen enemies;
 
+Pose pose_of(uint32_t slot) {
+  const Record sprite{sprite_records.at(slot).get()}, position{position_records.at(slot).get()};
+  return Pose{int32_t(position.get(position_record::x)), int32_t(position.get(position_record::y)),
+              int32_t(sprite.get(sprite_record::facing)), int32_t(slot_x.at(slot).get()),
+              int32_t(slot_y.at(slot).get()), slot_image_index.at(slot).get()};
+}
+
 // The first place, its room with the additions, the hero standing at the entry for five
 // seconds of play.
 kit::Outcome room_0_with_more_enemies() {
   enemies = EnemiesSeen{};
+  enemies.poses.resize(std::size(disc::kOtherTypes));
+  kit::spy(check_enemy_motion_start).copies([](const kit::Call&) {
+    for (size_t k = 0; k < std::size(disc::kOtherTypes); ++k)
+      enemies.poses[k].push_back(pose_of(disc::kFirstOtherSlot + uint32_t(k)));
+    std::vector<uint8_t> row;
+    const uint32_t at = collision_map.get() + uint32_t(disc::kRooms[0].floor_row - 1) * 96;
+    for (int32_t x = kPathFrom; x < 96; ++x) row.push_back(read8(at + uint32_t(x)));
+    enemies.path_rows.push_back(row);
+    return none();
+  });
   kit::spy(update_tools_start).copies([](const kit::Call&) {
     const uint32_t state = combat_state.at(disc::kKindCSlot).get();
     if (enemies.kind_c_states.empty() || enemies.kind_c_states.back() != state) enemies.kind_c_states.push_back(state);
@@ -111,9 +144,140 @@ kit::Outcome room_0_with_more_enemies() {
   return o;
 }
 
+// ---- what each move type does with its data, step by step -------------------------------------
+
+// A pose with its image where a facing puts it: x - 8 facing right, x - 9 facing left.
+Pose standing(int32_t x, int32_t y, int32_t facing, uint32_t image = 0) {
+  return Pose{x, y, facing, x - (facing == 2 ? 8 : 9), y - 14, image};
+}
+
+// The macro word's image and steps, mirrored in x by a non-zero facing offset.
+void macro_word(Pose& p, uint16_t w, uint32_t offset) {
+  p.image = (w & 0x1Fu) + offset;
+  int32_t dx = (w >> 8) & 15, dy = (w >> 12) & 15;
+  if (w & 0x40) dx = -dx;
+  if (w & 0x80) dy = -dy;
+  if (offset != 0) dx = -dx;
+  p.x += dx;
+  p.slot_x += dx;
+  p.y += dy;
+  p.slot_y += dy;
+}
+
+// Type 2: its macro one word a step; one pass a turn-back (passes 1, direction 10), the first
+// facing right; the pass's end plays word 0 in the same step.
+std::vector<Pose> type_2_steps(size_t n) {
+  const std::vector<uint16_t>& m = disc::kMoreEnemiesMacros[disc::kStrideMacro - 1];
+  Pose p = standing(disc::kOtherTypesX, disc::kRooms[0].floor_row, 2, m[0] & 0x1Fu);
+  uint32_t word = 0, offset = 0;
+  std::vector<Pose> steps{p};
+  while (steps.size() < n) {
+    if (m[++word] == 0xFFFF) {
+      word = 0;
+      const bool right = p.facing == 2;
+      p.facing = right ? 6 : 2;
+      offset = right ? 3 : 0;
+      p.slot_x = p.x - (right ? 9 : 8);
+    }
+    macro_word(p, m[word], offset);
+    steps.push_back(p);
+  }
+  return steps;
+}
+
+// Type 3 (here without an alternate macro: its chance is 0) and the walkers: one column a step
+// on the flat floor, facing left first; at a turning column it turns and steps on in the same
+// step, towards the other one (the turn chance is 0, so always the bound).
+std::vector<Pose> walker_steps(size_t n, int32_t x, int32_t left, int32_t right) {
+  int32_t facing = 6, target = left;
+  std::vector<Pose> steps;
+  while (steps.size() < n) {
+    steps.push_back(standing(x, disc::kRooms[0].floor_row, facing));
+    if (target == x) {
+      facing = facing == 2 ? 6 : 2;
+      target = facing == 2 ? right : left;
+    }
+    x += facing == 2 ? 1 : -1;
+  }
+  return steps;
+}
+
+// Type 4: pattern 1 faces it left; it walks the floor to the block 74, where its course ends and
+// the set-up starts it again where it began, in the same step.
+std::vector<Pose> type_4_steps(size_t n) {
+  const int32_t start = disc::kOtherTypesX + 4;
+  int32_t x = start;
+  std::vector<Pose> steps;
+  while (steps.size() < n) {
+    steps.push_back(standing(x, disc::kRooms[0].floor_row, 6));
+    if (--x == disc::kCourseEndX) x = start;
+  }
+  return steps;
+}
+
+// Type 5: along the blocks 53 of its track; at its turn column it turns (and shows the still
+// frame's word for the new facing), then steps on in the same step. Its path: 12 blocks of
+// code 3 in the row above, from x - 8 facing right, from x - 3 facing left.
+std::vector<Pose> rider_steps(size_t n) {
+  const disc::Track t = disc::kRiderTrack;
+  const uint16_t still = disc::kMoreEnemiesMacros[disc::kStillMacro - 1][0];
+  Pose p = standing(t.start, disc::kRooms[0].floor_row, 6, (still & 0x1Fu) + 3);
+  int32_t turn = t.left;
+  std::vector<Pose> steps;
+  while (steps.size() < n) {
+    steps.push_back(p);
+    const bool turned = turn == p.x;
+    if (turned) {
+      const bool right = p.facing == 2;
+      p.facing = right ? 6 : 2;
+      p.slot_x = p.x - (right ? 9 : 8);
+      turn = right ? t.left : t.right;
+    }
+    if (turn != p.x) {
+      const int32_t dx = p.facing == 6 ? -1 : 1;
+      if (p.x + dx >= t.left && p.x + dx <= t.right) {
+        p.x += dx;
+        p.slot_x += dx;
+      } else {
+        turn = p.x;
+      }
+    }
+    if (turned) macro_word(p, still, p.facing == 2 ? 0 : 3);
+  }
+  return steps;
+}
+
+std::vector<uint8_t> path_row(const Pose& rider) {
+  std::vector<uint8_t> row(size_t(96 - kPathFrom), 0);
+  const int32_t first = rider.x - (rider.facing == 2 ? 8 : 3);
+  for (int32_t x = first; x < first + 12; ++x) row[size_t(x - kPathFrom)] = 3;
+  return row;
+}
+
 void expect_more_enemies(const EnemiesSeen& e) {
   EXPECT_EQ(e.move_types, (std::vector<uint32_t>{2, 3, 4, 5, 8}));
   EXPECT_EQ(e.active, (std::vector<uint32_t>{1, 1, 1, 1, 1})) << "all in play";
+  ASSERT_EQ(e.poses.size(), std::size(disc::kOtherTypes));
+  const size_t n = e.poses[0].size();
+  ASSERT_GE(n, size_t(kFrames) - 1);
+  EXPECT_EQ(e.poses[0], type_2_steps(n)) << "the stride, turning back at every pass";
+  // (The walkers' images come from the module's walking sequences: only the first is known.)
+  for (size_t k : {1u, 2u}) {
+    std::vector<Pose> got = e.poses[k];
+    for (Pose& p : got) p.image = 0;
+    if (k == 1)
+      EXPECT_EQ(got, walker_steps(n, disc::kOtherTypesX + 2, disc::kOtherTypesX - 4, disc::kOtherTypesX + 12))
+          << "between its turning columns";
+    else
+      EXPECT_EQ(got, type_4_steps(n)) << "its course, again and again";
+  }
+  const std::vector<Pose> rider = rider_steps(n);
+  EXPECT_EQ(e.poses[3], rider) << "along its track";
+  ASSERT_EQ(e.path_rows.size(), n);
+  for (size_t f = 0; f < n; ++f) EXPECT_EQ(e.path_rows[f], path_row(rider[f])) << "the path at step " << f;
+  // Type 8 has no motion: it stands where it was set up, with its macro's first image.
+  EXPECT_EQ(e.poses[4], std::vector<Pose>(n, standing(disc::kOtherTypesX + 8, disc::kRooms[0].floor_row, 2,
+                                                       disc::kMacros[0][0] & 0x1Fu)));
   // Idle, alert, the patrol, an attack, the patrol again, the second attack and away; then it
   // came back idle where it began and went round once more.
   EXPECT_EQ(e.kind_c_states, (std::vector<uint32_t>{0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4}));

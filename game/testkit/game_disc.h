@@ -107,6 +107,13 @@ struct Stalker {
   int32_t x;
 };
 inline constexpr Stalker kStalker = {kHeroX + 24};
+// Its attack box reaches this far either side of its image's middle column (12 rows up and
+// down); a strike plays this macro, its repeats and its frame delay.
+inline constexpr int32_t kStalkerReach = 6;
+struct Strike {
+  uint32_t macro, repeat, delay;
+};
+inline constexpr Strike kStalkerStrike = {1, 1, 1};
 // Room 0's third walker wakes with the others and stands far to the right, shooting at the hero
 // bursts of one shot that flies up out of the room and harms nothing.
 inline constexpr Stalker kShooter = {kHeroX + 50};
@@ -165,6 +172,19 @@ inline constexpr int32_t kOtherTypesX = kHeroX + 40;
 inline constexpr uint32_t kFirstOtherSlot = 4;
 inline constexpr uint32_t kKindCSlot = 9;
 inline constexpr int32_t kKindCX = kHeroX + 16;
+// What the other move types' walkers have to go by (with more_enemies). The macro block gains
+// a stride (macro 2: one column a word, images 0, 1, 2, 1) and a still frame (macro 3: image 0
+// where it stands). The type-2 walker strides and turns back at the end of every pass. The
+// type-4 walker's course ends at the block 74 at kCourseEndX, to its left on the floor. The
+// path rider (type 5) starts on a track of blocks 53 in the floor between its turning columns
+// and shows the still frame; the type-8 stand shows macro 1's word.
+extern const std::vector<std::vector<uint16_t>> kMoreEnemiesMacros;
+inline constexpr uint32_t kStrideMacro = 2, kStillMacro = 3;
+inline constexpr int32_t kCourseEndX = kOtherTypesX - 10;
+struct Track {
+  int32_t left, right, start;
+};
+inline constexpr Track kRiderTrack = {kOtherTypesX + 14, kOtherTypesX + 17, kOtherTypesX + 16};
 
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
 // from here every field runs the video driver's real tick (the display programs, the pointer
@@ -183,7 +203,9 @@ using HostInput = std::function<PointerInput(int64_t field)>;
 void host_input(HostInput input);
 
 // The field the video driver would decode at this instant (768 x 240, 0xRRGGBB), taken
-// without a trace: the driver's and the pointer's state are put back after it.
+// without a trace: its tick queues no signal and draws into a frame of its own, and the
+// driver's and the pointer's state are put back after it, so a run that looks goes on as one
+// that does not.
 std::vector<uint32_t> field_now();
 
 // Hooks run after every field's tick (the test looks at the decoded field there).

@@ -17,6 +17,8 @@
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/core/host_port.h"
+#include "runtime/core/snapshot_parts.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/video_state.h"
 
@@ -47,6 +49,8 @@ std::vector<std::string> room_1_map() {
 
 const std::vector<Room> kRooms = {{0, room_map(44), kLunger.x, 44}, {1, room_1_map(), 60, 44}};
 const std::vector<std::vector<uint16_t>> kMacros = {{0x1001, 0xFFFF}};
+const std::vector<std::vector<uint16_t>> kMoreEnemiesMacros = {
+    kMacros[0], {0x0100, 0x0101, 0x0102, 0x0101, 0xFFFF}, {0x0000, 0xFFFF}};
 
 std::vector<uint8_t> map_bytes(const std::vector<std::string>& rows) {
   // The test world's legend, and the code of exit 1 (79), which stands above an exit block.
@@ -334,14 +338,14 @@ Bytes box_picture(uint8_t colour, uint32_t left, uint32_t top, uint32_t width, u
 // The walker's: its box at the bottom of the frame's middle.
 Bytes walker_picture() { return box_picture(kWalkerColour, kWalkerLeft, kWalkerTop, kWalkerWidth, kWalkerHeight); }
 
-// The macro block: the offsets of its macros, then their words from +216.
+// The macro block: the offsets of its macros (counted in words), then their words from +216.
 Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
   constexpr uint32_t kData = 216;
   Bytes b(kData, 0);
   put32(b, macro_block_layout::data_offset.offset, kData);
   put32(b, macro_block_layout::count.offset, uint32_t(macros.size()));
   for (uint32_t i = 0; i < macros.size(); ++i) {
-    put32(b, macro_block_layout::offset(i).offset, uint32_t(b.size() - kData));
+    put32(b, macro_block_layout::offset(i).offset, uint32_t(b.size() - kData) / 2);
     for (uint16_t w : macros[i]) put16(b, b.size(), w);
   }
   return b;
@@ -482,7 +486,7 @@ void stalker(Bytes& b, size_t d) {
   // its own column); the attack box close around it.
   b[d + ed::combat_box_mode.offset] = 1;
   b[d + ed::second_box_mode.offset] = 1;
-  const int16_t box[4] = {-40, -12, 40, 12}, attack[4] = {-6, -12, 6, 12};
+  const int16_t box[4] = {-40, -12, 40, 12}, attack[4] = {-kStalkerReach, -12, kStalkerReach, 12};
   for (uint32_t k = 0; k < 4; ++k) {
     put16(b, d + ed::combat_box + 2 * k, uint16_t(box[k]));
     put16(b, d + ed::second_box + 2 * k, uint16_t(attack[k]));
@@ -491,9 +495,9 @@ void stalker(Bytes& b, size_t d) {
   put16(b, d + ed::kind_b::first_delay.offset, 2);
   put16(b, d + ed::kind_b::back_off_time.offset, 4);
   put16(b, d + ed::kind_b::hit_points.offset, 10);
-  put16(b, d + ed::kind_b::strike_macro.offset, 1);
-  put16(b, d + ed::kind_b::strike_delay.offset, 1);
-  put16(b, d + ed::kind_b::strike_repeat.offset, 1);
+  put16(b, d + ed::kind_b::strike_macro.offset, uint16_t(kStalkerStrike.macro));
+  put16(b, d + ed::kind_b::strike_delay.offset, uint16_t(kStalkerStrike.delay));
+  put16(b, d + ed::kind_b::strike_repeat.offset, uint16_t(kStalkerStrike.repeat));
   put16(b, d + ed::kind_b::knockback.offset, 0);
 }
 
@@ -546,9 +550,9 @@ void other_move_types(Bytes& b) {
     b[d + ed::sleep_mode.offset] = 3;  // awake
     switch (type) {
       case 2:
-        b[d + ed::type_2::macro_number.offset] = 1;
+        b[d + ed::type_2::macro_number.offset] = uint8_t(kStrideMacro);
         b[d + ed::type_2::passes.offset] = 1;
-        b[d + ed::type_2::macro_direction.offset] = 6;
+        b[d + ed::type_2::macro_direction.offset] = 10;
         break;
       case 3:
         put16(b, d + ed::type_1_3::facing.offset, 6);
@@ -563,10 +567,11 @@ void other_move_types(Bytes& b) {
         put16(b, d + ed::type_4::pattern.offset, 1);
         break;
       case 5:
+        put16(b, d + ed::start_x.offset, uint16_t(kRiderTrack.start));
         put16(b, d + ed::type_5::facing.offset, 6);
-        put16(b, d + ed::type_5::left_turn_x.offset, uint16_t(kOtherTypesX - 4));
-        put16(b, d + ed::type_5::right_turn_x.offset, uint16_t(kOtherTypesX + 12));
-        b[d + ed::type_5::default_macro.offset] = 1;
+        put16(b, d + ed::type_5::left_turn_x.offset, uint16_t(kRiderTrack.left));
+        put16(b, d + ed::type_5::right_turn_x.offset, uint16_t(kRiderTrack.right));
+        b[d + ed::type_5::default_macro.offset] = uint8_t(kStillMacro);
         b[d + ed::type_5::delay.offset] = 1;
         break;
       case 8:
@@ -574,6 +579,14 @@ void other_move_types(Bytes& b) {
         break;
     }
   }
+}
+
+// Room 0's floor for the other move types (Additions): the type-4 walker's course end and the
+// path rider's track.
+void more_enemies_ground(Bytes& map, const Room& room) {
+  const size_t row = size_t(room.floor_row) * 96;
+  map[row + size_t(kCourseEndX)] = 74;
+  for (int32_t x = kRiderTrack.left; x <= kRiderTrack.right; ++x) map[row + size_t(x)] = 53;
 }
 
 // Room 0's watcher of combat kind C (Additions), in slot kKindCSlot: a walker between the hero
@@ -680,6 +693,7 @@ void script_playfield(FileScript& world, const Room& room) {
   world.sector(s++).data(2).bytes(cycles);
   Bytes map = collision_map(room.map);
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
+  if (room.number == 0 && additions.more_enemies) more_enemies_ground(map, room);
   s = data_sectors(world, s, 3, map);
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
   world.sector(s++).data(4).bytes(palette_record(0x11)).trigger();
@@ -704,7 +718,7 @@ void script_world(FileScript& world) {
   world.sector(i + 0).data(0).bytes(colour_record());
   world.sector(i + 1).data(1).bytes(colour_record());
   uint32_t at = i + 2;
-  at = data_sectors(world, at, 3, macro_block_bytes(kMacros));
+  at = data_sectors(world, at, 3, macro_block_bytes(additions.more_enemies ? kMoreEnemiesMacros : kMacros));
   at = data_sectors(world, at, 4, hero_images());
   at = data_sectors(world, at, 5, hero_masks());
   at = data_sectors(world, at, 2, menu_graphics(), true);
@@ -1048,15 +1062,22 @@ void take_over_field_tick() {
 }  // namespace
 
 std::vector<uint32_t> field_now() {
+  // The extra tick draws into a frame of its own and queues nothing (the display line's and
+  // the pointer's signals would reach the game); the driver and the pointer are put back.
   const VideoDriverState video_before = video;
   const ::PointerState pointer_before = pointer_state;
+  void (*const queue)(int32_t, int32_t) = media_queue_signal;
+  media_queue_signal = [](int32_t, int32_t) {};
+  std::vector<uint32_t> frame(kFramePixels);
+  uint32_t* const live = swap_video_frame(frame.data());
   host().picture = true;
   field_tick();
   host().picture = false;
-  std::vector<uint32_t> frame(host_frame, host_frame + kFramePixels);
-  for (uint32_t& p : frame) p &= 0xFFFFFF;
+  swap_video_frame(live);
+  media_queue_signal = queue;
   video = video_before;
   pointer_state = pointer_before;
+  for (uint32_t& p : frame) p &= 0xFFFFFF;
   return frame;
 }
 

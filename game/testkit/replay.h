@@ -26,6 +26,10 @@ struct ReplayResult {
 // the run with yields (0: every back-edge).
 ReplayResult replay(const std::function<void()>& scenario, int64_t period = 0);
 
+// Two scenarios that must leave the machine alike (e.g. one that only looks at what the other
+// does), each run straight on a fresh machine and compared as the replay compares.
+ReplayResult same_runs(const std::function<void()>& first, const std::function<void()>& second);
+
 // An address in words: a game global ("frame_flag+2 (A5-10036)"), an area of the standard
 // layout ("rt_record_area+374"), the stack, or the bare address.
 std::string describe_address(uint32_t address);

@@ -55,11 +55,19 @@ bool same_call(const Call& a, const Call& b) {
   return true;
 }
 
-std::string compare(const Capture& straight, const Capture& yields) {
+struct Labels {
+  const char* first;
+  const char* second;
+};
+constexpr Labels kReplayLabels = {"straight", "with yields"};
+
+std::string compare(const Capture& straight, const Capture& yields, Labels l = kReplayLabels) {
+  const std::string one = std::string(" ") + l.first, two = std::string(" ") + l.second;
   for (size_t i = 0; i < kMemorySize; ++i)
     if (straight.memory[i] != yields.memory[i]) {
-      char text[96];
-      std::snprintf(text, sizeof text, ": 0x%02X straight, 0x%02X with yields", straight.memory[i], yields.memory[i]);
+      char text[160];
+      std::snprintf(text, sizeof text, ": 0x%02X%s, 0x%02X%s", straight.memory[i], one.c_str(), yields.memory[i],
+                    two.c_str());
       return "memory first differs at " + describe_address(uint32_t(i)) + text;
     }
   static const char* names[16] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7",
@@ -67,20 +75,20 @@ std::string compare(const Capture& straight, const Capture& yields) {
   for (int i = 0; i < 16; ++i) {
     const uint32_t a = i < 8 ? straight.cpu.d[i] : straight.cpu.a[i - 8];
     const uint32_t b = i < 8 ? yields.cpu.d[i] : yields.cpu.a[i - 8];
-    if (a != b) return std::string(names[i]) + " differs: " + hex(a) + " straight, " + hex(b) + " with yields";
+    if (a != b) return std::string(names[i]) + " differs: " + hex(a) + one + ", " + hex(b) + two;
   }
   if (straight.cpu.pc != yields.cpu.pc) return "the PC differs: " + hex(straight.cpu.pc) + " and " + hex(yields.cpu.pc);
   if (std::memcmp(&straight.cpu.x, &yields.cpu.x, 5) != 0) return "the condition flags differ";
   if (straight.counter != yields.counter)
-    return "the time differs: " + std::to_string(straight.counter) + " straight, " + std::to_string(yields.counter) + " with yields";
+    return "the time differs: " + std::to_string(straight.counter) + one + ", " + std::to_string(yields.counter) + two;
   const size_t n = std::min(straight.log.size(), yields.log.size());
   for (size_t i = 0; i < n; ++i)
     if (!same_call(straight.log[i], yields.log[i]))
-      return "call " + std::to_string(i + 1) + " of the log differs: " + describe_call(straight.log[i]) +
-             " straight, " + describe_call(yields.log[i]) + " with yields";
+      return "call " + std::to_string(i + 1) + " of the log differs: " + describe_call(straight.log[i]) + one +
+             ", " + describe_call(yields.log[i]) + two;
   if (straight.log.size() != yields.log.size())
-    return "the call log holds " + std::to_string(straight.log.size()) + " calls straight, " +
-           std::to_string(yields.log.size()) + " with yields";
+    return "the call log holds " + std::to_string(straight.log.size()) + " calls" + one + ", " +
+           std::to_string(yields.log.size()) + two;
   return "";
 }
 
@@ -113,6 +121,16 @@ ReplayResult replay(const std::function<void()>& scenario, int64_t period) {
   r.difference = compare(straight, yields);
   r.same = r.difference.empty();
   if (!r.same) ADD_FAILURE() << "the replay differs: " << r.difference;
+  return r;
+}
+
+ReplayResult same_runs(const std::function<void()>& first, const std::function<void()>& second) {
+  const Capture one = run_once(first, Mode::straight, 0);
+  const Capture two = run_once(second, Mode::straight, 0);
+  ReplayResult r;
+  r.difference = compare(one, two, {"in the first run", "in the second"});
+  r.same = r.difference.empty();
+  if (!r.same) ADD_FAILURE() << "the runs differ: " << r.difference;
   return r;
 }
 

@@ -156,6 +156,19 @@ inline constexpr uint32_t kFirstOtherSlot = 4;
 inline constexpr uint32_t kKindCSlot = 9;
 inline constexpr int32_t kKindCX = kHeroX + 16;
 
+// The six sound effects in the world data (one channel each, from the effects' sector on) and
+// the module's tables of them: effect e has kEffectSectors[e] sectors, sector k of it holds
+// effect_sector(e, k) (a right-channel sound: the left channel's parameters and samples 0);
+// sound number n plays effect kSoundEffect(n): the sword beam's sound 4 plays effect 4, the
+// bomb's sound 9 effect 3. The rooms' music sectors hold pattern kRoomMusicSeed.
+inline constexpr uint32_t kEffectSectorBytes = 2304;
+inline constexpr uint8_t kEffectSectors[6] = {1, 1, 1, 2, 3, 1};
+constexpr uint32_t kSoundEffect(uint32_t n) { return n % 6; }
+std::vector<uint8_t> effect_sector(uint32_t effect, uint32_t k);
+void script_effects(FileScript& world, uint32_t first);
+void effect_tables();
+inline constexpr uint8_t kRoomMusicSeed = 0x40;
+
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
 // from here every field runs the video driver's real tick (the display programs, the pointer
 // moved, the display line signal counted) after the host's input for it. The picture itself is

@@ -1,7 +1,9 @@
-// The whole game on the scenario disc: the sword's sound mixed into the room's music. Each
-// scenario runs straight and with yields and must end the same way.
+// The whole game on the scenario disc: the sword's sound mixed into the room's music, and the
+// hero's slide down a slope and its jump off a column. Each scenario runs straight and with
+// yields and must end the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +113,130 @@ TEST_F(WholeGameMoves, TheSwordsSoundIsMixedIntoTheMapsReplay) {
   expect_same_replayed<SoundSeen>(the_swords_sound, update_tools_start, sound, expect_sword_heard);
 }
 
-const Scenario kReached[] = {Scenario([] { the_swords_sound(); })};
+// ---- the slide and the jump off the column -------------------------------------------------------
+
+int32_t hero_x() { return hero_position_record.at(0).get(position_record::x); }
+int32_t hero_y() { return hero_position_record.at(0).get(position_record::y); }
+uint32_t hero_flag(Field<1, false> f) { return hero_sprite_record.at(0).get(f); }
+
+// The hero's place and state at each frame's update of the tools.
+struct At {
+  int32_t x = 0, y = 0;
+  uint32_t climbing = 0, jumping_up = 0, jumping_down = 0;
+  bool operator==(const At&) const = default;
+};
+struct MovesSeen {
+  std::vector<At> frames;
+  std::vector<int32_t> jump_rows;
+  int jump_off_at = -1;  // the frame the climb became a jump
+  bool operator==(const MovesSeen&) const = default;
+};
+MovesSeen moves;
+
+constexpr int kMovesFrames = 90;
+constexpr int32_t kJumpOffRow = disc::kLowFloorRow - 4;  // climbed this far, then right
+
+// The hero lands on the slope and slides to the lower floor; the player then walks it left to
+// the column, climbs, and once it is four rows up holds the stick right until it lands again.
+PointerInput slide_and_jump(int64_t, int64_t) {
+  PointerInput in{};
+  if (moves.frames.empty()) return in;
+  const At& now = moves.frames.back();
+  const bool slid = now.y == disc::kLowFloorRow;
+  if (moves.jump_off_at >= 0 || now.jumping_up || now.jumping_down) {
+    in.dx = 4;
+  } else if (now.climbing) {
+    if (now.y > kJumpOffRow) in.dy = -4;
+    else in.dx = 4;
+  } else if (slid && now.x > disc::kLowColumn.x) {
+    in.dx = -4;
+  } else if (slid) {
+    in.dy = -4;
+  }
+  return in;
+}
+
+kit::Outcome slide_and_jump_off() {
+  moves = MovesSeen{};
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = slide_and_jump;
+    additions.slope_and_column = true;
+    kit::spy(update_tools_start).copies([](const kit::Call&) {
+      const At a{hero_x(), hero_y(), hero_flag(sprite_record::climb_a), hero_flag(sprite_record::jumping_up),
+                 hero_flag(sprite_record::jumping_down)};
+      if (moves.jump_off_at < 0 && !moves.frames.empty() && moves.frames.back().climbing && a.jumping_up)
+        moves.jump_off_at = int(moves.frames.size());
+      moves.frames.push_back(a);
+      return none();
+    });
+  }, kMovesFrames);
+  for (uint32_t i = 0; i < 4; ++i) moves.jump_rows.push_back(int32_t(jump_rows.at(i).get()));
+  return o;
+}
+
+void expect_slide_and_jump(const MovesSeen& m) {
+  const std::vector<At>& f = m.frames;
+  // The slide: the first frame on the slope's top block, then two blocks down the slope (left
+  // and down, one of each a step) a frame, until the step onto the lower floor ends it.
+  size_t on = 0;
+  while (on < f.size() && !(f[on].x == disc::kSlope.top_x && f[on].y == disc::kSlope.top_y)) ++on;
+  ASSERT_LT(on + 3, f.size()) << "the hero landed on the slope's top";
+  ASSERT_GT(on, 0u);
+  EXPECT_EQ(f[on - 1].x, disc::kHeroX) << "it fell onto it from above";
+  EXPECT_LT(f[on - 1].y, disc::kSlope.top_y);
+  for (int32_t k = 1; k <= 2; ++k) {
+    EXPECT_EQ(f[on + k].x, disc::kSlope.top_x - 2 * k);
+    EXPECT_EQ(f[on + k].y, disc::kSlope.top_y + 2 * k);
+  }
+  EXPECT_EQ(f[on + 2].y, disc::kLowFloorRow);
+  EXPECT_EQ(f[on + 3].y, disc::kLowFloorRow) << "it stands on the lower floor";
+  // The jump off the column: three columns right and one row up in the climb's last frame...
+  ASSERT_GT(m.jump_off_at, 0) << "the climb ended in a jump";
+  const size_t j = size_t(m.jump_off_at);
+  ASSERT_LT(j + 9, f.size());
+  EXPECT_EQ(f[j - 1].x, disc::kLowColumn.x);
+  EXPECT_LE(f[j - 1].y, kJumpOffRow);
+  EXPECT_EQ(f[j].x, f[j - 1].x + 3);
+  EXPECT_EQ(f[j].y, f[j - 1].y - 1);
+  EXPECT_EQ(f[j].climbing, 0u);
+  // ... then the jump through open air: rising the jump's rows of phases 0 to 3, two columns a
+  // frame in phases 0 and 1 and one after; falling them back, one column a frame and two in
+  // phase 0.
+  int32_t x = f[j].x, y = f[j].y;
+  for (int32_t p = 0; p < 4; ++p) {
+    x += p < 2 ? 2 : 1;
+    y -= m.jump_rows[size_t(p)];
+    EXPECT_EQ(f[j + 1 + size_t(p)].x, x) << "rising, phase " << p;
+    EXPECT_EQ(f[j + 1 + size_t(p)].y, y) << "rising, phase " << p;
+  }
+  for (int32_t p = 3; p >= 0; --p) {
+    x += p == 0 ? 2 : 1;
+    y += m.jump_rows[size_t(p)];
+    EXPECT_EQ(f[j + 8 - size_t(p)].x, x) << "falling, phase " << p;
+    EXPECT_EQ(f[j + 8 - size_t(p)].y, y) << "falling, phase " << p;
+  }
+  EXPECT_EQ(f[j + 8].jumping_down, 0u);
+  // Then the fall of three rows a frame, straight down to the lower floor.
+  size_t k = j + 9;
+  while (y < disc::kLowFloorRow && k < f.size()) {
+    y = std::min(y + 3, disc::kLowFloorRow);
+    EXPECT_EQ(f[k].x, x) << "falling at frame " << k;
+    EXPECT_EQ(f[k].y, y) << "falling at frame " << k;
+    ++k;
+  }
+  EXPECT_EQ(y, disc::kLowFloorRow) << "it came down on the floor";
+}
+
+TEST_F(WholeGameMoves, TheHeroSlidesDownASlopeAndJumpsOffAColumn) {
+  expect_whole(slide_and_jump_off(), update_tools_start);
+  expect_slide_and_jump(moves);
+}
+
+TEST_F(WholeGameMoves, TheHeroSlidesDownASlopeAndJumpsOffAColumnReplay) {
+  expect_same_replayed<MovesSeen>(slide_and_jump_off, update_tools_start, moves, expect_slide_and_jump);
+}
+
+const Scenario kReached[] = {Scenario([] { the_swords_sound(); }), Scenario([] { slide_and_jump_off(); })};
 
 }  // namespace

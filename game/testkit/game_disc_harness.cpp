@@ -669,6 +669,7 @@ void script_playfield(FileScript& world, const Room& room) {
     for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
   world.sector(s++).data(2).bytes(cycles);
   Bytes map = collision_map(room.map);
+  add_to_room_map(room, additions, map);
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
   s = data_sectors(world, s, 3, map);
   for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);

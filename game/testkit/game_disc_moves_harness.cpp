@@ -1,4 +1,4 @@
-// The scenario disc's sound effects (game_disc.h).
+// The scenario disc's sound effects, and room 0's slope and column (game_disc.h).
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +32,18 @@ void effect_tables() {
   for (uint32_t n = 0; n < sound_effect_index.count; ++n) sound_effect_index.at(n).set(kSoundEffect(n));
   for (uint32_t e = 0; e < 6; ++e) effect_sector_counts.at(e).set(kEffectSectors[e]);
   for (uint32_t k = 0; k < effect_sector_offsets.count; ++k) effect_sector_offsets.at(k).set(k * kEffectSectorBytes);
+}
+
+void add_to_room_map(const Room& room, const Additions& with, std::vector<uint8_t>& map) {
+  if (room.number != 0 || !with.slope_and_column) return;
+  auto put = [&map](int32_t x, int32_t y, uint8_t code) { map[size_t(y * 96 + x)] = code; };
+  // Open from the left edge to the slope's top, from the entry's floor row down to the lower
+  // floor; the slope down from its top to the left, one block a row.
+  for (int32_t y = kSlope.top_y; y < kLowFloorRow; ++y)
+    for (int32_t x = 0; x <= kSlope.top_x; ++x) put(x, y, 0);
+  for (int32_t k = 0; k < kSlope.length; ++k) put(kSlope.top_x - k, kSlope.top_y + k, kSlopeCode);
+  for (int32_t x = 0; x < kSlope.top_x - kSlope.length + 1; ++x) put(x, kLowFloorRow, kFloorCode);
+  for (int32_t y = kLowColumn.top; y <= kLowFloorRow; ++y) put(kLowColumn.x, y, kColumnCode);
 }
 
 }  // namespace kit::game_disc

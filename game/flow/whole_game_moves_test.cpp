@@ -237,6 +237,151 @@ TEST_F(WholeGameMoves, TheHeroSlidesDownASlopeAndJumpsOffAColumnReplay) {
   expect_same_replayed<MovesSeen>(slide_and_jump_off, update_tools_start, moves, expect_slide_and_jump);
 }
 
-const Scenario kReached[] = {Scenario([] { the_swords_sound(); }), Scenario([] { slide_and_jump_off(); })};
+// ---- bread laid in the kind-C walker's way ---------------------------------------------------------
+
+// Room 0 with the additions' kind-C walker: the hero steps left off the door, turns right and
+// throws bread (item 6) towards the walker, then walks to the room's left end, out of every
+// walker's reach, and waits there until the bread has gone. (That the walker takes the bread
+// for the hero is not checked yet: its patrol passes the bread without an attack.)
+constexpr uint32_t kBread = 6;
+constexpr uint32_t kBreadKind = 18, kBreadId = 118, kBreadFrames = 240;
+constexpr int32_t kFarLeft = 4;
+
+struct BreadFrame {
+  uint32_t timer = 0;     // bread_timer
+  int tool = -1;          // the bread's tool slot, -1 when none lies
+  uint32_t tool_timer = 0;
+  int32_t tool_x = 0, tool_y = 0, bread_x = 0, bread_y = 0;
+  bool operator==(const BreadFrame&) const = default;
+};
+struct BreadSeen {
+  std::vector<BreadFrame> frames;
+  std::vector<uint32_t> sounds;
+  uint32_t breads_before = 0, breads_after = 0;
+  int32_t thrown_at = -1;  // the frame of the throw
+  bool landed_on_floor = false;
+  bool operator==(const BreadSeen&) const = default;
+};
+BreadSeen bread;
+int64_t bread_press = -1;
+
+// The blocks bread comes to rest on (a door's or an exit's codes), in the row under its weapon
+// line's cells, as the landing point gives them back: the weapon point of the room's projectile
+// images (all alike on the disc) and the room's scroll.
+bool landed_on_floor(const BreadFrame& f) {
+  const uint32_t mask = projectile_image_masks.at(0).get();
+  const uint32_t point = read8(mask + image_mask_record::weapon_point.offset);
+  const uint32_t length = read8(mask + image_mask_record::weapon_length.offset);
+  const int32_t row = f.tool_y + 1 + int32_t(point / 18) ;
+  for (uint32_t dx = 0; dx < length; ++dx) {
+    const int32_t x = f.tool_x - 1 + int32_t(point % 18) + int32_t(dx);
+    const uint32_t code = read8(collision_map.get() + uint32_t(row) * 96 + uint32_t(x));
+    for (uint32_t c : {77u, 79u, 84u, 89u, 91u, 94u})
+      if (code == c) return true;
+  }
+  return false;
+}
+
+int bread_tool() {
+  for (uint32_t n = 0; n < playfield_tools.count; ++n)
+    if (playfield_tools.at(n).get(tool_slot::id) == kBreadId) return int(n);
+  return -1;
+}
+
+PointerInput throw_bread(int64_t field, int64_t) {
+  PointerInput in{};
+  const int frame = kit::call_count(update_tools_start);
+  if (bread_press >= 0 && field - bread_press < 4) {
+    in.button2 = 1;
+    return in;
+  }
+  if (frame >= 2 && frame < 8) in.dx = -4;
+  if (frame >= 10 && frame < 11) in.dx = 4;
+  if (frame == 14 && bread.thrown_at < 0) {
+    item_quantities.at(kBread).set(1);  // as a bought loaf would leave it, chosen in the subscreen
+    selected_item.set(kBread);
+    bread.breads_before = 1;
+    bread.thrown_at = frame;
+    bread_press = field;
+    in.button2 = 1;
+  }
+  if (frame >= 20 && hero_x() > kFarLeft) in.dx = -4;
+  return in;
+}
+
+kit::Outcome bread_for_the_walker() {
+  bread = BreadSeen{};
+  bread_press = -1;
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = throw_bread;
+    additions.more_enemies = true;
+    kit::spy(play_sound_start).args(1);
+    kit::spy(update_tools_start).copies([](const kit::Call&) {
+      BreadFrame f;
+      f.timer = bread_timer.get();
+      f.tool = bread_tool();
+      if (f.tool >= 0) {
+        const Record t = playfield_tools.at(uint32_t(f.tool));
+        f.tool_timer = t.get(tool_slot::timer);
+        f.tool_x = t.get(tool_slot::x);
+        f.tool_y = t.get(tool_slot::y);
+        if (t.get(tool_slot::kind) != kBreadKind) f.tool = -2;
+      }
+      f.bread_x = bread_x.get();
+      f.bread_y = bread_y.get();
+      if (f.tool >= 0 && (bread.frames.empty() || bread.frames.back().tool < 0)) bread.landed_on_floor = landed_on_floor(f);
+      bread.frames.push_back(f);
+      return none();
+    });
+  }, 60 + int(kBreadFrames));
+  for (const kit::Call& c : kit::calls_to(play_sound_start)) bread.sounds.push_back(c.args[0]);
+  bread.breads_after = item_quantities.at(kBread).get();
+  return o;
+}
+
+void expect_bread_laid(const BreadSeen& b) {
+  // The throw used the loaf up and made the throw's sound.
+  EXPECT_EQ(b.breads_after, b.breads_before - 1);
+  EXPECT_NE(std::find(b.sounds.begin(), b.sounds.end(), 9u), b.sounds.end());
+  // Where it came down it lies as bread (a tool of kind 18, id 118) with 240 frames to go; the
+  // walkers read its place.
+  const std::vector<BreadFrame>& f = b.frames;
+  size_t laid = 0;
+  while (laid < f.size() && f[laid].timer == 0) ++laid;
+  ASSERT_LT(laid + kBreadFrames, f.size()) << "bread was laid, and its time ran out";
+  EXPECT_GT(laid, size_t(b.thrown_at));
+  EXPECT_EQ(f[laid].tool == -2, false) << "its tool is of the bread's kind";
+  ASSERT_GE(f[laid].tool, 0);
+  EXPECT_EQ(f[laid].bread_x, f[laid].tool_x);
+  EXPECT_EQ(f[laid].bread_y, f[laid].tool_y);
+  // The playfield counts its time down one a frame to 0; the tool table takes the tool away as
+  // its own count reaches 1, one frame before.
+  for (size_t k = laid; k < laid + kBreadFrames; ++k) {
+    EXPECT_EQ(f[k].timer + (k - laid), f[laid].timer) << "frame " << k;
+    if (f[k].tool >= 0) {
+      EXPECT_EQ(f[k].tool_timer + (k - laid), f[laid].tool_timer) << "frame " << k;
+    }
+  }
+  EXPECT_GE(f[laid].timer, kBreadFrames - 1);
+  EXPECT_EQ(f[laid + kBreadFrames].timer, 0u);
+  EXPECT_EQ(f[laid + kBreadFrames].tool, -1) << "the bread is gone";
+  // It came down where its weapon line (four rows from the projectile's image's weapon point)
+  // met a block that bread lands on: one row below and one column left of where it lies, less
+  // the weapon point.
+  EXPECT_TRUE(b.landed_on_floor) << "at " << f[laid].tool_x << ", " << f[laid].tool_y;
+}
+
+TEST_F(WholeGameMoves, BreadIsLaidAndGoesAway) {
+  expect_whole(bread_for_the_walker(), update_tools_start);
+  expect_bread_laid(bread);
+}
+
+TEST_F(WholeGameMoves, BreadIsLaidAndGoesAwayReplay) {
+  expect_same_replayed<BreadSeen>(bread_for_the_walker, update_tools_start, bread, expect_bread_laid);
+}
+
+const Scenario kReached[] = {Scenario([] { the_swords_sound(); }), Scenario([] { slide_and_jump_off(); }),
+                             Scenario([] { bread_for_the_walker(); })};
 
 }  // namespace

@@ -241,8 +241,9 @@ TEST_F(WholeGameMoves, TheHeroSlidesDownASlopeAndJumpsOffAColumnReplay) {
 
 // Room 0 with the additions' kind-C walker: the hero steps left off the door, turns right and
 // throws bread (item 6) towards the walker, then walks to the room's left end, out of every
-// walker's reach, and waits there until the bread has gone. (That the walker takes the bread
-// for the hero is not checked yet: its patrol passes the bread without an attack.)
+// walker's reach, and waits there until the bread has gone. (Where it lands, and that the walker
+// takes it for the hero, are not checked yet: room 0's projectile images have no mask records
+// of their own on the disc, so the bread's weapon line is not the disc's data.)
 constexpr uint32_t kBread = 6;
 constexpr uint32_t kBreadKind = 18, kBreadId = 118, kBreadFrames = 240;
 constexpr int32_t kFarLeft = 4;
@@ -259,28 +260,10 @@ struct BreadSeen {
   std::vector<uint32_t> sounds;
   uint32_t breads_before = 0, breads_after = 0;
   int32_t thrown_at = -1;  // the frame of the throw
-  bool landed_on_floor = false;
   bool operator==(const BreadSeen&) const = default;
 };
 BreadSeen bread;
 int64_t bread_press = -1;
-
-// The blocks bread comes to rest on (a door's or an exit's codes), in the row under its weapon
-// line's cells, as the landing point gives them back: the weapon point of the room's projectile
-// images (all alike on the disc) and the room's scroll.
-bool landed_on_floor(const BreadFrame& f) {
-  const uint32_t mask = projectile_image_masks.at(0).get();
-  const uint32_t point = read8(mask + image_mask_record::weapon_point.offset);
-  const uint32_t length = read8(mask + image_mask_record::weapon_length.offset);
-  const int32_t row = f.tool_y + 1 + int32_t(point / 18) ;
-  for (uint32_t dx = 0; dx < length; ++dx) {
-    const int32_t x = f.tool_x - 1 + int32_t(point % 18) + int32_t(dx);
-    const uint32_t code = read8(collision_map.get() + uint32_t(row) * 96 + uint32_t(x));
-    for (uint32_t c : {77u, 79u, 84u, 89u, 91u, 94u})
-      if (code == c) return true;
-  }
-  return false;
-}
 
 int bread_tool() {
   for (uint32_t n = 0; n < playfield_tools.count; ++n)
@@ -330,7 +313,6 @@ kit::Outcome bread_for_the_walker() {
       }
       f.bread_x = bread_x.get();
       f.bread_y = bread_y.get();
-      if (f.tool >= 0 && (bread.frames.empty() || bread.frames.back().tool < 0)) bread.landed_on_floor = landed_on_floor(f);
       bread.frames.push_back(f);
       return none();
     });
@@ -366,10 +348,6 @@ void expect_bread_laid(const BreadSeen& b) {
   EXPECT_GE(f[laid].timer, kBreadFrames - 1);
   EXPECT_EQ(f[laid + kBreadFrames].timer, 0u);
   EXPECT_EQ(f[laid + kBreadFrames].tool, -1) << "the bread is gone";
-  // It came down where its weapon line (four rows from the projectile's image's weapon point)
-  // met a block that bread lands on: one row below and one column left of where it lies, less
-  // the weapon point.
-  EXPECT_TRUE(b.landed_on_floor) << "at " << f[laid].tool_x << ", " << f[laid].tool_y;
 }
 
 TEST_F(WholeGameMoves, BreadIsLaidAndGoesAway) {

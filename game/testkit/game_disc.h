@@ -163,9 +163,11 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // (2 to 5 and 8) far right of the entry, then in slot kKindCSlot a walker of combat kind C that
 // patrols towards the hero, attacks it twice and flies off (kind C's state table with it).
 // With dark_first_place, place 0 is one of the dark places (the lantern's light only).
+// With slope_and_column, room 0 has a slope and a column left of the entry (below).
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
+  bool slope_and_column = false;
 };
 inline constexpr uint32_t kOtherTypes[] = {2, 3, 4, 5, 8};
 inline constexpr int32_t kOtherTypesX = kHeroX + 40;
@@ -185,6 +187,33 @@ struct Track {
   int32_t left, right, start;
 };
 inline constexpr Track kRiderTrack = {kOtherTypesX + 14, kOtherTypesX + 17, kOtherTypesX + 16};
+
+// Room 0's slope and column (game_disc_moves_harness.cpp): the entry's floor gives way to a
+// slope (block 37, down to the left) of kSlope.length blocks, one row lower each, from under
+// the entry down to a lower floor that runs to the room's left edge; on that floor a column
+// (block 48) rises from its foot on the floor row to its top.
+struct Slope {
+  int32_t top_x, top_y, length;
+};
+inline constexpr Slope kSlope = {kHeroX, 44, 4};
+inline constexpr int32_t kLowFloorRow = 48;
+inline constexpr Column kLowColumn = {4, 20};
+inline constexpr uint8_t kSlopeCode = 37, kFloorCode = 28, kColumnCode = 48;
+// The room's collision map with the additions' blocks.
+void add_to_room_map(const Room& room, const Additions& with, std::vector<uint8_t>& map);
+
+// The six sound effects in the world data (one channel each, from the effects' sector on) and
+// the module's tables of them: effect e has kEffectSectors[e] sectors, sector k of it holds
+// effect_sector(e, k) (a right-channel sound: the left channel's parameters and samples 0);
+// sound number n plays effect kSoundEffect(n): the sword beam's sound 4 plays effect 4, the
+// bomb's sound 9 effect 3. The rooms' music sectors hold pattern kRoomMusicSeed.
+inline constexpr uint32_t kEffectSectorBytes = 2304;
+inline constexpr uint8_t kEffectSectors[6] = {1, 1, 1, 2, 3, 1};
+constexpr uint32_t kSoundEffect(uint32_t n) { return n % 6; }
+std::vector<uint8_t> effect_sector(uint32_t effect, uint32_t k);
+void script_effects(FileScript& world, uint32_t first);
+void effect_tables();
+inline constexpr uint8_t kRoomMusicSeed = 0x40;
 
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
 // from here every field runs the video driver's real tick (the display programs, the pointer

@@ -692,6 +692,7 @@ void script_playfield(FileScript& world, const Room& room) {
     for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
   world.sector(s++).data(2).bytes(cycles);
   Bytes map = collision_map(room.map);
+  add_to_room_map(room, additions, map);
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
   if (room.number == 0 && additions.more_enemies) more_enemies_ground(map, room);
   s = data_sectors(world, s, 3, map);
@@ -723,9 +724,7 @@ void script_world(FileScript& world) {
   at = data_sectors(world, at, 5, hero_masks());
   at = data_sectors(world, at, 2, menu_graphics(), true);
   for (const Room& room : kRooms) script_playfield(world, room);
-  // The six sound effects, one sector each on channels 0-5.
-  for (uint32_t e = 0; e < 6; ++e) world.sector(kEffects + e).audio(uint8_t(e)).coding(0x05).fill(uint8_t(e));
-  world.sector(kEffects + 5).end_of_record();
+  script_effects(world, kEffects);
 }
 
 // Frames of data sectors on channel 1 from `first`, with a sound sector on audio 0 after each.
@@ -799,7 +798,7 @@ void script_music(FileScript& music) {
   // Each room's track (its number): channel n % 8 of the block of eight tracks n / 8.
   for (const Room& room : kRooms) {
     const uint32_t first = room.number / 8 * 9000 + room.number % 8;
-    for (uint32_t k = 0; k < 40; ++k) music.sector(first + 8 * k).audio(uint8_t(room.number % 8)).coding(0x05).pattern(0x40);
+    for (uint32_t k = 0; k < 40; ++k) music.sector(first + 8 * k).audio(uint8_t(room.number % 8)).coding(0x05).pattern(kRoomMusicSeed);
     music.sector(first + 8 * 39).end_of_record();
   }
   for (uint32_t k = 0; k < kMapMusicSectors; ++k) music.sector(kMapMusic + k).audio(0).coding(0x05).pattern(0x30);
@@ -978,6 +977,7 @@ void module_tables() {
   item_table();
   vulnerabilities();
   drops();
+  effect_tables();
   for (const Room& room : kRooms) {
     pf_width_table.at(room.number).set(1);
     pf_height_table.at(room.number).set(1);

@@ -1,0 +1,365 @@
+// The whole game on the scenario disc: the sword's sound mixed into the room's music, and the
+// hero's slide down a slope and its jump off a column. Each scenario runs straight and with
+// yields and must end the same way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "game/flow/whole_game_run.h"
+#include "game/testkit/game_disc.h"
+#include "game/testkit/kit.h"
+
+namespace {
+
+using namespace whole_game;
+using WholeGameMoves = kit::Test;
+
+// ---- the sword's sound in the sound maps -----------------------------------------------------------
+
+// A map as the sound service output it with an effect mixed in: the effect, its sector, the
+// map's bytes.
+struct Mixed {
+  uint32_t effect = 0, sector = 0;
+  std::vector<uint8_t> bytes;
+  bool operator==(const Mixed&) const = default;
+};
+struct SoundSeen {
+  std::vector<uint32_t> sounds;  // play_sound's numbers
+  bool beam = false;             // a sword that fires the beam (item 24, or 25 unhurt)
+  std::vector<Mixed> mixed;
+  bool operator==(const SoundSeen&) const = default;
+};
+SoundSeen sound;
+
+std::vector<uint8_t> bytes_at(uint32_t at, uint32_t n) {
+  std::vector<uint8_t> b(n);
+  for (uint32_t k = 0; k < n; ++k) b[k] = uint8_t(read8(at + k));
+  return b;
+}
+
+constexpr int kSwordFrame = 10, kSoundFrames = 40;
+constexpr uint32_t kBeamSword = 24, kSecondSword = 25;
+
+// Room 0: a few steps left from the entry (away from the heart container the sword would take
+// there, and from the door), then one thrust of the sword.
+PointerInput one_thrust(int64_t, int64_t) {
+  PointerInput in{};
+  const int frame = kit::call_count(update_tools_start);
+  if (frame >= 2 && frame < 8) in.dx = -4;
+  in.button1 = frame >= kSwordFrame && frame < kSwordFrame + 2;
+  return in;
+}
+
+kit::Outcome the_swords_sound() {
+  sound = SoundSeen{};
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = one_thrust;
+    kit::spy(play_sound_start).args(1).copies([](const kit::Call&) {
+      sound.beam = item_quantities.at(kBeamSword).get() != 0 ||
+                   (item_quantities.at(kSecondSword).get() != 0 && damage_counters.at(0).get() == 0);
+      return none();
+    });
+    // The service outputs the map it has mixed the current effect's sector into.
+    kit::spy(sm_output_start).copies([](const kit::Call&) {
+      const uint32_t entry = current_effect.get();
+      if (entry == 0) return none();
+      const uint32_t map = smap_last_output.get();
+      sound.mixed.push_back(Mixed{(entry - sound_effect_table.address()) / sound_effect_entry::size,
+                                  effect_sector.get(), bytes_at(smap_buffer.at(map).get(), disc::kEffectSectorBytes)});
+      return none();
+    });
+  }, kSoundFrames);
+  for (const kit::Call& c : kit::calls_to(play_sound_start)) sound.sounds.push_back(c.args[0]);
+  return o;
+}
+
+// A music sector of room 0's track (every one of them the same pattern) with an effect's sector
+// mixed in: the map keeps the music's left-channel parameters (bytes 0 and 2 of each of a sound
+// group's first four longs) and takes the effect's right-channel ones; the samples are ORed.
+std::vector<uint8_t> mixed_into_music(const std::vector<uint8_t>& effect) {
+  std::vector<uint8_t> m(effect.size());
+  for (size_t k = 0; k < m.size(); ++k) {
+    const uint8_t music = uint8_t(disc::kRoomMusicSeed + k);
+    m[k] = k % 128 < 16 ? (k % 2 ? effect[k] : music) : uint8_t(music | effect[k]);
+  }
+  return m;
+}
+
+void expect_sword_heard(const SoundSeen& s) {
+  // The thrust asked for the sword's sound (the beam's, with the beam sword).
+  ASSERT_FALSE(s.sounds.empty());
+  EXPECT_EQ(s.sounds[0], s.beam ? 4u : 0u);
+  // Its effect's sectors went into the maps that followed, one a map, each the disc's sector.
+  const uint32_t e = disc::kSoundEffect(s.sounds[0]);
+  ASSERT_GE(s.mixed.size(), size_t(disc::kEffectSectors[e]));
+  for (uint32_t k = 0; k < disc::kEffectSectors[e]; ++k) {
+    const Mixed& m = s.mixed[k];
+    SCOPED_TRACE(k);
+    EXPECT_EQ(m.effect, e);
+    EXPECT_EQ(m.sector, k);
+    EXPECT_TRUE(m.bytes == mixed_into_music(disc::effect_sector(e, k))) << "the music's sector with the effect's";
+  }
+}
+
+TEST_F(WholeGameMoves, TheSwordsSoundIsMixedIntoTheMaps) {
+  expect_whole(the_swords_sound(), update_tools_start);
+  expect_sword_heard(sound);
+}
+
+TEST_F(WholeGameMoves, TheSwordsSoundIsMixedIntoTheMapsReplay) {
+  expect_same_replayed<SoundSeen>(the_swords_sound, update_tools_start, sound, expect_sword_heard);
+}
+
+// ---- the slide and the jump off the column -------------------------------------------------------
+
+int32_t hero_x() { return hero_position_record.at(0).get(position_record::x); }
+int32_t hero_y() { return hero_position_record.at(0).get(position_record::y); }
+uint32_t hero_flag(Field<1, false> f) { return hero_sprite_record.at(0).get(f); }
+
+// The hero's place and state at each frame's update of the tools.
+struct At {
+  int32_t x = 0, y = 0;
+  uint32_t climbing = 0, jumping_up = 0, jumping_down = 0;
+  bool operator==(const At&) const = default;
+};
+struct MovesSeen {
+  std::vector<At> frames;
+  std::vector<int32_t> jump_rows;
+  int jump_off_at = -1;  // the frame the climb became a jump
+  bool operator==(const MovesSeen&) const = default;
+};
+MovesSeen moves;
+
+constexpr int kMovesFrames = 90;
+constexpr int32_t kJumpOffRow = disc::kLowFloorRow - 4;  // climbed this far, then right
+
+// The hero lands on the slope and slides to the lower floor; the player then walks it left to
+// the column, climbs, and once it is four rows up holds the stick right until it lands again.
+PointerInput slide_and_jump(int64_t, int64_t) {
+  PointerInput in{};
+  if (moves.frames.empty()) return in;
+  const At& now = moves.frames.back();
+  const bool slid = now.y == disc::kLowFloorRow;
+  if (moves.jump_off_at >= 0 || now.jumping_up || now.jumping_down) {
+    in.dx = 4;
+  } else if (now.climbing) {
+    if (now.y > kJumpOffRow) in.dy = -4;
+    else in.dx = 4;
+  } else if (slid && now.x > disc::kLowColumn.x) {
+    in.dx = -4;
+  } else if (slid) {
+    in.dy = -4;
+  }
+  return in;
+}
+
+kit::Outcome slide_and_jump_off() {
+  moves = MovesSeen{};
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = slide_and_jump;
+    additions.slope_and_column = true;
+    kit::spy(update_tools_start).copies([](const kit::Call&) {
+      const At a{hero_x(), hero_y(), hero_flag(sprite_record::climb_a), hero_flag(sprite_record::jumping_up),
+                 hero_flag(sprite_record::jumping_down)};
+      if (moves.jump_off_at < 0 && !moves.frames.empty() && moves.frames.back().climbing && a.jumping_up)
+        moves.jump_off_at = int(moves.frames.size());
+      moves.frames.push_back(a);
+      return none();
+    });
+  }, kMovesFrames);
+  for (uint32_t i = 0; i < 4; ++i) moves.jump_rows.push_back(int32_t(jump_rows.at(i).get()));
+  return o;
+}
+
+void expect_slide_and_jump(const MovesSeen& m) {
+  const std::vector<At>& f = m.frames;
+  // The slide: the first frame on the slope's top block, then two blocks down the slope (left
+  // and down, one of each a step) a frame, until the step onto the lower floor ends it.
+  size_t on = 0;
+  while (on < f.size() && !(f[on].x == disc::kSlope.top_x && f[on].y == disc::kSlope.top_y)) ++on;
+  ASSERT_LT(on + 3, f.size()) << "the hero landed on the slope's top";
+  ASSERT_GT(on, 0u);
+  EXPECT_EQ(f[on - 1].x, disc::kHeroX) << "it fell onto it from above";
+  EXPECT_LT(f[on - 1].y, disc::kSlope.top_y);
+  for (int32_t k = 1; k <= 2; ++k) {
+    EXPECT_EQ(f[on + k].x, disc::kSlope.top_x - 2 * k);
+    EXPECT_EQ(f[on + k].y, disc::kSlope.top_y + 2 * k);
+  }
+  EXPECT_EQ(f[on + 2].y, disc::kLowFloorRow);
+  EXPECT_EQ(f[on + 3].y, disc::kLowFloorRow) << "it stands on the lower floor";
+  // The jump off the column: three columns right and one row up in the climb's last frame...
+  ASSERT_GT(m.jump_off_at, 0) << "the climb ended in a jump";
+  const size_t j = size_t(m.jump_off_at);
+  ASSERT_LT(j + 9, f.size());
+  EXPECT_EQ(f[j - 1].x, disc::kLowColumn.x);
+  EXPECT_LE(f[j - 1].y, kJumpOffRow);
+  EXPECT_EQ(f[j].x, f[j - 1].x + 3);
+  EXPECT_EQ(f[j].y, f[j - 1].y - 1);
+  EXPECT_EQ(f[j].climbing, 0u);
+  // ... then the jump through open air: rising the jump's rows of phases 0 to 3, two columns a
+  // frame in phases 0 and 1 and one after; falling them back, one column a frame and two in
+  // phase 0.
+  int32_t x = f[j].x, y = f[j].y;
+  for (int32_t p = 0; p < 4; ++p) {
+    x += p < 2 ? 2 : 1;
+    y -= m.jump_rows[size_t(p)];
+    EXPECT_EQ(f[j + 1 + size_t(p)].x, x) << "rising, phase " << p;
+    EXPECT_EQ(f[j + 1 + size_t(p)].y, y) << "rising, phase " << p;
+  }
+  for (int32_t p = 3; p >= 0; --p) {
+    x += p == 0 ? 2 : 1;
+    y += m.jump_rows[size_t(p)];
+    EXPECT_EQ(f[j + 8 - size_t(p)].x, x) << "falling, phase " << p;
+    EXPECT_EQ(f[j + 8 - size_t(p)].y, y) << "falling, phase " << p;
+  }
+  EXPECT_EQ(f[j + 8].jumping_down, 0u);
+  // Then the fall of three rows a frame, straight down to the lower floor.
+  size_t k = j + 9;
+  while (y < disc::kLowFloorRow && k < f.size()) {
+    y = std::min(y + 3, disc::kLowFloorRow);
+    EXPECT_EQ(f[k].x, x) << "falling at frame " << k;
+    EXPECT_EQ(f[k].y, y) << "falling at frame " << k;
+    ++k;
+  }
+  EXPECT_EQ(y, disc::kLowFloorRow) << "it came down on the floor";
+}
+
+TEST_F(WholeGameMoves, TheHeroSlidesDownASlopeAndJumpsOffAColumn) {
+  expect_whole(slide_and_jump_off(), update_tools_start);
+  expect_slide_and_jump(moves);
+}
+
+TEST_F(WholeGameMoves, TheHeroSlidesDownASlopeAndJumpsOffAColumnReplay) {
+  expect_same_replayed<MovesSeen>(slide_and_jump_off, update_tools_start, moves, expect_slide_and_jump);
+}
+
+// ---- bread laid in the kind-C walker's way ---------------------------------------------------------
+
+// Room 0 with the additions' kind-C walker: the hero steps left off the door, turns right and
+// throws bread (item 6) towards the walker, then walks to the room's left end, out of every
+// walker's reach, and waits there until the bread has gone. (Where it lands, and that the walker
+// takes it for the hero, are not checked yet: room 0's projectile images have no mask records
+// of their own on the disc, so the bread's weapon line is not the disc's data.)
+constexpr uint32_t kBread = 6;
+constexpr uint32_t kBreadKind = 18, kBreadId = 118, kBreadFrames = 240;
+constexpr int32_t kFarLeft = 4;
+
+struct BreadFrame {
+  uint32_t timer = 0;     // bread_timer
+  int tool = -1;          // the bread's tool slot, -1 when none lies
+  uint32_t tool_timer = 0;
+  int32_t tool_x = 0, tool_y = 0, bread_x = 0, bread_y = 0;
+  bool operator==(const BreadFrame&) const = default;
+};
+struct BreadSeen {
+  std::vector<BreadFrame> frames;
+  std::vector<uint32_t> sounds;
+  uint32_t breads_before = 0, breads_after = 0;
+  int32_t thrown_at = -1;  // the frame of the throw
+  bool operator==(const BreadSeen&) const = default;
+};
+BreadSeen bread;
+int64_t bread_press = -1;
+
+int bread_tool() {
+  for (uint32_t n = 0; n < playfield_tools.count; ++n)
+    if (playfield_tools.at(n).get(tool_slot::id) == kBreadId) return int(n);
+  return -1;
+}
+
+PointerInput throw_bread(int64_t field, int64_t) {
+  PointerInput in{};
+  const int frame = kit::call_count(update_tools_start);
+  if (bread_press >= 0 && field - bread_press < 4) {
+    in.button2 = 1;
+    return in;
+  }
+  if (frame >= 2 && frame < 8) in.dx = -4;
+  if (frame >= 10 && frame < 11) in.dx = 4;
+  if (frame == 14 && bread.thrown_at < 0) {
+    item_quantities.at(kBread).set(1);  // as a bought loaf would leave it, chosen in the subscreen
+    selected_item.set(kBread);
+    bread.breads_before = 1;
+    bread.thrown_at = frame;
+    bread_press = field;
+    in.button2 = 1;
+  }
+  if (frame >= 20 && hero_x() > kFarLeft) in.dx = -4;
+  return in;
+}
+
+kit::Outcome bread_for_the_walker() {
+  bread = BreadSeen{};
+  bread_press = -1;
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = throw_bread;
+    additions.more_enemies = true;
+    kit::spy(play_sound_start).args(1);
+    kit::spy(update_tools_start).copies([](const kit::Call&) {
+      BreadFrame f;
+      f.timer = bread_timer.get();
+      f.tool = bread_tool();
+      if (f.tool >= 0) {
+        const Record t = playfield_tools.at(uint32_t(f.tool));
+        f.tool_timer = t.get(tool_slot::timer);
+        f.tool_x = t.get(tool_slot::x);
+        f.tool_y = t.get(tool_slot::y);
+        if (t.get(tool_slot::kind) != kBreadKind) f.tool = -2;
+      }
+      f.bread_x = bread_x.get();
+      f.bread_y = bread_y.get();
+      bread.frames.push_back(f);
+      return none();
+    });
+  }, 60 + int(kBreadFrames));
+  for (const kit::Call& c : kit::calls_to(play_sound_start)) bread.sounds.push_back(c.args[0]);
+  bread.breads_after = item_quantities.at(kBread).get();
+  return o;
+}
+
+void expect_bread_laid(const BreadSeen& b) {
+  // The throw used the loaf up and made the throw's sound.
+  EXPECT_EQ(b.breads_after, b.breads_before - 1);
+  EXPECT_NE(std::find(b.sounds.begin(), b.sounds.end(), 9u), b.sounds.end());
+  // Where it came down it lies as bread (a tool of kind 18, id 118) with 240 frames to go; the
+  // walkers read its place.
+  const std::vector<BreadFrame>& f = b.frames;
+  size_t laid = 0;
+  while (laid < f.size() && f[laid].timer == 0) ++laid;
+  ASSERT_LT(laid + kBreadFrames, f.size()) << "bread was laid, and its time ran out";
+  EXPECT_GT(laid, size_t(b.thrown_at));
+  EXPECT_EQ(f[laid].tool == -2, false) << "its tool is of the bread's kind";
+  ASSERT_GE(f[laid].tool, 0);
+  EXPECT_EQ(f[laid].bread_x, f[laid].tool_x);
+  EXPECT_EQ(f[laid].bread_y, f[laid].tool_y);
+  // The playfield counts its time down one a frame to 0; the tool table takes the tool away as
+  // its own count reaches 1, one frame before.
+  for (size_t k = laid; k < laid + kBreadFrames; ++k) {
+    EXPECT_EQ(f[k].timer + (k - laid), f[laid].timer) << "frame " << k;
+    if (f[k].tool >= 0) {
+      EXPECT_EQ(f[k].tool_timer + (k - laid), f[laid].tool_timer) << "frame " << k;
+    }
+  }
+  EXPECT_GE(f[laid].timer, kBreadFrames - 1);
+  EXPECT_EQ(f[laid + kBreadFrames].timer, 0u);
+  EXPECT_EQ(f[laid + kBreadFrames].tool, -1) << "the bread is gone";
+}
+
+TEST_F(WholeGameMoves, BreadIsLaidAndGoesAway) {
+  expect_whole(bread_for_the_walker(), update_tools_start);
+  expect_bread_laid(bread);
+}
+
+TEST_F(WholeGameMoves, BreadIsLaidAndGoesAwayReplay) {
+  expect_same_replayed<BreadSeen>(bread_for_the_walker, update_tools_start, bread, expect_bread_laid);
+}
+
+const Scenario kReached[] = {Scenario([] { the_swords_sound(); }), Scenario([] { slide_and_jump_off(); }),
+                             Scenario([] { bread_for_the_walker(); })};
+
+}  // namespace

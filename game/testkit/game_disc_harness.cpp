@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/combat/enemy_combat_frame.h"
-#include "game/testkit/game_disc_pictures.h"
 #include "game/display/font_fixture.h"
+#include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"

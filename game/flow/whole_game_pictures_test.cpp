@@ -154,8 +154,14 @@ void look_at_menu() {
   std::map<uint32_t, uint32_t> colour_of;
   auto shown = [&f](uint32_t x, uint32_t y) { return f[size_t(kHeadLines + int32_t(y)) * kFrameWidth + 2 * x]; };
   const uint32_t last = uint32_t(kFrameHeight - kHeadLines);
+  // Plane A lets plane B show where its colour is the transparent one: those bytes show no
+  // colour of their own.
+  auto see_through = [](uint8_t b) {
+    return (video.clut[b] & 0xFFFFFF) == (video.plane[0].transparent_colour & 0xFFFFFF);
+  };
   for (uint32_t y = 13; y < 223 && y < last; ++y)
     for (uint32_t x = 0; x < 384; ++x) {
+      if (see_through(read8(buffer + y * 416 + x))) continue;
       const auto [it, added] = colour_of.emplace(read8(buffer + y * 416 + x), shown(x, y));
       if (!added && it->second != shown(x, y)) ++m.mismatches;
     }

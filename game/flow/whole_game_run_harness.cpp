@@ -169,7 +169,7 @@ void after_run() {
 
 // ---- reach --------------------------------------------------------------------------------------
 
-void note_entry(uint32_t start) { reach.entered.insert(start); }
+void note_entry(uint32_t start, uint32_t) { reach.entered.insert(start); }
 
 struct RoutineName {
   const char* name;

@@ -227,7 +227,8 @@ PointerInput in_tall_room(int64_t, int64_t) {
 
 // The step routines are joined to their caller, so the routine-entry seam sees them: the window
 // and the hero as each step found them on entry.
-void note_step(uint32_t start) {
+void note_step(uint32_t start, uint32_t entry) {
+  if (entry != start) return;  // the same step, taken up again after a yield inside it
   const bool across = start == inc_pf_x_start || start == dec_pf_x_start;
   if (!across && start != inc_pf_y_start && start != dec_pf_y_start) return;
   const Step t = across ? Step{int32_t(pf_x_offset.get()), int32_t(scroll_x.get()), hero_at(position_record::screen_x)}

@@ -116,7 +116,7 @@ constexpr uint16_t regs_a(int from, int to) { return uint16_t(regs_d(from, to) <
 #define BEGIN(name)                                  \
   constexpr uint32_t routine_start_ = name##_start;  \
   if (routine_entry_watch) [[unlikely]]              \
-    routine_entry_watch(routine_start_);             \
+    routine_entry_watch(routine_start_, entry);      \
   switch (entry) {                                   \
     default:                                         \
       report_bad_entry(entry, routine_start_);       \

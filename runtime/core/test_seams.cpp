@@ -10,7 +10,7 @@ void (*media_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
 void* (*video_alloc)(size_t bytes) = std::malloc;
 void (*disc_sector_source)(uint32_t lsn, uint8_t* raw) = nullptr;
 void (*fatal_exit_hook)() = nullptr;
-void (*routine_entry_watch)(uint32_t start) = nullptr;
+void (*routine_entry_watch)(uint32_t start, uint32_t entry) = nullptr;
 
 void reset_test_seams() {
   trap0_handler = os9_syscall;

@@ -27,9 +27,10 @@ extern void (*disc_sector_source)(uint32_t lsn, uint8_t* raw);
 // must not return. Default: none.
 extern void (*fatal_exit_hook)();
 
-// Told the start of every translated routine each time it is entered (at any of its entries),
-// when set: a test lists with it the routines a run went through. Default: none.
-extern void (*routine_entry_watch)(uint32_t start);
+// Told the start of every translated routine and the entry it is entered at, each time it is
+// entered (at any of its entries: a return point or a loop head after a yield too), when set: a
+// test lists with it the routines a run went through. Default: none.
+extern void (*routine_entry_watch)(uint32_t start, uint32_t entry);
 
 // Puts the others back to their defaults (the fatal exit hook stays as it is).
 void reset_test_seams();

@@ -94,6 +94,10 @@ inline constexpr Field<1, false> image_offset{39};  // always 0
 }  // namespace move_7_8
 }  // namespace sprite_record
 
+// The two facings, as sprite_record::facing, the definitions' facing words and the facing
+// arguments hold them (the direction codes' right and left).
+inline constexpr int32_t kFacingRight = 2, kFacingLeft = 6;
+
 // Coordinates in blocks; x, y is the foot point.
 namespace position_record {
 inline constexpr uint32_t size = 16;
@@ -208,6 +212,10 @@ inline constexpr Field<1, false> drop_kind{72};   // what the enemy leaves behin
 inline constexpr Field<1, false> wake_chance{73};
 inline constexpr Field<1, false> restart_wake_chance{74};
 inline constexpr Field<1, false> combat_kind{80};  // 4: stopped by the freeze timer, hidden in the dark
+inline constexpr Field<1, false> combat_box_mode{81};  // the first combat box's mode
+inline constexpr Field<1, false> second_box_mode{82};
+inline constexpr uint32_t combat_box = 84;         // four signed words, handed on by address
+inline constexpr uint32_t second_box = 92;         // kinds B and C: the attack or engagement box
 namespace kind_2 {  // shooters
 // 1-3: the last that many images shoot, both ways; w of 4 or more: w - 3 images each way.
 inline constexpr Field<2, true> shot_images{108};
@@ -230,10 +238,12 @@ inline constexpr Field<2, true> counter{172};  // run time: the delay, then the 
 // stands, a patroller walks), the attack run and the departure. Animations are three words:
 // macro, delay, repeats.
 namespace kind_c {
-inline constexpr Field<1, false> alert_box_mode{81};
-inline constexpr Field<1, false> engage_box_mode{82};  // non-zero also lifts the bread's y; 0 absolute
-inline constexpr uint32_t alert_box = 84;   // box_record
-inline constexpr uint32_t engage_box = 92;  // box_record
+// Kind C's names for the two combat boxes: the first is the alert box, the second the
+// engagement box (box_records).
+inline constexpr Field<1, false> alert_box_mode = combat_box_mode;
+inline constexpr Field<1, false> engage_box_mode = second_box_mode;  // non-zero also lifts the bread's y; 0 absolute
+inline constexpr uint32_t alert_box = combat_box;
+inline constexpr uint32_t engage_box = second_box;
 inline constexpr Field<2, true> engage_box_top{94};
 inline constexpr Field<2, true> engage_box_bottom{98};
 inline constexpr Field<2, true> alert_delay{108};
@@ -269,10 +279,6 @@ inline constexpr Field<2, true> remainder{174};  // run time: eighths of a cell
 inline constexpr uint32_t kind_parameters = 81;    // to +159
 inline constexpr uint32_t kind_base = 108;         // the combat code keeps definition + 108 in A3
 inline constexpr uint32_t run_time_words = 160;    // to +175, written by the combat code
-inline constexpr Field<1, false> combat_box_mode{81};  // the first combat box's mode
-inline constexpr Field<1, false> second_box_mode{82};
-inline constexpr uint32_t combat_box = 84;         // four signed words, handed on by address
-inline constexpr uint32_t second_box = 92;         // kinds B and C: the attack or engagement box
 
 // The kinds' fields, by the handler the kind table leads to. Words are signed.
 namespace kind_a {  // shooters: bursts of straight shots or aimed lobs

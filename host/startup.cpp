@@ -39,7 +39,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // (a fatal report's message box included).
   install_shell_port();
 
-  // 1. The command line.
+  // The command line first: a bad one ends the run before anything is opened.
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) {
     std::fprintf(stderr, "%s\n", line.error.c_str());
@@ -47,11 +47,12 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
     return 2;
   }
 
-  // 2. The program folder; 3. the updater (its text reaches standard error only).
+  // The program folder, then the updater, which may replace the program before it opens
+  // anything (its text reaches standard error only).
   run_options.program_folder = program_folder_of(platform_program_file());
   if (!line.no_update && !run_options.headless) run_updater();
 
-  // 4. The save folder; 5. the log file (both best effort).
+  // The save folder and the log file in it, both best effort: a run without them still plays.
   char folder[512];
   std::snprintf(folder, sizeof folder, "%s/%s", run_options.program_folder.c_str(), build.save_folder);
   run_options.save_folder = folder;
@@ -60,34 +61,37 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   std::snprintf(log_path, sizeof log_path, "%s/quarnel.log", folder);
   log_open(log_path);
 
-  // 6-7. The disc image.
+  // The disc image: the one the command line names, else the one "rom_path.txt" names or one
+  // found beside the program.
   if (find_disc_image(line.has_image ? line.image.c_str() : nullptr, disc_image_path, sizeof disc_image_path) != 0)
     fatal_error("%s", kNoDiscText);
   log_line(1, "disc image: %s", disc_image_path);
 
-  // 8. Open the image and read its file table.
+  // Open the image and read its file table.
   if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", disc_image_path);
 
-  // 9. The emulated memory; 10. the entry table.
+  // The emulated memory, and the table of translated entry points that the dispatcher looks
+  // calls up in.
   if (!memory_alloc()) fatal_error("could not allocate the emulated memory");
   build_entry_table();
 
-  // 11. The OS: free list, the "csd" NVRAM file, console paths 0-2.
+  // The OS: free list, the "csd" NVRAM file, console paths 0-2.
   os_init();
 
-  // 12. The window, the settings and the presenter; without a window the run goes on.
+  // The window, the settings and the presenter; without a window the run goes on.
   window_init();
 
-  // 13. Video; its field tick polls the host input and hands each frame to the presenter.
+  // Video, after the presenter: its field tick polls the host input and hands each frame to
+  // the presenter.
   video_init();
-  // 14. Audio and the sound output at 44,100 Hz; 15. the CD file manager.
+  // Audio and the sound output at 44,100 Hz, then the CD file manager.
   audio_init();
   cdfm_init();
 
-  // 16. The scheduler's periods and first due times.
+  // The scheduler's periods and first due times.
   timer_init();
 
-  // 17-18. The main program module, read whole, placed at 0x100000 and run as process 1.
+  // The main program module, read whole, placed at 0x100000 and made process 1.
   const DiscFile* main_file = disc_lookup(kMainModuleName);
   if (!main_file) fatal_error("program module '%s' not found on the disc (is this the right game?)", kMainModuleName);
   uint8_t* image = nullptr;
@@ -100,10 +104,11 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   load_main_module(image, size);
   std::free(image);
 
-  // 19. The same absolute times again: no 68000 code has run yet.
+  // The scheduler's due times set back to their start values: no 68000 code has run yet, so
+  // the first field and sector fall where a fresh start puts them, whatever the set-up moved.
   timer_init();
 
-  // 20. The main loop.
+  // The main loop, until the program exits.
   run_main_loop();
   return 0;
 }

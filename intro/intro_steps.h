@@ -11,8 +11,9 @@
 //   intro/globals.table); the static data is the 1,480 bytes from A6-32768 up, and the stack
 //   lies above it, growing down towards it.
 // - D0 and D1 may be changed by any call. A C routine saves (MOVEM) every other register it
-//   changes; the OS-9 bindings keep D1 as well, except where their table says otherwise.
-//   kRoutineKept and kBindingKept are these sets, for the register check of the tests.
+//   changes; the OS-9 bindings keep D1 as well, except bumper_os9_sysmem_request, which
+//   leaves the error in D1 after a failure. kRoutineKept and kBindingKept are these sets, for
+//   the register check of the tests.
 // - The C routines of the module begin with bumper_stack_check (D0 = minus the stack bytes
 //   they use) right after saving their registers; the library routines and bindings do not.
 // - A call to a distant routine first loads the distance to the callee into A0, A1 or D0 and

@@ -5,7 +5,6 @@
 #include "game/game_routines.h"
 
 namespace {
-constexpr int32_t kLeftFacing = 6, kRightFacing = 2;
 // A relative box is placed from these offsets of the slot's image corner.
 constexpr uint32_t kBoxDx = 9, kBoxDy = 7;
 // The hero's reference point in its image.
@@ -81,14 +80,14 @@ ROUTINE(get_abs_x, 0x104FDE, 0x10506C) {
     // Mirrored when the sprite faces left.
     COUNT(5);
     cpu.d[0] = frame_arg(2) + kBoxDx;
-    if (int32_t(frame_arg(3)) == kRightFacing) cpu.d[0] += frame_arg(1);
+    if (int32_t(frame_arg(3)) == kFacingRight) cpu.d[0] += frame_arg(1);
     else cpu.d[0] -= frame_arg(1);
     GOTO(0x105064);
   LABEL(0x10503C)
     // Mirrored when the sprite faces right.
     COUNT(5);
     cpu.d[0] = frame_arg(2) + kBoxDx;
-    if (int32_t(frame_arg(3)) == kLeftFacing) cpu.d[0] += frame_arg(1);
+    if (int32_t(frame_arg(3)) == kFacingLeft) cpu.d[0] += frame_arg(1);
     else cpu.d[0] -= frame_arg(1);
   LABEL(0x105064)
     COUNT(2);
@@ -137,13 +136,13 @@ ROUTINE(check_box, 0x1051A4, 0x1052B6) {
     COUNT(2);
     if (cpu.d[0] != 2) GOTO(0x10520C);
     COUNT(2);
-    if (int32_t(frame_arg(3)) == kLeftFacing) mirror_box();
+    if (int32_t(frame_arg(3)) == kFacingLeft) mirror_box();
     GOTO(0x105226);
   LABEL(0x10520C)
     COUNT(2);
     if (cpu.d[0] != 3) GOTO(0x105226);
     COUNT(2);
-    if (int32_t(frame_arg(3)) == kRightFacing) mirror_box();
+    if (int32_t(frame_arg(3)) == kFacingRight) mirror_box();
   LABEL(0x105226)
     COUNT(10);
     offset_box(frame_arg(2));
@@ -174,7 +173,7 @@ ROUTINE(check_riding_box, 0x1052B6, 0x1053A0) {
     COUNT(14);
     {
       const Record pos = hero_position_record.at(0);
-      const int32_t d = hero_sprite_record.at(0).get(sprite_record::facing) == kLeftFacing ? 9 : 8;
+      const int32_t d = hero_sprite_record.at(0).get(sprite_record::facing) == kFacingLeft ? 9 : 8;
       answer_inside(pos.get(position_record::x) - d + int32_t(kHeroDx), pos.get(position_record::y));
     }
     unlk(6);

@@ -14,7 +14,6 @@ constexpr uint32_t kStateTable = 0x105666;  // five words, states 0-4
 constexpr uint32_t kStateBase = 0x105664;
 constexpr uint32_t kLastState = 4;
 constexpr uint32_t kIdle = 0, kWaiting = 1, kReady = 2, kBetweenShots = 3, kPausing = 4;
-constexpr int32_t kRight = 2, kLeft = 6;
 constexpr int32_t kNearMargin = 5;      // the keep-distance rule's margin inside the width
 constexpr int32_t kLeftMuzzleSpan = 10;  // facing left, the muzzle is mirrored in this span
 constexpr int32_t kAimX = 5, kAimY = 6;  // the hero's middle from its slot position
@@ -26,7 +25,7 @@ MemView<1> state() { return {cpu.a[ec::kCombatStateA] + slot()}; }
 Record sprite() { return Record{sprite_records.at(slot()).get()}; }
 bool animating() { return sprite().get(sprite_record::alternate_active) != 0; }
 int32_t hero_x() { return int32_t(scroll_x.get() + slot_x.at(0).get()); }
-bool faces_left() { return def().get(ka::facing) == kLeft; }
+bool faces_left() { return def().get(ka::facing) == kFacingLeft; }
 
 // check_combat_box's arguments: the box, its mode, the slot and the slot's facing.
 uint32_t push_box_args() {
@@ -37,7 +36,7 @@ uint32_t push_box_args() {
 uint32_t push_animation(Field<2, true> macro, Field<2, true> repeats, Field<2, true> frame_delay) {
   return push_args({slot(), def().get(macro), def().get(repeats), def().get(ka::facing), def().get(frame_delay)});
 }
-void face_hero() { def().set(ka::facing, hero_x() >= int32_t(slot_x.at(slot()).get()) ? kRight : kLeft); }
+void face_hero() { def().set(ka::facing, hero_x() >= int32_t(slot_x.at(slot()).get()) ? kFacingRight : kFacingLeft); }
 // The muzzle: D4 launch x, D5 launch y.
 void launch_point() {
   const int32_t x = int32_t(slot_x.at(slot()).get());

@@ -9,19 +9,14 @@
 
 namespace {
 namespace kb = enemy_definition::kind_b;
-constexpr int32_t kLeftFacing = 6, kRightFacing = 2;
 
-// The frame's locals for the slot: the first box and its mode byte.
-uint32_t box_address() { return enemy_combat::local(enemy_combat::kBoxAddress); }
-uint32_t box_mode() { return read8(enemy_combat::local(enemy_combat::kBoxModeAddress)); }
-Record definition() { return Record{cpu.a[3] - enemy_definition::kind_base}; }
-Record sprite() { return Record{sprite_records.at(cpu.d[7]).get()}; }
-uint32_t state() { return combat_state.at(cpu.d[7]).get(); }
+using enemy_combat::box_address;
+using enemy_combat::box_mode;
+using enemy_combat::hero_in_the_air;
+Record definition() { return enemy_combat::kind_definition(); }
+Record sprite() { return enemy_combat::slot_sprite(); }
+uint32_t state() { return enemy_combat::slot_state(); }
 int32_t facing() { return definition().get(kb::facing); }
-bool hero_in_the_air() {
-  const Record hero = hero_sprite_record.at(0);
-  return hero.get(sprite_record::jumping_up) != 0 || hero.get(sprite_record::jumping_down) != 0;
-}
 bool where_it_was() {
   return uint32_t(slot_x.at(cpu.d[7]).get()) == slot_previous_x.at(cpu.d[7]).get() &&
          uint32_t(slot_y.at(cpu.d[7]).get()) == slot_previous_y.at(cpu.d[7]).get();
@@ -29,12 +24,12 @@ bool where_it_was() {
 // Towards the hero's x on the playfield; an equal x counts as right.
 void face_the_hero() {
   const int32_t hero_x = int32_t(scroll_x.get() + uint32_t(slot_x.at(0).get()));
-  definition().set(kb::facing, hero_x >= slot_x.at(cpu.d[7]).get() ? kRightFacing : kLeftFacing);
+  definition().set(kb::facing, hero_x >= slot_x.at(cpu.d[7]).get() ? kFacingRight : kFacingLeft);
 }
 // get_abs_x's arguments for the point beside the hero: the box's near edge as the offset.
 uint32_t push_approach_point() {
   const Record box{definition().address + enemy_definition::combat_box};
-  const int32_t offset = facing() == kLeftFacing ? box.get(box_record::left) : box.get(box_record::right);
+  const int32_t offset = facing() == kFacingLeft ? box.get(box_record::left) : box.get(box_record::right);
   return push_args({box_mode(), offset, slot_x.at(cpu.d[7]).get(), facing()});
 }
 }  // namespace
@@ -143,13 +138,13 @@ ROUTINE(combat_kind_b, 0x105B20, 0x105F02) {
     definition().set(kb::counter, uint32_t(definition().get(kb::counter) - 1));
     if (where_it_was()) GOTO(0x105CB8);
     COUNT(3);
-    push_args({cpu.d[7], facing() == kRightFacing ? -1 : 1, 1});
+    push_args({cpu.d[7], facing() == kFacingRight ? -1 : 1, 1});
     CALL_ADDR(move_1_block_start, 0x105CB4)
     COUNT(1);
     cpu.a[7] += 12;
   LABEL(0x105CB8)
     COUNT(3);
-    push_args({cpu.d[7], facing() == kRightFacing ? -1 : 1, 1});
+    push_args({cpu.d[7], facing() == kFacingRight ? -1 : 1, 1});
     CALL_ADDR(move_1_block_start, 0x105CC8)
     COUNT(6);
     cpu.a[7] += 12;
@@ -177,7 +172,7 @@ ROUTINE(combat_kind_b, 0x105B20, 0x105F02) {
     // The knockback's sign follows the facing.
     COUNT(5);
     attack_power.at(cpu.d[7]).set(definition().get(kb::strike_power));
-    cpu.d[0] = facing() == kLeftFacing ? 0xFFFFFFFFu : 1u;
+    cpu.d[0] = facing() == kFacingLeft ? 0xFFFFFFFFu : 1u;
     cpu.d[1] = uint32_t(definition().get(kb::knockback));
     CALL_ADDR(mul32_start, 0x105DA0)
     COUNT(9);

@@ -5,30 +5,24 @@
 // check_enemy_combat: it keeps the frame's D7, A3 and A4, and every path ends at the frame's
 // end of slot, which puts the hero's position and the protection byte back.
 #include "game/combat/enemy_combat_frame.h"
+#include "game/combat/kind_c_steps.h"
 #include "game/common/steps.h"
 #include "game/game_routines.h"
 
+using namespace kind_c;
+
 namespace {
-namespace kc = enemy_definition::kind_c;
-constexpr int32_t kLeftFacing = 6, kRightFacing = 2;
 // The state switch: base + the module table's signed word, states 0-4.
 constexpr uint32_t kStateBase = 0x105F9A, kStateTable = 0x105F9C;
 constexpr uint32_t kLastState = 4;
 constexpr uint32_t kIdle = 0x105FA6, kAlert = 0x105FB4;
 // The bread stands where the hero's reference point would, less these.
 constexpr int32_t kBreadDx = 5, kBreadDy = -3;
-constexpr int32_t kHeroFootDy = 14;  // the hero's reference point below its slot y
 
-// The frame's locals for the slot: the first box and its mode byte.
-uint32_t box_address() { return enemy_combat::local(enemy_combat::kBoxAddress); }
-uint32_t box_mode() { return read8(enemy_combat::local(enemy_combat::kBoxModeAddress)); }
-Record definition() { return Record{cpu.a[3] - enemy_definition::kind_base}; }
-Record sprite() { return Record{sprite_records.at(cpu.d[7]).get()}; }
-uint32_t state() { return combat_state.at(cpu.d[7]).get(); }
-bool hero_in_the_air() {
-  const Record hero = hero_sprite_record.at(0);
-  return hero.get(sprite_record::jumping_up) != 0 || hero.get(sprite_record::jumping_down) != 0;
-}
+using enemy_combat::box_address;
+using enemy_combat::box_mode;
+using enemy_combat::hero_in_the_air;
+uint32_t state() { return enemy_combat::slot_state(); }
 }  // namespace
 
 // combat_kind_c: D7 the slot, A3 the definition + 108, A4 combat_state; D0 the damage, the
@@ -37,7 +31,7 @@ ROUTINE(combat_kind_c, 0x105F02, 0x1060BC) {
   BEGIN(combat_kind_c)
     COUNT(5);
     cpu.d[0] = damage_counters.at(cpu.d[7]).get();
-    if (int32_t(cpu.d[0]) <= definition().get(kc::hit_points)) GOTO(0x105F24);
+    if (int32_t(cpu.d[0]) <= definition().get(def::hit_points)) GOTO(0x105F24);
     COUNT(2);
     push_long(cpu.d[7]);
     CALL_ADDR(kill_sprite_start, 0x105F1C)
@@ -59,11 +53,11 @@ ROUTINE(combat_kind_c, 0x105F02, 0x1060BC) {
     protection_flag.set(0);
     slot_x.at(0).set(uint32_t(bread_x.get()) - (scroll_x.get() + kBreadDx));
     slot_y.at(0).set(uint32_t(bread_y.get()) - (scroll_y.get() + kBreadDy));
-    if (definition().get(kc::engage_box_mode) == 0) GOTO(0x105F7A);
+    if (definition().get(def::engage_box_mode) == 0) GOTO(0x105F7A);
     COUNT(3);
     {
-      const Record box{definition().address + kc::engage_box};
-      slot_y.at(0).set(uint32_t(slot_y.at(0).get() + box.get(box_record::top) - kHeroFootDy));
+      const Record box{definition().address + def::engage_box};
+      slot_y.at(0).set(uint32_t(slot_y.at(0).get() + box.get(box_record::top) - int32_t(kReferenceDy)));
     }
   LABEL(0x105F7A)
     COUNT(6);
@@ -78,12 +72,12 @@ ROUTINE(combat_kind_c, 0x105F02, 0x1060BC) {
   LABEL(0x105FA6)
     COUNT(3);
     combat_state.at(cpu.d[7]).set(1);
-    definition().set(kc::timer, uint32_t(definition().get(kc::alert_delay)));
+    definition().set(def::timer, uint32_t(definition().get(def::alert_delay)));
     JUMP(enemy_combat::kEndOfSlot);
   LABEL(0x105FB4)
     // The alert box uses the alternate-macro byte as its facing, so it is never mirrored.
     COUNT(2);
-    if (definition().get(kc::alert_box_use) <= 0) GOTO(0x105FF0);
+    if (definition().get(def::alert_box_use) <= 0) GOTO(0x105FF0);
     COUNT(7);
     cpu.a[0] = sprite().address;
     push_args({box_address(), box_mode(), cpu.d[7],
@@ -94,27 +88,23 @@ ROUTINE(combat_kind_c, 0x105F02, 0x1060BC) {
     if (tested(cpu.d[0]) != 0 || bread_timer.get() != 0) GOTO(0x105FF0);
     // Out of the box the delay starts again, but holds while the hero is in the air.
     COUNT(3);
-    if (!hero_in_the_air()) definition().set(kc::timer, uint32_t(definition().get(kc::alert_delay)));
+    if (!hero_in_the_air()) definition().set(def::timer, uint32_t(definition().get(def::alert_delay)));
     GOTO(0x106010);
   LABEL(0x105FF0)
     COUNT(4);
-    if (definition().get(kc::timer) > 0) definition().set(kc::timer, uint32_t(definition().get(kc::timer) - 1));
+    if (definition().get(def::timer) > 0) definition().set(def::timer, uint32_t(definition().get(def::timer) - 1));
     COUNT(2);
-    if (definition().get(kc::timer) == 0) combat_state.at(cpu.d[7]).set(2);
+    if (definition().get(def::timer) == 0) combat_state.at(cpu.d[7]).set(2);
   LABEL(0x106010)
     COUNT(2);
     if (state() != 2) JUMP(enemy_combat::kEndOfSlot);
     // The patrol starts at the hero's level, facing the hero (an equal x counts as right).
     COUNT(20);
-    definition().set(kc::level, scroll_y.get() + uint32_t(slot_y.at(0).get()) + kHeroFootDy);
-    {
-      const int32_t hero_x = int32_t(scroll_x.get() + uint32_t(slot_x.at(0).get()));
-      definition().set(kc::facing, hero_x >= slot_x.at(cpu.d[7]).get() ? kRightFacing : kLeftFacing);
-    }
-    definition().set(kc::repeats_left, uint32_t(definition().get(kc::patrol_repeats)));
-    definition().set(kc::remainder, 0);
-    push_args({cpu.d[7], definition().get(kc::walk_macro), definition().get(kc::walk_repeat),
-               definition().get(kc::facing), definition().get(kc::walk_delay)});
+    definition().set(def::level, target_level());
+    face_target();
+    definition().set(def::repeats_left, uint32_t(definition().get(def::patrol_repeats)));
+    definition().set(def::remainder, 0);
+    push_animation(kWalk);
     CALL_ADDR(set_alternate_macro_start, 0x10607C)
     COUNT(3);
     cpu.a[7] += 20;
@@ -122,7 +112,7 @@ ROUTINE(combat_kind_c, 0x105F02, 0x1060BC) {
     CALL_ADDR(do_alternate_macro_start, 0x106086)
     COUNT(3);
     cpu.a[7] += 4;
-    if (definition().get(kc::attack_mode) == 0) attack_power.at(cpu.d[7]).set(1);
+    if (definition().get(def::attack_mode) == 0) attack_power.at(cpu.d[7]).set(1);
     JUMP(enemy_combat::kEndOfSlot);
   END
 }

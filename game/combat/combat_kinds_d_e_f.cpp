@@ -3,6 +3,7 @@
 // breakable block, which gives the collision map back its blocks when it breaks.
 #include "game/combat/enemy_combat_frame.h"
 #include "game/common/steps.h"
+#include "game/enemies/setup_steps.h"
 #include "game/game_routines.h"
 
 namespace {
@@ -11,11 +12,13 @@ namespace ed = enemy_definition;
 namespace kd = enemy_definition::kind_d;
 namespace kf = enemy_definition::kind_f;
 
-constexpr int32_t kLeft = 6;
 constexpr uint32_t kFirstMarking = 1, kLastMarking = 2;
 // A block's saved bytes: a run of 18 from (x - 9, y - 1), or two columns of 14 from y - 13
-// at x - 2 and x + 2; 18 bytes a slot in each save buffer.
-constexpr uint32_t kRunBlocks = 18, kColumnBlocks = 14, kSaveBytes = 18;
+// at x - 2 and x + 2, in the slot's areas of riding_path_area and riding_path_area2: for
+// these kinds they are the set-up's block save buffers, not a rider's path.
+constexpr uint32_t kRunBlocks = 18, kColumnBlocks = 14;
+using enemy_setup::save_area;
+using enemy_setup::save_area2;
 constexpr int32_t kRunX = -9, kRunY = -1, kColumnY = -13, kLeftColumnX = -2, kRightColumnX = 2;
 
 Record def() { return ec::kind_definition(); }
@@ -74,7 +77,7 @@ ROUTINE(combat_kinds_d_e_f, 0x106D08, 0x106F62) {
     COUNT(6);
     cpu.a[7] += 4;
     def().set(kd::delay_count, def().get(kd::lunge_delay));
-    cpu.d[0] = int32_t(facing()) == kLeft ? 0xFFFFFFFFu : 1u;
+    cpu.d[0] = int32_t(facing()) == kFacingLeft ? 0xFFFFFFFFu : 1u;
     cpu.d[1] = uint32_t(def().get(kd::knockback));
     CALL_ADDR(mul32_start, 0x106DE2)
     COUNT(4);
@@ -118,7 +121,7 @@ ROUTINE(combat_kinds_d_e_f, 0x106D08, 0x106F62) {
     if (def().get(kf::shape) != 0) GOTO(0x106EA8);
     COUNT(6);
     push_args({int32_t(cpu.d[4]) + kRunX, int32_t(cpu.d[5]) + kRunY, kRunBlocks,
-               riding_path_area.get() + kSaveBytes * slot()});
+               save_area(slot())});
     CALL_ADDR(restore_sprite_blocks_start, 0x106E9E)
     COUNT(2);
     cpu.a[7] += 16;
@@ -126,12 +129,12 @@ ROUTINE(combat_kinds_d_e_f, 0x106D08, 0x106F62) {
   LABEL(0x106EA8)
     COUNT(6);
     push_args({int32_t(cpu.d[4]) + kLeftColumnX, int32_t(cpu.d[5]) + kColumnY, kColumnBlocks,
-               riding_path_area.get() + kSaveBytes * slot()});
+               save_area(slot())});
     CALL_ADDR(restore_vert_blocks_start, 0x106EDA)
     COUNT(7);
     cpu.a[7] += 16;
     push_args({int32_t(cpu.d[4]) + kRightColumnX, int32_t(cpu.d[5]) + kColumnY, kColumnBlocks,
-               riding_path_area2.get() + kSaveBytes * slot()});
+               save_area2(slot())});
     CALL_ADDR(restore_vert_blocks_start, 0x106F0E)
     COUNT(2);
     cpu.a[7] += 16;

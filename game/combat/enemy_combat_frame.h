@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/common/views.h"
+#include "game/globals.h"
 #include "game/records.h"
 #include "runtime/core/routine.h"
 
@@ -70,14 +71,25 @@ inline constexpr int32_t kSavedProtection = -28;  // protection_flag, zero-exten
 inline constexpr int32_t kFrameSize = -28;
 
 // The offsets of those fields from the definition.
-inline constexpr uint32_t kKindByte = 80;
-inline constexpr uint32_t kBoxModeByte = 81;
-inline constexpr uint32_t kBox = 84;
+inline constexpr uint32_t kKindByte = enemy_definition::combat_kind.offset;
+inline constexpr uint32_t kBoxModeByte = enemy_definition::combat_box_mode.offset;
+inline constexpr uint32_t kBox = enemy_definition::combat_box;
 
 inline uint32_t local(int32_t offset) { return read32(cpu.a[kFrameA] + uint32_t(offset)); }
 inline void set_local(int32_t offset, uint32_t value) { write32(cpu.a[kFrameA] + uint32_t(offset), value); }
 // The slot's definition as the sections reach it, through A3: its fields are named from the
 // definition's start (enemy_definition::kind_a, ...), A3 points 108 bytes in.
 inline Record kind_definition() { return Record{cpu.a[kKindBaseA] - enemy_definition::kind_base}; }
+// The slot's sprite_record and combat state, through D7.
+inline Record slot_sprite() { return Record{sprite_records.at(cpu.d[kSlotD]).get()}; }
+inline uint32_t slot_state() { return combat_state.at(cpu.d[kSlotD]).get(); }
+// The frame's locals for the slot: the first box and its mode byte.
+inline uint32_t box_address() { return local(kBoxAddress); }
+inline uint32_t box_mode() { return read8(local(kBoxModeAddress)); }
+// The hero jumping up or falling: the melee kinds hold their timers while it is in the air.
+inline bool hero_in_the_air() {
+  const Record hero = hero_sprite_record.at(0);
+  return hero.get(sprite_record::jumping_up) != 0 || hero.get(sprite_record::jumping_down) != 0;
+}
 
 }  // namespace enemy_combat

@@ -80,9 +80,9 @@ ROUTINE(combat_kind_c_attack, 0x106844, 0x106BDA) {
     if (word(def::step) >= own_y()) GOTO(0x106A2A);
     COUNT(4);
     cpu.d[0] = uint32_t(target_x());
-    if (word(def::facing) == kLeft && int32_t(cpu.d[0]) - kPassed > own_x()) GOTO(0x106A10);
+    if (word(def::facing) == kFacingLeft && int32_t(cpu.d[0]) - kPassed > own_x()) GOTO(0x106A10);
     COUNT(4);
-    if (word(def::facing) == kRight && int32_t(cpu.d[0]) + kPassed < own_x()) GOTO(0x106A10);
+    if (word(def::facing) == kFacingRight && int32_t(cpu.d[0]) + kPassed < own_x()) GOTO(0x106A10);
     COUNT(1);
     GOTO(0x106A2A);
   LABEL(0x106A10)
@@ -124,9 +124,9 @@ ROUTINE(combat_kind_c_attack, 0x106844, 0x106BDA) {
     COUNT(2);
     if (word(def::repeats_left) <= 0) JUMP(kEndOfSlot);
     COUNT(4);
-    if (word(def::facing) == kRight && word(def::turn_point) < own_x()) BACK_EDGE(0x106866);
+    if (word(def::facing) == kFacingRight && word(def::turn_point) < own_x()) BACK_EDGE(0x106866);
     COUNT(4);
-    if (word(def::facing) == kLeft && word(def::turn_point) > own_x()) BACK_EDGE(0x106866);
+    if (word(def::facing) == kFacingLeft && word(def::turn_point) > own_x()) BACK_EDGE(0x106866);
     COUNT(1);
     JUMP(kEndOfSlot);
   END

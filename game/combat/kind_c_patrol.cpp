@@ -91,7 +91,7 @@ ROUTINE(combat_kind_c_patrol, 0x1060BC, 0x106844) {
   LABEL(0x106254)
     COUNT(6);
     cpu.d[1] = uint32_t(own_x());
-    definition().set(def::turn_point, word(def::facing) == kRight ? cpu.d[1] + cpu.d[0] : cpu.d[1] - cpu.d[0]);
+    definition().set(def::turn_point, word(def::facing) == kFacingRight ? cpu.d[1] + cpu.d[0] : cpu.d[1] - cpu.d[0]);
   LABEL(0x10626A)
     // The second attack animation.
     COUNT(5);
@@ -191,9 +191,9 @@ ROUTINE(combat_kind_c_patrol, 0x1060BC, 0x106844) {
     if (int32_t(cpu.d[0]) - kBand <= int32_t(cpu.d[1]) && int32_t(cpu.d[0]) + kBand >= int32_t(cpu.d[1]))
       GOTO(0x106520);
     COUNT(4);
-    if (word(def::facing) == kLeft && int32_t(cpu.d[0]) > int32_t(cpu.d[1])) GOTO(0x1064D0);
+    if (word(def::facing) == kFacingLeft && int32_t(cpu.d[0]) > int32_t(cpu.d[1])) GOTO(0x1064D0);
     COUNT(3);
-    if (word(def::facing) == kRight && int32_t(cpu.d[0]) < int32_t(cpu.d[1])) GOTO(0x1064D0);
+    if (word(def::facing) == kFacingRight && int32_t(cpu.d[0]) < int32_t(cpu.d[1])) GOTO(0x1064D0);
     COUNT(1);
     GOTO(0x106520);
   LABEL(0x1064D0)

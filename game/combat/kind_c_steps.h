@@ -12,14 +12,13 @@
 namespace kind_c {
 
 using enemy_combat::kEndOfSlot;
-inline constexpr int32_t kRight = 2, kLeft = 6;
 // The target's level is the hero's reference point: 14 cells below slot_y[0].
 inline constexpr uint32_t kReferenceDy = 14;
 
 namespace def = enemy_definition::kind_c;
 
-inline Record definition() { return Record{cpu.a[3] - enemy_definition::kind_base}; }
-inline Record sprite() { return Record{sprite_records.at(cpu.d[7]).get()}; }
+inline Record definition() { return enemy_combat::kind_definition(); }
+inline Record sprite() { return enemy_combat::slot_sprite(); }
 inline Record position() { return Record{position_records.at(cpu.d[7]).get()}; }
 template <int W, bool S>
 inline int32_t word(Field<W, S> f) {
@@ -34,7 +33,7 @@ inline int32_t target_x() { return int32_t(scroll_x.get() + slot_x.at(0).get());
 inline uint32_t target_level() { return (scroll_y.get() + slot_y.at(0).get() + kReferenceDy) & 0xFFFF; }
 
 // Facing the target: right when it stands level with the enemy or further right.
-inline void face_target() { definition().set(def::facing, target_x() >= own_x() ? kRight : kLeft); }
+inline void face_target() { definition().set(def::facing, target_x() >= own_x() ? kFacingRight : kFacingLeft); }
 
 // An animation by its three words in the definition.
 struct Animation {
@@ -83,7 +82,7 @@ inline void move_y(int32_t by) {
 // The step along the facing: left for 6, right for any other value.
 inline void step_along_facing() {
   const int32_t step = word(def::step);
-  move_x(word(def::facing) == kLeft ? -step : step);
+  move_x(word(def::facing) == kFacingLeft ? -step : step);
 }
 
 }  // namespace kind_c

@@ -18,7 +18,6 @@ constexpr int32_t kImpactX = -4, kImpactY = -8, kFrameBytes = 8;
 
 constexpr uint32_t kImageColumns = 18;  // a weapon point is row * 18 + column
 constexpr int32_t kMaskColumns = 16, kMaskRows = int32_t(mask::mask_rows);
-constexpr int32_t kFacingLeft = 6;
 constexpr uint32_t kReflectedShot = 1, kThrownBomb = 25;
 constexpr uint32_t kShieldPlace = 8, kShieldEntry = 27;  // the shield's entry in item_quantities
 constexpr uint32_t kNoAnim = 0xFFFFFFFF;

@@ -9,7 +9,6 @@ namespace {
 namespace mask = image_mask_record;
 
 constexpr uint32_t kLastSlot = 20;
-constexpr int32_t kLeftFacing = 6;
 constexpr uint32_t kImageColumns = 18;  // a weapon point is row * 18 + column
 constexpr int32_t kMaskRows = int32_t(mask::mask_rows);
 constexpr uint32_t kSecondMask = mask::second_mask(0).offset;
@@ -86,7 +85,7 @@ ROUTINE(check_sprite_collisions, 0x106FDA, 0x107550) {
     if (cpu.d[1] == 0) attack_power.at(0).set(0);
     cpu.d[0] = Record{cpu.a[0]}.get(mask::weapon_point) % kImageColumns;
     // Facing left the run is mirrored within the image's width.
-    if (hero_sprite_record.at(0).get(sprite_record::facing) == kLeftFacing) cpu.d[0] = 17 - (cpu.d[0] + cpu.d[1] - 1);
+    if (hero_sprite_record.at(0).get(sprite_record::facing) == kFacingLeft) cpu.d[0] = 17 - (cpu.d[0] + cpu.d[1] - 1);
     local(kWeaponX).set(cpu.d[0] + scroll_x.get() + slot_x.at(0).get());
     cpu.d[0] = Record{cpu.a[0]}.get(mask::weapon_point) / kImageColumns;
     local(kWeaponY).set(cpu.d[0] + scroll_y.get() + slot_y.at(0).get());
@@ -206,7 +205,7 @@ ROUTINE(check_sprite_collisions, 0x106FDA, 0x107550) {
     cpu.d[0] = local(kHeroRecord).get() + 2 * uint32_t(s(kAttackY) - sy(0));
     cpu.d[1] = sx(cpu.d[7]) - int32_t(scroll_x.get()) < sx(0) ? 1 : 0;
     push_search(s(kAttackX), s(kAttackLength), sx(0), cpu.d[0], cpu.d[1],
-                hero_sprite_record.at(0).get(sprite_record::facing) == kLeftFacing ? 1 : 0);
+                hero_sprite_record.at(0).get(sprite_record::facing) == kFacingLeft ? 1 : 0);
     CALL_ADDR(get_collision_result_start, 0x107470)
     COUNT(6);
     cpu.a[7] += kArgBytes;

@@ -2,15 +2,16 @@
 // chance from the walkers' and the macro enemies' own parameters or by the combat code, one
 // macro word per step, for a number of passes.
 #include "game/common/steps.h"
+#include "game/enemies/setup_steps.h"
 #include "game/game_routines.h"
 #include "runtime/core/ops.h"
 
 namespace {
 namespace spr = sprite_record;
 
-constexpr uint32_t kMacros = 50;  // macro_table's entries
-constexpr uint32_t kOwnDirection = 10, kRight = 2, kLeft = 6;
-constexpr uint32_t kRightOffset = 0, kLeftOffset = 3;
+constexpr uint32_t kOwnDirection = 10;
+using enemy_setup::kLeftImages;
+using enemy_setup::kRightImages;
 constexpr uint32_t kFreshStep = 255;  // the first step reads word 0
 
 // The slot's own alternate-macro bytes: number, repeat, chance, direction, delay from here on.
@@ -91,7 +92,7 @@ ROUTINE(set_alternate_macro, 0x11059A, 0x110682) {
     if (frame_arg(2) == 0) GOTO(0x110676);
     // A number past the table would read the globals around it: refused like an empty entry.
     COUNT(4);
-    if (frame_arg(1) == 0 || frame_arg(1) > kMacros) {
+    if (!enemy_setup::playable_macro(frame_arg(1))) {
       COUNT(2);
       alt_macro_pointer.at(cpu.d[0]).set(0);
       GOTO(0x110676);
@@ -106,8 +107,8 @@ ROUTINE(set_alternate_macro, 0x11059A, 0x110682) {
     cpu.d[1] = frame_arg(3);
     if (cpu.d[1] == kOwnDirection) cpu.d[1] = uint32_t(Record{cpu.a[0]}.get(spr::facing));
     COUNT(4);
-    if (cpu.d[1] == kRight) alt_image_offset.at(cpu.d[0]).set(kRightOffset);
-    if (cpu.d[1] == kLeft) alt_image_offset.at(cpu.d[0]).set(kLeftOffset);
+    if (cpu.d[1] == kFacingRight) alt_image_offset.at(cpu.d[0]).set(kRightImages);
+    if (cpu.d[1] == kFacingLeft) alt_image_offset.at(cpu.d[0]).set(kLeftImages);
     COUNT(10);
     Record{cpu.a[0]}.set(spr::alternate_active, 1);
     cpu.d[1] = frame_arg(4);

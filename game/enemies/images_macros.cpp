@@ -2,10 +2,10 @@
 // image and a small move), the image a slot shows now, and the table of macros built once from
 // the macro block of the initial data.
 #include "game/common/steps.h"
+#include "game/enemies/setup_steps.h"
 #include "game/game_routines.h"
 
 namespace {
-constexpr uint32_t kMacroSlots = 50;  // macro_table's entries
 
 // Image n of a slot's 24, from the slot's image pointer table.
 uint32_t image_pointer(uint32_t slot, uint32_t n) {
@@ -157,13 +157,13 @@ ROUTINE(init_sprite_macros, 0x1128EC, 0x112966) {
     COUNT(4);
     macro_table.at(cpu.d[0]).set(0);
     cpu.d[0] += 1;
-    if (int32_t(cpu.d[0]) < int32_t(kMacroSlots)) BACK_EDGE(0x1128EE);
+    if (int32_t(cpu.d[0]) < int32_t(enemy_setup::kMacros)) BACK_EDGE(0x1128EE);
     COUNT(6);
     cpu.a[0] = macro_block.get();
     cpu.a[1] = cpu.a[0] + Record{cpu.a[0]}.get(macro_block_layout::data_offset);
     cpu.d[1] = uint32_t(Record{cpu.a[0]}.get(macro_block_layout::count));
     // A count above the table's size would run on into the area pointers after it.
-    if (int32_t(cpu.d[1]) > int32_t(kMacroSlots)) cpu.d[1] = kMacroSlots;
+    if (int32_t(cpu.d[1]) > int32_t(enemy_setup::kMacros)) cpu.d[1] = enemy_setup::kMacros;
     cpu.d[0] = 0;
   LABEL(0x11291C)
     COUNT(2);

@@ -10,11 +10,7 @@ namespace spr = sprite_record;
 namespace walker = enemy_definition::type_1_3;
 namespace macro_enemy = enemy_definition::type_2;
 
-constexpr int32_t kRight = 2, kLeft = 6;
-constexpr uint32_t kWalkLeftCode = 2, kWalkRightCode = 3;
-constexpr uint32_t kWalkLeft = 0, kWalkRight = 1;  // the slot's two action_records
-constexpr uint32_t kFacingLeftOffset = 3;          // images of the left-facing half
-constexpr int32_t kImageTop = 14;
+constexpr uint32_t kWalkLeftRecord = 0, kWalkRightRecord = 1;  // the slot's two action_records
 
 constexpr uint32_t kHelpPlace = 18, kHelpSlot = 1, kHelpChance = 10;
 
@@ -38,7 +34,7 @@ ROUTINE(init_type_1, 0x111A66, 0x111B3C) {
       s.set(spr::move_1_3::walk_right_x, uint32_t(d.get(walker::right_turn_x)));
       // A 16-bit product: only its low word is kept.
       s.set(spr::move_1_3::turn_chance, (uint32_t(d.get(walker::turn_chance)) * 10) & 0xFFFF);
-      s.set(spr::move_1_3::walk_target_x, uint32_t(s.get(spr::facing) == kLeft ? s.get(spr::move_1_3::walk_left_x)
+      s.set(spr::move_1_3::walk_target_x, uint32_t(s.get(spr::facing) == kFacingLeft ? s.get(spr::move_1_3::walk_left_x)
                                                                                : s.get(spr::move_1_3::walk_right_x)));
     }
     push_long(cpu.d[7]);
@@ -60,19 +56,19 @@ ROUTINE(init_1_or_4, 0x111B3C, 0x111CC2) {
     link(6, 0);
     cpu.d[0] = frame_arg(0);
     cpu.a[0] = sprite_of(cpu.d[0]).address;
-    action_of(cpu.d[0], kWalkLeft).set(action_record::action_code, kWalkLeftCode);
-    action_of(cpu.d[0], kWalkLeft).set(action_record::image_sequence, walker_sequence_left.address());
-    action_of(cpu.d[0], kWalkRight).set(action_record::action_code, kWalkRightCode);
-    action_of(cpu.d[0], kWalkRight).set(action_record::image_sequence, walker_sequence_right.address());
+    action_of(cpu.d[0], kWalkLeftRecord).set(action_record::action_code, kWalkLeftAction);
+    action_of(cpu.d[0], kWalkLeftRecord).set(action_record::image_sequence, walker_sequence_left.address());
+    action_of(cpu.d[0], kWalkRightRecord).set(action_record::action_code, kWalkRightAction);
+    action_of(cpu.d[0], kWalkRightRecord).set(action_record::image_sequence, walker_sequence_right.address());
     // Only facing 2 walks right; any other value is placed and animated as facing left.
-    if (Record{cpu.a[0]}.get(spr::facing) == kRight) {
+    if (Record{cpu.a[0]}.get(spr::facing) == kFacingRight) {
       COUNT(6);
       slot_x.at(cpu.d[0]).set(uint32_t(x_of(cpu.d[0]) - kRightEdge));
-      slot_action_index.at(cpu.d[0]).set(kWalkRight);
+      slot_action_index.at(cpu.d[0]).set(kWalkRightRecord);
     } else {
       COUNT(6);
       slot_x.at(cpu.d[0]).set(uint32_t(x_of(cpu.d[0]) - kLeftEdge));
-      slot_action_index.at(cpu.d[0]).set(kWalkLeft);
+      slot_action_index.at(cpu.d[0]).set(kWalkLeftRecord);
     }
     COUNT(16);
     cpu.a[1] = action_of(cpu.d[0], slot_action_index.at(cpu.d[0]).get()).get(action_record::image_sequence);
@@ -164,16 +160,16 @@ ROUTINE(init_type_2, 0x111E14, 0x1120CA) {
       s.set(spr::move_2::alt_direction, normalised_direction(d.at(macro_enemy::alt_direction)));
       slot_frame_counter.at(cpu.d[7]).set(0);
       slot_macro_pointer.at(cpu.d[7]).set(macro_table.at(d.get(macro_enemy::macro_number) - 1).get());
-      if (s.get(spr::move_2::macro_direction) == uint32_t(kLeft)) {
+      if (s.get(spr::move_2::macro_direction) == uint32_t(kFacingLeft)) {
         COUNT(6);
         slot_x.at(cpu.d[7]).set(uint32_t(x_of(cpu.d[7]) - kLeftEdge));
-        s.set(spr::move_2::image_offset, kFacingLeftOffset);
-        s.set(spr::facing, uint32_t(kLeft));
+        s.set(spr::move_2::image_offset, kLeftImages);
+        s.set(spr::facing, uint32_t(kFacingLeft));
       } else {
         COUNT(6);
         slot_x.at(cpu.d[7]).set(uint32_t(x_of(cpu.d[7]) - kRightEdge));
         s.set(spr::move_2::image_offset, 0);
-        s.set(spr::facing, uint32_t(kRight));
+        s.set(spr::facing, uint32_t(kFacingRight));
       }
       slot_y.at(cpu.d[7]).set(uint32_t(y_of(cpu.d[7]) - kImageTop));
     }
@@ -212,7 +208,7 @@ ROUTINE(init_type_4, 0x1120CA, 0x112178) {
       s.set(spr::move_4::pattern_mask, 1);
       // Bit 0 of the pattern is the first landing's facing.
       s.set(spr::facing,
-            uint32_t((s.get(spr::move_4::pattern) & s.get(spr::move_4::pattern_mask)) != 0 ? kLeft : kRight));
+            uint32_t((s.get(spr::move_4::pattern) & s.get(spr::move_4::pattern_mask)) != 0 ? kFacingLeft : kFacingRight));
     }
     push_long(cpu.d[7]);
     CALL(init_1_or_4, 0x11215A)

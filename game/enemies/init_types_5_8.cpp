@@ -12,9 +12,6 @@ namespace spr = sprite_record;
 namespace rider = enemy_definition::type_5;
 namespace stand = enemy_definition::type_7_8;
 
-constexpr int32_t kRight = 2;
-constexpr uint32_t kFacingLeftOffset = 3;
-constexpr int32_t kImageTop = 14;
 constexpr uint32_t kStandMark = 2;
 
 // The rider's path lies one row above its feet.
@@ -31,10 +28,10 @@ constexpr uint32_t kDoorCodes[] = {94, 79, 84, 91, 89, 77};
 // The common end of types 7 and 8: the macro, facing right, the image's place.
 void stand_facing_right(uint32_t slot, Record s) {
   slot_frame_counter.at(slot).set(0);
-  slot_macro_pointer.at(slot).set(macro_table.at((s.get(spr::move_7_8::macro_number) - 1) & 0xFF).get());
+  slot_macro_pointer.at(slot).set(macro_start(s.get(spr::move_7_8::macro_number)));
   slot_x.at(slot).set(uint32_t(x_of(slot) - kRightEdge));
   s.set(spr::move_7_8::image_offset, 0);
-  s.set(spr::facing, uint32_t(kRight));
+  s.set(spr::facing, uint32_t(kFacingRight));
   slot_y.at(slot).set(uint32_t(y_of(slot) - kImageTop));
 }
 }  // namespace
@@ -66,7 +63,7 @@ ROUTINE(init_type_5, 0x112178, 0x112346) {
       d.set(rider::delay, clamped_unsigned(d.get(rider::delay)));
     }
     COUNT(2);
-    if (Record{cpu.a[2]}.get(spr::facing) != kRight) GOTO(0x1122CA);
+    if (Record{cpu.a[2]}.get(spr::facing) != kFacingRight) GOTO(0x1122CA);
     COUNT(12);
     {
       const Record s{cpu.a[2]};
@@ -85,7 +82,7 @@ ROUTINE(init_type_5, 0x112178, 0x112346) {
       const Record s{cpu.a[2]};
       s.set(spr::move_5::turn_x, uint32_t(definition_at(cpu.a[3]).get(rider::left_turn_x)));
       slot_x.at(cpu.d[7]).set(uint32_t(x_of(cpu.d[7]) - kLeftEdge));
-      s.set(spr::move_5::image_offset, kFacingLeftOffset);
+      s.set(spr::move_5::image_offset, kLeftImages);
     }
     push_args({cpu.d[7], definition_at(cpu.a[3]).get(rider::default_macro), kPathLeftOfLeft, kPathRise, kPathBlocks});
     CALL(init_5_or_6, 0x112334)

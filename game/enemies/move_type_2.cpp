@@ -1,6 +1,7 @@
 // Move type 2: the slot's macro is its whole motion, one word per call; after a number of
 // passes the enemy may turn back and may break into an alternate macro by chance.
 #include "game/common/steps.h"
+#include "game/enemies/setup_steps.h"
 #include "game/game_routines.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace spr = sprite_record;
 namespace m2 = sprite_record::move_2;
 
 constexpr uint32_t kTurnsBack = 10;
-constexpr uint32_t kRight = 2, kLeft = 6;
 }  // namespace
 
 // move_type_2(slot): D7 the index at which the end mark was met (0: word 0), D0 the slot then
@@ -44,14 +44,14 @@ ROUTINE(move_type_2, 0x11076A, 0x1108FC) {
       s.set(m2::passes_left, s.get(m2::passes));
       if (s.get(m2::macro_direction) == kTurnsBack) {
         const int32_t x = Record{position_records.at(cpu.d[0]).get()}.get(position_record::x);
-        if (s.get(spr::facing) == int32_t(kRight)) {
-          s.set(spr::facing, kLeft);
-          s.set(m2::image_offset, 3);
-          slot_x.at(cpu.d[0]).set(uint32_t(x - 9));
+        if (s.get(spr::facing) == kFacingRight) {
+          s.set(spr::facing, kFacingLeft);
+          s.set(m2::image_offset, enemy_setup::kLeftImages);
+          slot_x.at(cpu.d[0]).set(uint32_t(x - enemy_setup::kLeftEdge));
         } else {
-          s.set(spr::facing, kRight);
-          s.set(m2::image_offset, 0);
-          slot_x.at(cpu.d[0]).set(uint32_t(x - 8));
+          s.set(spr::facing, kFacingRight);
+          s.set(m2::image_offset, enemy_setup::kRightImages);
+          slot_x.at(cpu.d[0]).set(uint32_t(x - enemy_setup::kRightEdge));
         }
       }
     }

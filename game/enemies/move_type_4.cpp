@@ -10,8 +10,6 @@ using namespace enemy_setup;
 namespace spr = sprite_record;
 namespace m4 = sprite_record::move_4;
 
-constexpr uint32_t kRight = 2, kLeft = 6;
-constexpr uint32_t kWalkLeft = 2, kWalkRight = 3;
 constexpr uint32_t kMostRows = 3;      // fallen in one motion step
 constexpr uint32_t kCourseEnd = 74;    // the block that ends the course
 
@@ -62,18 +60,18 @@ ROUTINE(move_type_4, 0x10FF0E, 0x110336) {
     cpu.a[0] = sprite_of(slot_arg()).address;
     if ((Record{cpu.a[0]}.get(m4::pattern) & Record{cpu.a[0]}.get(m4::pattern_mask) & 0xFFFF) == 0) GOTO(0x110040);
     COUNT(6);
-    slot_x.at(slot_arg()).set(uint32_t(x_of(slot_arg()) - 9));
-    Record{cpu.a[0]}.set(spr::facing, kLeft);
-    push_args({frame_arg(0), kWalkLeft});
+    slot_x.at(slot_arg()).set(uint32_t(x_of(slot_arg()) - kLeftEdge));
+    Record{cpu.a[0]}.set(spr::facing, kFacingLeft);
+    push_args({frame_arg(0), kWalkLeftAction});
     CALL(go_find_action, 0x110030)
     COUNT(1);
     cpu.a[7] += 8;
     GOTO(0x110080);
   LABEL(0x110040)
     COUNT(6);
-    slot_x.at(slot_arg()).set(uint32_t(x_of(slot_arg()) - 8));
-    Record{cpu.a[0]}.set(spr::facing, kRight);
-    push_args({frame_arg(0), kWalkRight});
+    slot_x.at(slot_arg()).set(uint32_t(x_of(slot_arg()) - kRightEdge));
+    Record{cpu.a[0]}.set(spr::facing, kFacingRight);
+    push_args({frame_arg(0), kWalkRightAction});
     CALL(go_find_action, 0x110070)
     COUNT(1);
     cpu.a[7] += 8;
@@ -89,7 +87,7 @@ ROUTINE(move_type_4, 0x10FF0E, 0x110336) {
   LABEL(0x110110)
     // A walking step; a wall refuses it and the enemy waits there, facing it.
     COUNT(5);
-    if (uint32_t(sprite_of(slot_arg()).get(spr::facing)) == kRight) {
+    if (uint32_t(sprite_of(slot_arg()).get(spr::facing)) == kFacingRight) {
       COUNT(1);
       cpu.d[6] = uint32_t(-1);
     } else {

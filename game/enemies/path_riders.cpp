@@ -13,8 +13,6 @@ namespace spr = sprite_record;
 namespace m5 = sprite_record::move_5;
 namespace rider = enemy_definition::type_5;
 
-constexpr int32_t kRight = 2, kLeft = 6;
-constexpr uint32_t kLeftOffset = 3;
 constexpr int32_t kCarriedBehind = 2;             // the hero's place after a turn
 
 // Images that show the rider without its floor.
@@ -26,7 +24,7 @@ constexpr uint32_t kChanceAlways = 10, kChanceDividend = 100, kChanceBelow = 10;
 constexpr uint32_t kLastEnemy = 20;
 
 int32_t path_first(uint32_t slot) {
-  return x_of(slot) - (sprite_of(slot).get(spr::facing) == kRight ? kPathLeftOfRight : kPathLeftOfLeft);
+  return x_of(slot) - (sprite_of(slot).get(spr::facing) == kFacingRight ? kPathLeftOfRight : kPathLeftOfLeft);
 }
 
 // Moves the slot's foot point and image together.
@@ -41,7 +39,7 @@ void move_y(uint32_t slot, int32_t d) {
 
 // Macro n becomes the slot's own from its first word, with `passes` to play.
 void start_macro(uint32_t slot, uint32_t n, uint32_t passes) {
-  slot_macro_pointer.at(slot).set(macro_table.at((n - 1) & 0xFF).get());
+  slot_macro_pointer.at(slot).set(macro_start(n));
   slot_frame_counter.at(slot).set(0);
   const Record s = sprite_of(slot);
   s.set(m5::current_macro, n);
@@ -54,6 +52,10 @@ bool code_12(Record m) { return m.get(motion_record::block_12) != 0; }
 void push_probe(uint32_t slot, int32_t along, int32_t dy) {
   push_args({uint32_t(x_of(slot)) + (along ? cpu.d[6] : 0), y_of(slot) + dy, motion_of(slot).address});
 }
+// move_type_5's D6: the rider's x as the frame began, until the hero has been carried; from
+// the macro step on, the word index at which an end mark was met.
+uint32_t& start_x() { return cpu.d[6]; }
+uint32_t& end_mark_index() { return cpu.d[6]; }
 }  // namespace
 
 // move_type_5(slot): D7 the slot, D6 x0 then the index at which an end mark was met, D5 y0,
@@ -72,9 +74,9 @@ ROUTINE(move_type_5, 0x1108FC, 0x110FC0) {
     CALL(restore_quembar_path, 0x110930)
     COUNT(8);
     cpu.a[7] += 4;
-    cpu.d[6] = uint32_t(x_of(cpu.d[7]));
+    start_x() = uint32_t(x_of(cpu.d[7]));
     cpu.d[5] = uint32_t(y_of(cpu.d[7]));
-    push_args({Record{cpu.a[3]}.get(spr::facing) == kLeft ? riding_box_left.address() : riding_box_right.address(), 1,
+    push_args({Record{cpu.a[3]}.get(spr::facing) == kFacingLeft ? riding_box_left.address() : riding_box_right.address(), 1,
                frame_arg(0)});
     CALL_ADDR(check_riding_box_start, 0x110970)
     COUNT(4);
@@ -88,14 +90,14 @@ ROUTINE(move_type_5, 0x1108FC, 0x110FC0) {
       const Record s{cpu.a[3]};
       const Record d{cpu.a[4]};
       cpu.d[3] = 1;
-      if (s.get(spr::facing) == kRight) {
+      if (s.get(spr::facing) == kFacingRight) {
         slot_x.at(cpu.d[7]).set(uint32_t(x_of(cpu.d[7]) - kLeftEdge));
-        s.set(spr::facing, uint32_t(kLeft));
-        s.set(m5::image_offset, kLeftOffset);
+        s.set(spr::facing, uint32_t(kFacingLeft));
+        s.set(m5::image_offset, kLeftImages);
         s.set(m5::turn_x, uint32_t(d.get(rider::left_turn_x)));
       } else {
         slot_x.at(cpu.d[7]).set(uint32_t(x_of(cpu.d[7]) - kRightEdge));
-        s.set(spr::facing, uint32_t(kRight));
+        s.set(spr::facing, uint32_t(kFacingRight));
         s.set(m5::image_offset, 0);
         s.set(m5::turn_x, uint32_t(d.get(rider::right_turn_x)));
       }
@@ -105,7 +107,7 @@ ROUTINE(move_type_5, 0x1108FC, 0x110FC0) {
     COUNT(3);
     if (Record{cpu.a[3]}.get(m5::turn_x) == x_of(cpu.d[7])) GOTO(0x110A40);
     COUNT(4);
-    push_args({frame_arg(0), Record{cpu.a[3]}.get(spr::facing) == kLeft ? -1 : 1});
+    push_args({frame_arg(0), Record{cpu.a[3]}.get(spr::facing) == kFacingLeft ? -1 : 1});
     CALL(move_type_5_or_6_1_block, 0x110A20)
     COUNT(3);
     cpu.a[7] += 8;
@@ -139,10 +141,10 @@ ROUTINE(move_type_5, 0x1108FC, 0x110FC0) {
     {
       const Record hero = hero_position_record.at(0);
       const int32_t facing = Record{cpu.a[3]}.get(spr::facing);
-      const int32_t d = facing == kLeft ? -kCarriedBehind : kCarriedBehind;
+      const int32_t d = facing == kFacingLeft ? -kCarriedBehind : kCarriedBehind;
       hero.set(position_record::x, uint32_t(x_of(cpu.d[7]) - d));
       hero.set(position_record::screen_x, uint32_t(hero.get(position_record::x)) - scroll_x.get());
-      slot_x.at(0).set(uint32_t(hero.get(position_record::screen_x) - (facing == kLeft ? kLeftEdge : kRightEdge)));
+      slot_x.at(0).set(uint32_t(hero.get(position_record::screen_x) - (facing == kFacingLeft ? kLeftEdge : kRightEdge)));
       hero_sprite_record.at(0).set(spr::facing, uint32_t(facing));
     }
     GOTO(0x110B80);
@@ -150,7 +152,7 @@ ROUTINE(move_type_5, 0x1108FC, 0x110FC0) {
     COUNT(8);
     {
       const Record hero = hero_position_record.at(0);
-      const uint32_t dx = uint32_t(x_of(cpu.d[7])) - cpu.d[6];
+      const uint32_t dx = uint32_t(x_of(cpu.d[7])) - start_x();
       hero.set(position_record::x, uint32_t(hero.get(position_record::x)) + dx);
       hero.set(position_record::screen_x, uint32_t(hero.get(position_record::screen_x)) + dx);
       slot_x.at(0).set(slot_x.at(0).get() + dx);
@@ -228,14 +230,14 @@ ROUTINE(move_type_5, 0x1108FC, 0x110FC0) {
     cpu.d[1] = read16(slot_macro_pointer.at(cpu.d[7]).get() + 2 * slot_frame_counter.at(cpu.d[7]).get());
     if (cpu.d[1] != macro_word::pass_end) GOTO(0x110E00);
     COUNT(6);
-    cpu.d[6] = slot_frame_counter.at(cpu.d[7]).get();
+    end_mark_index() = slot_frame_counter.at(cpu.d[7]).get();
     {
       const Record s{cpu.a[3]};
       s.set(m5::passes_left, s.get(m5::passes_left) - 1);
       if (s.get(m5::passes_left) == 0) {
         COUNT(5);
         const uint32_t n = Record{cpu.a[4]}.get(rider::default_macro);
-        slot_macro_pointer.at(cpu.d[7]).set(macro_table.at((n - 1) & 0xFF).get());
+        slot_macro_pointer.at(cpu.d[7]).set(macro_start(n));
         s.set(m5::current_macro, n);
         s.set(m5::passes_left, 0);
       }
@@ -244,7 +246,7 @@ ROUTINE(move_type_5, 0x1108FC, 0x110FC0) {
     slot_frame_counter.at(cpu.d[7]).set(0);
     // An end mark at word 0 is a macro with no words: the pass is counted and the call ends,
     // where the loop would otherwise turn for ever.
-    if (cpu.d[6] == 0) GOTO(0x110FA0);
+    if (end_mark_index() == 0) GOTO(0x110FA0);
     BACK_EDGE(0x110D40);
   LABEL(0x110E00)
     COUNT(5);

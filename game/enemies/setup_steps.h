@@ -8,11 +8,17 @@
 namespace enemy_setup {
 
 inline constexpr uint32_t kSlots = 21;          // slot 0 the hero
-inline constexpr uint32_t kMacros = 50;         // macro_table's entries
+inline constexpr uint32_t kMacros = macro_table.count;
 inline constexpr uint32_t kSaveAreaBytes = 18;  // one slot's area of riding_path_area(2)
 
 // The image's left edge from the foot point: x - 8 facing right, x - 9 facing left.
 inline constexpr int32_t kRightEdge = 8, kLeftEdge = 9;
+// The image's top: 14 rows above the foot point.
+inline constexpr int32_t kImageTop = 14;
+// A slot's images facing right, then facing left from the fourth: the image offset by facing.
+inline constexpr uint32_t kRightImages = 0, kLeftImages = 3;
+// The walking actions' codes (action_record::action_code).
+inline constexpr uint32_t kWalkLeftAction = 2, kWalkRightAction = 3;
 
 // The blocks that riders and move types 7 and 8 hold in the collision map. A rider's path: 12
 // blocks of code 3 in the row above its feet, from x - 8 facing right, else from x - 3; where
@@ -62,6 +68,8 @@ inline void take_out_of_play(uint32_t slot) {
 
 // A macro number the slot can play: 1-50. Anything past the table would read beyond it.
 inline bool playable_macro(uint32_t number) { return number != 0 && number <= kMacros; }
+// The first word of macro n in macro_table, n - 1 taken as a byte.
+inline uint32_t macro_start(uint32_t n) { return macro_table.at((n - 1) & 0xFF).get(); }
 
 // A direction byte that is neither 6, 10 nor 2 becomes 2, in the definition itself.
 inline uint32_t normalised_direction(uint32_t address) {

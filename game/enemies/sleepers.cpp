@@ -2,6 +2,7 @@
 // timer, by the hero entering its wake box, or by the box and then the timer; the test itself
 // wakes the enemy by its definition's chance or winds the timer up again.
 #include "game/common/steps.h"
+#include "game/enemies/setup_steps.h"
 #include "game/game_routines.h"
 #include "runtime/core/ops.h"
 
@@ -9,7 +10,8 @@ namespace {
 namespace spr = sprite_record;
 namespace def = enemy_definition;
 
-constexpr uint32_t kFirstEnemy = 1, kSlots = 21;
+constexpr uint32_t kFirstEnemy = 1;
+using enemy_setup::kSlots;
 constexpr uint32_t kTimed = 0, kBox = 1;
 
 // A restarted enemy sleeps by the definition's second set of parameters.
@@ -40,7 +42,7 @@ ROUTINE(check_sleepers, 0x10F0A2, 0x10F3EC) {
     if (int32_t(cpu.d[7]) >= int32_t(kSlots)) GOTO(0x10F3DC);
     COUNT(8);
     cpu.a[3] = sprite_records.at(cpu.d[7]).get();
-    cpu.a[4] = enemy_definition_base.get() + (cpu.d[7] - 1) * def::size;
+    cpu.a[4] = enemy_setup::definition_of(cpu.d[7]).address;
     // The latch clears only once the hero is out of the box, awake or not.
     if (slot_sleeping.at(cpu.d[7]).get() == 0 && slot_active.at(cpu.d[7]).get() == 0) GOTO(0x10F120);
     COUNT(2);

@@ -11,13 +11,11 @@ using namespace enemy_setup;
 namespace spr = sprite_record;
 namespace walk = sprite_record::move_1_3;
 
-constexpr uint32_t kRight = 2, kLeft = 6;
-constexpr uint32_t kWalkLeft = 2, kWalkRight = 3;  // the walking actions' codes
 constexpr uint32_t kActionRecords = 2;              // each slot's own
 
 
 // Facing, image column and the freshly started action's first image: the turn's record part.
-void face(uint32_t slot, uint32_t facing, int32_t x_offset) {
+void turn_to(uint32_t slot, uint32_t facing, int32_t x_offset) {
   slot_x.at(slot).set(uint32_t(x_of(slot) - x_offset));
   sprite_of(slot).set(spr::image_changed, 0);
   sprite_of(slot).set(spr::facing, facing);
@@ -57,10 +55,10 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     if (int32_t(Record{cpu.a[0]}.get(walk::walk_target_x)) != x_of(slot_arg(0))) GOTO(0x10FA90);
     COUNT(3);
     cpu.d[7] = uint32_t(Record{cpu.a[0]}.get(spr::facing));
-    if (cpu.d[7] != kRight) GOTO(0x10F9A0);
+    if (cpu.d[7] != kFacingRight) GOTO(0x10F9A0);
     COUNT(8);
-    face(slot_arg(0), kLeft, 9);
-    push_args({frame_arg(0), kWalkLeft});
+    turn_to(slot_arg(0), kFacingLeft, kLeftEdge);
+    push_args({frame_arg(0), kWalkLeftAction});
     CALL(go_find_action, 0x10F93E)
     COUNT(4);
     cpu.a[7] += 8;
@@ -71,15 +69,15 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     GOTO(0x10FA40);
   LABEL(0x10F970)
     COUNT(3);
-    push_args({frame_arg(0), kLeft});
+    push_args({frame_arg(0), kFacingLeft});
     CALL(get_random_bound, 0x10F980)
     COUNT(1);
     cpu.a[7] += 8;
     GOTO(0x10FA40);
   LABEL(0x10F9A0)
     COUNT(8);
-    face(slot_arg(0), kRight, 8);
-    push_args({frame_arg(0), kWalkRight});
+    turn_to(slot_arg(0), kFacingRight, kRightEdge);
+    push_args({frame_arg(0), kWalkRightAction});
     CALL(go_find_action, 0x10F9D4)
     COUNT(4);
     cpu.a[7] += 8;
@@ -90,7 +88,7 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     GOTO(0x10FA40);
   LABEL(0x10FA10)
     COUNT(3);
-    push_args({frame_arg(0), kRight});
+    push_args({frame_arg(0), kFacingRight});
     CALL(get_random_bound, 0x10FA20)
     COUNT(1);
     cpu.a[7] += 8;
@@ -111,26 +109,26 @@ ROUTINE(move_types_1_and_3, 0x10F89E, 0x10FBE6) {
     COUNT(4);
     cpu.a[0] = sprite_of(slot_arg(0)).address;
     Record{cpu.a[0]}.set(spr::image_changed, 1);
-    if (uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kRight) GOTO(0x10FB10);
+    if (uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kFacingRight) GOTO(0x10FB10);
     COUNT(4);
     push_args({frame_arg(0), 1, 0});
     CALL_ADDR(move_1_block_start, 0x10FAC0)
     COUNT(6);
     cpu.a[7] += 12;
-    push_args({kLeft, 9, kWalkLeft, -1, frame_arg(0)});
+    push_args({kFacingLeft, kLeftEdge, kWalkLeftAction, -1, frame_arg(0)});
     CALL(finish_move, 0x10FAE8)
     COUNT(1);
     cpu.a[7] += 20;
     GOTO(0x10FBA0);
   LABEL(0x10FB10)
     COUNT(2);
-    if (uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kLeft) GOTO(0x10FBA0);
+    if (uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kFacingLeft) GOTO(0x10FBA0);
     COUNT(4);
     push_args({frame_arg(0), -1, 0});
     CALL_ADDR(move_1_block_start, 0x10FB40)
     COUNT(6);
     cpu.a[7] += 12;
-    push_args({kRight, 8, kWalkRight, 1, frame_arg(0)});
+    push_args({kFacingRight, kRightEdge, kWalkRightAction, 1, frame_arg(0)});
     CALL(finish_move, 0x10FB68)
     COUNT(1);
     cpu.a[7] += 20;
@@ -169,7 +167,7 @@ ROUTINE(finish_move, 0x10FBE6, 0x10FDF6) {
     if (Record{cpu.a[1]}.get(motion_record::block_37_57_86) == 0) GOTO(0x10FC40);
     // A wall: turn about, keeping the turning point.
     COUNT(10);
-    face(slot_arg(4), frame_arg(0), int32_t(frame_arg(1)));
+    turn_to(slot_arg(4), frame_arg(0), int32_t(frame_arg(1)));
     push_args({frame_arg(4), frame_arg(2)});
     CALL(go_find_action, 0x10FC30)
     COUNT(1);
@@ -229,22 +227,22 @@ ROUTINE(set_walker, 0x10FDF6, 0x10FF0E) {
     COUNT(6);
     link(6, 0);
     cpu.a[0] = sprite_of(slot_arg(0)).address;
-    if (int32_t(frame_arg(1)) >= x_of(slot_arg(0)) || uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kRight)
+    if (int32_t(frame_arg(1)) >= x_of(slot_arg(0)) || uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kFacingRight)
       GOTO(0x10FE60);
     COUNT(8);
-    face(slot_arg(0), kLeft, 9);
-    push_args({frame_arg(0), kWalkLeft});
+    turn_to(slot_arg(0), kFacingLeft, kLeftEdge);
+    push_args({frame_arg(0), kWalkLeftAction});
     CALL(go_find_action, 0x10FE50)
     COUNT(1);
     cpu.a[7] += 8;
     GOTO(0x10FEE0);
   LABEL(0x10FE60)
     COUNT(4);
-    if (int32_t(frame_arg(1)) < x_of(slot_arg(0)) || uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kLeft)
+    if (int32_t(frame_arg(1)) < x_of(slot_arg(0)) || uint32_t(Record{cpu.a[0]}.get(spr::facing)) != kFacingLeft)
       GOTO(0x10FEE0);
     COUNT(8);
-    face(slot_arg(0), kRight, 8);
-    push_args({frame_arg(0), kWalkRight});
+    turn_to(slot_arg(0), kFacingRight, kRightEdge);
+    push_args({frame_arg(0), kWalkRightAction});
     CALL(go_find_action, 0x10FED0)
     COUNT(1);
     cpu.a[7] += 8;
@@ -296,12 +294,12 @@ ROUTINE(get_random_bound, 0x112CB8, 0x112E56) {
     cpu.a[0] = sprite_of(slot_arg(0)).address;
     if (Record{cpu.a[0]}.get(walk::turn_chance) != 0) GOTO(0x112CE0);
     COUNT(3);
-    Record{cpu.a[0]}.set(walk::walk_target_x, uint32_t(frame_arg(1) == kLeft ? Record{cpu.a[0]}.get(walk::walk_left_x)
+    Record{cpu.a[0]}.set(walk::walk_target_x, uint32_t(frame_arg(1) == kFacingLeft ? Record{cpu.a[0]}.get(walk::walk_left_x)
                                                                              : Record{cpu.a[0]}.get(walk::walk_right_x)));
     GOTO(0x112D40);
   LABEL(0x112CE0)
     COUNT(5);
-    cpu.d[7] = frame_arg(1) == kLeft
+    cpu.d[7] = frame_arg(1) == kFacingLeft
                    ? uint32_t(x_of(slot_arg(0)) - int32_t(Record{cpu.a[0]}.get(walk::walk_left_x)))
                    : uint32_t(int32_t(Record{cpu.a[0]}.get(walk::walk_right_x)) - x_of(slot_arg(0)));
     CALL_ADDR(randomize_start, 0x112CF0)
@@ -326,7 +324,7 @@ ROUTINE(get_random_bound, 0x112CB8, 0x112E56) {
     COUNT(6);
     cpu.a[0] = sprite_of(slot_arg(0)).address;
     Record{cpu.a[0]}.set(walk::walk_target_x,
-                         frame_arg(1) == kLeft ? uint32_t(Record{cpu.a[0]}.get(walk::walk_left_x)) + cpu.d[0]
+                         frame_arg(1) == kFacingLeft ? uint32_t(Record{cpu.a[0]}.get(walk::walk_left_x)) + cpu.d[0]
                                                : uint32_t(Record{cpu.a[0]}.get(walk::walk_right_x)) - cpu.d[0]);
   LABEL(0x112D40)
     COUNT(3);

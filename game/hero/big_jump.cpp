@@ -11,7 +11,6 @@ using hero::kActionInAir;
 using hero::kActionStand;
 constexpr int32_t kRisePhases = 4;
 constexpr int32_t kGlidePhase = 9;  // the first descent frame's count
-constexpr int32_t kFacingRight = 2;
 
 Record s() { return hero::sprite(); }
 // +1 facing right, else -1: the way the big jump goes.

@@ -16,7 +16,6 @@ constexpr int32_t kTopStep = 3;           // rows a frame through the top sectio
 constexpr uint32_t kTopPasses = 3;        // the most rows a frame down the top section
 constexpr uint32_t kStepOffReach = 3;     // columns the step-off looks across
 constexpr uint32_t kUpForJump = 10;       // up_count a jump needs
-constexpr uint32_t kDirectionUp = 8;
 constexpr uint32_t kNeighbours = 7;
 // The bottom test's neighbours, in the order they are read; never (0, -1) or (0, 0).
 constexpr int32_t kNeighbour[kNeighbours][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}, {-1, -1}, {-1, 0}, {-1, 1}};
@@ -55,12 +54,12 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
       stick().set(stick_record_fields::direction, uint32_t(stick().get(stick_record_fields::jump_direction)));
     COUNT(8);
     cpu.d[0] = stick().get(stick_record_fields::direction);
-    if (cpu.d[0] == 8 || cpu.d[0] == 1 || cpu.d[0] == 7) GOTO(0x10E25A);
-    if (cpu.d[0] == 4 || cpu.d[0] == 3 || cpu.d[0] == 5) GOTO(0x10E3A4);
+    if (hero::upward(int32_t(cpu.d[0]))) GOTO(0x10E25A);
+    if (hero::downward(int32_t(cpu.d[0]))) GOTO(0x10E3A4);
     cpu.d[4] = 1;
-    if (cpu.d[0] == 2) GOTO(0x10E558);
+    if (cpu.d[0] == hero::kDirectionRight) GOTO(0x10E558);
     cpu.d[4] = uint32_t(-1);
-    if (cpu.d[0] == 6) GOTO(0x10E558);
+    if (cpu.d[0] == hero::kDirectionLeft) GOTO(0x10E558);
     GOTO(0x10E660);
   LABEL(0x10E25A)
     // Up: a 12 above the feet is a plain step with no animation and no end test.
@@ -98,7 +97,7 @@ ROUTINE(climb, 0x10E1FC, 0x10E66E) {
     COUNT(4);
     cpu.a[7] += 4;
     slot_frame_counter.at(0).set(0);
-    stick().set(stick_record_fields::jump_direction, kDirectionUp);
+    stick().set(stick_record_fields::jump_direction, hero::kDirectionUp);
     GOTO(0x10E330);
   LABEL(0x10E324)
     COUNT(1);

@@ -9,8 +9,6 @@ using namespace motion_record;
 using namespace hero;
 
 constexpr uint32_t kReady = 10;  // frames up_count and down_count need
-constexpr uint32_t kFacingRight = 2;
-constexpr uint32_t kDirectionDown = 4;
 
 bool climbing() {
   const Record s = hero::sprite();

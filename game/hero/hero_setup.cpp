@@ -7,7 +7,6 @@
 namespace {
 constexpr uint32_t kActions = 15;
 constexpr uint32_t kStartCount = 10;  // up_count and down_count: a jump or crouch may follow at once
-constexpr uint32_t kFacingRight = 2, kFacingLeft = 6;
 constexpr int32_t kRightOffset = 8, kLeftOffset = 9, kHeight = 14;  // image corner from the foot point
 
 // The table's codes and where each action's sequence lies in hero_action_sequences (bytes from

@@ -24,6 +24,13 @@ inline constexpr uint32_t kActionClimbDownA = 13;
 inline constexpr uint32_t kActionClimbDownB = 14;
 inline constexpr uint32_t kActionKnockedBack = 16;
 
+// The stick's direction codes (stick_record_fields::direction and the jump and steer
+// directions): clockwise from 1 up-right to 8 up, 0 none.
+inline constexpr int32_t kDirectionUpRight = 1, kDirectionRight = 2, kDirectionDownRight = 3, kDirectionDown = 4,
+                         kDirectionDownLeft = 5, kDirectionLeft = 6, kDirectionUpLeft = 7, kDirectionUp = 8;
+inline bool upward(int32_t d) { return d == kDirectionUp || d == kDirectionUpRight || d == kDirectionUpLeft; }
+inline bool downward(int32_t d) { return d == kDirectionDown || d == kDirectionDownRight || d == kDirectionDownLeft; }
+
 inline Record position() { return hero_position_record.at(0); }
 inline Record sprite() { return hero_sprite_record.at(0); }
 inline Record motion() { return hero_motion_record.at(0); }

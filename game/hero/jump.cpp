@@ -14,7 +14,6 @@ using hero::kColumnB;
 using hero::kD5D6D7;
 constexpr int32_t kRisePhases = 4;       // phases 0-3; the descent starts at the last
 constexpr int32_t kWidePhases = 2;       // phases below this move two columns a frame
-constexpr uint32_t kDirectionRight = 2, kDirectionUpRight = 1, kDirectionLeft = 6, kDirectionUpLeft = 7;
 
 Record m() { return hero::motion(); }
 Record s() { return hero::sprite(); }
@@ -253,9 +252,9 @@ ROUTINE(jump_up, 0x10DCE8, 0x10DDBA) {
     // Sideways by the stick, tested 2, 1, 6, 7.
     COUNT(3);
     cpu.d[0] = Record{cpu.a[4]}.get(stick_record_fields::direction);
-    if (cpu.d[0] == kDirectionRight || cpu.d[0] == kDirectionUpRight) GOTO(0x10DD62);
+    if (cpu.d[0] == hero::kDirectionRight || cpu.d[0] == hero::kDirectionUpRight) GOTO(0x10DD62);
     COUNT(2);
-    if (cpu.d[0] == kDirectionLeft || cpu.d[0] == kDirectionUpLeft) GOTO(0x10DD72);
+    if (cpu.d[0] == hero::kDirectionLeft || cpu.d[0] == hero::kDirectionUpLeft) GOTO(0x10DD72);
     GOTO(0x10DD82);
   LABEL(0x10DD62)
     COUNT(2);

@@ -16,17 +16,12 @@ constexpr uint32_t kRestFrames = 5;       // frames without a motion before the 
 constexpr uint32_t kFallFramesToAir = 3;  // falling or sliding frames before the in-air action
 constexpr uint32_t kDropPasses = 3;
 constexpr uint32_t kSlopeRight = 86, kSlopeLeft = 37;
-constexpr uint32_t kFacingRight = 2, kFacingLeft = 6;
 constexpr int32_t kRightOffset = 8, kLeftOffset = 9;
-// Direction codes.
-constexpr int32_t kUpRight = 1, kRight = 2, kDownRight = 3, kDown = 4, kDownLeft = 5, kLeft = 6, kUpLeft = 7, kUp = 8;
 
 Record s() { return hero::sprite(); }
 Record m() { return hero::motion(); }
 uint32_t stick() { return stick_record.address(); }
 int32_t direction() { return stick_record.at(0).get(stick_record_fields::direction); }
-bool upward(int32_t d) { return d == kUp || d == kUpRight || d == kUpLeft; }
-bool downward(int32_t d) { return d == kDown || d == kDownRight || d == kDownLeft; }
 uint32_t flag_address(Field<4, false> f) { return hero::motion().address + f.offset; }
 // Something to stand on, after a probe.
 bool support() {
@@ -34,7 +29,7 @@ bool support() {
          m().get(block_48) || m().get(block_12);
 }
 void count_byte(Field<1, false> f) { s().set(f, s().get(f) + 1); }
-void face(uint32_t facing) {
+void hero_faces(uint32_t facing) {
   s().set(sprite_record::facing, facing);
   slot_x.at(0).set(uint32_t(hero::position().get(position_record::screen_x) -
                             (facing == kFacingLeft ? kLeftOffset : kRightOffset)));
@@ -144,9 +139,9 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     stick_record.at(0).set(stick_record_fields::direction,
                            uint32_t(stick_record.at(0).get(stick_record_fields::jump_direction)));
     cpu.d[0] = uint32_t(direction());
-    if (int32_t(cpu.d[0]) == kRight || int32_t(cpu.d[0]) == kUpRight) GOTO(0x10C2A0);
+    if (int32_t(cpu.d[0]) == hero::kDirectionRight || int32_t(cpu.d[0]) == hero::kDirectionUpRight) GOTO(0x10C2A0);
     COUNT(2);
-    if (int32_t(cpu.d[0]) == kLeft || int32_t(cpu.d[0]) == kUpLeft) GOTO(0x10C2C0);
+    if (int32_t(cpu.d[0]) == hero::kDirectionLeft || int32_t(cpu.d[0]) == hero::kDirectionUpLeft) GOTO(0x10C2C0);
     COUNT(1);
     push_long(0);
     CALL_ADDR(check_map_while_jump_descent_start, 0x10C29A)
@@ -155,7 +150,7 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     GOTO(0x10C2E6);
   LABEL(0x10C2A0)
     COUNT(4);
-    face(kFacingRight);
+    hero_faces(kFacingRight);
     push_long(1);
     CALL_ADDR(check_map_while_jump_descent_start, 0x10C2BA)
     COUNT(1);
@@ -163,7 +158,7 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     GOTO(0x10C2E6);
   LABEL(0x10C2C0)
     COUNT(4);
-    face(kFacingLeft);
+    hero_faces(kFacingLeft);
     push_long(uint32_t(-1));
     CALL_ADDR(check_map_while_jump_descent_start, 0x10C2E0)
     COUNT(1);
@@ -301,7 +296,7 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     // Crouched: a downward stick tries the downward move first, and when that leaves the
     // hero crouched a sideways part of it still crawls on this frame.
     COUNT(3);
-    if (!downward(direction())) GOTO(0x10C53E);
+    if (!hero::downward(direction())) GOTO(0x10C53E);
     COUNT(2);
     s().set(sprite_record::crouching, 0);
     push_long(stick());
@@ -312,11 +307,11 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
   LABEL(0x10C53E)
     COUNT(3);
     cpu.d[0] = uint32_t(direction());
-    if (int32_t(cpu.d[0]) == kRight || int32_t(cpu.d[0]) == kDownRight) GOTO(0x10C552);
+    if (int32_t(cpu.d[0]) == hero::kDirectionRight || int32_t(cpu.d[0]) == hero::kDirectionDownRight) GOTO(0x10C552);
     COUNT(2);
-    if (int32_t(cpu.d[0]) == kLeft || int32_t(cpu.d[0]) == kDownLeft) GOTO(0x10C56C);
+    if (int32_t(cpu.d[0]) == hero::kDirectionLeft || int32_t(cpu.d[0]) == hero::kDirectionDownLeft) GOTO(0x10C56C);
     COUNT(2);
-    if (upward(int32_t(cpu.d[0]))) GOTO(0x10C586);
+    if (hero::upward(int32_t(cpu.d[0]))) GOTO(0x10C586);
     GOTO(0x10C670);
   LABEL(0x10C552)
     COUNT(2);
@@ -324,7 +319,7 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     CALL_ADDR(go_find_hero_action_start, 0x10C558)
     COUNT(4);
     cpu.a[7] += 4;
-    face(kFacingRight);
+    hero_faces(kFacingRight);
     push_long(1);
     CALL_ADDR(check_map_while_walking_start, 0x10C566)
     COUNT(1);
@@ -336,7 +331,7 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     CALL_ADDR(go_find_hero_action_start, 0x10C572)
     COUNT(4);
     cpu.a[7] += 4;
-    face(kFacingLeft);
+    hero_faces(kFacingLeft);
     push_long(uint32_t(-1));
     CALL_ADDR(check_map_while_walking_start, 0x10C580)
     COUNT(1);
@@ -360,17 +355,17 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     s().set(sprite_record::jumping_down, 0);
     fall_count.set(0);
     cpu.d[0] = uint32_t(direction());
-    if (int32_t(cpu.d[0]) == kRight) GOTO(0x10C5CA);
+    if (int32_t(cpu.d[0]) == hero::kDirectionRight) GOTO(0x10C5CA);
     COUNT(2);
-    if (int32_t(cpu.d[0]) == kLeft) GOTO(0x10C5EA);
+    if (int32_t(cpu.d[0]) == hero::kDirectionLeft) GOTO(0x10C5EA);
     COUNT(2);
-    if (upward(int32_t(cpu.d[0]))) GOTO(0x10C60A);
+    if (hero::upward(int32_t(cpu.d[0]))) GOTO(0x10C60A);
     COUNT(2);
-    if (downward(int32_t(cpu.d[0]))) GOTO(0x10C61C);
+    if (hero::downward(int32_t(cpu.d[0]))) GOTO(0x10C61C);
     GOTO(0x10C670);
   LABEL(0x10C5CA)
     COUNT(4);
-    face(kFacingRight);
+    hero_faces(kFacingRight);
     push_long(kActionWalk);
     CALL_ADDR(go_find_hero_action_start, 0x10C5D6)
     COUNT(2);
@@ -382,7 +377,7 @@ ROUTINE(move_tovi, 0x10C13E, 0x10C718) {
     GOTO(0x10C670);
   LABEL(0x10C5EA)
     COUNT(4);
-    face(kFacingLeft);
+    hero_faces(kFacingLeft);
     push_long(kActionWalk);
     CALL_ADDR(go_find_hero_action_start, 0x10C5F6)
     COUNT(2);

@@ -18,7 +18,6 @@ constexpr uint32_t kRopeItem = 8;
 constexpr int32_t kRopeBelowFeet = 10;  // the rope's lowest row above the feet
 constexpr int32_t kHeadRow = 11;        // the head, counted from the feet
 constexpr int32_t kRowsPerFrame = 3;
-constexpr uint32_t kFacingRight = 2;
 constexpr int32_t kRightOffset = 8;
 constexpr uint32_t kHook = 28;
 

@@ -8,8 +8,6 @@ namespace {
 using namespace motion_record;
 using hero::kD5D6D7;
 
-constexpr int32_t kFacingRight = 2;
-constexpr int32_t kFacingLeft = 6;
 constexpr int32_t kJumpingV = -4;       // the row offset of every launcher while the jump rises
 constexpr int32_t kRowBelowTop = 8;     // the launch row below the image's top edge
 constexpr int32_t kRightStart = 4;      // the start column right of the image's left edge

@@ -16,7 +16,6 @@ constexpr uint32_t kDropPasses = 3;
 constexpr int32_t kLungeBlocks = 4;
 // The stepped image, 18 blocks wide, must stay on the 94-block screen.
 constexpr int32_t kImageWidth = 18, kScreenWidth = 94, kLeftLimit = 5;
-constexpr uint32_t kFacingRight = 2;
 
 Record m() { return hero::motion(); }
 Record s() { return hero::sprite(); }

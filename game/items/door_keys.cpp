@@ -4,6 +4,7 @@
 // flag is asked per call, and a code that no rule names never needs a key.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 
 namespace {
 constexpr uint32_t kSharedKeyPlace = 53;  // two kinds of door there share one key
@@ -17,17 +18,9 @@ bool door_is(uint32_t place, uint32_t code) {
   COUNT(3);
   return cpu.d[7] == code;
 }
-// PEA #key: the one argument of check_experience.
-void ask_for_key(uint32_t key) {
-  COUNT(2);
-  push_long(key);
-}
-// The argument off again and the flag's bit tested.
-bool key_held() {
-  COUNT(3);
-  cpu.a[7] += 4;
-  return tested(cpu.d[0]) != 0;
-}
+// A key is an experience flag, asked of check_experience.
+void ask_for_key(uint32_t key) { items::ask_for_flag(key); }
+bool key_held() { return items::flag_marked(); }
 }  // namespace
 
 // check_for_key(block code, place): D7 the block code, D6 the place, D0 the answer.

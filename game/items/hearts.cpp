@@ -3,16 +3,17 @@
 // are drawn again.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 #include "runtime/core/ops.h"
 
 namespace {
-constexpr uint32_t kHero = 0;
 constexpr uint32_t kFullHeart = 0, kHalfHeart = 1;
 constexpr uint32_t kHeartArgBytes = 12;
 
 // heart_columns indexed by a signed word, with no bound: play keeps life_hearts at 6 or less.
 int32_t heart_column(uint32_t i) { return int32_t(read32(heart_columns.address(0) + 4 * uint32_t(int32_t(int16_t(i))))); }
-uint32_t full_life() { return op_asl_l(uint32_t(life_hearts.get()), 1); }
+using items::full_life;
+using items::hero_damage;
 }  // namespace
 
 // draw_heart(kind, i, offset): A0 the heart's picture routine. The picture routine takes x, y,
@@ -40,7 +41,7 @@ ROUTINE(draw_life_hearts, 0x11C14A, 0x11C1CA) {
     COUNT(8);
     link(6, 0);
     movem_push(regs_d(5, 7));
-    cpu.d[5] = full_life() - damage_counters.at(kHero).get();
+    cpu.d[5] = full_life() - hero_damage().get();
     cpu.d[6] = 0;
     cpu.d[7] = 0;
     GOTO(0x11C184);

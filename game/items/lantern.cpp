@@ -15,6 +15,8 @@ constexpr int32_t kFull = 63;    // brightness at full light
 constexpr int32_t kFading = 31;  // the last frames fade
 // The weapon flash lights the plane fully on two alternate frames.
 constexpr uint32_t kFlashA = 4, kFlashB = 2;
+// glove_countdown counts down the weapon flash as well as the glove's.
+constexpr auto weapon_flash_countdown = glove_countdown;
 constexpr uint32_t kPlaneB = 1;
 constexpr uint32_t kIcfArgBytes = 12;
 
@@ -48,9 +50,9 @@ ROUTINE(lantern_brightness, 0x11C99A, 0x11CA12) {
   BEGIN(lantern_brightness)
     COUNT(4);
     movem_push(kD7);
-    if (glove_countdown.get() == kFlashA) GOTO(0x11C9BA);
+    if (weapon_flash_countdown.get() == kFlashA) GOTO(0x11C9BA);
     COUNT(2);
-    if (glove_countdown.get() == kFlashB) GOTO(0x11C9BA);
+    if (weapon_flash_countdown.get() == kFlashB) GOTO(0x11C9BA);
     COUNT(2);
     cpu.d[7] = uint32_t(lantern_brightness_level.get());
     GOTO(0x11C9CC);

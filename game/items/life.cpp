@@ -3,6 +3,7 @@
 #include "game/combat/hero_hit_bypass.h"
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 #include "runtime/core/ops.h"
 
 namespace {
@@ -15,9 +16,8 @@ constexpr uint32_t kFirstBuffer = 32, kSecondBuffer = 99872;  // both display bu
 constexpr uint32_t kRefillWaits = 20;                          // fields per heart
 constexpr uint32_t kRefillArgBytes = 4 + 12 + 12;              // play_sound and two draw_hearts
 
-MemView<4, false> hero_damage() { return damage_counters.at(kHero); }
-// ASL.L #1: the half hearts of a full life.
-uint32_t full_life() { return op_asl_l(uint32_t(life_hearts.get()), 1); }
+using items::full_life;
+using items::hero_damage;
 }  // namespace
 
 // set_life_hearts(): D0 the last flag test.

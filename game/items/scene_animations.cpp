@@ -4,6 +4,7 @@
 // here (current_anim); the playfield loop plays it and clears the requests.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 
 namespace {
 constexpr uint32_t kTouch = 99;             // the cause of a touch or a removal; else a projectile type
@@ -16,10 +17,20 @@ constexpr uint32_t kWakePlace = 45;         // slots 4 and 5 wait there to be wo
 
 // The low byte of the cause, 19(A6), as the routine compares it.
 uint32_t cause() { return read8(frame_address(19)); }
-bool held(uint32_t item) { return item_quantities.at(item).get() != 0; }
+using items::held_tested;
 void give(uint32_t item) { item_quantities.at(item).set(1); }
 void take(uint32_t item) { item_quantities.at(item).set(0); }
 void scene(uint32_t n) { current_anim.set(n); }
+// CMP.L #place,D7 and the branch past the row when it is another place.
+bool place_is(uint32_t place) {
+  COUNT(3);
+  return cpu.d[7] == place;
+}
+// A row that only requests its scene and branches to the end.
+void scene_alone(uint32_t n) {
+  COUNT(2);
+  scene(n);
+}
 // One long argument pushed for a call; off again after it.
 void one_argument(uint32_t v) {
   COUNT(1);
@@ -48,8 +59,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     if (slot_active.at(cpu.d[6]).get() != 0) GOTO(0x100C00);
     // A removed slot. In place 45, the last of slots 1-3 gone while 2, 3 and 4 are
     // all out wakes slots 4 and 5.
-    COUNT(3);
-    if (cpu.d[7] != kWakePlace) GOTO(0x100AE0);
+    if (!place_is(kWakePlace)) GOTO(0x100AE0);
     COUNT(3);
     if (cpu.d[6] == 1) GOTO(0x100AC4);
     COUNT(3);
@@ -68,14 +78,11 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     // Only the removal of slot 1 sets off a scene; none of these waits for a bomb.
     COUNT(3);
     if (cpu.d[6] != kCharacterSlot) GOTO(0x100F86);
-    COUNT(3);
-    if (cpu.d[7] != 28) GOTO(0x100AF8);
-    COUNT(2);
-    scene(13);
+    if (!place_is(28)) GOTO(0x100AF8);
+    scene_alone(13);
     GOTO(0x100F86);
   LABEL(0x100AF8)
-    COUNT(3);
-    if (cpu.d[7] != 39) GOTO(0x100B2C);
+    if (!place_is(39)) GOTO(0x100B2C);
     one_argument(160);
     CALL_ADDR(check_experience_start, 0x100B0C)
     pop_argument();
@@ -88,12 +95,10 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     add_heart_flag.set(1);
     restore_life_flag.set(1);
   LABEL(0x100B26)
-    COUNT(2);
-    scene(22);
+    scene_alone(22);
     GOTO(0x100F86);
   LABEL(0x100B2C)
-    COUNT(3);
-    if (cpu.d[7] != 8) GOTO(0x100B48);
+    if (!place_is(8)) GOTO(0x100B48);
     COUNT(1);
     scene(32);
     one_argument(32);
@@ -102,8 +107,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F86);
   LABEL(0x100B48)
-    COUNT(3);
-    if (cpu.d[7] != 59) GOTO(0x100B96);
+    if (!place_is(59)) GOTO(0x100B96);
     one_argument(161);
     CALL_ADDR(check_experience_start, 0x100B5C)
     pop_argument();
@@ -127,8 +131,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F86);
   LABEL(0x100B96)
-    COUNT(3);
-    if (cpu.d[7] != 66) GOTO(0x100BB2);
+    if (!place_is(66)) GOTO(0x100BB2);
     COUNT(1);
     scene(40);
     one_argument(35);
@@ -137,8 +140,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F86);
   LABEL(0x100BB2)
-    COUNT(3);
-    if (cpu.d[7] != 74) GOTO(0x100BE6);
+    if (!place_is(74)) GOTO(0x100BE6);
     COUNT(1);
     scene(44);
     one_argument(23);
@@ -154,8 +156,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     GOTO(0x100F86);
   LABEL(0x100BE6)
     // A story step without a scene.
-    COUNT(3);
-    if (cpu.d[7] != 73) GOTO(0x100F86);
+    if (!place_is(73)) GOTO(0x100F86);
     one_argument(36);
     CALL_ADDR(mark_experience_start, 0x100BFA)
     pop_argument();
@@ -167,56 +168,39 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     // this order and the first equal one acts.
     COUNT(3);
     if (cpu.d[6] != kCharacterSlot) GOTO(0x100EE6);
-    COUNT(3);
-    if (cpu.d[7] != 24) GOTO(0x100C18);
-    COUNT(2);
-    scene(45);
+    if (!place_is(24)) GOTO(0x100C18);
+    scene_alone(45);
     GOTO(0x100F74);
   LABEL(0x100C18)
-    COUNT(3);
-    if (cpu.d[7] != 37) GOTO(0x100C28);
-    COUNT(2);
-    scene(6);
+    if (!place_is(37)) GOTO(0x100C28);
+    scene_alone(6);
     GOTO(0x100F74);
   LABEL(0x100C28)
-    COUNT(3);
-    if (cpu.d[7] != 4) GOTO(0x100C38);
-    COUNT(2);
-    scene(31);
+    if (!place_is(4)) GOTO(0x100C38);
+    scene_alone(31);
     GOTO(0x100F74);
   LABEL(0x100C38)
-    COUNT(3);
-    if (cpu.d[7] != 50) GOTO(0x100C48);
-    COUNT(2);
-    scene(34);
+    if (!place_is(50)) GOTO(0x100C48);
+    scene_alone(34);
     GOTO(0x100F74);
   LABEL(0x100C48)
-    COUNT(3);
-    if (cpu.d[7] != 55) GOTO(0x100C58);
-    COUNT(2);
-    scene(35);
+    if (!place_is(55)) GOTO(0x100C58);
+    scene_alone(35);
     GOTO(0x100F74);
   LABEL(0x100C58)
-    COUNT(3);
-    if (cpu.d[7] != 64) GOTO(0x100C68);
-    COUNT(2);
-    scene(39);
+    if (!place_is(64)) GOTO(0x100C68);
+    scene_alone(39);
     GOTO(0x100F74);
   LABEL(0x100C68)
-    COUNT(3);
-    if (cpu.d[7] != 68) GOTO(0x100C78);
-    COUNT(2);
-    scene(42);
+    if (!place_is(68)) GOTO(0x100C78);
+    scene_alone(42);
     GOTO(0x100F74);
   LABEL(0x100C78)
-    COUNT(3);
-    if (cpu.d[7] != 18) GOTO(0x100C88);
-    COUNT(2);
-    scene(2);
+    if (!place_is(18)) GOTO(0x100C88);
+    scene_alone(2);
     GOTO(0x100F74);
   LABEL(0x100C88)
-    COUNT(3);
-    if (cpu.d[7] != 60) GOTO(0x100CA4);
+    if (!place_is(60)) GOTO(0x100CA4);
     COUNT(1);
     scene(37);
     one_argument(kCharacterSlot);
@@ -225,8 +209,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100CA4)
-    COUNT(3);
-    if (cpu.d[7] != 57) GOTO(0x100CCC);
+    if (!place_is(57)) GOTO(0x100CCC);
     COUNT(1);
     scene(38);
     one_argument(kCharacterSlot);
@@ -238,8 +221,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100CCC)
-    COUNT(3);
-    if (cpu.d[7] != 9) GOTO(0x100CEA);
+    if (!place_is(9)) GOTO(0x100CEA);
     COUNT(1);
     scene(33);
     one_argument(kCharacterSlot);
@@ -249,10 +231,8 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     give(12);
     GOTO(0x100F74);
   LABEL(0x100CEA)
-    COUNT(3);
-    if (cpu.d[7] != 22) GOTO(0x100D2E);
-    COUNT(2);
-    if (!held(16)) GOTO(0x100D18);
+    if (!place_is(22)) GOTO(0x100D2E);
+    if (!held_tested(16)) GOTO(0x100D18);
     COUNT(5);
     scene(8);
     take(18);
@@ -264,26 +244,20 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100D18)
-    COUNT(2);
-    if (held(18)) GOTO(0x100D28);
+    if (held_tested(18)) GOTO(0x100D28);
     COUNT(3);
     give(18);
     scene(7);
     GOTO(0x100F74);
   LABEL(0x100D28)
-    COUNT(2);
-    scene(4);
+    scene_alone(4);
     GOTO(0x100F74);
   LABEL(0x100D2E)
-    COUNT(3);
-    if (cpu.d[7] != 16) GOTO(0x100D54);
-    COUNT(2);
-    if (held(6)) GOTO(0x100D44);
-    COUNT(2);
-    if (!held(3)) GOTO(0x100D4A);
+    if (!place_is(16)) GOTO(0x100D54);
+    if (held_tested(6)) GOTO(0x100D44);
+    if (!held_tested(3)) GOTO(0x100D4A);
   LABEL(0x100D44)
-    COUNT(2);
-    scene(5);
+    scene_alone(5);
     GOTO(0x100F74);
   LABEL(0x100D4A)
     COUNT(3);
@@ -291,17 +265,14 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     scene(11);
     GOTO(0x100F74);
   LABEL(0x100D54)
-    COUNT(3);
-    if (cpu.d[7] != 21) GOTO(0x100D66);
+    if (!place_is(21)) GOTO(0x100D66);
     COUNT(3);
     scene(26);
     give(13);
     GOTO(0x100F74);
   LABEL(0x100D66)
-    COUNT(3);
-    if (cpu.d[7] != 32) GOTO(0x100D98);
-    COUNT(2);
-    if (!held(19)) GOTO(0x100D92);
+    if (!place_is(32)) GOTO(0x100D98);
+    if (!held_tested(19)) GOTO(0x100D92);
     COUNT(4);
     give(4);
     take(19);
@@ -312,14 +283,11 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100D92)
-    COUNT(2);
-    scene(9);
+    scene_alone(9);
     GOTO(0x100F74);
   LABEL(0x100D98)
-    COUNT(3);
-    if (cpu.d[7] != 29) GOTO(0x100DC8);
-    COUNT(2);
-    if (!held(17)) GOTO(0x100DB6);
+    if (!place_is(29)) GOTO(0x100DC8);
+    if (!held_tested(17)) GOTO(0x100DB6);
     COUNT(5);
     give(24);
     take(17);
@@ -327,18 +295,14 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     scene(28);
     GOTO(0x100F74);
   LABEL(0x100DB6)
-    COUNT(2);
-    if (!held(24)) GOTO(0x100DC2);
-    COUNT(2);
-    scene(48);
+    if (!held_tested(24)) GOTO(0x100DC2);
+    scene_alone(48);
     GOTO(0x100F74);
   LABEL(0x100DC2)
-    COUNT(2);
-    scene(27);
+    scene_alone(27);
     GOTO(0x100F74);
   LABEL(0x100DC8)
-    COUNT(3);
-    if (cpu.d[7] != 13) GOTO(0x100DE4);
+    if (!place_is(13)) GOTO(0x100DE4);
     COUNT(1);
     scene(15);
     one_argument(kCharacterSlot);
@@ -347,34 +311,26 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100DE4)
-    COUNT(3);
-    if (cpu.d[7] != 36) GOTO(0x100E12);
-    COUNT(2);
-    if (!held(15)) GOTO(0x100E00);
+    if (!place_is(36)) GOTO(0x100E12);
+    if (!held_tested(15)) GOTO(0x100E00);
     COUNT(4);
     scene(17);
     take(15);
     give(9);
     GOTO(0x100F74);
   LABEL(0x100E00)
-    COUNT(2);
-    if (!held(9)) GOTO(0x100E0C);
-    COUNT(2);
-    scene(47);
+    if (!held_tested(9)) GOTO(0x100E0C);
+    scene_alone(47);
     GOTO(0x100F74);
   LABEL(0x100E0C)
-    COUNT(2);
-    scene(16);
+    scene_alone(16);
     GOTO(0x100F74);
   LABEL(0x100E12)
-    COUNT(3);
-    if (cpu.d[7] != 75) GOTO(0x100E22);
-    COUNT(2);
-    scene(55);
+    if (!place_is(75)) GOTO(0x100E22);
+    scene_alone(55);
     GOTO(0x100F74);
   LABEL(0x100E22)
-    COUNT(3);
-    if (cpu.d[7] != 38) GOTO(0x100E4A);
+    if (!place_is(38)) GOTO(0x100E4A);
     COUNT(1);
     scene(20);
     one_argument(kCharacterSlot);
@@ -386,21 +342,17 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100E4A)
-    COUNT(3);
-    if (cpu.d[7] != 40) GOTO(0x100E5A);
-    COUNT(2);
-    scene(23);
+    if (!place_is(40)) GOTO(0x100E5A);
+    scene_alone(23);
     GOTO(0x100F74);
   LABEL(0x100E5A)
-    COUNT(3);
-    if (cpu.d[7] != 12) GOTO(0x100E90);
+    if (!place_is(12)) GOTO(0x100E90);
     one_argument(6);
     CALL_ADDR(check_experience_start, 0x100E6E)
     pop_argument();
     COUNT(2);
     if (tested(cpu.d[0]) == 0) GOTO(0x100E7C);
-    COUNT(2);
-    scene(46);
+    scene_alone(46);
     GOTO(0x100E80);
   LABEL(0x100E7C)
     COUNT(1);
@@ -412,8 +364,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     restore_life_flag.set(1);
     GOTO(0x100F74);
   LABEL(0x100E90)
-    COUNT(3);
-    if (cpu.d[7] != 63) GOTO(0x100EB2);
+    if (!place_is(63)) GOTO(0x100EB2);
     COUNT(3);
     scene(41);
     give(2);
@@ -423,10 +374,8 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100EB2)
-    COUNT(3);
-    if (cpu.d[7] != 42) GOTO(0x100F74);
-    COUNT(2);
-    if (!held(14)) GOTO(0x100EE0);
+    if (!place_is(42)) GOTO(0x100F74);
+    if (!held_tested(14)) GOTO(0x100EE0);
     COUNT(5);
     give(3);
     take(14);
@@ -438,14 +387,12 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     COUNT(1);
     GOTO(0x100F74);
   LABEL(0x100EE0)
-    COUNT(2);
-    scene(18);
+    scene_alone(18);
     GOTO(0x100F74);
 
   LABEL(0x100EE6)
     // Slots 4 and 5 of place 45 give a heart the first time, water every time.
-    COUNT(3);
-    if (cpu.d[7] != kWakePlace) GOTO(0x100F4C);
+    if (!place_is(kWakePlace)) GOTO(0x100F4C);
     COUNT(3);
     if (cpu.d[6] == 4) GOTO(0x100F02);
     COUNT(3);
@@ -478,8 +425,7 @@ ROUTINE(start_anim, 0x100A70, 0x100FB0) {
     // Slot 2 in place 40 sends the character of slot 1 away, not itself.
     COUNT(3);
     if (cpu.d[6] != 2) GOTO(0x100F74);
-    COUNT(3);
-    if (cpu.d[7] != 40) GOTO(0x100F74);
+    if (!place_is(40)) GOTO(0x100F74);
     COUNT(3);
     scene(24);
     give(1);
@@ -523,20 +469,17 @@ ROUTINE(start_boss_first_anim, 0x100FB0, 0x101022) {
     COUNT(3);
     cpu.d[0] = frame_arg(0);
     if (cpu.d[0] != 28) GOTO(0x100FCC);
-    COUNT(2);
-    scene(12);
+    scene_alone(12);
     GOTO(0x10100C);
   LABEL(0x100FCC)
     COUNT(2);
     if (cpu.d[0] != 39) GOTO(0x100FD8);
-    COUNT(2);
-    scene(21);
+    scene_alone(21);
     GOTO(0x10100C);
   LABEL(0x100FD8)
     COUNT(2);
     if (cpu.d[0] != 74) GOTO(0x100FE4);
-    COUNT(2);
-    scene(43);
+    scene_alone(43);
     GOTO(0x10100C);
   LABEL(0x100FE4)
     COUNT(2);

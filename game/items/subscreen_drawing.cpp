@@ -4,12 +4,17 @@
 // once per opening into the plane-A buffer that is then scrolled on.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/subscreen_grid.h"
 
 namespace {
-constexpr uint32_t kSlots = 10;  // tool_list's size: the picture has places for ten
-constexpr int32_t kColumnSlots = 5;
-constexpr int32_t kSlotStep = 29;
-constexpr int32_t kLeftColumn = 32, kRightColumn = 101, kSlotTop = 49;
+namespace grid = subscreen_grid;
+constexpr uint32_t kSlots = grid::slots;  // the picture has places for ten
+constexpr int32_t kColumnSlots = grid::slots_per_column;
+constexpr int32_t kSlotStep = grid::slot_side;
+// A tool's picture, inset in its slot's box.
+constexpr int32_t kLeftColumn = grid::left_column_x + grid::picture_inset;
+constexpr int32_t kRightColumn = grid::right_column_x + grid::picture_inset;
+constexpr int32_t kSlotTop = grid::first_row_y + grid::picture_inset;
 constexpr int32_t kCountX = 59, kCountTop = 45;
 constexpr uint32_t kCountDigits = 3;
 constexpr int32_t kText = -4;  // the count's three characters and the end

@@ -3,14 +3,16 @@
 // save area while the highlight stands, so that removing it leaves the slot as it was drawn.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 #include "game/items/subscreen_grid.h"
 
 namespace {
 constexpr uint32_t kLine = 416;           // bytes per picture line
 constexpr uint32_t kSlotsPerColumn = subscreen_grid::slots_per_column;
-constexpr uint32_t kSlotSide = 29;        // a slot box's pixels each way
-constexpr uint32_t kLeftColumnX = 29, kRightColumnX = 98, kFirstRowY = 46;
-constexpr uint32_t kIconInset = 3;
+constexpr uint32_t kSlotSide = subscreen_grid::slot_side;
+constexpr uint32_t kLeftColumnX = subscreen_grid::left_column_x, kRightColumnX = subscreen_grid::right_column_x;
+constexpr uint32_t kFirstRowY = subscreen_grid::first_row_y;
+constexpr uint32_t kIconInset = subscreen_grid::picture_inset;
 constexpr uint32_t kBoxFill = 12, kBoxOutline = 24;
 // The selected-icon box, its top at (h + 1) / 2 + 28 for the font's height h.
 constexpr uint32_t kSelectedX = 182, kSelectedRight = 205;
@@ -29,7 +31,7 @@ uint32_t slot_top(uint32_t index) {
   return kFirstRowY + uint32_t(row) * kSlotSide;
 }
 // The item the slot shows, a signed byte.
-uint32_t slot_item(uint32_t index) { return sext8(tool_list.at(uint32_t(int16_t(index))).get()); }
+uint32_t slot_item(uint32_t index) { return sext8(items::list_entry(index)); }
 uint32_t icon_of(uint32_t item) { return read32(item_icon_table.address() + uint32_t(int16_t(item) * 4)); }
 Record name_of(uint32_t item) { return {item_name_table.address() + uint32_t(int16_t(item) * 8)}; }
 uint32_t font_height() { return Record{font_record.address()}.get(font_record_fields::font_height); }

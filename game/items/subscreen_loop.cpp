@@ -3,6 +3,7 @@
 // button closes it. The frame waits poll frame_flag, which the signal handler sets.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 #include "game/items/subscreen_grid.h"
 
 namespace {
@@ -22,7 +23,7 @@ uint32_t playfield() { return local(kPlayfield).get(); }
 uint32_t direction() { return local(kDirection).get(); }
 
 bool is_none(uint32_t index) { return uint8_t(index) == kNoItem; }
-uint32_t list_entry(uint32_t index) { return tool_list.at(uint32_t(int16_t(sext8(index)))).get(); }
+using items::list_entry;
 
 // find_next_item's direction table and the base its words count from, in the module's code.
 constexpr uint32_t kDirectionTable = 0x119DDC;

@@ -3,10 +3,19 @@
 // yet (the gate experience that an enemy's drop marks is still clear). Reads state only.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 
 namespace {
 constexpr uint32_t kShield = 27;  // the item word after the 27 items
-bool held(uint32_t item) { return item_quantities.at(item).get() != 0; }
+using items::ask_for_flag;
+using items::flag_marked;
+using items::held_tested;
+
+// CMP.L #id,D7: the row of one id.
+bool id_is(uint32_t id) {
+  COUNT(2);
+  return cpu.d[7] == id;
+}
 }  // namespace
 
 // check_if_have_tool(id): D7 the id, compared as a whole long; D0 the flags asked, then the answer.
@@ -19,332 +28,184 @@ ROUTINE(check_if_have_tool, 0x1012D2, 0x101704) {
   // One row per id, in the game's order: the door keys 0-17, the gated tools 18 and 26, then
   // the found items. A row that decides nothing walks on through the rest, none of which
   // can match. check_experience answers the flag's bit: only zero or not counts.
-    COUNT(2);
-    if (cpu.d[7] != 0) GOTO(0x1012F6);
-    COUNT(2);
-    push_long(129);
+    if (!id_is(0)) GOTO(0x1012F6);
+    ask_for_flag(129);
     CALL_ADDR(check_experience_start, 0x1012EE)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
+    if (flag_marked()) GOTO(0x1016AE);
   LABEL(0x1012F6)
-    COUNT(2);
-    if (cpu.d[7] != 1) GOTO(0x101322);
-    COUNT(2);
-    push_long(130);
+    if (!id_is(1)) GOTO(0x101322);
+    ask_for_flag(130);
     CALL_ADDR(check_experience_start, 0x101308)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(164);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(164);
     CALL_ADDR(check_experience_start, 0x10131A)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x101322)
-    COUNT(2);
-    if (cpu.d[7] != 2) GOTO(0x10133C);
-    COUNT(2);
-    push_long(131);
+    if (!id_is(2)) GOTO(0x10133C);
+    ask_for_flag(131);
     CALL_ADDR(check_experience_start, 0x101334)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
+    if (flag_marked()) GOTO(0x1016AE);
   LABEL(0x10133C)
-    COUNT(2);
-    if (cpu.d[7] != 3) GOTO(0x101356);
-    COUNT(2);
-    push_long(132);
+    if (!id_is(3)) GOTO(0x101356);
+    ask_for_flag(132);
     CALL_ADDR(check_experience_start, 0x10134E)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
+    if (flag_marked()) GOTO(0x1016AE);
   LABEL(0x101356)
-    COUNT(2);
-    if (cpu.d[7] != 4) GOTO(0x101370);
-    COUNT(2);
-    push_long(133);
+    if (!id_is(4)) GOTO(0x101370);
+    ask_for_flag(133);
     CALL_ADDR(check_experience_start, 0x101368)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
+    if (flag_marked()) GOTO(0x1016AE);
   LABEL(0x101370)
-    COUNT(2);
-    if (cpu.d[7] != 5) GOTO(0x10139C);
-    COUNT(2);
-    push_long(134);
+    if (!id_is(5)) GOTO(0x10139C);
+    ask_for_flag(134);
     CALL_ADDR(check_experience_start, 0x101382)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(165);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(165);
     CALL_ADDR(check_experience_start, 0x101394)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x10139C)
-    COUNT(2);
-    if (cpu.d[7] != 6) GOTO(0x1013B6);
-    COUNT(2);
-    push_long(135);
+    if (!id_is(6)) GOTO(0x1013B6);
+    ask_for_flag(135);
     CALL_ADDR(check_experience_start, 0x1013AE)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
+    if (flag_marked()) GOTO(0x1016AE);
   LABEL(0x1013B6)
-    COUNT(2);
-    if (cpu.d[7] != 7) GOTO(0x1013E2);
-    COUNT(2);
-    push_long(136);
+    if (!id_is(7)) GOTO(0x1013E2);
+    ask_for_flag(136);
     CALL_ADDR(check_experience_start, 0x1013C8)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(166);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(166);
     CALL_ADDR(check_experience_start, 0x1013DA)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x1013E2)
-    COUNT(2);
-    if (cpu.d[7] != 8) GOTO(0x10140E);
-    COUNT(2);
-    push_long(137);
+    if (!id_is(8)) GOTO(0x10140E);
+    ask_for_flag(137);
     CALL_ADDR(check_experience_start, 0x1013F4)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(167);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(167);
     CALL_ADDR(check_experience_start, 0x101406)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x10140E)
-    COUNT(2);
-    if (cpu.d[7] != 9) GOTO(0x10143A);
-    COUNT(2);
-    push_long(138);
+    if (!id_is(9)) GOTO(0x10143A);
+    ask_for_flag(138);
     CALL_ADDR(check_experience_start, 0x101420)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(168);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(168);
     CALL_ADDR(check_experience_start, 0x101432)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x10143A)
-    COUNT(2);
-    if (cpu.d[7] != 10) GOTO(0x101466);
-    COUNT(2);
-    push_long(139);
+    if (!id_is(10)) GOTO(0x101466);
+    ask_for_flag(139);
     CALL_ADDR(check_experience_start, 0x10144C)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(169);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(169);
     CALL_ADDR(check_experience_start, 0x10145E)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x101466)
-    COUNT(2);
-    if (cpu.d[7] != 11) GOTO(0x101492);
-    COUNT(2);
-    push_long(140);
+    if (!id_is(11)) GOTO(0x101492);
+    ask_for_flag(140);
     CALL_ADDR(check_experience_start, 0x101478)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(170);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(170);
     CALL_ADDR(check_experience_start, 0x10148A)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x101492)
-    COUNT(2);
-    if (cpu.d[7] != 12) GOTO(0x1014BE);
-    COUNT(2);
-    push_long(141);
+    if (!id_is(12)) GOTO(0x1014BE);
+    ask_for_flag(141);
     CALL_ADDR(check_experience_start, 0x1014A4)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(171);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(171);
     CALL_ADDR(check_experience_start, 0x1014B6)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x1014BE)
-    COUNT(2);
-    if (cpu.d[7] != 13) GOTO(0x1014EA);
-    COUNT(2);
-    push_long(142);
+    if (!id_is(13)) GOTO(0x1014EA);
+    ask_for_flag(142);
     CALL_ADDR(check_experience_start, 0x1014D0)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(172);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(172);
     CALL_ADDR(check_experience_start, 0x1014E2)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x1014EA)
-    COUNT(2);
-    if (cpu.d[7] != 14) GOTO(0x101516);
-    COUNT(2);
-    push_long(143);
+    if (!id_is(14)) GOTO(0x101516);
+    ask_for_flag(143);
     CALL_ADDR(check_experience_start, 0x1014FC)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(173);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(173);
     CALL_ADDR(check_experience_start, 0x10150E)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x101516)
-    COUNT(2);
-    if (cpu.d[7] != 15) GOTO(0x101542);
-    COUNT(2);
-    push_long(144);
+    if (!id_is(15)) GOTO(0x101542);
+    ask_for_flag(144);
     CALL_ADDR(check_experience_start, 0x101528)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(174);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(174);
     CALL_ADDR(check_experience_start, 0x10153A)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x101542)
-    COUNT(2);
-    if (cpu.d[7] != 16) GOTO(0x10156E);
-    COUNT(2);
-    push_long(145);
+    if (!id_is(16)) GOTO(0x10156E);
+    ask_for_flag(145);
     CALL_ADDR(check_experience_start, 0x101554)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(175);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(175);
     CALL_ADDR(check_experience_start, 0x101566)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x10156E)
-    COUNT(2);
-    if (cpu.d[7] != 17) GOTO(0x10159A);
-    COUNT(2);
-    push_long(146);
+    if (!id_is(17)) GOTO(0x10159A);
+    ask_for_flag(146);
     CALL_ADDR(check_experience_start, 0x101580)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) != 0) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(176);
+    if (flag_marked()) GOTO(0x1016AE);
+    ask_for_flag(176);
     CALL_ADDR(check_experience_start, 0x101592)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x10159A)
     // The tools guarded by an enemy: only the gate counts, never whether they were taken.
-    COUNT(2);
-    if (cpu.d[7] != 18) GOTO(0x1015B4);
-    COUNT(2);
-    push_long(177);
+    if (!id_is(18)) GOTO(0x1015B4);
+    ask_for_flag(177);
     CALL_ADDR(check_experience_start, 0x1015AC)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x1015B4)
-    COUNT(2);
-    if (cpu.d[7] != 26) GOTO(0x1015CE);
-    COUNT(2);
-    push_long(178);
+    if (!id_is(26)) GOTO(0x1015CE);
+    ask_for_flag(178);
     CALL_ADDR(check_experience_start, 0x1015C6)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x1015CE)
     // The found items: held once any of the items they stand for is non-zero.
-    COUNT(2);
-    if (cpu.d[7] != 52) GOTO(0x1015F8);
-    COUNT(2);
-    if (held(17)) GOTO(0x1016AE);
-    COUNT(2);
-    if (held(24)) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(162);
+    if (!id_is(52)) GOTO(0x1015F8);
+    if (held_tested(17)) GOTO(0x1016AE);
+    if (held_tested(24)) GOTO(0x1016AE);
+    ask_for_flag(162);
     CALL_ADDR(check_experience_start, 0x1015F0)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x1015F8)
-    COUNT(2);
-    if (cpu.d[7] != 53) GOTO(0x101618);
-    COUNT(2);
-    if (held(0)) GOTO(0x1016AE);
-    COUNT(2);
-    if (held(1)) GOTO(0x1016AE);
-    COUNT(2);
-    if (held(2)) GOTO(0x1016AE);
+    if (!id_is(53)) GOTO(0x101618);
+    if (held_tested(0)) GOTO(0x1016AE);
+    if (held_tested(1)) GOTO(0x1016AE);
+    if (held_tested(2)) GOTO(0x1016AE);
   LABEL(0x101618)
-    COUNT(2);
-    if (cpu.d[7] != 48) GOTO(0x101628);
-    COUNT(2);
-    if (held(kShield)) GOTO(0x1016AE);
+    if (!id_is(48)) GOTO(0x101628);
+    if (held_tested(kShield)) GOTO(0x1016AE);
   LABEL(0x101628)
-    COUNT(2);
-    if (cpu.d[7] != 49) GOTO(0x101640);
-    COUNT(2);
-    if (held(19)) GOTO(0x1016AE);
-    COUNT(2);
-    if (held(4)) GOTO(0x1016AE);
+    if (!id_is(49)) GOTO(0x101640);
+    if (held_tested(19)) GOTO(0x1016AE);
+    if (held_tested(4)) GOTO(0x1016AE);
   LABEL(0x101640)
-    COUNT(2);
-    if (cpu.d[7] != 50) GOTO(0x101658);
-    COUNT(2);
-    if (held(14)) GOTO(0x1016AE);
-    COUNT(2);
-    if (held(3)) GOTO(0x1016AE);
+    if (!id_is(50)) GOTO(0x101658);
+    if (held_tested(14)) GOTO(0x1016AE);
+    if (held_tested(3)) GOTO(0x1016AE);
   LABEL(0x101658)
-    COUNT(2);
-    if (cpu.d[7] != 51) GOTO(0x101670);
-    COUNT(2);
-    if (held(15)) GOTO(0x1016AE);
-    COUNT(2);
-    if (held(9)) GOTO(0x1016AE);
+    if (!id_is(51)) GOTO(0x101670);
+    if (held_tested(15)) GOTO(0x1016AE);
+    if (held_tested(9)) GOTO(0x1016AE);
   LABEL(0x101670)
-    COUNT(2);
-    if (cpu.d[7] != 47) GOTO(0x101688);
-    COUNT(2);
-    if (held(25)) GOTO(0x1016AE);
-    COUNT(2);
-    if (held(24)) GOTO(0x1016AE);
+    if (!id_is(47)) GOTO(0x101688);
+    if (held_tested(25)) GOTO(0x1016AE);
+    if (held_tested(24)) GOTO(0x1016AE);
   LABEL(0x101688)
     // The last row, so the walk ends in it: without item 10 its gate decides.
-    COUNT(2);
-    if (cpu.d[7] != 54) GOTO(0x1016AA);
-    COUNT(2);
-    if (held(10)) GOTO(0x1016AE);
-    COUNT(2);
-    push_long(163);
+    if (!id_is(54)) GOTO(0x1016AA);
+    if (held_tested(10)) GOTO(0x1016AE);
+    ask_for_flag(163);
     CALL_ADDR(check_experience_start, 0x1016A2)
-    COUNT(3);
-    cpu.a[7] += 4;
-    if (tested(cpu.d[0]) == 0) GOTO(0x1016AE);
+    if (!flag_marked()) GOTO(0x1016AE);
   LABEL(0x1016AA)
     COUNT(2);
     set_d0(0);

@@ -2,6 +2,7 @@
 // selection kept on an item the list shows.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 #include "game/items/subscreen_grid.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr uint32_t kCanteenFull = 11, kCanteenEmpty = 12;
 
 // The count of an item, its number a signed byte.
 uint32_t quantity_of(uint32_t item) { return read16(item_quantities.address() + uint32_t(int16_t(sext8(item)) * 2)); }
-uint32_t list_entry(uint32_t index) { return tool_list.at(sext8(index)).get(); }
+using items::list_entry;
 }  // namespace
 
 // fill_tool_list(): D7 the entry cleared.

@@ -3,6 +3,7 @@
 // per frame.
 #include "game/common/steps.h"
 #include "game/game_routines.h"
+#include "game/items/item_steps.h"
 
 namespace {
 constexpr uint32_t kHero = 0;
@@ -14,7 +15,6 @@ constexpr uint32_t kLitBomb = 6, kBread = 18;
 constexpr uint32_t kFirstPlaceholder = 25, kLastPlaceholder = 27;
 constexpr uint32_t kHeartContainer = 0;
 constexpr uint32_t kGridColumns = 18;  // a picture's sword cells: 18 columns of 4 pixels
-constexpr int32_t kFacingLeft = 6;
 constexpr uint32_t kTouchSound = 3;
 constexpr uint32_t kTooFewRubies = 4, kTaken = 1, kBought = 2;
 constexpr uint32_t kRefusedAnim = 3;
@@ -26,7 +26,7 @@ constexpr uint32_t kLyingTable = 0x11B578, kLyingBase = 0x11B576, kLastLyingKind
 constexpr uint32_t kShopTable = 0x11B506, kShopBase = 0x11B504, kFirstShopKind = 6, kLastShopKind = 8;
 
 Record tool(uint32_t n) { return playfield_tools.at(n & 0xFF); }
-MemView<4, false> hero_damage() { return damage_counters.at(kHero); }
+using items::hero_damage;
 // A 16-bit sum of the tool's bounds, sign-extended.
 int32_t word_sum(uint32_t a, int32_t b) { return int16_t(uint16_t(a + uint32_t(b))); }
 }  // namespace

@@ -533,7 +533,8 @@ ROUTINE(drop_sprite, 0x1098AE, 0x10A6AE) {
       GOTO(0x10A1B2);
     }
     COUNT(2);
-    if (hero_sprite().get(sprite_record::facing) == int32_t(kFacingRight)) {
+    // Facing right the hero is drawn as stored; any other facing mirrored.
+    if (hero_sprite().get(sprite_record::facing) == kFacingRight) {
       COUNT(1);
       if (protection_flag.get() != 0) {
         COUNT(7);

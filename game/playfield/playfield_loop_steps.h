@@ -46,7 +46,6 @@ inline constexpr uint32_t kStopped = 0xFFFFFFFF;  // -1
 inline constexpr uint32_t kWon = 0xFFFFFFFE;      // -2
 inline constexpr uint32_t kWinScene = 55;
 inline constexpr uint32_t kIdleFrames = 13500;  // the dimmer's idle limit on a playfield
-inline constexpr uint32_t kFacingRight = 2;     // drawn as stored; any other facing mirrored
 inline constexpr uint32_t kProtectionFrames = 64;
 inline constexpr uint32_t kFlashEnd = 999;      // ends kill_flash_sequence
 inline constexpr uint32_t kRemovalKind = 99;    // start_anim's kind for a removed slot

@@ -52,8 +52,8 @@ constexpr uint32_t kImageLog = 0xDB000;       // the count, then six longs per c
 constexpr uint32_t kImageLogEntry = 24;
 constexpr uint32_t kImageLogCalls = (0xE0000 - kImageLog - 4) / kImageLogEntry;
 
-uint16_t hi(uint32_t v) { return uint16_t(v >> 16); }
-uint16_t lo(uint32_t v) { return uint16_t(v); }
+using kit::high_word;
+using kit::low_word;
 
 }  // namespace
 
@@ -353,18 +353,18 @@ uint32_t projectile_image(uint32_t image, uint32_t passes) {
   }
   const uint32_t at = kImageRoutines + kImageRoutineBytes * image;
   kit::place_image(at, {
-                           0x207C, hi(kImageLog), lo(kImageLog),  // movea.l #log,a0
+                           0x207C, high_word(kImageLog), low_word(kImageLog),  // movea.l #log,a0
                            0x2010,                                // move.l (a0),d0
                            0x5290,                                // addq.l #1,(a0)
                            0xC0FC, uint16_t(kImageLogEntry),      // mulu.w #24,d0
                            0x41F0, 0x0804,                        // lea 4(a0,d0.l),a0
-                           0x20FC, hi(image), lo(image),          // move.l #image,(a0)+
+                           0x20FC, high_word(image), low_word(image),          // move.l #image,(a0)+
                            0x20D7,                                // move.l (a7),(a0)+    the return address
                            0x20EF, 0x0004,                        // move.l 4(a7),(a0)+   x
                            0x20EF, 0x0008,                        // move.l 8(a7),(a0)+   y
                            0x20EF, 0x000C,                        // move.l 12(a7),(a0)+  buffer
                            0x20EF, 0x0010,                        // move.l 16(a7),(a0)+  line table
-                           0x203C, hi(passes), lo(passes),        // move.l #passes,d0
+                           0x203C, high_word(passes), low_word(passes),        // move.l #passes,d0
                            0x6704,                                // beq.s done
                            0x5380,                                // loop: subq.l #1,d0
                            0x66FC,                                //       bne.s loop

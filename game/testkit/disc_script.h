@@ -42,11 +42,11 @@ class SectorScript {
   // Another file's number in the subheader (default: the file's own).
   SectorScript& file_number(uint8_t number);
 
-  struct Spec;
-  explicit SectorScript(Spec* spec) : spec_(spec) {}
+  struct SectorText;
+  explicit SectorScript(SectorText* text) : text_(text) {}
 
  private:
-  Spec* spec_;
+  SectorText* text_;
 };
 
 class FileScript {

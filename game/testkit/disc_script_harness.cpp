@@ -45,7 +45,7 @@ void subheader(uint8_t* raw, uint8_t file, uint8_t channel, uint8_t submode, uin
 void make_sector(const FileScript::Contents& f, uint32_t index, uint8_t* raw) {
   auto it = f.sectors.find(index);
   if (it != f.sectors.end()) {
-    const SectorScript::Spec& s = *it->second;
+    const SectorScript::SectorText& s = *it->second;
     const bool form2 = s.form == 2 || (s.form == 0 && s.kind != kSmData);
     const uint8_t submode = uint8_t(s.kind | s.flags | (form2 ? kSmForm2 : 0));
     const uint8_t file = s.file_number >= 0 ? uint8_t(s.file_number) : f.file_number;
@@ -53,12 +53,12 @@ void make_sector(const FileScript::Contents& f, uint32_t index, uint8_t* raw) {
     const size_t size = form2 ? kForm2DataSize : kForm1DataSize;
     uint8_t* data = raw + kUserDataOffset;
     switch (s.data) {
-      case SectorScript::Spec::zeros: break;
-      case SectorScript::Spec::fill: std::memset(data, s.byte, size); break;
-      case SectorScript::Spec::pattern:
+      case SectorScript::SectorText::zeros: break;
+      case SectorScript::SectorText::fill: std::memset(data, s.byte, size); break;
+      case SectorScript::SectorText::pattern:
         for (size_t k = 0; k < size; ++k) data[k] = uint8_t(s.byte + k);
         break;
-      case SectorScript::Spec::given: std::memcpy(data, s.bytes.data(), std::min(size, s.bytes.size())); break;
+      case SectorScript::SectorText::given: std::memcpy(data, s.bytes.data(), std::min(size, s.bytes.size())); break;
     }
     return;
   }
@@ -131,71 +131,71 @@ void clear_disc() {
 using namespace detail;
 
 SectorScript& SectorScript::video(uint8_t channel) {
-  spec_->kind = kSmVideo;
-  spec_->channel = channel;
+  text_->kind = kSmVideo;
+  text_->channel = channel;
   return *this;
 }
 SectorScript& SectorScript::audio(uint8_t channel) {
-  spec_->kind = kSmAudio;
-  spec_->channel = channel;
+  text_->kind = kSmAudio;
+  text_->channel = channel;
   return *this;
 }
 SectorScript& SectorScript::data(uint8_t channel) {
-  spec_->kind = kSmData;
-  spec_->channel = channel;
+  text_->kind = kSmData;
+  text_->channel = channel;
   return *this;
 }
 SectorScript& SectorScript::end_of_record() {
-  spec_->flags |= kSmEndOfRecord;
+  text_->flags |= kSmEndOfRecord;
   return *this;
 }
 SectorScript& SectorScript::end_of_file() {
-  spec_->flags |= kSmEndOfFile;
+  text_->flags |= kSmEndOfFile;
   return *this;
 }
 SectorScript& SectorScript::trigger() {
-  spec_->flags |= kSmTrigger;
+  text_->flags |= kSmTrigger;
   return *this;
 }
 SectorScript& SectorScript::form1() {
-  spec_->form = 1;
+  text_->form = 1;
   return *this;
 }
 SectorScript& SectorScript::form2() {
-  spec_->form = 2;
+  text_->form = 2;
   return *this;
 }
 SectorScript& SectorScript::coding(uint8_t c) {
-  spec_->coding = c;
+  text_->coding = c;
   return *this;
 }
 SectorScript& SectorScript::fill(uint8_t byte) {
-  spec_->data = Spec::fill;
-  spec_->byte = byte;
+  text_->data = SectorText::fill;
+  text_->byte = byte;
   return *this;
 }
 SectorScript& SectorScript::pattern(uint8_t seed) {
-  spec_->data = Spec::pattern;
-  spec_->byte = seed;
+  text_->data = SectorText::pattern;
+  text_->byte = seed;
   return *this;
 }
 SectorScript& SectorScript::bytes(const std::vector<uint8_t>& data) {
-  spec_->data = Spec::given;
-  spec_->bytes = data;
+  text_->data = SectorText::given;
+  text_->bytes = data;
   return *this;
 }
 SectorScript& SectorScript::file_number(uint8_t number) {
-  spec_->file_number = number;
+  text_->file_number = number;
   return *this;
 }
 
 SectorScript& FileScript::sector(uint32_t index) {
   if (index >= disc_sector_count(contents_->size))
     ADD_FAILURE() << "sector " << index << " lies past the end of " << contents_->name;
-  auto& spec = contents_->sectors[index];
-  if (!spec) spec = std::make_unique<SectorScript::Spec>();
+  auto& text = contents_->sectors[index];
+  if (!text) text = std::make_unique<SectorScript::SectorText>();
   auto& handle = contents_->handles[index];
-  if (!handle) handle = std::make_unique<SectorScript>(spec.get());
+  if (!handle) handle = std::make_unique<SectorScript>(text.get());
   return *handle;
 }
 

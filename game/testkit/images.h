@@ -26,6 +26,10 @@ inline constexpr uint32_t kImageCountedLoopHead = 0xD0046;
 inline constexpr uint32_t kImageResults = 0xD0100;
 inline constexpr uint32_t kImageSpace = 0xD1000;  // to 0xDFFFF
 
+// A long's two words, for the immediates of placed code.
+inline constexpr uint16_t high_word(uint32_t v) { return uint16_t(v >> 16); }
+inline constexpr uint16_t low_word(uint32_t v) { return uint16_t(v); }
+
 // Places 68000 code words at `address`; returns the address.
 uint32_t place_image(uint32_t address, std::initializer_list<uint16_t> words);
 // Places a flat binary (objcopy -O binary) at `address`; returns the address, 0 when the file

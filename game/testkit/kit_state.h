@@ -50,7 +50,8 @@ struct Event::Actions {
   std::vector<Action> list;
 };
 
-struct SectorScript::Spec {
+// A sector as a test describes it: its subheader and what its user data holds.
+struct SectorScript::SectorText {
   uint8_t kind = 0;  // submode kind bit
   uint8_t channel = 0;
   uint8_t flags = 0;
@@ -68,7 +69,7 @@ struct FileScript::Contents {
   uint32_t size = 0;
   uint8_t file_number = 0;
   std::vector<uint8_t> form1_bytes;  // a file made of bytes
-  std::map<uint32_t, std::unique_ptr<SectorScript::Spec>> sectors;
+  std::map<uint32_t, std::unique_ptr<SectorScript::SectorText>> sectors;
   std::map<uint32_t, std::unique_ptr<SectorScript>> handles;
 };
 

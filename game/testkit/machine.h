@@ -69,10 +69,12 @@ struct Outcome {
 // Enters `entry` as a call with the arguments pushed last first and a sentinel return address,
 // runs the kit's dispatch loop until the routine returns there, removes the arguments and
 // gives D0. It fails the test when D2-D7 or A2-A6 come back changed or A7 does not come back
-// where it was (naming the register; only routines whose register use is documented as
-// changing D2 are let off), when the time limit passes, when the run ends in a fatal error of
-// the runtime (such as "call to unrecompiled code address"), or when it ends in a
-// never-returning stand-in.
+// where it was (naming the register), when the time limit passes, when the run ends in a
+// fatal error of the runtime (such as "call to unrecompiled code address"), or when it ends in
+// a never-returning stand-in. The routines that change a register on purpose are let off for
+// it, as kLicences in machine_harness.cpp lists them: the save-file library, the symbol
+// packing, split_params, move_bytes and nvr_free_space for D2, the two list cores for the
+// registers they hand back.
 uint32_t call(uint32_t entry, std::initializer_list<uint32_t> args = {});
 // The same, for a run that may end in a never-returning stand-in (quit_game, os9_exit).
 Outcome run(uint32_t entry, std::initializer_list<uint32_t> args = {});

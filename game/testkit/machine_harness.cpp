@@ -38,8 +38,9 @@ namespace {
 constexpr uint32_t kDataAreaSize = 0x20000;  // A5 at +0x8000, the stack at the top
 constexpr uint32_t kDataPointerOffset = 0x8000;
 
-// Routines whose own register use is documented as changing a register the callee otherwise
-// keeps: the save-file library, the symbol packing, and the register-argument routines.
+// Routines that change, on purpose, a register a callee otherwise keeps: the save-file library
+// and the symbol packing leave D2 changed, the register-argument routines hand results back in
+// D2 and in the address registers they walk.
 struct RegisterLicence {
   uint32_t entry;
   uint16_t may_change;  // bit 0 = D0 .. bit 15 = A7

@@ -340,8 +340,8 @@ constexpr uint32_t kPictureLog = kit::kImageSpace + 0x200;  // the next record's
 constexpr uint32_t kPictureRecord = 20;
 constexpr uint32_t kPictureLogEnd = kPictureLog + 4 + kPictureLogRoom * kPictureRecord;
 static_assert(kPictureLogEnd <= 0xE0000, "the picture log stays inside the image space");
-uint16_t high(uint32_t v) { return uint16_t(v >> 16); }
-uint16_t low(uint32_t v) { return uint16_t(v); }
+using kit::high_word;
+using kit::low_word;
 }  // namespace
 
 void picture_stub() {
@@ -354,9 +354,9 @@ void picture_stub() {
     });
   }
   kit::place_image(kPictureBody, {
-      0x41F9, high(kPictureLog), low(kPictureLog),      // lea log,a0
+      0x41F9, high_word(kPictureLog), low_word(kPictureLog),      // lea log,a0
       0x2250,                                           // movea.l (a0),a1     the next record
-      0xB3FC, high(kPictureLogEnd), low(kPictureLogEnd),  // cmpa.l #end,a1
+      0xB3FC, high_word(kPictureLogEnd), low_word(kPictureLogEnd),  // cmpa.l #end,a1
       0x6414,                                           // bcc.s loop          full: not logged
       0x22C0,                                           // move.l d0,(a1)+     the entry
       0x22EF, 0x0004,                                   // move.l 4(a7),(a1)+  x

@@ -103,8 +103,9 @@ TEST(ShiftOps, TableOrderAndAslCore) {
   EXPECT_EQ(cpu.v, 1);
 }
 
-// The documented corner cases, one row each: routine, value, count, X in -> result and flags.
-TEST(ShiftOps, DocumentedCorners) {
+// The 68000's shift corners, one row each (zero counts, counts of the width and beyond it,
+// ASL's overflow, ROXL/ROXR through X): routine, value, count, X in -> result and flags.
+TEST(ShiftOps, CountAndFlagCorners) {
   struct Row {
     ShiftOp op;
     uint32_t value, count;
@@ -223,7 +224,7 @@ TEST(BcdOps, AllValidOperandsAgainstDecimalArithmetic) {
       }
 }
 
-TEST(BcdOps, DocumentedCornersAndStickyZ) {
+TEST(BcdOps, CarryBorrowInvalidDigitsAndStickyZ) {
   cpu = CpuState{};
   cpu.z = 0;  // Z is never set by a zero result, only cleared by a non-zero one
   EXPECT_EQ(op_abcd(0x99, 0x01), 0x00u);

@@ -877,26 +877,7 @@ void menu_texts() {
 // The world map's two places: a hotspot each, with its label in the labels buffer's slot, the
 // place's record and its area open from the start; every other hotspot empty and closed.
 void world_places() {
-  for (uint32_t n = 0; n < 2; ++n) {
-    const Place& p = kPlaces[n];
-    const Record h = world_hotspots.at(n);
-    h.set(hotspot_record::label_x, uint32_t(p.x - 16));
-    h.set(hotspot_record::label_y, uint32_t(p.y - 20));
-    h.set(hotspot_record::label_width, 32);
-    h.set(hotspot_record::label_height, 8);
-    h.set(hotspot_record::hotspot_x, uint32_t(p.x - kHotspotHalf));
-    h.set(hotspot_record::hotspot_y, uint32_t(p.y - kHotspotHalf));
-    h.set(hotspot_record::hotspot_width, 2 * kHotspotHalf);
-    h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
-    h.set(hotspot_record::place, p.number);
-    initial_area_states.at(n).set(1);
-    const Record r = place_table.at(p.number);
-    r.set(place_record::room, p.room);
-    r.set(place_record::hero_x, uint32_t(kHeroX));
-    r.set(place_record::hero_y, uint32_t(kHeroY));
-    r.set(place_record::scroll_x, 0);
-    r.set(place_record::scroll_y, 0);
-  }
+  for (uint32_t n = 0; n < 2; ++n) pieces::place_on_map(kPlaces[n], n);
 }
 
 // Room 1's exits: exit n leads to place record 15 + n (exit_base 0), the hero entering the room
@@ -1125,6 +1106,25 @@ Bytes tool_imagery() {
 }
 uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const Bytes& bytes) {
   return game_disc::data_sectors(file, first, channel, bytes);
+}
+void place_on_map(const Place& p, uint32_t hotspot) {
+  const Record h = world_hotspots.at(hotspot);
+  h.set(hotspot_record::label_x, uint32_t(p.x - 16));
+  h.set(hotspot_record::label_y, uint32_t(p.y - 20));
+  h.set(hotspot_record::label_width, 32);
+  h.set(hotspot_record::label_height, 8);
+  h.set(hotspot_record::hotspot_x, uint32_t(p.x - kHotspotHalf));
+  h.set(hotspot_record::hotspot_y, uint32_t(p.y - kHotspotHalf));
+  h.set(hotspot_record::hotspot_width, 2 * kHotspotHalf);
+  h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
+  h.set(hotspot_record::place, p.number);
+  initial_area_states.at(hotspot).set(1);
+  const Record r = place_table.at(p.number);
+  r.set(place_record::room, p.room);
+  r.set(place_record::hero_x, uint32_t(kHeroX));
+  r.set(place_record::hero_y, uint32_t(kHeroY));
+  r.set(place_record::scroll_x, 0);
+  r.set(place_record::scroll_y, 0);
 }
 }  // namespace pieces
 

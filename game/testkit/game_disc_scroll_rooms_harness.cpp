@@ -155,23 +155,7 @@ void script_scroll_rooms(FileScript& world, FileScript& music) {
 void scroll_rooms_module_data() {
   for (const ScrollRoom* room : {&wide_room(), &tall_room()}) {
     const Place& p = room->place;
-    const Record h = world_hotspots.at(p.number);
-    h.set(hotspot_record::label_x, uint32_t(p.x - 16));
-    h.set(hotspot_record::label_y, uint32_t(p.y - 20));
-    h.set(hotspot_record::label_width, 32);
-    h.set(hotspot_record::label_height, 8);
-    h.set(hotspot_record::hotspot_x, uint32_t(p.x - kHotspotHalf));
-    h.set(hotspot_record::hotspot_y, uint32_t(p.y - kHotspotHalf));
-    h.set(hotspot_record::hotspot_width, 2 * kHotspotHalf);
-    h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
-    h.set(hotspot_record::place, p.number);
-    initial_area_states.at(p.number).set(1);
-    const Record r = place_table.at(p.number);
-    r.set(place_record::room, p.room);
-    r.set(place_record::hero_x, uint32_t(kHeroX));
-    r.set(place_record::hero_y, uint32_t(kHeroY));
-    r.set(place_record::scroll_x, 0);
-    r.set(place_record::scroll_y, 0);
+    pieces::place_on_map(p, p.number);
     const LyingTool& tool = room == &wide_room() ? kWideTool : kTallTool;
     const Record t = perm_tool_table.at(tool.id);
     t.set(perm_tool_entry::kind, 0);

@@ -46,6 +46,11 @@ struct DeathSeen {
   std::vector<int32_t> strike_reach_x, strike_reach_y;
   int shots = 0;             // the third walker's shots in the run
   int shots_by_death = 0;    // and those by the time the hero died
+  // The frames of play (enemy combat passes) counted from the first: the lunger's lunges, the
+  // stalker's strikes, the shooter's shots, and the last frame before the death screen.
+  int frame = 0;
+  std::vector<int> lunge_frames, strike_frames, shot_frames;
+  int death_frame = -1;
   std::vector<uint32_t> damage_at_hits;  // the hero's damage counter as each hit came
   uint32_t hearts = 0;
   int64_t screen_field = -1;  // the field the death screen began in
@@ -105,12 +110,14 @@ kit::Outcome death_run(bool press) {
   });
   kit::spy(init_projectile_start).args(1).copies([](const kit::Call& c) {
     death.shots += c.args[0] == kShooterShots;
+    if (c.args[0] == kShooterShots) death.shot_frames.push_back(death.frame);
     return none();
   });
   kit::spy(init_death_start).copies([](const kit::Call&) {
     death.screen_field = kit::fields();
     death.stalker_x = Record{position_records.at(2).get()}.get(position_record::x);
     death.shots_by_death = death.shots;
+    death.death_frame = death.frame;
     for (const kit::Call& m : kit::calls_to(set_alternate_macro_start)) death.strikes += m.args[0] == 2;
     death.hearts = life_hearts.get();
     return none();
@@ -128,8 +135,14 @@ kit::Outcome death_run(bool press) {
     return none();
   });
   kit::spy(back_on_overworld_start);
+  kit::spy(check_enemy_combat_start).copies([](const kit::Call&) {
+    ++death.frame;
+    return none();
+  });
   kit::spy(set_alternate_macro_start).args(5).copies([](const kit::Call& c) {
+    if (c.args[0] == 1 && death.screen_field < 0) death.lunge_frames.push_back(death.frame);
     if (c.args[0] != 2 || death.screen_field >= 0) return none();
+    death.strike_frames.push_back(death.frame);
     death.strike_args.push_back(c.args);
     death.strike_x.push_back(Record{position_records.at(2).get()}.get(position_record::x));
     death.strike_reach_x.push_back(int32_t(slot_x.at(0).get()) + 9 - int32_t(slot_x.at(2).get()));
@@ -205,6 +218,13 @@ void expect_the_stalker_came(const DeathSeen& d) {
   }
   EXPECT_EQ(d.shots_by_death, 2) << "the third walker shot at the hero";
   EXPECT_EQ(d.shots, d.shots_by_death) << "and not again once it was asleep for the next play";
+  // The same, frame by frame from W.
+  ASSERT_FALSE(d.lunge_frames.empty());
+  const int w = d.lunge_frames[0];
+  EXPECT_EQ(d.lunge_frames, (std::vector<int>{w, w + 7, w + 14}));
+  EXPECT_EQ(d.strike_frames, std::vector<int>{w + 16});
+  EXPECT_EQ(d.shot_frames, (std::vector<int>{w + 3, w + 14}));
+  EXPECT_EQ(d.death_frame, w + 17) << "the death screen in the frame after W + 17";
 }
 
 void expect_death_and_continue(const DeathSeen& d) {

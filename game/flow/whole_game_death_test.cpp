@@ -39,11 +39,18 @@ struct DeathSeen {
   bool looked_left = false;  // the hero shown facing left (mirrored) on the way
   int32_t stalker_x = 0;     // the second walker's column when the hero died
   int strikes = 0;           // its strikes by then
+  std::vector<int32_t> strike_x;  // its column at each strike
   // Each of its strikes as it began: the arguments of its macro, and the hero's reference
   // point less the stalker's image column (and the rows likewise).
   std::vector<std::vector<uint32_t>> strike_args;
   std::vector<int32_t> strike_reach_x, strike_reach_y;
   int shots = 0;             // the third walker's shots in the run
+  int shots_by_death = 0;    // and those by the time the hero died
+  // The frames of play (enemy combat passes) counted from the first: the lunger's lunges, the
+  // stalker's strikes, the shooter's shots, and the last frame before the death screen.
+  int frame = 0;
+  std::vector<int> lunge_frames, strike_frames, shot_frames;
+  int death_frame = -1;
   std::vector<uint32_t> damage_at_hits;  // the hero's damage counter as each hit came
   uint32_t hearts = 0;
   int64_t screen_field = -1;  // the field the death screen began in
@@ -103,11 +110,14 @@ kit::Outcome death_run(bool press) {
   });
   kit::spy(init_projectile_start).args(1).copies([](const kit::Call& c) {
     death.shots += c.args[0] == kShooterShots;
+    if (c.args[0] == kShooterShots) death.shot_frames.push_back(death.frame);
     return none();
   });
   kit::spy(init_death_start).copies([](const kit::Call&) {
     death.screen_field = kit::fields();
     death.stalker_x = Record{position_records.at(2).get()}.get(position_record::x);
+    death.shots_by_death = death.shots;
+    death.death_frame = death.frame;
     for (const kit::Call& m : kit::calls_to(set_alternate_macro_start)) death.strikes += m.args[0] == 2;
     death.hearts = life_hearts.get();
     return none();
@@ -125,9 +135,16 @@ kit::Outcome death_run(bool press) {
     return none();
   });
   kit::spy(back_on_overworld_start);
+  kit::spy(check_enemy_combat_start).copies([](const kit::Call&) {
+    ++death.frame;
+    return none();
+  });
   kit::spy(set_alternate_macro_start).args(5).copies([](const kit::Call& c) {
+    if (c.args[0] == 1 && death.screen_field < 0) death.lunge_frames.push_back(death.frame);
     if (c.args[0] != 2 || death.screen_field >= 0) return none();
+    death.strike_frames.push_back(death.frame);
     death.strike_args.push_back(c.args);
+    death.strike_x.push_back(Record{position_records.at(2).get()}.get(position_record::x));
     death.strike_reach_x.push_back(int32_t(slot_x.at(0).get()) + 9 - int32_t(slot_x.at(2).get()));
     death.strike_reach_y.push_back(int32_t(slot_y.at(0).get()) + 14 - int32_t(slot_y.at(2).get()));
     return none();
@@ -166,10 +183,29 @@ kit::Outcome death_run(bool press) {
 }
 
 // The second walker woke with the lunger and walked up to the hero, striking without harm; the
-// third shot at it, over its head.
+// third shot at it, over its head. All three wake in one frame, W, and the lunger lunges at once
+// and then every seventh frame (six frames of delay), so its third lunge, the last heart, comes
+// in W + 14. The enemies play on through the hero's removal: the hero is removed in the next
+// frame, its flash's two images and its end take that frame and two more, and the death screen
+// begins in the frame after (W + 18), before the enemies move.
+// - The stalker walks its patrol left from its column, one a frame from W, so it stands at
+//   kStalker.x - 1 - k in frame W + k; it approaches from W + 3, after its two frames of delay.
+//   Facing left its image column is its column - 9; the hero, facing right, has its image
+//   column at its own - 8, and its reference point 9 on from that. The attack box's left edge
+//   is the stalker's image column + 9 - reach, so the first column that reaches the hero is
+//   kHeroX + 7, in frame W + 16: the removal flash's second frame. The strike's macro (one step)
+//   ends in the next frame, in which it backs off one column (it had not moved since the last
+//   frame drawn); the death screen finds it there.
+// - The shooter starts in W with two frames of delay: its wind-up in W + 2 (one step), its shot
+//   in W + 3, the recovery in W + 4, eight frames of pause from W + 5, the wind-up again in
+//   W + 13 and the second shot in W + 14. The next would come in W + 25, long after the death.
 void expect_the_stalker_came(const DeathSeen& d) {
-  EXPECT_LT(std::abs(d.stalker_x - disc::kHeroX), 12);
-  EXPECT_GT(d.strikes, 0);
+  constexpr int32_t kStrikeColumn = disc::kHeroX + 7;
+  static_assert(kStrikeColumn - 9 + 9 - disc::kStalkerReach == disc::kHeroX - 8 + 9);
+  static_assert(disc::kStalker.x - 1 - 16 == kStrikeColumn);
+  EXPECT_EQ(d.strikes, 1);
+  EXPECT_EQ(d.strike_x, std::vector<int32_t>(size_t(d.strikes), kStrikeColumn));
+  EXPECT_EQ(d.stalker_x, kStrikeColumn + 1) << "one step back after the strike";
   ASSERT_EQ(d.strike_args.size(), size_t(d.strikes));
   // Each strike came as the stalker, walking up from the right one column a frame, first had
   // the hero's reference point (its image column + 9, row + 14) at the left edge of its attack
@@ -180,7 +216,15 @@ void expect_the_stalker_came(const DeathSeen& d) {
     EXPECT_EQ(d.strike_reach_x[k], 9 - disc::kStalkerReach) << "strike " << k;
     EXPECT_LE(std::abs(d.strike_reach_y[k] - 7), 12) << "strike " << k;
   }
-  EXPECT_GT(d.shots, 0) << "the third walker shot at the hero";
+  EXPECT_EQ(d.shots_by_death, 2) << "the third walker shot at the hero";
+  EXPECT_EQ(d.shots, d.shots_by_death) << "and not again once it was asleep for the next play";
+  // The same, frame by frame from W.
+  ASSERT_FALSE(d.lunge_frames.empty());
+  const int w = d.lunge_frames[0];
+  EXPECT_EQ(d.lunge_frames, (std::vector<int>{w, w + 7, w + 14}));
+  EXPECT_EQ(d.strike_frames, std::vector<int>{w + 16});
+  EXPECT_EQ(d.shot_frames, (std::vector<int>{w + 3, w + 14}));
+  EXPECT_EQ(d.death_frame, w + 17) << "the death screen in the frame after W + 17";
 }
 
 void expect_death_and_continue(const DeathSeen& d) {

@@ -49,6 +49,11 @@ struct Frame {
   // The tool lying in the room: its slot's playfield and screen places, and whether it is shown.
   bool tool_found = false, tool_shown = false;
   int32_t tool_x = 0, tool_y = 0, tool_screen_x = 0, tool_screen_y = 0;
+  // The hero's sword beam in flight (wide room): its playfield place in blocks, whether its
+  // picture's box lies wholly on the screen there less the window, and was found there.
+  bool beam = false, beam_inside = false, beam_seen = false;
+  int32_t beam_x = 0, beam_y = 0;
+  uint32_t beam_colour = 0;
   bool operator==(const Frame&) const = default;
 };
 
@@ -71,6 +76,7 @@ struct Walk {
   int64_t moved = 0;  // the field the hero's playfield position last changed in
   int32_t px = 0, py = 0;
   bool climbed = false, ending = false;
+  bool fired = false;  // the sword beam seen in flight
 };
 Walk walk;
 
@@ -148,6 +154,34 @@ void find_walker(const std::vector<uint32_t>& f, Frame& fr) {
   fr.walker_seen = box;
 }
 
+// The sword beam (projectile type 0) where its playfield place less the window puts it: its
+// image's 4 x 4 box of one colour in the middle of its 32 x 32 area, unlike what lies around it.
+constexpr uint32_t kBeam = 0, kBeamSword = 24;
+void find_beam(const std::vector<uint32_t>& f, Frame& fr) {
+  for (uint32_t n = 0; n < projectile_record::count && !fr.beam; ++n) {
+    const Record p{projectile_table.get() + projectile_record::size * n};
+    if (p.get(projectile_record::type) != kBeam || p.get(projectile_record::state) != projectile_record::state_flying ||
+        p.get(projectile_record::visible) == 0)
+      continue;
+    fr.beam = true;
+    fr.beam_x = int32_t(p.get(projectile_record::fine_x)) / 8;
+    fr.beam_y = int32_t(p.get(projectile_record::fine_y)) / 8;
+  }
+  if (!fr.beam) return;
+  const int32_t left = 4 * (fr.beam_x - fr.scroll_x) + 14, top = 4 * (fr.beam_y - fr.scroll_y) + 14;
+  fr.beam_inside = left >= 1 && left + 4 < 384 && top >= 1 && top + 4 < kFrameHeight - kHeadLines;
+  if (!fr.beam_inside) return;
+  const uint32_t c = at(f, left, top);
+  bool box = true;
+  for (int32_t y = top; y < top + 4; ++y)
+    for (int32_t x = left; x < left + 4; ++x) box = box && at(f, x, y) == c;
+  for (int32_t k = 0; k < 4; ++k)
+    box = box && at(f, left - 1, top + k) != c && at(f, left + 4, top + k) != c && at(f, left + k, top - 1) != c &&
+          at(f, left + k, top + 4) != c;
+  fr.beam_seen = box;
+  fr.beam_colour = c;
+}
+
 void look(const disc::ScrollRoom& room) {
   if (!slot_active.at(0).get()) return;
   Frame fr;
@@ -164,6 +198,8 @@ void look(const disc::ScrollRoom& room) {
   if (room.width > 1) fr.markers = odd_columns(f, disc::kMarkerTop + disc::kMarkerLines / 2);
   compare_lines(f, room, fr);
   find_walker(f, fr);
+  if (room.width > 1) find_beam(f, fr);
+  walk.fired = walk.fired || fr.beam;
   const disc::LyingTool& tool = room.width > 1 ? disc::kWideTool : disc::kTallTool;
   for (uint32_t n = 0; n < playfield_tools.count; ++n) {
     const Record t = playfield_tools.at(n);
@@ -194,8 +230,16 @@ PointerInput in_wide_room(int64_t, int64_t) {
       else in = PointerInput{4, 0, 0, 0};
       break;
     case Stage::back:  // and back to the near ones
-      if ((offset == 0 && x <= 1) || stuck()) next(Stage::done);
-      else in = PointerInput{-4, 0, 0, 0};
+      if ((offset == 0 && x <= 1) || stuck()) {
+        next(Stage::done);
+      } else if (!walk.fired && offset > 64 && offset < int32_t(pf_max_x_offset.get()) - 64) {
+        // Halfway, with the window away from its edges: the beam sword and a thrust, until its
+        // beam flies; the walk goes on under it, and the window with it.
+        item_quantities.at(kBeamSword).set(1);
+        in.button1 = kit::fields() % 12 < 4;
+      } else {
+        in = PointerInput{-4, 0, 0, 0};
+      }
       break;
     case Stage::done:
       break;
@@ -353,6 +397,20 @@ void expect_wide(const ScrollSeen& s) {
   EXPECT_TRUE(std::any_of(s.frames.begin(), s.frames.end(), [](const Frame& f) { return f.tool_shown; }))
       << "and in view once the window came to it";
   EXPECT_EQ(s.frames.back().pf_x, 0);
+  // The beam, drawn in every frame it flew wholly on the screen at its playfield place less the
+  // window, in its picture's one colour; the window moved on while it flew.
+  std::set<int32_t> beam_windows;
+  std::set<uint32_t> beam_colours;
+  for (const Frame& f : s.frames) {
+    if (!f.beam_inside) continue;
+    EXPECT_TRUE(f.beam_seen) << "the beam at block " << f.beam_x << ", " << f.beam_y << " less the window "
+                             << f.scroll_x << ", " << f.scroll_y;
+    beam_windows.insert(f.pf_x);
+    beam_colours.insert(f.beam_colour);
+  }
+  EXPECT_GE(beam_windows.size(), 2u) << "the beam seen at more than one window";
+  EXPECT_TRUE(std::all_of(beam_windows.begin(), beam_windows.end(), [](int32_t w) { return w > 0; }));
+  EXPECT_EQ(beam_colours.size(), 1u);
 }
 
 void expect_tall(const ScrollSeen& s) {

@@ -21,6 +21,7 @@
 #include "game/flow/whole_game_route.h"
 #include "game/flow/whole_game_run.h"
 #include "game/testkit/game_disc.h"
+#include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/kit.h"
 #include "intro/intro_globals.h"
 #include "intro/intro_routines.h"
@@ -289,7 +290,8 @@ void next_stage(Stage s) {
 // for each byte.
 struct Covered {
   int32_t boundary = 0;  // k
-  uint32_t mismatches = 0, colours = 0, subscreen_rows = 0;
+  uint32_t mismatches = 0, subscreen_rows = 0;
+  std::set<uint32_t> bytes;  // the colour bytes the rows show
   bool operator==(const Covered&) const = default;
 };
 Covered look_at_subscreen(int32_t k, uint32_t subscreen, uint32_t playfield) {
@@ -306,7 +308,7 @@ Covered look_at_subscreen(int32_t k, uint32_t subscreen, uint32_t playfield) {
       if (!added && it->second != f[size_t(kHeadLines + n) * kFrameWidth + 2 * x]) ++c.mismatches;
     }
   }
-  c.colours = uint32_t(colour_of.size());
+  for (const auto& [b, shown] : colour_of) c.bytes.insert(b);
   return c;
 }
 
@@ -721,7 +723,13 @@ void expect_through_room_1(const RoomSeen& r) {
   EXPECT_EQ(r.down.boundary, 232);
   EXPECT_EQ(r.down.subscreen_rows, uint32_t(kFrameHeight - kHeadLines)) << "every playfield row of the field";
   EXPECT_EQ(r.down.mismatches, 0u) << "each row a subscreen line, eight lines down its picture";
-  EXPECT_GE(r.down.colours, 3u) << "its background, boxes and outlines";
+  // What its drawing puts there: the cleared page (0), the tool panel's fill and the inner
+  // boxes' (20), the outer boxes' and the highlight's fill (12), their outlines (24), the frame
+  // tiles' marks and the icons' marks (the tools, the counted rows, the sword and the shield).
+  // Nothing shows in the font's colour: the disc's font has glyphs for 'A', 'b' and 'i' only, so
+  // the counts (digits and blanks) draw nothing, and the first tool highlighted, the bombs, has
+  // no name on the disc.
+  EXPECT_EQ(r.down.bytes, (std::set<uint32_t>{0, 12, 20, 24, disc::kTileColour, disc::kIconColour}));
   // The subscreen drew inside its page: behind it and behind page 1 nothing changed but
   // line_starts_a and the plays' records; the line offsets are whole; the playfield shows as it
   // did.

@@ -281,7 +281,10 @@ void expect_more_enemies(const EnemiesSeen& e) {
   // Idle, alert, the patrol, an attack, the patrol again, the second attack and away; then it
   // came back idle where it began and went round once more.
   EXPECT_EQ(e.kind_c_states, (std::vector<uint32_t>{0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4}));
-  EXPECT_GT(e.damage, 0u) << "its attacks reached the hero";
+  // Its macro steps a row down per word, so each round's second attack runs below the hero's
+  // body and stays live; the second round's patrol spends it at the hero, then its first
+  // attack hits: three in all.
+  EXPECT_EQ(e.damage, 3u) << "the first attack of each round and the carried-over second";
 }
 
 TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {

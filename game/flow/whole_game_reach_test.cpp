@@ -614,6 +614,7 @@ kit::Outcome items_in_room_0() {
     player.goal = disc::kPlaces[0];
     player.in_place = with_items;
     additions.dark_first_place = true;
+    additions.glove_target = true;
   }, kItemFrames);
   items.rubies = item_quantities.at(kRubies).get();
   items.hearts = life_hearts.get();
@@ -660,6 +661,7 @@ void expect_the_glove(const ItemsSeen& i) {
   ASSERT_EQ(i.glove_frames.size(), 5u);
   for (size_t k = 0; k < 5; ++k) EXPECT_EQ(i.glove_frames[k], i.glove_frames[0] + int(k));
   ASSERT_EQ(i.blast_wanted.size(), 20u);
+  EXPECT_EQ(i.blast_wanted[disc::kGloveTargetSlot - 1], 200u) << "the glove target stands in the box";
   EXPECT_EQ(i.blast_got, i.blast_wanted) << "slots in the box: " << testing::PrintToString(i.blast_in_box);
 }
 

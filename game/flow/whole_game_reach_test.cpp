@@ -281,7 +281,10 @@ void expect_more_enemies(const EnemiesSeen& e) {
   // Idle, alert, the patrol, an attack, the patrol again, the second attack and away; then it
   // came back idle where it began and went round once more.
   EXPECT_EQ(e.kind_c_states, (std::vector<uint32_t>{0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4}));
-  EXPECT_GT(e.damage, 0u) << "its attacks reached the hero";
+  // Its macro steps a row down per word, so each round's second attack runs below the hero's
+  // body and stays live; the second round's patrol spends it at the hero, then its first
+  // attack hits: three in all.
+  EXPECT_EQ(e.damage, 3u) << "the first attack of each round and the carried-over second";
 }
 
 TEST_F(WholeGameReach, RoomZeroWithMoreEnemies) {
@@ -611,6 +614,7 @@ kit::Outcome items_in_room_0() {
     player.goal = disc::kPlaces[0];
     player.in_place = with_items;
     additions.dark_first_place = true;
+    additions.glove_target = true;
   }, kItemFrames);
   items.rubies = item_quantities.at(kRubies).get();
   items.hearts = life_hearts.get();
@@ -657,6 +661,7 @@ void expect_the_glove(const ItemsSeen& i) {
   ASSERT_EQ(i.glove_frames.size(), 5u);
   for (size_t k = 0; k < 5; ++k) EXPECT_EQ(i.glove_frames[k], i.glove_frames[0] + int(k));
   ASSERT_EQ(i.blast_wanted.size(), 20u);
+  EXPECT_EQ(i.blast_wanted[disc::kGloveTargetSlot - 1], 200u) << "the glove target stands in the box";
   EXPECT_EQ(i.blast_got, i.blast_wanted) << "slots in the box: " << testing::PrintToString(i.blast_in_box);
 }
 

@@ -164,11 +164,18 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // patrols towards the hero, attacks it twice and flies off (kind C's state table with it).
 // With dark_first_place, place 0 is one of the dark places (the lantern's light only).
 // With slope_and_column, room 0 has a slope and a column left of the entry (below).
+// With glove_target, room 0 has in slot kGloveTargetSlot an awake stand of combat kind 7 (no
+// combat of its own, always hurt by the glove's blast) just left of the entry, behind a hero
+// who has walked a few steps left, and kGloveTargetRise rows over the floor, above the line of
+// the hero's sword (not with more_enemies, whose walkers have that slot).
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
   bool slope_and_column = false;
+  bool glove_target = false;
 };
+inline constexpr uint32_t kGloveTargetSlot = 4;
+inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;
 inline constexpr uint32_t kOtherTypes[] = {2, 3, 4, 5, 8};
 inline constexpr int32_t kOtherTypesX = kHeroX + 40;
 inline constexpr uint32_t kFirstOtherSlot = 4;

@@ -615,6 +615,16 @@ void kind_c_walker(Bytes& b) {
   for (const auto& [f, v] : fields) put16(b, d + f.offset, uint16_t(v));
 }
 
+// Room 0's glove target (Additions): a stand that does nothing in combat and has no attack.
+void glove_target(Bytes& b) {
+  namespace ed = enemy_definition;
+  const size_t d = 32 + (kGloveTargetSlot - 1) * ed::size;
+  enemy_head(b, d, 8, kWalkerSet, kGloveTargetX, kRooms[0].floor_row - kGloveTargetRise);
+  b[d + ed::sleep_mode.offset] = 3;  // awake
+  b[d + ed::type_7_8::macro_number.offset] = 1;
+  b[d + ed::combat_kind.offset] = 7;
+}
+
 // The room's enemies: the image-set list, then from +32 a walker in slot 1.
 Bytes enemy_data(const Room& room) {
   Bytes b(32 + 20 * enemy_definition::size, 0);
@@ -639,6 +649,7 @@ Bytes enemy_data(const Room& room) {
       other_move_types(b);
       kind_c_walker(b);
     }
+    if (additions.glove_target) glove_target(b);
   }
   if (room.number == 1) {
     // Room 1's walker: a silent target that one touch of the sword removes; it leaves its drop.

@@ -32,6 +32,23 @@ function(run folder outvar)
   set(${outvar} "${out}${err}" PARENT_SCOPE)
 endfunction()
 
+# The plays of the disc's world and music files in a traced run of `frames` fields, one line
+# each, less the title's, the map's and the intro's (no log line names the place itself).
+function(traced_plays frames outvar)
+  file(REMOVE_RECURSE ${WORK}/trace)
+  file(MAKE_DIRECTORY ${WORK}/trace)
+  file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
+  execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames ${frames} --script ${SCRIPT}
+    ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the traced run exited with ${rc}")
+  endif()
+  file(STRINGS ${WORK}/trace/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
+  list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
+  list(JOIN plays "\n" plays)
+  set(${outvar} "${plays}" PARENT_SCOPE)
+endfunction()
+
 function(frame_file folder field outvar)
   string(LENGTH "${field}" n)
   math(EXPR pad "6 - ${n}")
@@ -88,21 +105,11 @@ if(CHECK STREQUAL "run")
       message(FATAL_ERROR "the log lacks '${line}':\n${log}")
     endif()
   endforeach()
-  # The place the map's choice led to, by the runtime's trace of the plays (no log line names the
-  # place itself): the playfield of place 1, room 1, loaded in its two records from sector 393
-  # of the world file (room n's start at 201 + 192 n), then its room's music, room n's track
-  # from sector n / 8 * 9000 + n % 8 of the music file on channel n % 8.
-  file(REMOVE_RECURSE ${WORK}/trace)
-  file(MAKE_DIRECTORY ${WORK}/trace)
-  file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
-  execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames 880 --script ${SCRIPT} ${DISC}
-    WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the traced run exited with ${rc}")
-  endif()
-  file(STRINGS ${WORK}/trace/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
-  list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
-  list(JOIN plays "\n" plays)
+  # The place the map's choice led to, by the runtime's trace of the plays: the playfield of
+  # place 1, room 1, loaded in its two records from sector 393 of the world file (room n's start
+  # at 201 + 192 n), then its room's music, room n's track from sector n / 8 * 9000 + n % 8 of
+  # the music file on channel n % 8.
+  traced_plays(880 plays)
   set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
   string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 1 chan 00000002 ")
   if(NOT plays MATCHES "${place}")
@@ -229,17 +236,7 @@ elseif(CHECK STREQUAL "exit")
   # its one record from sector 201 and room 0's track (sector 0, channel 0).
   set(entered 1530)
   math(EXPR fields "${entered} + 900")
-  file(REMOVE_RECURSE ${WORK}/trace)
-  file(MAKE_DIRECTORY ${WORK}/trace)
-  file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
-  execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames ${entered} --script ${SCRIPT}
-    ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the traced run exited with ${rc}")
-  endif()
-  file(STRINGS ${WORK}/trace/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
-  list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
-  list(JOIN plays "\n" plays)
+  traced_plays(${entered} plays)
   set(rooms "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
   string(APPEND rooms "(SS_Play vsk_music pcb [0-9a-f]+ from sector 1 chan 00000002 [^\n]*\n)+")
   string(APPEND rooms "SS_Play vsk_world pcb [0-9a-f]+ from sector 201 chan [0-9a-f]+ achan 0000 rec 1\n")

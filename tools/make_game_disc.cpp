@@ -5,7 +5,8 @@
 //
 // The scenario is built on the kit's machine exactly as the end-to-end tests build it; then
 //   FOLDER/game_body.bin    module memory from the body's start (0x100050) to its last byte
-//                           the scenario wrote: the tables the code reads from the module
+//                           the scenario wrote: the tables the code reads from the module,
+//                           and the packed initialised data of the globals below A5
 //   FOLDER/game_idata.bin   the process data area as the start-up must leave it: the start-up
 //                           words, the globals below A5, the positive globals (which the
 //                           start-up moves up to A5 + 32) and the scenario's other blocks
@@ -20,11 +21,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/game_routines.h"
 #include "game/testkit/game_disc.h"
+#include "game/testkit/init_data_table.h"
 #include "game/testkit/kit.h"
 #include "runtime/cdrtos/disc.h"
 #include "runtime/cdrtos/os_memory.h"
@@ -73,11 +76,6 @@ void write_module(const fs::path& folder, uint32_t blocks) {
   // The body: the code's own tables; the translated routines need no bytes of their own.
   uint32_t end = kArenaStart;
   while (end > kBody && read8(end - 1) == 0) --end;
-  end = (std::max(end, kInitDataTable + 4) + 1) & ~1u;
-  // No packed initialised data: the data area arrives whole, and a count of zero keeps the
-  // start-up from clearing it.
-  for (uint32_t k = 0; k < 4; ++k) write8(kInitDataTable + k, 0);
-  write_file(folder / "game_body.bin", memory_bytes(kBody, end));
 
   // The data area: the kit's area up to its positive globals, and its blocks after them.
   const uint32_t area = cpu.a[5] - kA5Offset;
@@ -106,6 +104,23 @@ void write_module(const fs::path& folder, uint32_t blocks) {
   }
   write_file(folder / "game_idata.bin", data);
   write_file(folder / "game_refs.bin", refs);
+
+  // The globals below A5 once more as the module's packed initialised data, which the start-up
+  // unpacks over them: their pointers A5-relative and relocated by the unpacker.
+  const uint32_t below = kit::game_disc::globals_below_a5();
+  const uint32_t first = kA5Offset - below;
+  Bytes globals(data.begin() + first, data.begin() + kA5Offset);
+  std::set<uint32_t> relocated;
+  for (size_t k = 0; k < refs.size(); k += 4) {
+    const uint32_t at = get32(refs, k);
+    if (at < first || at + 4 > kA5Offset) continue;
+    relocated.insert(at - first);
+    put32(globals, at - first, get32(data, at) - kA5Offset);
+  }
+  const Bytes table = kit::game_disc::pack_init_data(globals, relocated);
+  for (uint32_t k = 0; k < table.size(); ++k) write8(kInitDataTable + uint32_t(k), table[k]);
+  end = (std::max(end, kInitDataTable + uint32_t(table.size())) + 1) & ~1u;
+  write_file(folder / "game_body.bin", memory_bytes(kBody, end));
 }
 
 // ---- the disc -----------------------------------------------------------------------------------

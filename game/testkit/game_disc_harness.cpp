@@ -11,6 +11,7 @@
 #include "game/display/font_fixture.h"
 #include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/init_data_table.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 #include "intro/intro_fixture.h"
@@ -1091,6 +1092,8 @@ void build(const Additions& with) {
     put_switch_table(0x105F9C, 0x105F9A,
                      {0x105FA6, 0x105FB4, combat_kind_c_patrol_start, combat_kind_c_attack_start,
                       combat_kind_c_departure_start});
+  // Last: a process started from the module's entry unpacks the globals as they stand now.
+  write_init_data_table();
 }
 
 namespace pieces {

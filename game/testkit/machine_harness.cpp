@@ -70,7 +70,10 @@ void throw_fatal() { throw FatalStop{}; }
 // afterwards.
 uint32_t kit_trap(uint32_t code, uint32_t pc) {
   State& s = state();
-  if (!s.running || s.mode != Mode::yields) return os9_syscall(code, pc);
+  // A child process's calls, on F$Wait's nested loop, see the deadline that loop keeps: the
+  // child runs as it would straight, and its F$Sleep must not move time to a deadline kept
+  // from before the wait.
+  if (!s.running || s.mode != Mode::yields || loop_depth > 1) return os9_syscall(code, pc);
   timebase.deadline = s.straight_deadline;
   const uint32_t next = os9_syscall(code, pc);
   s.straight_deadline = timebase.deadline;

@@ -187,8 +187,8 @@ struct Scenario {
   explicit Scenario(std::function<void()> run) { reach_scenarios().push_back(std::move(run)); }
 };
 
-// Runs every scenario with yields, watched, and gives the listing of the game's routines that
-// none entered; `entered` is how many did.
-std::string unreached_routines(size_t& entered);
+// Runs every scenario with yields, watched, and gives the game's routines that none entered,
+// in address order; `entered` is how many did.
+std::vector<std::string> unreached_routines(size_t& entered);
 
 }  // namespace whole_game

@@ -181,8 +181,6 @@ constexpr RoutineName kRoutines[] = {
 #undef VSK_NAME
 };
 
-HostFunction& slot_at(uint32_t address) { return entry_table[(address - kTranslatedStart) / 2]; }
-
 // Every translated routine tells the seam its start whenever it is entered, at its start or
 // at any other entry, joined to its caller directly or called through the table.
 void watch_reach() {
@@ -313,7 +311,7 @@ std::vector<std::function<void()>>& reach_scenarios() {
   return scenarios;
 }
 
-std::string unreached_routines(size_t& entered) {
+std::vector<std::string> unreached_routines(size_t& entered) {
   reach = Reach{};
   reach.on = true;
   for (const auto& scenario : reach_scenarios()) {
@@ -324,19 +322,11 @@ std::string unreached_routines(size_t& entered) {
     unwatch_reach();
   }
   reach.on = false;
-  std::string missed;
-  int count = 0;
+  std::vector<std::string> missed;
   for (const RoutineName& r : kRoutines)
-    if (!reach.entered.count(r.start)) {
-      char line[96];
-      std::snprintf(line, sizeof line, "  %s 0x%06X%s\n", r.name, r.start, slot_at(r.start) ? "" : " (not built)");
-      missed += line;
-      ++count;
-    }
+    if (!reach.entered.count(r.start)) missed.push_back(r.name);
   entered = reach.entered.size();
-  char head[96];
-  std::snprintf(head, sizeof head, "routines no scenario entered (%d of %zu):\n", count, std::size(kRoutines));
-  return head + missed;
+  return missed;
 }
 
 }  // namespace whole_game

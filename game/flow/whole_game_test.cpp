@@ -876,11 +876,49 @@ const Scenario kReached[] = {Scenario([] { start_to_first_place(); }), Scenario(
                              Scenario([] { save_and_quit(); }), Scenario([] { load_on_a_fresh_machine(); }),
                              Scenario([] { through_room_1(); })};
 
-// The routines of the game that no scenario entered, printed for the reader (not a count to
-// keep): each is either reached by a small addition to the scenarios' data or left for a reason.
+// The library's paths that the game never takes, each with the reason: every other routine of
+// the game is entered by some scenario.
+struct NeverTaken {
+  const char* routine;
+  const char* why;
+};
+constexpr const char kStackOverflow[] = "the stack check's overflow exit: the game's stack stays above its limit";
+constexpr const char kPathSearch[] =
+    "exec_module's search along PATH, taken only when F$Fork finds no module: the game loads "
+    "its intro module before it forks it";
+constexpr const char kStreams[] =
+    "a stream's buffer: the game reads and writes no stream, so no stream gets a buffer and "
+    "the exit's close has nothing to flush";
+constexpr const char kHeapGrowth[] =
+    "the heap's growth: the library's few requests fit its static arena, so no system segment "
+    "is ever taken, recorded or returned";
+constexpr const char kNoCaller[] = "no routine of the game calls it";
+constexpr NeverTaken kNeverTaken[] = {
+    {"write_error_line", kStackOverflow},  {"copy_string", kNoCaller},
+    {"load_module_on_path", kPathSearch},  {"match_env_entry", kPathSearch},
+    {"lib_getenv", kPathSearch},           {"lib_fflush", kStreams},
+    {"flush_stream_buffer", kStreams},     {"stream_position", kStreams},
+    {"setup_stream_buffer", kStreams},     {"install_stream_buffer", kStreams},
+    {"lib_strcat", kPathSearch},           {"lib_strncpy", kPathSearch},
+    {"lib_strchr", kPathSearch},           {"record_heap_segment", kHeapGrowth},
+    {"heap_grow", kHeapGrowth},            {"release_free_segments", kHeapGrowth},
+    {"os9_exit_now", kStackOverflow},      {"os9_writeln", kNoCaller},
+    {"os9_load_2", kPathSearch},           {"os9_getstat", kStreams},
+    {"error_return_stub", kNoCaller},
+};
+
+// Every routine of the game is entered by some scenario but for the paths above; and each of
+// those is still not entered (else it leaves the list).
 TEST_F(WholeGame, ReachOfTheScenarios) {
   size_t entered = 0;
-  std::printf("%s", whole_game::unreached_routines(entered).c_str());
+  const std::vector<std::string> missed = whole_game::unreached_routines(entered);
+  std::vector<std::string> never;
+  for (const NeverTaken& n : kNeverTaken) never.push_back(n.routine);
+  for (const std::string& name : missed)
+    EXPECT_NE(std::find(never.begin(), never.end(), name), never.end()) << name << " is entered by no scenario";
+  for (const NeverTaken& n : kNeverTaken)
+    EXPECT_NE(std::find(missed.begin(), missed.end(), n.routine), missed.end())
+        << n.routine << " is entered now, though it was listed as " << n.why;
   EXPECT_GT(entered, 0u);
   // A routine only ever joined to its caller directly counts too (the death screen's pose).
   EXPECT_EQ(reach.entered.count(update_death_pose_start), 1u);

@@ -14,6 +14,7 @@
 #include "game/testkit/game_disc.h"
 #include "game/testkit/game_disc_areas.h"
 #include "game/testkit/kit.h"
+#include "runtime/media/video_state.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ struct ToolSeen {
   uint32_t area = 0, hotspot = 0;
   int32_t map_x = 0, map_y = 0;  // the cursor's point on the map
   std::vector<uint32_t> label, label_image, label_saved;
+  // The decoded field: the pixels of the label's place on the screen in the label's colour, and
+  // those of the ring just around it.
+  int shown_label = 0, around_label = 0;
   GameState saved;
   bool operator==(const ToolSeen&) const = default;
 };
@@ -94,6 +98,18 @@ void look_at_the_map() {
   const uint32_t width = hotspot().get(hotspot_record::label_width);
   tool.label_image = label_bytes(map_picture_area.get() + slot * kLabelSlotBytes, width);
   tool.label_saved = label_bytes(label_area.get(), width);
+  // The label's place on the screen: its map point less the scroll, two frame pixels a map
+  // pixel, below the display's head lines.
+  const std::vector<uint32_t> field = disc::field_now();
+  const int32_t left = 2 * (int32_t(hotspot().get(hotspot_record::label_x)) - int32_t(world_scroll_x.get()));
+  const int32_t top = int32_t(hotspot().get(hotspot_record::label_y)) - int32_t(world_scroll_y.get()) + kHeadLines;
+  const int32_t right = left + 2 * int32_t(width), bottom = top + int32_t(hotspot().get(hotspot_record::label_height));
+  const uint32_t colour = field[size_t(top) * kFrameWidth + size_t(left)];
+  for (int32_t y = top - 1; y <= bottom; ++y)
+    for (int32_t x = left - 1; x <= right; ++x) {
+      const bool inside = x >= left && x < right && y >= top && y < bottom;
+      if (field[size_t(y) * kFrameWidth + size_t(x)] == colour) ++(inside ? tool.shown_label : tool.around_label);
+    }
 }
 
 kit::Outcome take_the_area_tool() {
@@ -178,6 +194,8 @@ void expect_area_opened(const ToolSeen& t) {
   EXPECT_EQ(t.label, t.label_image);
   EXPECT_NE(t.label, t.under_label) << "the label shows on the map";
   EXPECT_EQ(t.label_saved, t.under_label);
+  EXPECT_EQ(t.shown_label, 2 * int(t.label.size())) << "the label where the scrolled map shows it";
+  EXPECT_EQ(t.around_label, 0);
   // The game saved after it holds the area's experience.
   ASSERT_FALSE(t.saved.experiences.empty());
   EXPECT_NE(t.saved.experiences[kAreaExperience / 8] & (1u << kAreaExperience % 8), 0u);

@@ -171,6 +171,12 @@ struct GameState {
 };
 GameState game_state();
 
+// The save slots' files the game wrote (the device description aside), by name; put back, they
+// are what a fresh machine finds.
+using NvramFiles = std::map<std::string, std::string>;
+NvramFiles nvram_files();
+void put_nvram_files(const NvramFiles& files);
+
 // ---- reach: the routines the scenarios enter -----------------------------------------------------
 
 // The routines a watched run enters: every translated routine, each time it is entered.

@@ -760,25 +760,7 @@ TEST_F(WholeGame, ThroughRoom1ToItsExitReplay) {
 
 GameState saved, loaded;
 
-// The NVRAM files the game wrote (the device description aside), by name, and put back.
-using Files = std::map<std::string, std::string>;
-Files nvram_files() {
-  Files out;
-  const std::filesystem::path folder = std::filesystem::path(nvram_host_path("csd")).parent_path();
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("nvr_", 0) != 0 || name == "nvr_csd") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    out[name.substr(4)] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return out;
-}
-void put_nvram_files(const Files& files) {
-  for (const auto& [name, bytes] : files) {
-    std::ofstream out(nvram_host_path(name), std::ios::binary);
-    out << bytes;
-  }
-}
+using Files = NvramFiles;
 Files nvram_after_save;
 
 // A new game to the map, the menu opened there with button 2: the save page, slot 1, then quit

@@ -124,10 +124,10 @@ struct SpringSeen {
   std::vector<uint32_t> pcl_next, pcl_buffer, pcl_size, pcl_signal;
   std::vector<int> frames;
   uint64_t sound = 0;            // audio frames streamed while the scene played
-  std::vector<uint32_t> music;   // start_music's tracks
+  uint32_t music_after = 0;      // start_music's track after the scene
   // the ending
   std::vector<int32_t> playfield_results;
-  uint32_t win_anim = 0, win_place = 0;
+  uint32_t win_anim = 0, win_place = 0, request_at_win = 0;
   std::vector<uint32_t> ending_seeks, sequences, music_abort;
   GameNow after_win;
   uint32_t selected_after_win = 0, request_after_win = 0, doors_after_win = 0, maps_after_win = 0;
@@ -224,6 +224,7 @@ kit::Outcome the_spring_and_the_ending() {
     kit::spy(win_game_start).copies([](const kit::Call& c) {
       spring.win_anim = uint32_t(current_anim.get());
       spring.win_place = place_number.get();
+      spring.request_at_win = mmenu_request.get();
       run.win_time = c.time;
       return none();
     });
@@ -249,7 +250,8 @@ kit::Outcome the_spring_and_the_ending() {
     const std::vector<std::vector<int>> f = frames_of_scenes(scenes, run.win_time ? run.win_time : kForever);
     spring.frames = f[0];
   }
-  for (const kit::Call& c : kit::calls_to(start_music_start)) spring.music.push_back(c.args[0]);
+  for (const kit::Call& c : kit::calls_to(start_music_start))
+    if (c.time > run.scene_time && spring.music_after == 0) spring.music_after = c.args[0];
   for (const kit::Call& c : kit::calls_to(playfield_start)) spring.playfield_results.push_back(int32_t(c.d0));
   if (run.win_time) {
     spring.ending_seeks = animation_seeks(run.win_time);
@@ -285,7 +287,7 @@ void expect_the_spring_and_the_ending(const SpringSeen& s) {
   EXPECT_EQ(s.pcb.audio_channel_mask, 1u);
   EXPECT_EQ(s.pcb.video_cil, 0u);
   EXPECT_EQ(s.pcb.audio_cil, 0u);
-  EXPECT_NE(s.pcb.data_cil, 0u);
+  EXPECT_EQ(s.pcb.data_cil, rt_data_cil.get());
   for (uint32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(s.pcl_next[i], rt_pcl.at((i + 1) % 3).get());
@@ -312,8 +314,7 @@ void expect_the_spring_and_the_ending(const SpringSeen& s) {
   EXPECT_EQ(s.after.pending, -1);
   EXPECT_EQ(s.after.thrusting, 0u);
   EXPECT_EQ(s.after.action, 0u);
-  ASSERT_GE(s.music.size(), 2u);
-  EXPECT_EQ(s.music[s.music.size() - 2], disc::kSpringPlace.room) << "the spring's track after its scene";
+  EXPECT_EQ(s.music_after, disc::kSpringPlace.room) << "the spring's track after its scene";
   // The playfield is back: its picture around the hero, drawn as before the scene.
   EXPECT_TRUE(s.field_before.found);
   EXPECT_EQ(s.field_after, s.field_before);
@@ -326,14 +327,15 @@ void expect_the_spring_and_the_ending(const SpringSeen& s) {
   EXPECT_EQ(s.music_abort, std::vector<uint32_t>{music_path.get()});
   EXPECT_EQ(s.sequences, (std::vector<uint32_t>{0, 1})) << "the new game's introduction, then the ending";
   ASSERT_GE(s.ending_seeks.size(), 2u);
-  EXPECT_EQ(s.ending_seeks[0], slot_offset(58));
-  EXPECT_EQ(s.ending_seeks[1], slot_offset(55));
+  EXPECT_EQ(s.ending_seeks[0], slot_offset(disc::kEndingPictureSlot));
+  EXPECT_EQ(s.ending_seeks[1], slot_offset(disc::kEndingAnimationSlot));
   // Afterwards the items, areas and hearts are a new game's, nothing is selected, the doors keep
   // their locks, and the world map's next set-up opened the title menu before the map.
   EXPECT_EQ(s.after_win, s.new_game);
   EXPECT_EQ(s.selected_after_win, 99u);
   EXPECT_EQ(s.doors_after_win, 0u);
   EXPECT_EQ(s.pending_after_win, -1);
+  EXPECT_EQ(s.request_at_win, 1u);
   EXPECT_EQ(s.request_after_win, 0u);
   EXPECT_EQ(s.maps_after_win, 1u);
 }

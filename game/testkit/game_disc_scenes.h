@@ -44,12 +44,13 @@ inline constexpr uint32_t kSpringSlot = 4, kSpringScene = 30;
 inline constexpr int32_t kSceneWalkerX = 60, kSceneFloorRow = 44;
 inline constexpr int32_t kSpringExitX = 86;
 // The last room: room 75, entered by the spring's exit; its walker, in slot 1, touched, asks for
-// scene 55, the end of the game.
+// scene 55, the end of the game. (Its playfield record ends before the voice-overs' sectors.)
 inline constexpr uint32_t kLastRoom = 75, kLastRoomSlot = 1, kEndingScene = 55;
 
 // The ending's sequence (background sequence 1): its pictures in slot 58 (kEndingPictureSectors
 // data sectors of channel 1, one record) and its animation in slot 55: kEndingFrames frames with
 // their sound, each frame's sound sector ending a record.
+inline constexpr uint32_t kEndingPictureSlot = 58, kEndingAnimationSlot = 55;
 inline constexpr uint32_t kEndingPictureSectors = 4, kEndingFrames = 13;
 
 // For build(): the slots, the two rooms' playfield records and music; their module data.

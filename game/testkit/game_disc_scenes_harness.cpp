@@ -15,7 +15,6 @@ using pieces::Bytes;
 
 constexpr uint32_t kSlotSectors = 1500;
 constexpr uint32_t slot_start(uint32_t n) { return (n - 1) * kSlotSectors; }
-constexpr uint32_t kEndingAnimationSlot = 55, kEndingPictureSlot = 58;
 // The spring's exit: exit 1 of place 45 takes place record first_exit + kSpringExitBase + 1.
 constexpr uint32_t kSpringExitBase = 20, kSpringExit = 1;
 constexpr uint8_t kExitBlock = 'E', kExitCode = 'O';

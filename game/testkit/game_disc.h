@@ -169,12 +169,15 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // who has walked a few steps left, and kGloveTargetRise rows over the floor, above the line of
 // the hero's sword (not with more_enemies, whose walkers have that slot).
 // With area_tool, room 1 holds a tool that opens a closed area of the map (game_disc_areas.h).
+// With scenes, the animation file's cut-scenes, the ending and the rooms and map choices that
+// ask for them (game_disc_scenes.h).
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
   bool slope_and_column = false;
   bool glove_target = false;
   bool area_tool = false;
+  bool scenes = false;
 };
 inline constexpr uint32_t kGloveTargetSlot = 4;
 inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;

@@ -11,6 +11,7 @@
 #include "game/display/font_fixture.h"
 #include "game/testkit/game_disc_areas.h"
 #include "game/testkit/game_disc_pictures.h"
+#include "game/testkit/game_disc_scenes.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/init_data_table.h"
 #include "game/testkit/kit.h"
@@ -829,6 +830,7 @@ void script_game_files() {
   FileScript& music = disc_file("vsk_music", kMusicNumber, sectors(90100));
   script_music(music);
   script_scroll_rooms(world, music);
+  if (additions.scenes) script_scenes(world, anim, music);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1087,6 +1089,7 @@ void build(const Additions& with) {
   module_tables();
   library_data();
   scroll_rooms_module_data();
+  if (additions.scenes) scenes_module_data();
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   if (additions.area_tool) area_tool_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.

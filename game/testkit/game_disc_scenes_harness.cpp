@@ -1,0 +1,166 @@
+// The scenario disc's scenes (game_disc_scenes.h).
+#include "game/testkit/game_disc_scenes.h"
+
+#include <string>
+#include <vector>
+
+#include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/kit.h"
+
+namespace kit::game_disc {
+
+namespace {
+
+using pieces::Bytes;
+
+constexpr uint32_t kSlotSectors = 1500;
+constexpr uint32_t slot_start(uint32_t n) { return (n - 1) * kSlotSectors; }
+// The spring's exit: exit 1 of place 45 takes place record first_exit + kSpringExitBase + 1.
+constexpr uint32_t kSpringExitBase = 20, kSpringExit = 1;
+constexpr uint8_t kExitBlock = 'E', kExitCode = 'O';
+
+void put16(Bytes& b, size_t at, uint16_t v) {
+  b[at] = uint8_t(v >> 8);
+  b[at + 1] = uint8_t(v);
+}
+void put32(Bytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+}
+
+// A cut-scene's frames from `first`: seven data sectors of channel 1 a frame, a sound sector
+// after each; the last one ends the record.
+void script_scene(FileScript& anim, uint32_t n) {
+  const uint32_t first = slot_start(n);
+  const uint32_t frames = scene_frames(n);
+  for (uint32_t f = 0; f < frames; ++f) {
+    const uint32_t at = first + f * (kSceneFrameSectors + 1);
+    for (uint32_t k = 0; k < kSceneFrameSectors; ++k) anim.sector(at + k).data(1).fill(scene_frame_fill(n, f));
+    anim.sector(at + kSceneFrameSectors).audio(0).coding(0x05).pattern(kSceneSoundSeed);
+  }
+  anim.sector(first + frames * (kSceneFrameSectors + 1) - 1).end_of_record();
+}
+
+// Background sequence 1: its pictures (one record), then its animation, a record a frame.
+void script_ending(FileScript& anim) {
+  const uint32_t p = slot_start(kEndingPictureSlot);
+  for (uint32_t k = 0; k < kEndingPictureSectors; ++k) anim.sector(p + k).data(1).fill(uint8_t(0x48 + k));
+  anim.sector(p + kEndingPictureSectors - 1).end_of_record();
+  const uint32_t a = slot_start(kEndingAnimationSlot);
+  for (uint32_t f = 0; f < kEndingFrames; ++f) {
+    const uint32_t at = a + f * (kSceneFrameSectors + 1);
+    for (uint32_t k = 0; k < kSceneFrameSectors; ++k) anim.sector(at + k).data(1).fill(uint8_t(0x60 + f));
+    anim.sector(at + kSceneFrameSectors).audio(0).coding(0x05).pattern(kSceneSoundSeed).end_of_record();
+  }
+}
+
+// A scene room's map: room 0's floor, and on the spring's the exit block at the right end with
+// exit 1's code above it.
+std::vector<std::string> scene_room_map(uint32_t room) {
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < 60; ++y)
+    rows.push_back(std::string(96, y < kSceneFloorRow ? '.' : y == kSceneFloorRow ? '-' : '#'));
+  if (room == kSpringPlace.room) {
+    rows[size_t(kSceneFloorRow)][size_t(kSpringExitX)] = char(kExitBlock);
+    rows[size_t(kSceneFloorRow - 1)][size_t(kSpringExitX)] = char(kExitCode);
+  }
+  return rows;
+}
+
+// The room's walker in `slot`: awake, walking left from kSceneWalkerX towards the entry, a
+// silent target that one touch of the sword removes, leaving nothing.
+Bytes scene_enemies(uint32_t slot) {
+  namespace ed = enemy_definition;
+  Bytes b(32 + 20 * ed::size, 0);
+  put32(b, 0, kWalkerSet);
+  put32(b, 4, 0xFFFFFFFFu);
+  const size_t d = 32 + (slot - 1) * ed::size;
+  pieces::enemy_head(b, d, 1, kWalkerSet, kSceneWalkerX, kSceneFloorRow);
+  put16(b, d + ed::type_1_3::facing.offset, 6);
+  put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kSceneWalkerX - 40));
+  put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kSceneWalkerX + 8));
+  b[d + ed::sleep_mode.offset] = 3;  // awake
+  b[d + ed::combat_kind.offset] = 5;
+  put16(b, d + ed::kind_e::hit_points.offset, 0);
+  return b;
+}
+
+// A room's playfield record from sector 201 + 192n, laid out as every room's: phase 1 (the
+// enemies, the environment, the colour cycles, the collision map, the picture, the palette)
+// ended by a trigger sector; then the image sets and their masks to the end of the first record;
+// the area's data in the second.
+void script_scene_room(FileScript& world, uint32_t room, uint32_t slot) {
+  uint32_t s = 201 + 192 * room;
+  s = pieces::data_sectors(world, s, 0, scene_enemies(slot));
+  world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
+  Bytes cycles;
+  for (uint32_t base : {1u, 11u, 21u})
+    for (uint32_t i = 0; i < 6; ++i) {
+      cycles.push_back(0);
+      cycles.push_back(uint8_t(base + i));
+    }
+  world.sector(s++).data(2).bytes(cycles);
+  s = pieces::data_sectors(world, s, 3, map_bytes(scene_room_map(room)));
+  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
+  world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
+  s = pieces::data_sectors(world, s, 0, pieces::walker_image_set());
+  s = pieces::data_sectors(world, s, 1, pieces::walker_masks());
+  world.sector(s - 1).end_of_record();
+  world.sector(s++).data(2).pattern(0x30);
+  s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
+  world.sector(s).data(4).bytes(pieces::tool_imagery()).end_of_record();
+}
+
+// The room's track: channel n % 8 of the block of eight tracks n / 8, as every room's.
+void script_scene_track(FileScript& music, uint32_t room) {
+  const uint32_t first = room / 8 * 9000 + room % 8;
+  for (uint32_t k = 0; k < 40; ++k)
+    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
+  music.sector(first + 8 * 39).end_of_record();
+}
+
+// A world-map choice that is no place: its hotspot and open area only.
+void choice_on_map(const Place& p, uint32_t place) {
+  const Record h = world_hotspots.at(p.number);
+  h.set(hotspot_record::label_x, uint32_t(p.x - 16));
+  h.set(hotspot_record::label_y, uint32_t(p.y - 20));
+  h.set(hotspot_record::label_width, 32);
+  h.set(hotspot_record::label_height, 8);
+  h.set(hotspot_record::hotspot_x, uint32_t(p.x - kHotspotHalf));
+  h.set(hotspot_record::hotspot_y, uint32_t(p.y - kHotspotHalf));
+  h.set(hotspot_record::hotspot_width, 2 * kHotspotHalf);
+  h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
+  h.set(hotspot_record::place, place);
+  initial_area_states.at(p.number).set(1);
+}
+
+}  // namespace
+
+void script_scenes(FileScript& world, FileScript& anim, FileScript& music) {
+  for (uint32_t n = kFirstScene; n <= kLastScene; ++n) script_scene(anim, n);
+  script_ending(anim);
+  script_scene_room(world, kSpringPlace.room, kSpringSlot);
+  script_scene_room(world, kLastRoom, kLastRoomSlot);
+  for (uint32_t room : {kSpringPlace.room, kLastRoom}) script_scene_track(music, room);
+}
+
+void scenes_module_data() {
+  pieces::place_on_map(kSpringPlace, kSpringPlace.number);
+  choice_on_map(kSeriesChoice, kSeriesPlace);
+  choice_on_map(kAllScenesChoice, kAllScenesPlace);
+  for (uint32_t room : {kSpringPlace.room, kLastRoom}) {
+    pf_width_table.at(room).set(1);
+    pf_height_table.at(room).set(1);
+  }
+  exit_base.at(kSpringPlace.room).set(kSpringExitBase);
+  const Record r = place_table.at(place_record::first_exit + kSpringExitBase + kSpringExit);
+  r.set(place_record::room, kLastRoom);
+  r.set(place_record::hero_x, uint32_t(kHeroX));
+  r.set(place_record::hero_y, uint32_t(kHeroY));
+  r.set(place_record::scroll_x, 0);
+  r.set(place_record::scroll_y, 0);
+  for (uint32_t i = 0; i < kSeriesLength; ++i) animation_list.at(i).set(series_scene(i));
+  // The ending's pictures by their sector in the slot: one per two sectors.
+  for (uint32_t i = 0; i < background_offsets_1.count; ++i) background_offsets_1.at(i).set(i % 2);
+}
+
+}  // namespace kit::game_disc

@@ -11,6 +11,7 @@
 #include "game/display/font_fixture.h"
 #include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/game_disc_shop.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 #include "intro/intro_fixture.h"
@@ -827,6 +828,7 @@ void script_game_files() {
   FileScript& music = disc_file("vsk_music", kMusicNumber, sectors(90100));
   script_music(music);
   script_scroll_rooms(world, music);
+  script_shop(world, music);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1085,6 +1087,7 @@ void build(const Additions& with) {
   module_tables();
   library_data();
   scroll_rooms_module_data();
+  shop_module_data(with);
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)

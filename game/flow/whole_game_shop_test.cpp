@@ -104,13 +104,13 @@ struct ShopSeen {
 };
 ShopSeen shop;
 
+constexpr const disc::Good* kGoods[] = {&disc::kShopBombs, &disc::kShopOil, &disc::kShopRopes};
+// The good a tool of this kind is, on sale or as its placeholder; none for any other kind.
 const disc::Good* good_of_kind(uint32_t kind) {
-  for (const disc::Good* g : {&disc::kShopBombs, &disc::kShopOil, &disc::kShopRopes})
+  for (const disc::Good* g : kGoods)
     if (g->kind == kind || g->placeholder == kind) return g;
   return nullptr;
 }
-
-constexpr const disc::Good* kGoods[] = {&disc::kShopBombs, &disc::kShopOil, &disc::kShopRopes};
 
 // ---- the field ----------------------------------------------------------------------------------
 

@@ -10,6 +10,10 @@
 #   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
 #             room) and picks it, and its playfield, where the hero walks right to the far
 #             edge and back: the frames show the picture's marker where the window puts it;
+#   shop      the same start to the world map, where the cursor walks onto the shop's hotspot
+#             and picks it, and the shop, where the hero's sword buys the bombs: the shop's
+#             playfield and music in the trace of the plays, the three goods in the frames, the
+#             bombs gone once bought and back on sale a little later;
 #   snapshot  a state saved on the playfield and loaded 60 fields later gives the same next
 #             120 fields as the run that went on;
 #   exit      place 1 left by its exit (the walker, the ledge, the column, the bombed block):
@@ -196,6 +200,43 @@ elseif(CHECK STREQUAL "scroll")
                           "(${at_marker} there, ${at_none} at ${none}, the picture ${ground})")
     endif()
   endforeach()
+elseif(CHECK STREQUAL "shop")
+  # The shop (place 18): its playfield in two records from sector 201 + 192 x 18 = 3657, then
+  # its room's track from sector 18 / 8 x 9000 + 18 % 8 = 18002 on channel 2.
+  set(fields 990)
+  run(shop out --trace --dump 60 --script ${SCRIPT})
+  file(STRINGS ${WORK}/shop/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
+  list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
+  list(JOIN plays "\n" plays)
+  set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 3657 chan [0-9a-f]+ achan 0000 rec 2\n")
+  string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 18002 chan 00000004 ")
+  if(NOT plays MATCHES "${place}")
+    message(FATAL_ERROR "the run did not load the shop's playfield and play its music; the plays after the "
+                        "world map's:\n${plays}")
+  endif()
+  # The goods' boxes, 12 x 12 pixels two in from their tools' corners (blocks of 4 pixels, a
+  # frame pixel two wide, display line k at frame line 22 + k): the bombs at (22, 41), the oil
+  # at (42, 14), the ropes at (57, 14). At 840 all three on sale, each unlike the ground and the
+  # others; the sword's thrust at 850 buys the bombs: at 900 the ground shows where they lay,
+  # the other two as they were; at 960, fifteen frames of the game on, the bombs are back.
+  pixel(shop 840 184 194 bombs)
+  pixel(shop 840 344 84 oil)
+  pixel(shop 840 464 84 ropes)
+  pixel(shop 840 700 194 ground)
+  pixel(shop 900 184 194 bought)
+  pixel(shop 900 344 84 oil_after)
+  pixel(shop 900 464 84 ropes_after)
+  pixel(shop 960 184 194 back)
+  if(bombs STREQUAL ground OR oil STREQUAL ground OR ropes STREQUAL ground OR bombs STREQUAL oil OR
+     oil STREQUAL ropes OR bombs STREQUAL ropes)
+    message(FATAL_ERROR "field 840 does not show the three goods (bombs ${bombs}, oil ${oil}, ropes ${ropes} on "
+                        "${ground})")
+  endif()
+  if(NOT bought STREQUAL ground OR NOT oil_after STREQUAL oil OR NOT ropes_after STREQUAL ropes OR
+     NOT back STREQUAL bombs)
+    message(FATAL_ERROR "the bombs were not bought at 900 (${bought}, the ground ${ground}; oil ${oil_after}, "
+                        "ropes ${ropes_after}) or not back on sale at 960 (${back})")
+  endif()
 elseif(CHECK STREQUAL "snapshot")
   # Saved at field 880, the hero standing on the playfield; the other run walks him left for
   # 30 fields, loads the state at 940 and, given the same input on the playfield 60 fields

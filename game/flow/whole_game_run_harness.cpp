@@ -102,7 +102,11 @@ PointerInput play(int64_t field) {
       else if (x > g.x + 2) in.dx = -4;
       else if (y < g.y - 2) in.dy = 4;
       else if (y > g.y + 2) in.dy = -4;
-      else in.button1 = current_hotspot.get() == int32_t(g.number);
+      else {
+        // The label shown is the goal's: the hotspot under the cursor chooses its place.
+        const int32_t h = current_hotspot.get();
+        in.button1 = h >= 0 && world_hotspots.at(uint32_t(h)).get(hotspot_record::place) == g.number;
+      }
       break;
     }
   }

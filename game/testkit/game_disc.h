@@ -171,6 +171,7 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // With area_tool, room 1 holds a tool that opens a closed area of the map (game_disc_areas.h).
 // With scenes, the animation file's cut-scenes, the ending and the rooms and map choices that
 // ask for them (game_disc_scenes.h).
+// With shopping, a new game has the purse of game_disc_shop.h for the shop's goods.
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
@@ -178,6 +179,7 @@ struct Additions {
   bool glove_target = false;
   bool area_tool = false;
   bool scenes = false;
+  bool shopping = false;
 };
 inline constexpr uint32_t kGloveTargetSlot = 4;
 inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;

@@ -21,7 +21,8 @@ struct AreaTool {
 inline constexpr AreaTool kAreaTool = {19, 14, 2, kHeroX + 6, 36};
 // The area's hotspot (record kAreaTool.area, 16 x 16 around this centre, its label above it):
 // far from the new game's map view, so that the map scrolls to show it; its place's record
-// leads to room 0, the hero entering at kOpenedEntryX.
+// leads to room 0, the hero entering at kOpenedEntryX. (On the default disc hotspot 14 leads to
+// the shop; with area_tool it is the closed area's instead.)
 inline constexpr Place kOpenedPlace = {14, 0, 450, 290};
 inline constexpr int32_t kOpenedEntryX = kHeroX - 10;
 

@@ -13,6 +13,7 @@
 #include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_scenes.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/game_disc_shop.h"
 #include "game/testkit/init_data_table.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
@@ -831,6 +832,7 @@ void script_game_files() {
   script_music(music);
   script_scroll_rooms(world, music);
   if (additions.scenes) script_scenes(world, anim, music);
+  script_shop(world, music);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1090,6 +1092,7 @@ void build(const Additions& with) {
   library_data();
   scroll_rooms_module_data();
   if (additions.scenes) scenes_module_data();
+  shop_module_data(with);
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   if (additions.area_tool) area_tool_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.

@@ -1,0 +1,136 @@
+// The scenario disc's shop (game_disc_shop.h).
+#include "game/testkit/game_disc_shop.h"
+
+#include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/kit.h"
+#include "game/testkit/slot_world.h"
+
+namespace kit::game_disc {
+
+namespace {
+
+using pieces::Bytes;
+
+void put16(Bytes& b, size_t at, uint16_t v) {
+  if (b.size() < at + 2) b.resize(at + 2, 0);
+  b[at] = uint8_t(v >> 8);
+  b[at + 1] = uint8_t(v);
+}
+void put32(Bytes& b, size_t at, uint32_t v) {
+  put16(b, at, uint16_t(v >> 16));
+  put16(b, at + 2, uint16_t(v));
+}
+
+// A good's picture: a 68000 routine of the tool pictures' contract, called as (x, y, page, line
+// table) with x in pixels and y in lines of the tool's 16 x 16 area, that puts a box of `colour`
+// inside it and returns; it changes only D0, D1, A0 and A1.
+Bytes good_picture(uint8_t colour) {
+  std::vector<uint16_t> words = {
+      0x202F, 0x0004,                                // move.l 4(a7),d0        x
+      0x222F, 0x0008,                                // move.l 8(a7),d1        y
+      0x206F, 0x0010,                                // movea.l 16(a7),a0      the line table
+      uint16_t(0x5081 | (kGoodBoxInset & 7) << 9),   // addq.l #inset,d1       the box's first line
+      0xE589,                                        // lsl.l #2,d1
+      0xD1C1,                                        // adda.l d1,a0
+      uint16_t(0x7200 + kGoodBoxSize - 1),           // moveq #size-1,d1
+  };
+  const size_t loop = words.size();
+  words.insert(words.end(), {
+                                0x2258,          // loop: movea.l (a0)+,a1 the line's offset
+                                0xD3EF, 0x000C,  //   adda.l 12(a7),a1     in the page
+                                0xD3C0,          //   adda.l d0,a1
+                            });
+  for (uint32_t k = 0; k < kGoodBoxSize; ++k)
+    words.insert(words.end(), {0x137C, colour, uint16_t(kGoodBoxInset + k)});  // move.b #c,inset+k(a1)
+  const size_t dbra = words.size();
+  words.insert(words.end(), {0x51C9, uint16_t(2 * (int32_t(loop) - int32_t(dbra) - 1))});  // dbra d1,loop
+  words.push_back(0x4E75);  // rts
+  Bytes b;
+  for (uint16_t w : words) put16(b, b.size(), w);
+  return b;
+}
+
+// The shop's tool imagery: the goods' pictures by their kinds, every other picture an RTS.
+Bytes shop_tool_imagery() {
+  Bytes b(loaded_block::data, 0);
+  put16(b, b.size(), 0x4E75);
+  for (const Good* g : {&kShopBombs, &kShopOil, &kShopRopes}) {
+    put32(b, loaded_block::entry_offset(g->kind).offset, uint32_t(b.size() - loaded_block::data));
+    const Bytes picture = good_picture(g->colour);
+    b.insert(b.end(), picture.begin(), picture.end());
+  }
+  return b;
+}
+
+// No enemies: the walker's image set in the list (every room loads one), every definition empty.
+Bytes no_enemies() {
+  Bytes b(32 + 20 * enemy_definition::size, 0);
+  put32(b, 0, kWalkerSet);
+  put32(b, 4, 0xFFFFFFFFu);
+  return b;
+}
+
+Bytes collision_map() {
+  Bytes m;
+  for (const std::string& row : shop_map())
+    for (char c : row) {
+      uint8_t code = 0;
+      for (const world::Glyph& g : world::legend())
+        if (g.symbol == c) code = g.code;
+      m.push_back(code);
+    }
+  return m;
+}
+
+}  // namespace
+
+std::vector<std::string> shop_map() {
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < 60; ++y) rows.push_back(std::string(96, y < kShopFloor ? '.' : y == kShopFloor ? '-' : '#'));
+  for (int32_t y = kShopColumn.top; y <= kShopFloor; ++y) rows[size_t(y)][size_t(kShopColumn.x)] = 'H';
+  for (int32_t x = kShopColumn.x + 1; x < 96; ++x) rows[size_t(kShopColumn.top)][size_t(x)] = '-';
+  return rows;
+}
+
+// The room's playfield record from sector 201 + 192 × 18, as every one-screen room's: phase 1
+// (the enemies, the environment, the colour cycles, the collision map, the picture, the
+// palette) ended by a trigger sector; the image set and its masks to the first record's end;
+// the area's data in the second. Its music: track 18, as every room's track lies.
+void script_shop(FileScript& world, FileScript& music) {
+  uint32_t s = 201 + 192 * kShopPlace.room;
+  s = pieces::data_sectors(world, s, 0, no_enemies());
+  world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
+  Bytes cycles;
+  for (uint32_t base : {1u, 11u, 21u})
+    for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
+  world.sector(s++).data(2).bytes(cycles);
+  s = pieces::data_sectors(world, s, 3, collision_map());
+  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
+  world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
+  s = pieces::data_sectors(world, s, 0, pieces::walker_image_set());
+  s = pieces::data_sectors(world, s, 1, pieces::walker_masks());
+  world.sector(s - 1).end_of_record();
+  world.sector(s++).data(2).pattern(0x30);
+  s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
+  s = pieces::data_sectors(world, s, 4, shop_tool_imagery());
+  world.sector(s).video(4).end_of_record().fill(kPictureColour);
+
+  const uint32_t room = kShopPlace.room, first = room / 8 * 9000 + room % 8;
+  for (uint32_t k = 0; k < 40; ++k)
+    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
+  music.sector(first + 8 * 39).end_of_record();
+}
+
+void shop_module_data(const Additions& with) {
+  pieces::place_on_map(kShopPlace, kShopHotspot);
+  pf_width_table.at(kShopPlace.room).set(1);
+  pf_height_table.at(kShopPlace.room).set(1);
+  // The purchases by the good's kind (6 bombs, 7 oil, 8 ropes), sprite_hits_tool's cases.
+  put_switch_table(0x11B506, 0x11B504, {0x11B50C, 0x11B540, 0x11B526});
+  if (with.shopping) {
+    initial_quantities.at(21).set(kShoppingRubies);
+    initial_quantities.at(22).set(kShoppingOil);
+  }
+}
+
+}  // namespace kit::game_disc

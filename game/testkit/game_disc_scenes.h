@@ -30,10 +30,11 @@ constexpr uint32_t series_scene(uint32_t i) { return 49 - 2 * i; }
 inline constexpr uint32_t kSeriesLength = 22;
 
 // The world map's choices that are series: hotspot 11 gives place 15 (the series of the list),
-// hotspot 12 place 16 (every scene from 2 to 49). A Place's number is its hotspot here.
-inline constexpr Place kSeriesChoice = {11, 0, 240, 80};
-inline constexpr Place kAllScenesChoice = {12, 0, 260, 120};
+// hotspot 12 place 16 (every scene from 2 to 49).
 inline constexpr uint32_t kSeriesPlace = 15, kAllScenesPlace = 16;
+inline constexpr uint32_t kSeriesHotspot = 11, kAllScenesHotspot = 12;
+inline constexpr Place kSeriesChoice = {kSeriesPlace, 0, 240, 80};
+inline constexpr Place kAllScenesChoice = {kAllScenesPlace, 0, 260, 120};
 
 // The spring: place 10 on the map leads to room 45, one screen with the floor of room 0 under
 // the entry. Its walker in slot kSpringSlot (slots 1 to 3 empty) comes from the right, a silent

@@ -119,8 +119,8 @@ void script_scene_track(FileScript& music, uint32_t room) {
 }
 
 // A world-map choice that is no place: its hotspot and open area only.
-void choice_on_map(const Place& p, uint32_t place) {
-  const Record h = world_hotspots.at(p.number);
+void choice_on_map(const Place& p, uint32_t hotspot) {
+  const Record h = world_hotspots.at(hotspot);
   h.set(hotspot_record::label_x, uint32_t(p.x - 16));
   h.set(hotspot_record::label_y, uint32_t(p.y - 20));
   h.set(hotspot_record::label_width, 32);
@@ -129,8 +129,8 @@ void choice_on_map(const Place& p, uint32_t place) {
   h.set(hotspot_record::hotspot_y, uint32_t(p.y - kHotspotHalf));
   h.set(hotspot_record::hotspot_width, 2 * kHotspotHalf);
   h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
-  h.set(hotspot_record::place, place);
-  initial_area_states.at(p.number).set(1);
+  h.set(hotspot_record::place, p.number);
+  initial_area_states.at(hotspot).set(1);
 }
 
 }  // namespace
@@ -145,8 +145,8 @@ void script_scenes(FileScript& world, FileScript& anim, FileScript& music) {
 
 void scenes_module_data() {
   pieces::place_on_map(kSpringPlace, kSpringPlace.number);
-  choice_on_map(kSeriesChoice, kSeriesPlace);
-  choice_on_map(kAllScenesChoice, kAllScenesPlace);
+  choice_on_map(kSeriesChoice, kSeriesHotspot);
+  choice_on_map(kAllScenesChoice, kAllScenesHotspot);
   for (uint32_t room : {kSpringPlace.room, kLastRoom}) {
     pf_width_table.at(room).set(1);
     pf_height_table.at(room).set(1);

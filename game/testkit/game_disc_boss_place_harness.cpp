@@ -1,6 +1,7 @@
 // The scenario disc's boss place (game_disc_boss_place.h).
 #include "game/testkit/game_disc_boss_place.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ void script_boss_place(FileScript& world, FileScript& anim, FileScript& music) {
   script_scene(anim, kWakeScene, 0x58);
   // The room's track: channel n % 8 of the block of eight tracks n / 8, as every room's.
   const uint32_t first = kBossRoom / 8 * 9000 + kBossRoom % 8;
-  for (uint32_t k = 0; k < 40; ++k) music.sector(first + 8 * k).audio(uint8_t(kBossRoom % 8)).coding(0x05).pattern(kRoomMusicSeed);
+  for (uint32_t k = 0; k < 40; ++k)
+    music.sector(first + 8 * k).audio(uint8_t(kBossRoom % 8)).coding(0x05).pattern(kRoomMusicSeed);
   music.sector(first + 8 * 39).end_of_record();
 }
 

@@ -172,6 +172,8 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // With scenes, the animation file's cut-scenes, the ending and the rooms and map choices that
 // ask for them (game_disc_scenes.h).
 // With shopping, a new game has the purse of game_disc_shop.h for the shop's goods.
+// With boss_place, the map has the boss place, room 45 (game_disc_boss_place.h; not with
+// scenes, whose spring is room 45 too).
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
@@ -180,6 +182,7 @@ struct Additions {
   bool area_tool = false;
   bool scenes = false;
   bool shopping = false;
+  bool boss_place = false;
 };
 inline constexpr uint32_t kGloveTargetSlot = 4;
 inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;

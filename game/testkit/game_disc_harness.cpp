@@ -10,6 +10,7 @@
 #include "game/combat/enemy_combat_frame.h"
 #include "game/display/font_fixture.h"
 #include "game/testkit/game_disc_areas.h"
+#include "game/testkit/game_disc_boss_place.h"
 #include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_scenes.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
@@ -833,6 +834,7 @@ void script_game_files() {
   script_scroll_rooms(world, music);
   if (additions.scenes) script_scenes(world, anim, music);
   script_shop(world, music);
+  if (additions.boss_place) script_boss_place(world, anim, music);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1095,6 +1097,7 @@ void build(const Additions& with) {
   shop_module_data(with);
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   if (additions.area_tool) area_tool_module_data();
+  if (additions.boss_place) boss_place_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
     put_switch_table(0x105F9C, 0x105F9A,

@@ -54,6 +54,8 @@ struct Player {
   size_t next_choice = 0;
   int64_t last_action = 0;
   bool held = false, pressed = false;
+  // Through a sequence (the new game's, or the market demo's): no press at all.
+  bool sits_through = false;
   // In a place: the input for a field (t counts from the phase's start); none when empty.
   std::function<PointerInput(int64_t field, int64_t t)> in_place;
 };

@@ -66,10 +66,10 @@ struct HelpSeen {
   std::vector<MapStep> map;
   std::vector<PlaceStep> place;
   std::vector<uint32_t> voices;
-  uint32_t help_active = 1, market_demo = 1, menu_option = 0;
+  uint32_t help_active = 1, market_demo = 1, help_ended = 0, stop_read = 0;
   uint32_t chosen = 0xFFFFFFFFu, playfield_result = 0;
   uint32_t title_passes = 0, demo_read = 0;
-  int set_ov_help_off = 0, set_mkt_demo_off = 0, menus = 0;
+  int menus = 0;
   bool operator==(const HelpSeen&) const = default;
 };
 HelpSeen help;
@@ -115,8 +115,6 @@ void watch_help() {
     return none();
   });
   kit::spy(start_voice_over_start).args(1);
-  kit::spy(set_ov_help_off_start);
-  kit::spy(set_mkt_demo_off_start);
   kit::spy(playfield_start);
 }
 
@@ -125,13 +123,14 @@ void after_help() {
   help.after = kept_words();
   help.help_active = help_active.get();
   help.market_demo = market_demo.get();
-  help.menu_option = mmenu_option.get();
+  help.help_ended = help_ended.get();
   help.chosen = seen.place;
   for (const kit::Call& c : kit::calls_to(start_voice_over_start)) help.voices.push_back(c.args[0]);
   const std::vector<kit::Call> plays = kit::calls_to(playfield_start);
   if (!plays.empty()) help.playfield_result = plays.back().d0;
-  help.set_ov_help_off = kit::call_count(set_ov_help_off_start);
-  help.set_mkt_demo_off = kit::call_count(set_mkt_demo_off_start);
+  // The map's first pass after the place read the stop mark (the script's end): the pointer
+  // stands just after it.
+  help.stop_read = help_script.get() == help_stream_stop.address() + 1;
   help.menus = kit::call_count(mmenu_init_start);
   help.demo_read = mkt_demo_pos.get() - demo_input_stream.address();
 }
@@ -237,15 +236,16 @@ kit::Outcome help_to_its_end() {
 // the pointer moved as the map's part of the script says until the press that chose place 0.
 void expect_map_part(const HelpSeen& h) {
   auto first = std::find_if(h.map.begin(), h.map.end(), [](const MapStep& s) { return s.script == 1; });
+  auto press = std::find_if(h.map.begin(), h.map.end(), [](const MapStep& s) { return s.script == disc::kHelpMapPart; });
   ASSERT_NE(first, h.map.end()) << "the start phase ended";
+  ASSERT_NE(press, h.map.end()) << "the map's part was played";
   EXPECT_EQ(first->map_x, disc::kHelpStartX);
   EXPECT_EQ(first->map_y, disc::kHelpStartY);
   for (auto k = h.map.begin(); k != first; ++k) EXPECT_EQ(k->script, 0u);
-  EXPECT_EQ(map_moves(h.map), scripted_map_moves());
-  EXPECT_EQ(h.map.back().script, disc::kHelpMapPart) << "the place's part comes next";
+  EXPECT_EQ(map_moves(std::vector<MapStep>(h.map.begin(), press + 1)), scripted_map_moves());
   EXPECT_EQ(h.chosen, disc::kHelpPlace.number);
-  EXPECT_LE(std::abs(h.map.back().map_x - disc::kHelpPlace.x), disc::kHotspotHalf);
-  EXPECT_LE(std::abs(h.map.back().map_y - disc::kHelpPlace.y), disc::kHotspotHalf);
+  EXPECT_LE(std::abs(press->map_x - disc::kHelpPlace.x), disc::kHotspotHalf);
+  EXPECT_LE(std::abs(press->map_y - disc::kHelpPlace.y), disc::kHotspotHalf);
   // The first voice-over as the map opens, the next at the script's voice-over step.
   ASSERT_GE(h.voices.size(), 2u);
   EXPECT_EQ(h.voices[0], disc::kHelpVoices[0]);
@@ -287,6 +287,64 @@ TEST_F(WholeGameHelp, TheHelpPlaysItsScriptToTheEndReplay) {
   expect_same_replayed<HelpSeen>(help_to_its_end, start_music_start, help, expect_help_to_its_end);
 }
 
-const Scenario kReached[] = {Scenario([] { help_to_its_end(); })};
+// ---- a press in the place --------------------------------------------------------------------
+
+// The player's press, after the place's fourth frame of recorded input: button 1 for longer
+// than a frame (the help reads the buttons once a frame).
+constexpr size_t kPressStep = 4;
+int64_t pressed_at = -1;
+PointerInput press_in_the_place(int64_t field, int64_t) {
+  PointerInput in{};
+  if (pressed_at < 0 && help.place.size() == kPressStep) pressed_at = field;
+  in.button1 = pressed_at >= 0 && field - pressed_at < 6;
+  return in;
+}
+
+// Ends as the menu opens again after the help.
+kit::Outcome help_broken_off() {
+  help = HelpSeen{};
+  last = Last::none;
+  pressed_at = -1;
+  const kit::Outcome o = run_game_until(mmenu_init_start, [] {
+    plan_help();
+    player.in_place = press_in_the_place;
+  }, 3);
+  after_help();
+  return o;
+}
+
+void expect_help_broken_off(const HelpSeen& h) {
+  expect_map_part(h);
+  // The place's steps as scripted up to the press; the press's step gives nothing, and the
+  // place ends (-1: back to the map).
+  const std::vector<StickStep> scripted = scripted_stick();
+  std::vector<StickStep> expected(scripted.begin(), scripted.begin() + kPressStep);
+  expected.push_back({0, 0});
+  EXPECT_EQ(stick_of(h.place), expected);
+  EXPECT_EQ(h.place.back().script, uint32_t(help_stream_stop.address() - help_input_stream.address()))
+      << "the script's pointer at the stop mark";
+  EXPECT_EQ(int32_t(h.playfield_result), -1);
+  // The map's first pass read the stop mark and ended the help: the pointer at the centre with
+  // button 2, which opened the menu, the help's end noted for it.
+  EXPECT_TRUE(h.stop_read);
+  ASSERT_FALSE(h.map.empty());
+  EXPECT_EQ(h.map.back(), (MapStep{192, 120, 2, uint32_t(help_stream_stop.address() + 1 - help_input_stream.address()),
+                                   h.map.back().map_x, h.map.back().map_y}));
+  EXPECT_EQ(h.help_ended, 1u);
+  EXPECT_EQ(h.help_active, 0u);
+  EXPECT_EQ(h.saved, h.before);
+  EXPECT_EQ(h.after, h.before);
+}
+
+TEST_F(WholeGameHelp, APressInThePlaceEndsTheHelp) {
+  expect_whole(help_broken_off(), mmenu_init_start);
+  expect_help_broken_off(help);
+}
+
+TEST_F(WholeGameHelp, APressInThePlaceEndsTheHelpReplay) {
+  expect_same_replayed<HelpSeen>(help_broken_off, mmenu_init_start, help, expect_help_broken_off);
+}
+
+const Scenario kReached[] = {Scenario([] { help_to_its_end(); }), Scenario([] { help_broken_off(); })};
 
 }  // namespace

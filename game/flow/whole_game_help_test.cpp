@@ -68,7 +68,9 @@ struct HelpSeen {
   std::vector<uint32_t> voices;
   uint32_t help_active = 1, market_demo = 1, help_ended = 0, stop_read = 0;
   uint32_t chosen = 0xFFFFFFFFu, playfield_result = 0;
-  uint32_t title_passes = 0, demo_read = 0;
+  uint32_t title_passes = 0, demo_read = 0, option_at_start = 0, demo_at_start = 0;
+  uint32_t sequences = 0, request = 0;
+  std::vector<uint32_t> items;
   int menus = 0;
   bool operator==(const HelpSeen&) const = default;
 };
@@ -88,7 +90,10 @@ void watch_help() {
   // The help starts: the hearts filled, then the words kept; its opening scene plays, which the
   // player sits through.
   kit::spy(set_life_hearts_start).copies([](const kit::Call&) {
-    if (help_active.get() != 0) help.before = kept_words();
+    if (help_active.get() == 0) return none();
+    help.before = kept_words();
+    help.option_at_start = mmenu_option.get();
+    help.demo_at_start = market_demo.get();
     return none();
   });
   kit::spy(play_animation_start).args(1).copies([](const kit::Call& c) {
@@ -100,6 +105,7 @@ void watch_help() {
     return none();
   });
   kit::spy(check_stick_start).copies([](const kit::Call&) {
+    if (player.menus == 1 && market_demo.get() == 0) ++help.title_passes;
     if (help_active.get() != 0 && player.phase == Phase::place) last = Last::place_step;
     return none();
   });
@@ -133,6 +139,9 @@ void after_help() {
   help.stop_read = help_script.get() == help_stream_stop.address() + 1;
   help.menus = kit::call_count(mmenu_init_start);
   help.demo_read = mkt_demo_pos.get() - demo_input_stream.address();
+  help.sequences = uint32_t(kit::call_count(play_background_animation_start));
+  help.request = mmenu_request.get();
+  for (uint32_t n = 0; n < item_quantities.count; ++n) help.items.push_back(item_quantities.at(n).get());
 }
 
 // ---- what the script says ---------------------------------------------------------------------
@@ -345,6 +354,100 @@ TEST_F(WholeGameHelp, APressInThePlaceEndsTheHelpReplay) {
   expect_same_replayed<HelpSeen>(help_broken_off, mmenu_init_start, help, expect_help_broken_off);
 }
 
-const Scenario kReached[] = {Scenario([] { help_to_its_end(); }), Scenario([] { help_broken_off(); })};
+// ---- the market demo -----------------------------------------------------------------------------
+
+// The title menu left alone until the market demo starts (the player makes no choice there).
+void plan_demo() {
+  additions.help_and_demo = true;
+  player.menu_plan = {{}, {}};
+  watch_help();
+}
+
+// The player sits through the demo's sequence and watches the recorded input take the menu to
+// the help; on the map it presses button 2, which ends the help. Ends as the menu opens again.
+kit::Outcome demo_to_the_help() {
+  help = HelpSeen{};
+  last = Last::none;
+  const kit::Outcome o = run_game_until(mmenu_init_start, [] {
+    plan_demo();
+    player.sits_through = true;
+    player.map_menu = true;
+  }, 3);
+  after_help();
+  return o;
+}
+
+// The demo starts on the title menu's 1400th pass, which does not read the stick.
+constexpr uint32_t kIdlePasses = 1400;
+
+void expect_demo_to_the_help(const HelpSeen& h) {
+  EXPECT_EQ(h.title_passes, kIdlePasses - 1);
+  EXPECT_EQ(h.sequences, 1u) << "the demo's sequence, played through";
+  // In the menu of the demo a byte of its input a pass, and one for each pause after a step:
+  // all of it, to the press on the help option, and the help started in the demo.
+  EXPECT_EQ(h.demo_read, std::size(disc::kDemoInput));
+  EXPECT_EQ(h.option_at_start, disc::kHelpOption);
+  EXPECT_EQ(h.demo_at_start, 1u);
+  // On the map: the first voice-over, the pointer brought toward the start position, then the
+  // player's press ended the help: the pointer at the centre with button 2, which opens the menu.
+  ASSERT_FALSE(h.voices.empty());
+  EXPECT_EQ(h.voices[0], disc::kHelpVoices[0]);
+  ASSERT_FALSE(h.map.empty());
+  EXPECT_EQ(h.map.back().x, 192);
+  EXPECT_EQ(h.map.back().y, 120);
+  EXPECT_EQ(h.map.back().buttons, 2u);
+  EXPECT_EQ(h.help_ended, 1u) << "the menu offers the help again";
+  EXPECT_EQ(h.help_active, 0u);
+  EXPECT_EQ(h.market_demo, 0u) << "the help's end ends the demo";
+  EXPECT_EQ(h.saved, h.before);
+  EXPECT_EQ(h.after, h.before);
+}
+
+TEST_F(WholeGameHelp, TheIdleTitleMenuStartsTheMarketDemo) {
+  expect_whole(demo_to_the_help(), mmenu_init_start);
+  expect_demo_to_the_help(help);
+}
+
+TEST_F(WholeGameHelp, TheIdleTitleMenuStartsTheMarketDemoReplay) {
+  expect_same_replayed<HelpSeen>(demo_to_the_help, mmenu_init_start, help, expect_demo_to_the_help);
+}
+
+// The player presses in the demo's sequence, which ends the demo; the title menu comes back, and
+// the player starts a new game from it. Ends on the map.
+kit::Outcome demo_broken_off() {
+  help = HelpSeen{};
+  last = Last::none;
+  const kit::Outcome o = run_game_until(scroll_world_start, [] {
+    plan_demo();
+    player.menu_plan = {{}, {{0, 0}}};
+  });
+  after_help();
+  return o;
+}
+
+void expect_demo_broken_off(const HelpSeen& h) {
+  EXPECT_EQ(h.title_passes, kIdlePasses - 1);
+  EXPECT_EQ(h.demo_read, 0u) << "no byte of the demo's input";
+  EXPECT_EQ(h.market_demo, 0u);
+  EXPECT_EQ(h.menus, 2) << "the title menu once more";
+  EXPECT_EQ(h.sequences, 2u) << "the demo's sequence, then the new game's";
+  // A new game: the module's initial item counts, and the menu marked as visited.
+  std::vector<uint32_t> initial;
+  for (uint32_t n = 0; n < h.items.size(); ++n) initial.push_back(n == 21 ? disc::kStartingRubies : n % 4);
+  EXPECT_EQ(h.items, initial);
+  EXPECT_EQ(h.request, 1u);
+}
+
+TEST_F(WholeGameHelp, APressInTheDemosSequenceEndsTheDemo) {
+  expect_whole(demo_broken_off(), scroll_world_start);
+  expect_demo_broken_off(help);
+}
+
+TEST_F(WholeGameHelp, APressInTheDemosSequenceEndsTheDemoReplay) {
+  expect_same_replayed<HelpSeen>(demo_broken_off, scroll_world_start, help, expect_demo_broken_off);
+}
+
+const Scenario kReached[] = {Scenario([] { help_to_its_end(); }), Scenario([] { help_broken_off(); }),
+                             Scenario([] { demo_to_the_help(); }), Scenario([] { demo_broken_off(); })};
 
 }  // namespace

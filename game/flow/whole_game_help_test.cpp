@@ -1,13 +1,12 @@
 // The whole game on the scenario disc: the help demonstration and the market demo.
 //
-// The help, chosen on the title menu, plays its opening scene; on the map the script brings the
-// pointer to its start position, walks it to place 0's hotspot and presses there; in the place
-// it drives the hero, and at its end the player's items and selected item are back. A press in
-// the place breaks it off: the map then reads the stop mark, ends the help and opens the menu on
-// its help option. The idle title menu starts the market demo, whose recorded input takes the
-// menu to the help; a press on the map ends that help. A press in the demo's sequence ends the
-// demo: the title menu comes back once, and a new game starts from it. Each runs straight and
-// with yields.
+// The help, chosen in the menu of a new game, plays its opening scene; on the map the script
+// brings the pointer to its start position, walks it to place 0's hotspot and presses there; in
+// the place it drives the hero, and at its end the player's items and selected item are back. A
+// press in the place breaks it off: the map then reads the stop mark, ends the help and opens
+// the menu. The idle title menu starts the market demo, whose recorded input takes the menu to
+// the help; a press on the map ends that help. A press in the demo's sequence, or in its menu,
+// ends the demo, and the player starts a new game. Each runs straight and with yields.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -447,7 +446,58 @@ TEST_F(WholeGameHelp, APressInTheDemosSequenceEndsTheDemoReplay) {
   expect_same_replayed<HelpSeen>(demo_broken_off, scroll_world_start, help, expect_demo_broken_off);
 }
 
+// The player sits through the demo's sequence and takes the controls in the demo's menu: its
+// press ends the demo there, and the menu is the player's again, who starts a new game. The
+// menu opens once more (the demo was started in the visit), and the player goes back to the
+// game. Ends on the map.
+kit::Outcome demo_menu_taken_over() {
+  help = HelpSeen{};
+  last = Last::none;
+  pressed_at = -1;
+  const kit::Outcome o = run_game_until(scroll_world_start, [] {
+    plan_demo();
+    player.menu_plan = {{}, {{0, 0}}};
+    player.sits_through = true;
+    // Once the demo has moved the selection: button 1 for half a second (longer than the menu's
+    // pause after a step, in which it reads nothing).
+    player.in_menu = [](PointerInput& in, int64_t field) {
+      if (market_demo.get() == 0) return false;
+      if (pressed_at < 0 && mmenu_option.get() >= 1) pressed_at = field;
+      in.button1 = pressed_at >= 0 && field - pressed_at < 30;
+      return true;
+    };
+  });
+  after_help();
+  return o;
+}
+
+void expect_demo_menu_taken_over(const HelpSeen& h) {
+  EXPECT_EQ(h.title_passes, kIdlePasses - 1);
+  // The demo's input read past its first step down, and the press seen before the demo's own
+  // (the read that sees it takes no byte): the help never starts.
+  EXPECT_GE(h.demo_read, 3u);
+  EXPECT_LT(h.demo_read, std::size(disc::kDemoInput));
+  EXPECT_TRUE(h.before.empty()) << "no help";
+  EXPECT_EQ(h.market_demo, 0u);
+  EXPECT_EQ(h.sequences, 2u) << "the demo's sequence, then the new game's";
+  EXPECT_EQ(h.menus, 3);
+  std::vector<uint32_t> initial;
+  for (uint32_t n = 0; n < h.items.size(); ++n) initial.push_back(n == 21 ? disc::kStartingRubies : n % 4);
+  EXPECT_EQ(h.items, initial);
+  EXPECT_EQ(h.request, 1u);
+}
+
+TEST_F(WholeGameHelp, APressInTheDemosMenuEndsTheDemo) {
+  expect_whole(demo_menu_taken_over(), scroll_world_start);
+  expect_demo_menu_taken_over(help);
+}
+
+TEST_F(WholeGameHelp, APressInTheDemosMenuEndsTheDemoReplay) {
+  expect_same_replayed<HelpSeen>(demo_menu_taken_over, scroll_world_start, help, expect_demo_menu_taken_over);
+}
+
 const Scenario kReached[] = {Scenario([] { help_to_its_end(); }), Scenario([] { help_broken_off(); }),
-                             Scenario([] { demo_to_the_help(); }), Scenario([] { demo_broken_off(); })};
+                             Scenario([] { demo_to_the_help(); }), Scenario([] { demo_broken_off(); }),
+                             Scenario([] { demo_menu_taken_over(); })};
 
 }  // namespace

@@ -88,7 +88,7 @@ PointerInput play(int64_t field) {
       in.button1 = !player.sits_through && impatient(t);
       break;
     case Phase::menu:
-      menu_input(in, field);
+      if (!player.in_menu || !player.in_menu(in, field)) menu_input(in, field);
       break;
     case Phase::map: {
       if (player.map_menu) {

@@ -82,9 +82,9 @@ int32_t hero_x() { return hero_position_record.at(0).get(position_record::x); }
 int32_t hero_facing() { return int32_t(hero_sprite_record.at(0).get(sprite_record::facing)); }
 uint32_t script_at() { return help_script.get() - help_input_stream.address(); }
 
-// The spies every run of the help sets: the kept words as the help starts, each step of
-// recorded input as the map or the place acts on it (the dimmer is the next call both make),
-// the voice-overs and the menu's choices.
+// The spies every run sets: the kept words as the help starts, each step of recorded input as
+// the map or the place acts on it (the dimmer is the next call both make), the title menu's
+// passes, the voice-overs and the place's result.
 void watch_help() {
   // The help starts: the hearts filled, then the words kept; its opening scene plays, which the
   // player sits through.

@@ -157,8 +157,15 @@ ROUTINE(do_mmenu_code, 0x113BBE, 0x113DCA) {
     COUNT(1);
     cpu.a[7] += 4;
   LABEL(0x113DB8)
+    // A market demo started in this visit brings the menu back once. The flag is taken as it is
+    // read: left set, every later pass would open the menu again, and a game started from it
+    // could never be played.
     COUNT(2);
-    if (mkt_demo_new.get() != 0) BACK_EDGE_START();
+    if (mkt_demo_new.get() != 0) {
+      COUNT(1);
+      mkt_demo_new.set(0);
+      BACK_EDGE_START();
+    }
     RTS();
   END
 }

@@ -215,6 +215,33 @@ TEST_F(MenuActionsTest, ASkippedHelpGivesTheItemsBackAndShowsTheMenuAgain) {
   }
 }
 
+// The idle title menu starts the demo (its flags as the menu loop sets them), the player
+// touches the controls in the demo's sequence; the menu that comes back starts a new game and
+// is not opened again.
+TEST_F(MenuActionsTest, ADemoBrokenOffBringsTheMenuBackOnce) {
+  stand_in_actions();
+  kit::stand_in(mmenu_init_start).answers([](const kit::Call& c) {
+    mmenu_new_game.set(c.number <= 2 ? 1 : 0);
+    if (c.number == 1) {
+      market_demo.set(1);
+      mkt_demo_new.set(1);
+      mkt_demo_stop_flag.set(0);
+    }
+    return 0u;
+  });
+  kit::stand_in(play_background_animation_start).args(1).answers([](const kit::Call&) {
+    mkt_demo_stop_flag.set(1);  // skipped by a button
+    return 0u;
+  });
+  kit::call(do_mmenu_code_start);
+  EXPECT_EQ(actions(), (Names{"mmenu_init", "play_background_animation", "sattenuation", "play_overworld_music",
+                              "mmenu_init", "play_background_animation", "initial_item_quantity", "initial_areas",
+                              "set_life_hearts", "gc_show"}));
+  EXPECT_EQ(mkt_demo_new.get(), 0u);
+  EXPECT_EQ(market_demo.get(), 0u);
+  EXPECT_EQ(mmenu_request.get(), 1u);
+}
+
 TEST_F(MenuActionsTest, NestedVisitsReplayWithYields) {
   kit::replay([] {
     stand_in_actions();

@@ -54,6 +54,11 @@ struct Player {
   size_t next_choice = 0;
   int64_t last_action = 0;
   bool held = false, pressed = false;
+  // Through a sequence (the new game's, or the market demo's): no press at all.
+  bool sits_through = false;
+  // In the menu: a hand of the scenario's own for a field, in place of the plan's while it
+  // answers true.
+  std::function<bool(PointerInput& in, int64_t field)> in_menu;
   // In a place: the input for a field (t counts from the phase's start); none when empty.
   std::function<PointerInput(int64_t field, int64_t t)> in_place;
 };

@@ -82,11 +82,13 @@ PointerInput play(int64_t field) {
       if (player.in_place) in = player.in_place(field, t);
       break;
     case Phase::title:
-    case Phase::sequence:
       in.button1 = impatient(t);
       break;
+    case Phase::sequence:
+      in.button1 = !player.sits_through && impatient(t);
+      break;
     case Phase::menu:
-      menu_input(in, field);
+      if (!player.in_menu || !player.in_menu(in, field)) menu_input(in, field);
       break;
     case Phase::map: {
       if (player.map_menu) {

@@ -174,6 +174,8 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // With shopping, a new game has the purse of game_disc_shop.h for the shop's goods.
 // With boss_place, the map has the boss place, room 45 (game_disc_boss_place.h; not with
 // scenes, whose spring is room 45 too).
+// With help_and_demo, the help's script, its opening scene and voice-overs, and the market
+// demo's recorded input (game_disc_help.h).
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
@@ -183,6 +185,7 @@ struct Additions {
   bool scenes = false;
   bool shopping = false;
   bool boss_place = false;
+  bool help_and_demo = false;
 };
 inline constexpr uint32_t kGloveTargetSlot = 4;
 inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;

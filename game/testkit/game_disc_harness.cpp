@@ -11,6 +11,7 @@
 #include "game/display/font_fixture.h"
 #include "game/testkit/game_disc_areas.h"
 #include "game/testkit/game_disc_boss_place.h"
+#include "game/testkit/game_disc_help.h"
 #include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_scenes.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
@@ -835,6 +836,7 @@ void script_game_files() {
   if (additions.scenes) script_scenes(world, anim, music);
   script_shop(world, music);
   if (additions.boss_place) script_boss_place(world, anim, music);
+  if (additions.help_and_demo) script_help(world, anim);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1095,6 +1097,7 @@ void build(const Additions& with) {
   scroll_rooms_module_data();
   if (additions.scenes) scenes_module_data();
   shop_module_data(with);
+  if (additions.help_and_demo) help_module_data();
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   if (additions.area_tool) area_tool_module_data();
   if (additions.boss_place) boss_place_module_data();

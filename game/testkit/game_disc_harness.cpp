@@ -10,6 +10,7 @@
 #include "game/combat/enemy_combat_frame.h"
 #include "game/display/font_fixture.h"
 #include "game/testkit/game_disc_pictures.h"
+#include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
@@ -677,6 +678,7 @@ PlayfieldData playfield_data(const Room& room) {
   // drawing routine the game runs by its address; the tool imagery, every picture routine an RTS.
   p.area_table.resize(2048);
   for (uint32_t k = 0; k < p.area_table.size(); ++k) p.area_table[k] = uint8_t(0x30 + k);
+  if (room.number == 0 && additions.bread_ground) p.area_table = projectile_area_table();
   p.area_blocks = image_block({area_picture()}, 1);
   const Bytes second = image_block({area_picture()}, 1);
   p.area_blocks.insert(p.area_blocks.end(), second.begin(), second.end());
@@ -704,6 +706,7 @@ void script_playfield(FileScript& world, const Room& room) {
   world.sector(s++).data(2).bytes(cycles);
   Bytes map = collision_map(room.map);
   add_to_room_map(room, additions, map);
+  add_bread_ground(room, additions, map);
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
   if (room.number == 0 && additions.more_enemies) more_enemies_ground(map, room);
   s = data_sectors(world, s, 3, map);
@@ -730,9 +733,11 @@ void script_world(FileScript& world) {
   world.sector(i + 0).data(0).bytes(colour_record());
   world.sector(i + 1).data(1).bytes(colour_record());
   uint32_t at = i + 2;
-  at = data_sectors(world, at, 3, macro_block_bytes(additions.more_enemies ? kMoreEnemiesMacros : kMacros));
+  at = data_sectors(world, at, 3, macro_block_bytes(additions.more_enemies || additions.shield_room ? kMoreEnemiesMacros : kMacros));
   at = data_sectors(world, at, 4, hero_images());
-  at = data_sectors(world, at, 5, hero_masks());
+  Bytes hero = hero_masks();
+  if (additions.shield_room) add_shield(hero);
+  at = data_sectors(world, at, 5, hero);
   at = data_sectors(world, at, 2, menu_graphics(), true);
   for (const Room& room : kRooms) script_playfield(world, room);
   script_effects(world, kEffects);
@@ -827,6 +832,7 @@ void script_game_files() {
   FileScript& music = disc_file("vsk_music", kMusicNumber, sectors(90100));
   script_music(music);
   script_scroll_rooms(world, music);
+  if (additions.shield_room) script_shield_room(world, music);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1086,6 +1092,9 @@ void build(const Additions& with) {
   library_data();
   scroll_rooms_module_data();
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
+  if (additions.bread_ground || additions.shield_room) overlap_masks();
+  if (additions.bread_ground) bread_module_data();
+  if (additions.shield_room) shield_room_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
     put_switch_table(0x105F9C, 0x105F9A,

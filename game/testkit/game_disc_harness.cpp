@@ -614,6 +614,8 @@ void kind_c_walker(Bytes& b) {
       {kc::attack2_repeat, 1}, {kc::patrol_repeats, 1}, {kc::departure_mode, 2},
       {kc::departure_macro, 1}, {kc::departure_delay, 1}, {kc::departure_repeat, 1}, {kc::speed, 8}};
   for (const auto& [f, v] : fields) put16(b, d + f.offset, uint16_t(v));
+  // On the bread's ground it walks with the still frame, so that it keeps the row it climbs to.
+  if (additions.bread_ground) put16(b, d + kc::walk_macro.offset, uint16_t(kStillMacro));
 }
 
 // Room 0's glove target (Additions): a stand that does nothing in combat and has no attack.

@@ -333,8 +333,8 @@ kit::Outcome bread_for_the_walker() {
     kit::spy(check_map_start).args(2).copies([](const kit::Call& c) {
       const Record p{projectile_table.get() + projectile_record::size * c.args[0]};
       if (p.get(projectile_record::type) != kBread) return none();
-      landing = {p.get(projectile_record::screen_x), p.get(projectile_record::screen_y), p.get(projectile_record::speed_y),
-                 int32_t(scroll_x.get()), int32_t(scroll_y.get()), 0, 0};
+      landing = {p.get(projectile_record::screen_x), p.get(projectile_record::screen_y),
+                 p.get(projectile_record::speed_y), int32_t(scroll_x.get()), int32_t(scroll_y.get()), 0, 0};
       return none();
     });
     kit::spy(init_bread_start).args(2).copies([](const kit::Call& c) {
@@ -346,7 +346,8 @@ kit::Outcome bread_for_the_walker() {
     });
     kit::spy(check_combat_box_start).args(4).copies([](const kit::Call& c) {
       const uint32_t definition = enemy_definition_base.get() + (disc::kKindCSlot - 1) * enemy_definition::size;
-      if (c.args[2] != disc::kKindCSlot || c.args[0] != definition + enemy_definition::kind_c::engage_box) return none();
+      if (c.args[2] != disc::kKindCSlot || c.args[0] != definition + enemy_definition::kind_c::engage_box)
+        return none();
       Look l{kit::call_count(update_tools_start)};
       for (uint32_t k = 0; k < 4; ++k) l.box[k] = int16_t(read16(c.args[0] + 2 * k));
       l.walker_x = slot_x.at(disc::kKindCSlot).get();

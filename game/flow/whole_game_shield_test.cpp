@@ -70,7 +70,8 @@ bool ours(const ShotSeen& s) { return s.type == kShooterShot || s.type == kRefle
 
 // The contact's effect: the shot of `type` the contact has just marked for removal.
 Contact contact(const kit::Call& c, uint32_t type, uint32_t slot) {
-  Contact k{frame(), int32_t(c.args[0]), int32_t(c.args[1]), 0, 0, {}, uint32_t(hero_sprite_record.at(0).get(sprite_record::facing))};
+  Contact k{frame(), int32_t(c.args[0]), int32_t(c.args[1]), 0, 0, {}, 0};
+  k.facing = uint32_t(hero_sprite_record.at(0).get(sprite_record::facing));
   k.sprite_x = slot_x.at(slot).get() - (slot == 0 ? 0 : scroll_x.get());
   k.sprite_y = slot_y.at(slot).get() - (slot == 0 ? 0 : scroll_y.get());
   for (uint32_t n = 0; n < pr::count; ++n) {
@@ -180,9 +181,10 @@ void expect_shot_back(const ShieldSeen& s) {
     EXPECT_EQ(back[k].x, first.x + step * (int32_t(k) - 1)) << "frame " << back[k].frame;
     EXPECT_EQ(back[k].y, first.y);
   }
-  // The reflected shot hurts any enemy: its line met the walker's body (not in the frame
-  // before), the shooter's damage counter took the shot's damage, the hit effect stands at the
-  // impact point and sound 5 played.
+  // The reflected shot hurts any enemy but one of combat kind 7, here a shooter of the walkers'
+  // class, which no other shot hurts: its line met the walker's body (not in the frame before),
+  // the shooter's damage counter took the shot's damage, the hit effect stands at the impact
+  // point and sound 5 played.
   const Contact& h = s.hit;
   const int32_t hcol = h.shot.x + column - h.sprite_x, hrow = h.shot.y + row - h.sprite_y;
   EXPECT_TRUE(line_meets(walker_body(hrow), hcol, w));

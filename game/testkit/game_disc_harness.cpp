@@ -735,7 +735,8 @@ void script_world(FileScript& world) {
   world.sector(i + 0).data(0).bytes(colour_record());
   world.sector(i + 1).data(1).bytes(colour_record());
   uint32_t at = i + 2;
-  at = data_sectors(world, at, 3, macro_block_bytes(additions.more_enemies || additions.shield_room ? kMoreEnemiesMacros : kMacros));
+  const bool more_macros = additions.more_enemies || additions.shield_room;
+  at = data_sectors(world, at, 3, macro_block_bytes(more_macros ? kMoreEnemiesMacros : kMacros));
   at = data_sectors(world, at, 4, hero_images());
   Bytes hero = hero_masks();
   if (additions.shield_room) add_shield(hero);

@@ -30,7 +30,8 @@ void overlap_masks() {
 
 void add_bread_ground(const Room& room, const Additions& with, std::vector<uint8_t>& map) {
   if (room.number != 0 || !with.bread_ground) return;
-  for (int32_t x = kBreadGround.left; x <= kBreadGround.right; ++x) map[size_t(kBreadGround.row * 96 + x)] = kBreadGround.code;
+  for (int32_t x = kBreadGround.left; x <= kBreadGround.right; ++x)
+    map[size_t(kBreadGround.row * 96 + x)] = kBreadGround.code;
 }
 
 void bread_module_data() { world::image_lists(6, {uint8_t(kBreadImage)}); }

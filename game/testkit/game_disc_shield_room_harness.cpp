@@ -102,7 +102,8 @@ void script_shield_room(FileScript& world, FileScript& music) {
   world.sector(s).video(4).end_of_record().fill(kPictureColour);
   // Its track: channel n % 8 of the block of eight tracks n / 8, as every room's.
   const uint32_t room = kShieldPlace.room, first = room / 8 * 9000 + room % 8;
-  for (uint32_t k = 0; k < 40; ++k) music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
+  for (uint32_t k = 0; k < 40; ++k)
+    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
   music.sector(first + 8 * 39).end_of_record();
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/flow/whole_game_run.h"
 #include "game/testkit/game_disc.h"
+#include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/kit.h"
 
 namespace {
@@ -239,11 +240,11 @@ TEST_F(WholeGameMoves, TheHeroSlidesDownASlopeAndJumpsOffAColumnReplay) {
 
 // ---- bread laid in the kind-C walker's way ---------------------------------------------------------
 
-// Room 0 with the additions' kind-C walker: the hero steps left off the door, turns right and
-// throws bread (item 6) towards the walker, then walks to the room's left end, out of every
-// walker's reach, and waits there until the bread has gone. (Where it lands, and that the walker
-// takes it for the hero, are not checked yet: room 0's projectile images have no mask records
-// of their own on the disc, so the bread's weapon line is not the disc's data.)
+// Room 0 with the additions' kind-C walker and the bread's ground: the hero steps left off the
+// door, turns right and throws bread (item 6) towards the walker, then walks to the room's left
+// end, out of every walker's reach, and waits there until the bread has gone. The loaf comes
+// down on the ground; the walker, back from its first attack on the hero, takes the bread for
+// the hero.
 constexpr uint32_t kBread = 6;
 constexpr uint32_t kBreadKind = 18, kBreadId = 118, kBreadFrames = 240;
 constexpr int32_t kFarLeft = 4;
@@ -255,14 +256,41 @@ struct BreadFrame {
   int32_t tool_x = 0, tool_y = 0, bread_x = 0, bread_y = 0;
   bool operator==(const BreadFrame&) const = default;
 };
+// Where the loaf came down: the thrown projectile as the last map test before the landing found
+// it (its place, its fall), and init_bread's arguments.
+struct Landing {
+  int32_t shot_x = 0, shot_y = 0, speed_y = 0, scroll_x = 0, scroll_y = 0;
+  int32_t x = 0, y = 0;
+  bool operator==(const Landing&) const = default;
+};
+// The kind-C walker's test of its engagement box: the box as the call passes it, the walker's
+// corner and the target in slot 0 at the call; the bread as it lies, the hero's own corner (as
+// the frame left it) and the walker's state after the frame.
+struct Look {
+  int frame = 0;
+  int16_t box[4] = {};
+  int32_t walker_x = 0, walker_y = 0, target_x = 0, target_y = 0, scroll_x = 0, scroll_y = 0;
+  uint32_t bread = 0;
+  int32_t bread_x = 0, bread_y = 0;
+  bool operator==(const Look&) const = default;
+};
+struct WalkerFrame {
+  uint32_t state = 0;
+  int32_t hero_x = 0, hero_y = 0;  // slot 0's corner
+  bool operator==(const WalkerFrame&) const = default;
+};
 struct BreadSeen {
   std::vector<BreadFrame> frames;
+  std::vector<Landing> landings;
+  std::vector<Look> looks;
+  std::vector<WalkerFrame> walker;
   std::vector<uint32_t> sounds;
   uint32_t breads_before = 0, breads_after = 0;
   int32_t thrown_at = -1;  // the frame of the throw
   bool operator==(const BreadSeen&) const = default;
 };
 BreadSeen bread;
+Landing landing;
 int64_t bread_press = -1;
 
 int bread_tool() {
@@ -294,12 +322,46 @@ PointerInput throw_bread(int64_t field, int64_t) {
 
 kit::Outcome bread_for_the_walker() {
   bread = BreadSeen{};
+  landing = Landing{};
   bread_press = -1;
   const kit::Outcome o = run_game_until(update_tools_start, [] {
     player.goal = disc::kPlaces[0];
     player.in_place = throw_bread;
     additions.more_enemies = true;
+    additions.bread_ground = true;
     kit::spy(play_sound_start).args(1);
+    kit::spy(check_map_start).args(2).copies([](const kit::Call& c) {
+      const Record p{projectile_table.get() + projectile_record::size * c.args[0]};
+      if (p.get(projectile_record::type) != kBread) return none();
+      landing = {p.get(projectile_record::screen_x), p.get(projectile_record::screen_y),
+                 p.get(projectile_record::speed_y), int32_t(scroll_x.get()), int32_t(scroll_y.get()), 0, 0};
+      return none();
+    });
+    kit::spy(init_bread_start).args(2).copies([](const kit::Call& c) {
+      Landing l = landing;
+      l.x = int32_t(c.args[0]);
+      l.y = int32_t(c.args[1]);
+      bread.landings.push_back(l);
+      return none();
+    });
+    kit::spy(check_combat_box_start).args(4).copies([](const kit::Call& c) {
+      const uint32_t definition = enemy_definition_base.get() + (disc::kKindCSlot - 1) * enemy_definition::size;
+      if (c.args[2] != disc::kKindCSlot || c.args[0] != definition + enemy_definition::kind_c::engage_box)
+        return none();
+      Look l{kit::call_count(update_tools_start)};
+      for (uint32_t k = 0; k < 4; ++k) l.box[k] = int16_t(read16(c.args[0] + 2 * k));
+      l.walker_x = slot_x.at(disc::kKindCSlot).get();
+      l.walker_y = slot_y.at(disc::kKindCSlot).get();
+      l.target_x = slot_x.at(0).get();
+      l.target_y = slot_y.at(0).get();
+      l.scroll_x = scroll_x.get();
+      l.scroll_y = scroll_y.get();
+      l.bread = bread_timer.get();
+      l.bread_x = bread_x.get();
+      l.bread_y = bread_y.get();
+      bread.looks.push_back(l);
+      return none();
+    });
     kit::spy(update_tools_start).copies([](const kit::Call&) {
       BreadFrame f;
       f.timer = bread_timer.get();
@@ -314,6 +376,7 @@ kit::Outcome bread_for_the_walker() {
       f.bread_x = bread_x.get();
       f.bread_y = bread_y.get();
       bread.frames.push_back(f);
+      bread.walker.push_back({combat_state.at(disc::kKindCSlot).get(), slot_x.at(0).get(), slot_y.at(0).get()});
       return none();
     });
   }, 60 + int(kBreadFrames));
@@ -350,13 +413,80 @@ void expect_bread_laid(const BreadSeen& b) {
   EXPECT_EQ(f[laid + kBreadFrames].tool, -1) << "the bread is gone";
 }
 
+// The landing: the loaf, falling, met the ground within the four rows under its line, and lies
+// one column right of where it fell and one row above the ground, less the line's row.
+void expect_bread_landed(const BreadSeen& b) {
+  ASSERT_EQ(b.landings.size(), 1u) << "one loaf came down";
+  const Landing& l = b.landings[0];
+  const int32_t top = l.shot_y + int32_t(disc::kShotRow), dy = disc::kBreadGround.row - top;
+  EXPECT_GE(l.speed_y, 0) << "it was falling";
+  EXPECT_GE(dy, 0);
+  EXPECT_LE(dy, 3) << "the ground lies in its four rows";
+  const int32_t first = l.shot_x + int32_t(disc::kShotColumn);
+  EXPECT_GE(first + int32_t(disc::kShotLength) - 1, disc::kBreadGround.left);
+  EXPECT_LE(first, disc::kBreadGround.right);
+  EXPECT_EQ(l.x, l.shot_x + l.scroll_x + 1);
+  EXPECT_EQ(l.y, l.shot_y + dy + l.scroll_y - 1);
+  // The bread lies there.
+  size_t laid = 0;
+  while (laid < b.frames.size() && b.frames[laid].timer == 0) ++laid;
+  ASSERT_LT(laid, b.frames.size());
+  EXPECT_EQ(b.frames[laid].tool_x, l.x);
+  EXPECT_EQ(b.frames[laid].tool_y, l.y);
+}
+
+// The walker takes the bread for the hero: while it lies, every test of the walker's engagement
+// box finds the bread's place in slot 0 (its x less 5, its y lifted by the box's top less 14,
+// then the box's offset of 3); the walker turns its back on the hero and walks to it a column a
+// frame, and in the first frame whose box holds the bread's point (and not the hero's) it
+// engages.
+bool in_box(const Look& l, int32_t x, int32_t y) {
+  const int32_t px = x + 9 + l.scroll_x, py = y + 14 + l.scroll_y;
+  return px >= l.walker_x + 9 + l.box[0] && py >= l.walker_y + 7 + l.box[1] && px <= l.walker_x + 9 + l.box[2] &&
+         py <= l.walker_y + 7 + l.box[3];
+}
+void expect_walker_takes_bread(const BreadSeen& b) {
+  std::vector<Look> looks;
+  for (const Look& l : b.looks)
+    if (l.bread != 0) looks.push_back(l);
+  ASSERT_FALSE(looks.empty()) << "the walker looked while the bread lay";
+  size_t engaged = looks.size();
+  for (size_t k = 0; k < looks.size(); ++k) {
+    const Look& l = looks[k];
+    SCOPED_TRACE(l.frame);
+    EXPECT_EQ(l.target_x, l.bread_x - (l.scroll_x + 5));
+    EXPECT_EQ(l.target_y, l.bread_y - (l.scroll_y - 3) + l.box[1] - 14);
+    if (in_box(l, l.target_x, l.target_y)) {
+      engaged = k;
+      break;
+    }
+  }
+  ASSERT_LT(engaged, looks.size()) << "the bread came into the walker's box";
+  ASSERT_GE(engaged, 2u) << "the walker walked to it";
+  const Look& e = looks[engaged];
+  ASSERT_LT(size_t(e.frame), b.walker.size());
+  const WalkerFrame& then = b.walker[size_t(e.frame)];
+  EXPECT_EQ(then.state, 3u) << "it engaged";
+  EXPECT_FALSE(in_box(e, then.hero_x, then.hero_y)) << "the hero was not in its box";
+  for (size_t k = 0; k < engaged; ++k) {
+    EXPECT_EQ(looks[k + 1].walker_x, looks[k].walker_x + 1) << "towards the bread, frame " << looks[k + 1].frame;
+    EXPECT_LT(b.walker[size_t(looks[k].frame)].hero_x, looks[k].walker_x) << "away from the hero";
+  }
+}
+
 TEST_F(WholeGameMoves, BreadIsLaidAndGoesAway) {
   expect_whole(bread_for_the_walker(), update_tools_start);
   expect_bread_laid(bread);
+  expect_bread_landed(bread);
+  expect_walker_takes_bread(bread);
 }
 
 TEST_F(WholeGameMoves, BreadIsLaidAndGoesAwayReplay) {
-  expect_same_replayed<BreadSeen>(bread_for_the_walker, update_tools_start, bread, expect_bread_laid);
+  expect_same_replayed<BreadSeen>(bread_for_the_walker, update_tools_start, bread, [](const BreadSeen& b) {
+    expect_bread_laid(b);
+    expect_bread_landed(b);
+    expect_walker_takes_bread(b);
+  });
 }
 
 const Scenario kReached[] = {Scenario([] { the_swords_sound(); }), Scenario([] { slide_and_jump_off(); }),

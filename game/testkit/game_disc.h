@@ -176,6 +176,7 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // scenes, whose spring is room 45 too).
 // With help_and_demo, the help's script, its opening scene and voice-overs, and the market
 // demo's recorded input (game_disc_help.h).
+// With bread_ground and shield_room, the projectile additions of game_disc_projectiles.h.
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
@@ -186,6 +187,8 @@ struct Additions {
   bool shopping = false;
   bool boss_place = false;
   bool help_and_demo = false;
+  bool bread_ground = false;
+  bool shield_room = false;
 };
 inline constexpr uint32_t kGloveTargetSlot = 4;
 inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;

@@ -13,6 +13,7 @@
 #include "game/testkit/game_disc_boss_place.h"
 #include "game/testkit/game_disc_help.h"
 #include "game/testkit/game_disc_pictures.h"
+#include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/game_disc_scenes.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/game_disc_shop.h"
@@ -619,6 +620,8 @@ void kind_c_walker(Bytes& b) {
       {kc::attack2_repeat, 1}, {kc::patrol_repeats, 1}, {kc::departure_mode, 2},
       {kc::departure_macro, 1}, {kc::departure_delay, 1}, {kc::departure_repeat, 1}, {kc::speed, 8}};
   for (const auto& [f, v] : fields) put16(b, d + f.offset, uint16_t(v));
+  // On the bread's ground it walks with the still frame, so that it keeps the row it climbs to.
+  if (additions.bread_ground) put16(b, d + kc::walk_macro.offset, uint16_t(kStillMacro));
 }
 
 // Room 0's glove target (Additions): a stand that does nothing in combat and has no attack.
@@ -683,6 +686,7 @@ PlayfieldData playfield_data(const Room& room) {
   // drawing routine the game runs by its address; the tool imagery, every picture routine an RTS.
   p.area_table.resize(2048);
   for (uint32_t k = 0; k < p.area_table.size(); ++k) p.area_table[k] = uint8_t(0x30 + k);
+  if (room.number == 0 && additions.bread_ground) p.area_table = projectile_area_table();
   p.area_blocks = image_block({area_picture()}, 1);
   const Bytes second = image_block({area_picture()}, 1);
   p.area_blocks.insert(p.area_blocks.end(), second.begin(), second.end());
@@ -710,6 +714,7 @@ void script_playfield(FileScript& world, const Room& room) {
   world.sector(s++).data(2).bytes(cycles);
   Bytes map = collision_map(room.map);
   add_to_room_map(room, additions, map);
+  add_bread_ground(room, additions, map);
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
   if (room.number == 0 && additions.more_enemies) more_enemies_ground(map, room);
   s = data_sectors(world, s, 3, map);
@@ -736,9 +741,12 @@ void script_world(FileScript& world) {
   world.sector(i + 0).data(0).bytes(colour_record());
   world.sector(i + 1).data(1).bytes(colour_record());
   uint32_t at = i + 2;
-  at = data_sectors(world, at, 3, macro_block_bytes(additions.more_enemies ? kMoreEnemiesMacros : kMacros));
+  const bool more_macros = additions.more_enemies || additions.shield_room;
+  at = data_sectors(world, at, 3, macro_block_bytes(more_macros ? kMoreEnemiesMacros : kMacros));
   at = data_sectors(world, at, 4, hero_images());
-  at = data_sectors(world, at, 5, hero_masks());
+  Bytes hero = hero_masks();
+  if (additions.shield_room) add_shield(hero);
+  at = data_sectors(world, at, 5, hero);
   at = data_sectors(world, at, 2, menu_graphics(), true);
   for (const Room& room : kRooms) script_playfield(world, room);
   script_effects(world, kEffects);
@@ -837,6 +845,7 @@ void script_game_files() {
   script_shop(world, music);
   if (additions.boss_place) script_boss_place(world, anim, music);
   if (additions.help_and_demo) script_help(world, anim);
+  if (additions.shield_room) script_shield_room(world, music);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1101,6 +1110,9 @@ void build(const Additions& with) {
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   if (additions.area_tool) area_tool_module_data();
   if (additions.boss_place) boss_place_module_data();
+  if (additions.bread_ground || additions.shield_room) overlap_masks();
+  if (additions.bread_ground) bread_module_data();
+  if (additions.shield_room) shield_room_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
     put_switch_table(0x105F9C, 0x105F9A,

@@ -168,11 +168,13 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // combat of its own, always hurt by the glove's blast) just left of the entry, behind a hero
 // who has walked a few steps left, and kGloveTargetRise rows over the floor, above the line of
 // the hero's sword (not with more_enemies, whose walkers have that slot).
+// With disc_failure, place 1's load cannot be read (game_disc_failure.h).
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
   bool slope_and_column = false;
   bool glove_target = false;
+  bool disc_failure = false;
 };
 inline constexpr uint32_t kGloveTargetSlot = 4;
 inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;

@@ -9,6 +9,7 @@
 
 #include "game/combat/enemy_combat_frame.h"
 #include "game/display/font_fixture.h"
+#include "game/testkit/game_disc_failure.h"
 #include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/kit.h"
@@ -827,6 +828,7 @@ void script_game_files() {
   FileScript& music = disc_file("vsk_music", kMusicNumber, sectors(90100));
   script_music(music);
   script_scroll_rooms(world, music);
+  if (additions.disc_failure) script_disc_failure(world);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1086,6 +1088,7 @@ void build(const Additions& with) {
   library_data();
   scroll_rooms_module_data();
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
+  if (additions.disc_failure) disc_failure_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
     put_switch_table(0x105F9C, 0x105F9A,

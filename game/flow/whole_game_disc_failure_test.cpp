@@ -1,8 +1,9 @@
-// The whole game on the scenario disc: a disc that fails. The player starts a new game and
-// chooses place 1 on the map, whose playfield record begins with a sector the drive cannot
-// read (game_disc_failure.h). The load's play fails; play_error opens the world-data file
-// again under the next name and the load tries again, twice; the third failure puts the game
-// into the disc-failure state: the clean-disc sign comes up on plane A while the clean-disc
+// The whole game on the scenario disc: a disc that fails (game_disc_failure.h). The player
+// starts a new game; the world's load fails once, play_error opens the world-data file again
+// under the next name and the load tries again, and goes well. The player chooses place 1 on
+// the map, whose playfield record begins with a sector the drive cannot read. Its load fails;
+// play_error re-opens the file under the next two names in turn and the load tries again each
+// time; the third failure puts the game into the disc-failure state: the clean-disc sign comes up on plane A while the clean-disc
 // voice plays, and the menu opens on its page that offers to save before quitting. The player
 // takes the option that quits, and the run ends as the process exits. It runs straight and
 // with yields and must end the same way.
@@ -32,6 +33,7 @@ constexpr uint32_t kSignOffset = 99872;  // the page's offset in plane A's memor
 constexpr uint32_t kOfferPage = 4, kQuitOption = 1;
 constexpr uint32_t kVoice = 26;
 constexpr uint32_t kSectorFrames = 4704;  // one level-C stereo sector at the output rate
+constexpr uint32_t kReopened = 0x114018;   // the return point of play_error's os9_open
 
 uint32_t page_byte(uint32_t page, int32_t x, int32_t y) { return read8(page + uint32_t(y) * kPageWidth + uint32_t(x)); }
 
@@ -52,8 +54,9 @@ inline void PrintTo(const Asked& a, std::ostream* os) {
 
 struct FailureSeen {
   std::vector<uint32_t> loads;           // load_playfield's room, call after call
+  int world_tries = 0, room_tries = 0;   // the seeks to the world record's and place 1's record
   std::vector<Asked> asked;              // at each play_error
-  std::vector<std::string> reopened;     // the names os9_open was given after the first failure
+  std::vector<std::string> reopened;     // the names play_error opened the world data under
   std::vector<uint32_t> reopen_modes, reopen_paths;
   uint32_t mode_at_sign = 0, sign_offset = 0;
   uint32_t voice_path = 0, voice_seek = 0;
@@ -128,10 +131,7 @@ kit::Outcome failing_disc() {
       return none();
     });
     kit::spy(os9_open_start).args(2).copies([](const kit::Call& c) {
-      if (!failure.asked.empty() && failure.asked.back().error != 0) {
-        failure.reopened.push_back(string_at(c.args[0]));
-        failure.reopen_modes.push_back(c.args[1]);
-      }
+      if (c.return_address == kReopened) failure.reopened.push_back(string_at(c.args[0]));
       return none();
     });
     // (clean_disc and start_voice_over are joined to their callers directly: the spies sit on
@@ -171,9 +171,11 @@ kit::Outcome failing_disc() {
     disc::after_each_field(count_voice);
   });
   FailureSeen& f = failure;
-  // The paths the re-opens gave: the last opens of the run, in order.
-  const std::vector<kit::Call> opens = kit::calls_to(os9_open_start);
-  for (size_t k = opens.size() - f.reopened.size(); k < opens.size(); ++k) f.reopen_paths.push_back(opens[k].d0);
+  for (const kit::Call& c : kit::calls_to(os9_open_start))
+    if (c.return_address == kReopened) {
+      f.reopen_modes.push_back(c.args[1]);
+      f.reopen_paths.push_back(c.d0);
+    }
   const std::vector<kit::Play> plays = kit::plays();
   const std::vector<kit::Call> seeks = kit::calls_to(os9_seek_start);
   if (!plays.empty() && !seeks.empty()) {
@@ -181,34 +183,52 @@ kit::Outcome failing_disc() {
     f.voice_pcb = kit::pcb_fields(plays.back());
     f.voice_seek = seeks.back().args[1];
   }
+  for (const kit::Call& c : seeks) {
+    f.world_tries += c.args[1] == disc::kWorldRecordSector * 2048;
+    f.room_tries += c.args[1] == disc::kUnreadableSector * 2048;
+  }
   f.level_after = attenuation_level.get();
   for (const kit::Call& c : kit::calls_to(os9_exit_start)) f.exit_status = c.args[0];
   return o;
 }
 
 void expect_disc_failure(const FailureSeen& f) {
-  // One load of place 1's room, never a later one: the game leaves from the disc-failure state.
+  // The world record read twice, place 1's three times; one load of the place, never a later
+  // one: the game leaves from the disc-failure state.
+  EXPECT_EQ(f.world_tries, 2);
+  EXPECT_EQ(f.room_tries, int(disc::kFailedReads));
   EXPECT_EQ(f.loads, (std::vector<uint32_t>{disc::kPlaces[1].room}));
-  // Its three attempts end failed, play_mode 0, 1 and 2 as play_error finds them, the retries
-  // counting on from the module's start; the loads before (start-up, world, effects) went well.
-  ASSERT_GE(f.asked.size(), 3u);
-  const size_t first = f.asked.size() - 3;
-  for (size_t k = 0; k < first; ++k) EXPECT_EQ(f.asked[k].error, 0u) << "load " << k;
-  const uint32_t r0 = f.asked[first].retries;
-  EXPECT_EQ(f.asked[first], (Asked{0, r0, 1}));
-  EXPECT_EQ(f.asked[first + 1], (Asked{1, (r0 + 1) % 3, 1}));
-  EXPECT_EQ(f.asked[first + 2], (Asked{2, (r0 + 2) % 3, 1}));
-  // Two re-opens, under the names the retries then name, for reading; each found the file.
+  // As play_error finds the loads' ends: the world's failed attempt at play_mode 0, its good one
+  // at 1; the place's load back at 0, its attempts failed at 0, 1 and 2. The retries count on
+  // from the module's start across the two loads; every other load went well.
+  ASSERT_GE(f.asked.size(), 5u);
+  size_t world = 0;
+  while (world < f.asked.size() && f.asked[world].error == 0) ++world;
+  ASSERT_LT(world + 1, f.asked.size() - 3);
+  const size_t place = f.asked.size() - 3;
+  for (size_t k = 0; k < place; ++k) {
+    if (k == world) continue;
+    EXPECT_EQ(f.asked[k].error, 0u) << "load " << k;
+  }
+  const uint32_t r0 = f.asked[world].retries;
+  EXPECT_EQ(f.asked[world], (Asked{0, r0, 1}));
+  EXPECT_EQ(f.asked[world + 1], (Asked{1, (r0 + 1) % 3, 0}));
+  EXPECT_EQ(f.asked[place], (Asked{0, (r0 + 1) % 3, 1}));
+  EXPECT_EQ(f.asked[place + 1], (Asked{1, (r0 + 2) % 3, 1}));
+  EXPECT_EQ(f.asked[place + 2], (Asked{2, r0, 1}));
+  // Three re-opens, for reading, under the three names in the order the retries give them;
+  // each found the file.
   const uint32_t names[3] = {retry_file_name_0.address(), retry_file_name_1.address(), retry_file_name_2.address()};
-  EXPECT_EQ(f.reopened, (std::vector<std::string>{string_at(names[(r0 + 1) % 3]), string_at(names[(r0 + 2) % 3])}));
-  EXPECT_EQ(f.reopen_modes, (std::vector<uint32_t>{1, 1}));
-  ASSERT_EQ(f.reopen_paths.size(), 2u);
+  EXPECT_EQ(f.reopened, (std::vector<std::string>{string_at(names[(r0 + 1) % 3]), string_at(names[(r0 + 2) % 3]),
+                                                  string_at(names[r0])}));
+  EXPECT_EQ(f.reopen_modes, (std::vector<uint32_t>{1, 1, 1}));
+  ASSERT_EQ(f.reopen_paths.size(), 3u);
   for (uint32_t p : f.reopen_paths) EXPECT_NE(p, 0xFFFFFFFFu);
   // The disc-failure state: the sign drawn into the page at its offset, the clean-disc voice
   // played from the re-opened file on its channel, to its end.
   EXPECT_EQ(f.mode_at_sign, 3u);
   EXPECT_EQ(f.sign_offset, kSignOffset);
-  EXPECT_EQ(f.voice_path, f.reopen_paths[1]);
+  EXPECT_EQ(f.voice_path, f.reopen_paths[2]);
   EXPECT_EQ(f.voice_seek, (kVoice + 15146) * 2048);
   const uint32_t mask = 1u << (kVoice % 16);
   EXPECT_EQ(f.voice_pcb, (kit::PcbFields{501, 1, mask, mask, 0, 0, 0}));

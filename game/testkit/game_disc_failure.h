@@ -1,8 +1,9 @@
-// The scenario disc's share of a disc that fails (Additions::disc_failure): the first sector of
-// place 1's playfield record cannot be read for its first kFailedReads reads, as a dirty disc
-// would fail them, so that the place's load fails every attempt the game makes; and what the
-// clean-disc sign shows then: its two lines of text in the module data and the clean-disc voice
-// (voice-over 26) in the world data.
+// The scenario disc's share of a disc that fails (Additions::disc_failure): sectors the drive
+// cannot read for their first few reads, as a dirty disc would fail them. The world record's
+// first sector fails once, so that the world's load on the way to the map is tried again once;
+// the first sector of place 1's playfield record fails kFailedReads times, every attempt the
+// game makes at the place's load. And what the clean-disc sign shows then: its two lines of text
+// in the module data and the clean-disc voice (voice-over 26) in the world data.
 //
 //   whole_game::additions.disc_failure = true;   // place 1's load fails, the sign comes up
 #pragma once
@@ -12,7 +13,9 @@
 
 namespace kit::game_disc {
 
-// The unreadable sector: place 1's record starts at 201 + 192 × its room in the world data.
+// The unreadable sectors: the world record starts the world data; place 1's record starts at
+// 201 + 192 × its room.
+inline constexpr uint32_t kWorldRecordSector = 0;
 inline constexpr uint32_t kUnreadableSector = 201 + 192 * 1;
 inline constexpr uint32_t kFailedReads = 3;
 // The clean-disc voice: one record of audio sectors on channel 26 mod 16 from sector 15,172.

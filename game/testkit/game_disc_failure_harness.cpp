@@ -7,6 +7,7 @@
 namespace kit::game_disc {
 
 void script_disc_failure(FileScript& world) {
+  world.sector(kWorldRecordSector).unreadable(1);
   world.sector(kUnreadableSector).unreadable(kFailedReads);
   for (uint32_t k = 0; k < kCleanDiscVoiceSectors; ++k)
     world.sector(kCleanDiscVoiceSector + k).audio(kCleanDiscVoiceChannel).coding(0x05).pattern(kCleanDiscVoiceSeed);

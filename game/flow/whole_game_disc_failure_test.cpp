@@ -1,12 +1,12 @@
 // The whole game on the scenario disc: a disc that fails (game_disc_failure.h). The player
 // starts a new game; the world's load fails once, play_error opens the world-data file again
-// under the next name and the load tries again, and goes well. The player chooses place 1 on
+// under the next name, and the load tries again and goes well. The player chooses place 1 on
 // the map, whose playfield record begins with a sector the drive cannot read. Its load fails;
 // play_error re-opens the file under the next two names in turn and the load tries again each
-// time; the third failure puts the game into the disc-failure state: the clean-disc sign comes up on plane A while the clean-disc
-// voice plays, and the menu opens on its page that offers to save before quitting. The player
-// takes the option that quits, and the run ends as the process exits. It runs straight and
-// with yields and must end the same way.
+// time; the third failure puts the game into the disc-failure state: the clean-disc sign comes
+// up on plane A while the clean-disc voice plays, and the menu opens on its page that offers
+// to save before quitting. The player takes the option that quits, and the run ends as the
+// process exits. It runs straight and with yields and must end the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -256,12 +256,12 @@ void expect_disc_failure(const FailureSeen& f) {
   EXPECT_EQ(f.level_after, 255u);
 }
 
-TEST_F(WholeGameDiscFailure, ThreeFailedLoadsShowTheCleanDiscSignAndTheMenuQuits) {
+TEST_F(WholeGameDiscFailure, APlaceThatCannotBeReadShowsTheCleanDiscSignAndTheMenuQuits) {
   expect_whole(failing_disc(), os9_exit_start);
   expect_disc_failure(failure);
 }
 
-TEST_F(WholeGameDiscFailure, ThreeFailedLoadsReplay) {
+TEST_F(WholeGameDiscFailure, APlaceThatCannotBeReadReplay) {
   expect_same_replayed<FailureSeen>(failing_disc, os9_exit_start, failure, expect_disc_failure);
 }
 

@@ -41,6 +41,10 @@ class SectorScript {
   SectorScript& bytes(const std::vector<uint8_t>& data);
   // Another file's number in the subheader (default: the file's own).
   SectorScript& file_number(uint8_t number);
+  // A sector the drive cannot read, its next `reads` times (a dirty disc): each such read
+  // fails, and a real-time play that reaches it ends with the read error.
+  SectorScript& unreadable(uint32_t reads = kEveryRead);
+  static constexpr uint32_t kEveryRead = 0xFFFFFFFFu;
 
   struct SectorText;
   explicit SectorScript(SectorText* text) : text_(text) {}

@@ -42,10 +42,14 @@ void subheader(uint8_t* raw, uint8_t file, uint8_t channel, uint8_t submode, uin
   }
 }
 
-void make_sector(const FileScript::Contents& f, uint32_t index, uint8_t* raw) {
+bool make_sector(const FileScript::Contents& f, uint32_t index, uint8_t* raw) {
   auto it = f.sectors.find(index);
   if (it != f.sectors.end()) {
-    const SectorScript::SectorText& s = *it->second;
+    SectorScript::SectorText& s = *it->second;
+    if (s.failing_reads > 0) {
+      if (s.failing_reads != SectorScript::kEveryRead) --s.failing_reads;
+      return false;
+    }
     const bool form2 = s.form == 2 || (s.form == 0 && s.kind != kSmData);
     const uint8_t submode = uint8_t(s.kind | s.flags | (form2 ? kSmForm2 : 0));
     const uint8_t file = s.file_number >= 0 ? uint8_t(s.file_number) : f.file_number;
@@ -60,7 +64,7 @@ void make_sector(const FileScript::Contents& f, uint32_t index, uint8_t* raw) {
         break;
       case SectorScript::SectorText::given: std::memcpy(data, s.bytes.data(), std::min(size, s.bytes.size())); break;
     }
-    return;
+    return true;
   }
   const uint64_t from = uint64_t(index) * kForm1DataSize;
   if (from < f.form1_bytes.size()) {
@@ -69,18 +73,17 @@ void make_sector(const FileScript::Contents& f, uint32_t index, uint8_t* raw) {
     const size_t n = std::min<size_t>(kForm1DataSize, f.form1_bytes.size() - size_t(from));
     std::memcpy(raw + kUserDataOffset, f.form1_bytes.data() + from, n);
   }
+  return true;
 }
 
-void scripted_sector(uint32_t lsn, uint8_t* raw) {
+bool scripted_sector(uint32_t lsn, uint8_t* raw) {
   std::memset(raw, 0, kRawSectorSize);
   header(lsn, raw);
   for (const auto& slot : state().files) {
     const FileScript::Contents& f = slot->contents;
-    if (lsn >= f.lsn && lsn - f.lsn < disc_sector_count(f.size)) {
-      make_sector(f, lsn - f.lsn, raw);
-      return;
-    }
+    if (lsn >= f.lsn && lsn - f.lsn < disc_sector_count(f.size)) return make_sector(f, lsn - f.lsn, raw);
   }
+  return true;
 }
 
 FileScript& add_file(const std::string& name, uint8_t number, uint32_t size) {
@@ -186,6 +189,10 @@ SectorScript& SectorScript::bytes(const std::vector<uint8_t>& data) {
 }
 SectorScript& SectorScript::file_number(uint8_t number) {
   text_->file_number = number;
+  return *this;
+}
+SectorScript& SectorScript::unreadable(uint32_t reads) {
+  text_->failing_reads = reads;
   return *this;
 }
 

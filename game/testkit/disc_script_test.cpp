@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -210,3 +211,23 @@ TEST_F(DiscScriptTest, FilesComeFromTheScriptAndOtherSectorsReadAsZeros) {
 }
 
 }  // namespace
+
+// A dirty sector fails as many reads as scripted, then reads as described; one scripted for
+// every read never comes back.
+TEST_F(DiscScriptTest, AnUnreadableSectorFailsItsScriptedReads) {
+  kit::FileScript& world = kit::disc_file("world", 1, kit::sectors(10));
+  world.sector(2).data(3).fill(0x5A).unreadable(2);
+  world.sector(3).data(3).fill(0x5B).unreadable();
+  uint8_t raw[kRawSectorSize];
+  struct Read {
+    uint32_t index;
+    bool read;
+    uint8_t first;
+  } const reads[] = {{2, false, 0}, {1, true, 0}, {2, false, 0}, {2, true, 0x5A}, {2, true, 0x5A},
+                     {3, false, 0}, {3, false, 0}};
+  for (const Read& r : reads) {
+    std::memset(raw, 0xEE, sizeof raw);
+    EXPECT_EQ(disc_read_sector(world.first_lsn() + r.index, raw), r.read) << "sector " << r.index;
+    EXPECT_EQ(raw[kUserDataOffset], r.first) << "sector " << r.index << ": zeros when unread";
+  }
+}

@@ -177,6 +177,7 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // With help_and_demo, the help's script, its opening scene and voice-overs, and the market
 // demo's recorded input (game_disc_help.h).
 // With bread_ground and shield_room, the projectile additions of game_disc_projectiles.h.
+// With disc_failure, place 1's load cannot be read (game_disc_failure.h).
 struct Additions {
   bool more_enemies = false;
   bool dark_first_place = false;
@@ -189,6 +190,7 @@ struct Additions {
   bool help_and_demo = false;
   bool bread_ground = false;
   bool shield_room = false;
+  bool disc_failure = false;
 };
 inline constexpr uint32_t kGloveTargetSlot = 4;
 inline constexpr int32_t kGloveTargetX = 28, kGloveTargetRise = 4;

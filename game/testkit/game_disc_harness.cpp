@@ -11,6 +11,7 @@
 #include "game/display/font_fixture.h"
 #include "game/testkit/game_disc_areas.h"
 #include "game/testkit/game_disc_boss_place.h"
+#include "game/testkit/game_disc_failure.h"
 #include "game/testkit/game_disc_help.h"
 #include "game/testkit/game_disc_pictures.h"
 #include "game/testkit/game_disc_projectiles.h"
@@ -846,6 +847,7 @@ void script_game_files() {
   if (additions.boss_place) script_boss_place(world, anim, music);
   if (additions.help_and_demo) script_help(world, anim);
   if (additions.shield_room) script_shield_room(world, music);
+  if (additions.disc_failure) script_disc_failure(world);
 }
 
 // ---- the game module's data ---------------------------------------------------------------------
@@ -1113,6 +1115,7 @@ void build(const Additions& with) {
   if (additions.bread_ground || additions.shield_room) overlap_masks();
   if (additions.bread_ground) bread_module_data();
   if (additions.shield_room) shield_room_module_data();
+  if (additions.disc_failure) disc_failure_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
   if (additions.more_enemies)
     put_switch_table(0x105F9C, 0x105F9A,

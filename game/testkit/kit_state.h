@@ -61,6 +61,7 @@ struct SectorScript::SectorText {
   enum { zeros, fill, pattern, given } data = zeros;
   uint8_t byte = 0;
   std::vector<uint8_t> bytes;
+  uint32_t failing_reads = 0;  // reads still to fail (kit::kEveryRead: all of them)
 };
 
 struct FileScript::Contents {

@@ -57,8 +57,8 @@ int cdfm_read(int32_t slot, uint32_t address, uint32_t count, uint32_t* read) {
     uint64_t lsn = uint64_t(f->file->lsn) + f->position / kForm1DataSize;
     if (lsn > UINT32_MAX)
       std::memset(sector, 0, sizeof sector);
-    else
-      disc_read_sector(uint32_t(lsn), sector);
+    else if (!disc_read_sector(uint32_t(lsn), sector))
+      return E_Read;  // the bytes before the unreadable sector are in place, the position past them
     uint32_t piece = uint32_t(kForm1DataSize) - within;
     if (piece > n - copied) piece = n - copied;
     mem_copy_in(address + copied, sector + kUserDataOffset + within, piece);

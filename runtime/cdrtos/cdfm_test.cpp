@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/cdrtos/cdfm_state.h"
+#include "runtime/cdrtos/disc.h"
 #include "runtime/cdrtos/drivers.h"
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/process.h"
@@ -11,6 +14,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/snapshot_parts.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
@@ -40,6 +44,7 @@ class Cdfm : public testing::Test {
     LogLevel = 1;
   }
   void TearDown() override {
+    disc_sector_source = nullptr;
     disc_close();
     LogLevel = 1;
   }
@@ -169,6 +174,52 @@ TEST_F(Cdfm, OverrunOnAListStillFullEndsPlayWith244) {
   EXPECT_EQ(read16(kPcb + kPcbSignal), 244u);
   EXPECT_EQ(signals(), (std::vector<uint32_t>{17, 20, 20}));
   EXPECT_EQ(read32(0x11000 + kPclCount), 4648u);
+}
+
+// A drive that cannot read one sector of the fixture image (the seam reads the image itself).
+std::FILE* seam_image = nullptr;
+uint32_t unreadable_lsn = 0;
+bool read_all_but_one(uint32_t lsn, uint8_t* raw) {
+  if (lsn == unreadable_lsn) return false;
+  std::memset(raw, 0xEE, kRawSectorSize);  // not left as zeros: the reader must clear it
+  if (std::fseek(seam_image, long(lsn) * long(kRawSectorSize), SEEK_SET) == 0 &&
+      std::fread(raw, 1, kRawSectorSize, seam_image) == kRawSectorSize)
+    return true;
+  std::memset(raw, 0, kRawSectorSize);
+  return true;
+}
+
+TEST_F(Cdfm, AnUnreadableSectorFailsThePlayAndTheRead) {
+  seam_image = std::fopen((std::string(VSK_BINARY_DIR) + "/fixtures/fixture_disc.bin").c_str(), "rb");
+  ASSERT_NE(seam_image, nullptr);
+  disc_sector_source = read_all_but_one;
+  // The play: sector 0 reaches its list; sector 4, the end of the record, cannot be read.
+  unreadable_lsn = disc_lookup("movie")->lsn + 4;
+  pcb(0x1, 100);
+  pcl(0x11000, kVideoCil, 0, 0x20000, 2, 17);
+  const int32_t slot = play();
+  testing::internal::CaptureStderr();
+  sectors(5);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("play read error at sector 4 of movie"), std::string::npos) << log;
+  EXPECT_FALSE(play_state.active);
+  EXPECT_EQ(read16(kPcb), 0x8100u | kVid) << "finished with an error after sector 0's submode";
+  EXPECT_EQ(read16(kPcb + kPcbSignal), 244u);
+  EXPECT_EQ(signals(), (std::vector<uint32_t>{20}));
+  EXPECT_EQ(read32(0x11000 + kPclCount), 2324u) << "nothing of the unreadable sector";
+  EXPECT_EQ(read32(kPcb + kPcbRecords), 100u);
+  cdfm_close(slot);
+
+  // A read: the first sector's bytes arrive, the second cannot be read.
+  unreadable_lsn = disc_lookup("data5000")->lsn + 1;
+  const int32_t data = cdfm_open("data5000", 1);
+  ASSERT_GE(data, 0);
+  uint32_t got = 0xAAAA;
+  EXPECT_EQ(cdfm_read(data, 0x40000, 5000, &got), E_Read);
+  EXPECT_EQ(cdfm_tell(data), 2048u);
+  EXPECT_EQ(read8(0x40000 + 2047), uint8_t(2047 + 3));
+  EXPECT_EQ(read8(0x40000 + 2048), 0u);
+  std::fclose(seam_image);
 }
 
 TEST_F(Cdfm, ChannelsAndKindsPickTheirLists) {

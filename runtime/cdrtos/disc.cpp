@@ -114,14 +114,16 @@ void disc_close() {
   std::memset(disc_files, 0, sizeof disc_files);
 }
 
-void disc_read_sector(uint32_t lsn, uint8_t* buffer) {
+bool disc_read_sector(uint32_t lsn, uint8_t* buffer) {
   if (disc_sector_source) {
-    disc_sector_source(lsn, buffer);
-    return;
+    if (disc_sector_source(lsn, buffer)) return true;
+    std::memset(buffer, 0, kRawSectorSize);
+    return false;
   }
   if (!image || !seek_to(uint64_t(lsn) * kRawSectorSize) ||
       std::fread(buffer, 1, kRawSectorSize, image) != kRawSectorSize)
     std::memset(buffer, 0, kRawSectorSize);
+  return true;
 }
 
 void disc_walk_directory(uint32_t lsn, uint32_t size) { walk(lsn, size, 0); }

@@ -8,7 +8,7 @@
 uint32_t (*trap0_handler)(uint32_t code, uint32_t pc) = os9_syscall;
 void (*media_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
 void* (*video_alloc)(size_t bytes) = std::malloc;
-void (*disc_sector_source)(uint32_t lsn, uint8_t* raw) = nullptr;
+bool (*disc_sector_source)(uint32_t lsn, uint8_t* raw) = nullptr;
 void (*fatal_exit_hook)() = nullptr;
 void (*routine_entry_watch)(uint32_t start, uint32_t entry) = nullptr;
 

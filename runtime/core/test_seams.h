@@ -19,8 +19,9 @@ extern void* (*video_alloc)(size_t bytes);
 
 // The disc reader's raw sectors: when set, disc_read_sector asks it for sector `lsn` (2,352
 // bytes into `raw`) instead of reading the image, so that a test's scripted disc needs no
-// image file. Default: none.
-extern void (*disc_sector_source)(uint32_t lsn, uint8_t* raw);
+// image file. It answers false for a sector the drive cannot read (a scripted read error),
+// which fails the read or the real-time play that wanted it. Default: none.
+extern bool (*disc_sector_source)(uint32_t lsn, uint8_t* raw);
 
 // Called instead of the process exit at the end of a fatal report when set (fuzz targets
 // throw from it, so that an expected fatal report ends one input, not the fuzzing run). It

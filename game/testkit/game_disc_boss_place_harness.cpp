@@ -81,20 +81,8 @@ std::vector<std::string> boss_map() {
 // trigger sector, then the image set and its masks to the end of the first record, the area's
 // data in the second.
 void script_boss_room(FileScript& world) {
-  uint32_t s = 201 + 192 * kBossRoom;
-  s = pieces::data_sectors(world, s, 0, boss_enemies());
-  world.sector(s++).data(1).bytes(boss_environment());
-  Bytes cycles(36, 0);
-  size_t at = 0;
-  for (uint32_t base : {1u, 11u, 21u})
-    for (uint32_t i = 0; i < 6; ++i, at += 2) put16(cycles, at, base + i);
-  world.sector(s++).data(2).bytes(cycles);
-  s = pieces::data_sectors(world, s, 3, map_bytes(boss_map()));
-  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
-  world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
-  s = pieces::data_sectors(world, s, 0, pieces::walker_image_set());
-  s = pieces::data_sectors(world, s, 1, pieces::walker_masks());
-  world.sector(s - 1).end_of_record();
+  uint32_t s = pieces::room_phase_1(world, kBossRoom, boss_enemies(), boss_environment(), map_bytes(boss_map()));
+  s = pieces::walker_images(world, s);
   world.sector(s++).data(2).pattern(0x30);
   s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
   s = pieces::data_sectors(world, s, 4, pieces::tool_imagery());
@@ -119,11 +107,7 @@ void script_boss_place(FileScript& world, FileScript& anim, FileScript& music) {
   script_boss_room(world);
   script_scene(anim, kBossScene, 0x48);
   script_scene(anim, kWakeScene, 0x58);
-  // The room's track: channel n % 8 of the block of eight tracks n / 8, as every room's.
-  const uint32_t first = kBossRoom / 8 * 9000 + kBossRoom % 8;
-  for (uint32_t k = 0; k < 40; ++k)
-    music.sector(first + 8 * k).audio(uint8_t(kBossRoom % 8)).coding(0x05).pattern(kRoomMusicSeed);
-  music.sector(first + 8 * 39).end_of_record();
+  pieces::room_track(music, kBossRoom);
 }
 
 void boss_place_module_data() {

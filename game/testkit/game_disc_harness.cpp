@@ -14,6 +14,7 @@
 #include "game/testkit/game_disc_failure.h"
 #include "game/testkit/game_disc_help.h"
 #include "game/testkit/game_disc_pictures.h"
+#include "game/testkit/game_disc_pieces.h"
 #include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/game_disc_scenes.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
@@ -705,22 +706,13 @@ namespace {
 // and the colour-map tables, which every load takes; the second holds the area's data, which
 // only a load with the area reads (one without it ends after the first record).
 void script_playfield(FileScript& world, const Room& room) {
-  uint32_t s = 201 + 192 * room.number;
-  s = data_sectors(world, s, 0, enemy_data(room));
-  // The environment: an empty record (no projectile of the place's own).
-  world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
-  Bytes cycles;
-  for (uint32_t base : {1u, 11u, 21u})
-    for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
-  world.sector(s++).data(2).bytes(cycles);
   Bytes map = collision_map(room.map);
   add_to_room_map(room, additions, map);
   add_bread_ground(room, additions, map);
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
   if (room.number == 0 && additions.more_enemies) more_enemies_ground(map, room);
-  s = data_sectors(world, s, 3, map);
-  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
-  world.sector(s++).data(4).bytes(palette_record(0x11)).trigger();
+  // The environment: an empty record (no projectile of the place's own).
+  uint32_t s = pieces::room_phase_1(world, room.number, enemy_data(room), Bytes(14 * 4, 0), map);
   // Phase 2.
   const PlayfieldData p = playfield_data(room);
   s = data_sectors(world, s, 0, p.image_sets);
@@ -822,11 +814,7 @@ void script_credits(FileScript& anim, uint32_t slot) {
 
 void script_music(FileScript& music) {
   // Each room's track (its number): channel n % 8 of the block of eight tracks n / 8.
-  for (const Room& room : kRooms) {
-    const uint32_t first = room.number / 8 * 9000 + room.number % 8;
-    for (uint32_t k = 0; k < 40; ++k) music.sector(first + 8 * k).audio(uint8_t(room.number % 8)).coding(0x05).pattern(kRoomMusicSeed);
-    music.sector(first + 8 * 39).end_of_record();
-  }
+  for (const Room& room : kRooms) pieces::room_track(music, room.number);
   for (uint32_t k = 0; k < kMapMusicSectors; ++k) music.sector(kMapMusic + k).audio(0).coding(0x05).pattern(0x30);
   music.sector(kMapMusic + kMapMusicSectors - 1).end_of_record();
 }
@@ -1126,7 +1114,7 @@ void build(const Additions& with) {
 }
 
 namespace pieces {
-// The scrolling rooms' share of the builders above (game_disc_scroll_rooms_harness.cpp).
+// The builders above that the rooms of the additions and the scrolling rooms share.
 void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y) {
   game_disc::enemy_head(b, d, type, set, x, y);
 }
@@ -1150,7 +1138,36 @@ Bytes tool_imagery() {
 uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const Bytes& bytes) {
   return game_disc::data_sectors(file, first, channel, bytes);
 }
-void place_on_map(const Place& p, uint32_t hotspot) {
+Bytes colour_cycles() {
+  Bytes cycles;
+  for (uint32_t base : {1u, 11u, 21u})
+    for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
+  return cycles;
+}
+uint32_t room_phase_1(FileScript& world, uint32_t room, const Bytes& enemies, const Bytes& environment,
+                      const Bytes& map) {
+  uint32_t s = 201 + 192 * room;
+  s = data_sectors(world, s, 0, enemies);
+  world.sector(s++).data(1).bytes(environment);
+  world.sector(s++).data(2).bytes(colour_cycles());
+  s = data_sectors(world, s, 3, map);
+  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
+  world.sector(s++).data(4).bytes(palette_record(0x11)).trigger();
+  return s;
+}
+uint32_t walker_images(FileScript& world, uint32_t s) {
+  s = data_sectors(world, s, 0, walker_image_set());
+  s = data_sectors(world, s, 1, walker_masks());
+  world.sector(s - 1).end_of_record();
+  return s;
+}
+void room_track(FileScript& music, uint32_t room) {
+  const uint32_t first = room / 8 * 9000 + room % 8;
+  for (uint32_t k = 0; k < 40; ++k)
+    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
+  music.sector(first + 8 * 39).end_of_record();
+}
+void hotspot_on_map(const Place& p, uint32_t hotspot) {
   const Record h = world_hotspots.at(hotspot);
   h.set(hotspot_record::label_x, uint32_t(p.x - 16));
   h.set(hotspot_record::label_y, uint32_t(p.y - 20));
@@ -1162,6 +1179,9 @@ void place_on_map(const Place& p, uint32_t hotspot) {
   h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
   h.set(hotspot_record::place, p.number);
   initial_area_states.at(hotspot).set(1);
+}
+void place_on_map(const Place& p, uint32_t hotspot) {
+  hotspot_on_map(p, hotspot);
   const Record r = place_table.at(p.number);
   r.set(place_record::room, p.room);
   r.set(place_record::hero_x, uint32_t(kHeroX));

@@ -89,49 +89,13 @@ Bytes scene_enemies(uint32_t slot) {
 // ended by a trigger sector; then the image sets and their masks to the end of the first record;
 // the area's data in the second.
 void script_scene_room(FileScript& world, uint32_t room, uint32_t slot) {
-  uint32_t s = 201 + 192 * room;
-  s = pieces::data_sectors(world, s, 0, scene_enemies(slot));
-  world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
-  Bytes cycles;
-  for (uint32_t base : {1u, 11u, 21u})
-    for (uint32_t i = 0; i < 6; ++i) {
-      cycles.push_back(0);
-      cycles.push_back(uint8_t(base + i));
-    }
-  world.sector(s++).data(2).bytes(cycles);
-  s = pieces::data_sectors(world, s, 3, map_bytes(scene_room_map(room)));
-  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
-  world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
-  s = pieces::data_sectors(world, s, 0, pieces::walker_image_set());
-  s = pieces::data_sectors(world, s, 1, pieces::walker_masks());
-  world.sector(s - 1).end_of_record();
+  uint32_t s = pieces::room_phase_1(world, room, scene_enemies(slot), Bytes(14 * 4, 0), map_bytes(scene_room_map(room)));
+  s = pieces::walker_images(world, s);
   world.sector(s++).data(2).pattern(0x30);
   s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
   world.sector(s).data(4).bytes(pieces::tool_imagery()).end_of_record();
 }
 
-// The room's track: channel n % 8 of the block of eight tracks n / 8, as every room's.
-void script_scene_track(FileScript& music, uint32_t room) {
-  const uint32_t first = room / 8 * 9000 + room % 8;
-  for (uint32_t k = 0; k < 40; ++k)
-    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
-  music.sector(first + 8 * 39).end_of_record();
-}
-
-// A world-map choice that is no place: its hotspot and open area only.
-void choice_on_map(const Place& p, uint32_t hotspot) {
-  const Record h = world_hotspots.at(hotspot);
-  h.set(hotspot_record::label_x, uint32_t(p.x - 16));
-  h.set(hotspot_record::label_y, uint32_t(p.y - 20));
-  h.set(hotspot_record::label_width, 32);
-  h.set(hotspot_record::label_height, 8);
-  h.set(hotspot_record::hotspot_x, uint32_t(p.x - kHotspotHalf));
-  h.set(hotspot_record::hotspot_y, uint32_t(p.y - kHotspotHalf));
-  h.set(hotspot_record::hotspot_width, 2 * kHotspotHalf);
-  h.set(hotspot_record::hotspot_height, 2 * kHotspotHalf);
-  h.set(hotspot_record::place, p.number);
-  initial_area_states.at(hotspot).set(1);
-}
 
 }  // namespace
 
@@ -140,13 +104,14 @@ void script_scenes(FileScript& world, FileScript& anim, FileScript& music) {
   script_ending(anim);
   script_scene_room(world, kSpringPlace.room, kSpringSlot);
   script_scene_room(world, kLastRoom, kLastRoomSlot);
-  for (uint32_t room : {kSpringPlace.room, kLastRoom}) script_scene_track(music, room);
+  for (uint32_t room : {kSpringPlace.room, kLastRoom}) pieces::room_track(music, room);
 }
 
 void scenes_module_data() {
   pieces::place_on_map(kSpringPlace, kSpringPlace.number);
-  choice_on_map(kSeriesChoice, kSeriesHotspot);
-  choice_on_map(kAllScenesChoice, kAllScenesHotspot);
+  // Choices that are no place: their hotspots only.
+  pieces::hotspot_on_map(kSeriesChoice, kSeriesHotspot);
+  pieces::hotspot_on_map(kAllScenesChoice, kAllScenesHotspot);
   for (uint32_t room : {kSpringPlace.room, kLastRoom}) {
     pf_width_table.at(room).set(1);
     pf_height_table.at(room).set(1);

@@ -14,6 +14,7 @@
 
 #include "game/testkit/disc_script.h"
 #include "game/testkit/game_disc.h"
+#include "game/testkit/game_disc_pieces.h"
 
 namespace kit::game_disc {
 
@@ -70,22 +71,5 @@ std::vector<uint8_t> scroll_map(const ScrollRoom& room);
 // places, their hotspots and the size tables).
 void script_scroll_rooms(FileScript& world, FileScript& music);
 void scroll_rooms_module_data();
-
-// The pieces of the other rooms the two share (game_disc_harness.cpp): a room's enemy head, the
-// walker's image set, masks, a palette record, the area blocks and the tool imagery, data split
-// into sectors, and a place on the map.
-namespace pieces {
-using Bytes = std::vector<uint8_t>;
-void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y);
-Bytes walker_image_set();
-Bytes walker_masks();
-Bytes palette_record(uint8_t seed);
-Bytes area_blocks();
-Bytes tool_imagery();
-uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const Bytes& bytes);
-// A place on the world map: its hotspot (with its label in the labels buffer's slot) and area
-// open from the start, its place record with the hero at the entry.
-void place_on_map(const Place& p, uint32_t hotspot);
-}  // namespace pieces
 
 }  // namespace kit::game_disc

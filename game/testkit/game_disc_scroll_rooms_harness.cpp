@@ -83,13 +83,7 @@ void script_room(FileScript& world, const ScrollRoom& room, const Pace& walker) 
   uint32_t s = 201 + 192 * room.place.room;
   s = pieces::data_sectors(world, s, 0, enemies(walker));
   world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
-  Bytes cycles;
-  for (uint32_t base : {1u, 11u, 21u})
-    for (uint32_t i = 0; i < 6; ++i) {
-      cycles.push_back(0);
-      cycles.push_back(uint8_t(base + i));
-    }
-  world.sector(s++).data(2).bytes(cycles);
+  world.sector(s++).data(2).bytes(pieces::colour_cycles());
   s = pieces::data_sectors(world, s, 3, scroll_map(room));
   world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
   const Bytes picture = scroll_picture(room);

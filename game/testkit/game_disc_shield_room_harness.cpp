@@ -80,31 +80,13 @@ void add_shield(std::vector<uint8_t>& hero_masks) {
 // masks to the first record's end; the area (its table with the projectile images' masks, its
 // blocks, the tool imagery) in the second.
 void script_shield_room(FileScript& world, FileScript& music) {
-  uint32_t s = 201 + 192 * kShieldPlace.room;
-  s = pieces::data_sectors(world, s, 0, enemies());
-  world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
-  Bytes cycles;
-  for (uint32_t base : {1u, 11u, 21u})
-    for (uint32_t i = 0; i < 6; ++i) {
-      cycles.push_back(0);
-      cycles.push_back(uint8_t(base + i));
-    }
-  world.sector(s++).data(2).bytes(cycles);
-  s = pieces::data_sectors(world, s, 3, room_map());
-  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
-  world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
-  s = pieces::data_sectors(world, s, 0, pieces::walker_image_set());
-  s = pieces::data_sectors(world, s, 1, pieces::walker_masks());
-  world.sector(s - 1).end_of_record();
+  uint32_t s = pieces::room_phase_1(world, kShieldPlace.room, enemies(), Bytes(14 * 4, 0), room_map());
+  s = pieces::walker_images(world, s);
   s = pieces::data_sectors(world, s, 2, projectile_area_table());
   s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
   s = pieces::data_sectors(world, s, 4, pieces::tool_imagery());
   world.sector(s).video(4).end_of_record().fill(kPictureColour);
-  // Its track: channel n % 8 of the block of eight tracks n / 8, as every room's.
-  const uint32_t room = kShieldPlace.room, first = room / 8 * 9000 + room % 8;
-  for (uint32_t k = 0; k < 40; ++k)
-    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
-  music.sector(first + 8 * 39).end_of_record();
+  pieces::room_track(music, kShieldPlace.room);
 }
 
 void shield_room_module_data() {

@@ -97,28 +97,13 @@ std::vector<std::string> shop_map() {
 // palette) ended by a trigger sector; the image set and its masks to the first record's end;
 // the area's data in the second. Its music: track 18, as every room's track lies.
 void script_shop(FileScript& world, FileScript& music) {
-  uint32_t s = 201 + 192 * kShopPlace.room;
-  s = pieces::data_sectors(world, s, 0, no_enemies());
-  world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
-  Bytes cycles;
-  for (uint32_t base : {1u, 11u, 21u})
-    for (uint32_t i = 0; i < 6; ++i) put16(cycles, cycles.size(), uint16_t(base + i));
-  world.sector(s++).data(2).bytes(cycles);
-  s = pieces::data_sectors(world, s, 3, collision_map());
-  for (uint32_t k = 0; k < 40; ++k) world.sector(s++).video(4).fill(kPictureColour);
-  world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
-  s = pieces::data_sectors(world, s, 0, pieces::walker_image_set());
-  s = pieces::data_sectors(world, s, 1, pieces::walker_masks());
-  world.sector(s - 1).end_of_record();
+  uint32_t s = pieces::room_phase_1(world, kShopPlace.room, no_enemies(), Bytes(14 * 4, 0), collision_map());
+  s = pieces::walker_images(world, s);
   world.sector(s++).data(2).pattern(0x30);
   s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
   s = pieces::data_sectors(world, s, 4, shop_tool_imagery());
   world.sector(s).video(4).end_of_record().fill(kPictureColour);
-
-  const uint32_t room = kShopPlace.room, first = room / 8 * 9000 + room % 8;
-  for (uint32_t k = 0; k < 40; ++k)
-    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
-  music.sector(first + 8 * 39).end_of_record();
+  pieces::room_track(music, kShopPlace.room);
 }
 
 void shop_module_data(const Additions& with) {

@@ -1138,6 +1138,9 @@ Bytes tool_imagery() {
 uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const Bytes& bytes) {
   return game_disc::data_sectors(file, first, channel, bytes);
 }
+Bytes box_picture(uint8_t colour, uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+  return game_disc::box_picture(colour, left, top, width, height);
+}
 Bytes colour_cycles() {
   Bytes cycles;
   for (uint32_t base : {1u, 11u, 21u})

@@ -24,6 +24,9 @@ Bytes palette_record(uint8_t seed);
 Bytes area_blocks();
 Bytes tool_imagery();
 uint32_t data_sectors(FileScript& file, uint32_t first, uint8_t channel, const Bytes& bytes);
+// A picture routine of the image routines' contract, called as (x, y, page, line table), that
+// puts a box of `colour` at `left` and `top` of its frame (at most 128 lines high).
+Bytes box_picture(uint8_t colour, uint32_t left, uint32_t top, uint32_t width, uint32_t height);
 
 // The colour cycles every room has: three cycles of six colours, from 1, 11 and 21.
 Bytes colour_cycles();

@@ -21,42 +21,14 @@ void put32(Bytes& b, size_t at, uint32_t v) {
   put16(b, at + 2, uint16_t(v));
 }
 
-// A good's picture: a 68000 routine of the tool pictures' contract, called as (x, y, page, line
-// table) with x in pixels and y in lines of the tool's 16 x 16 area, that puts a box of `colour`
-// inside it and returns; it changes only D0, D1, A0 and A1.
-Bytes good_picture(uint8_t colour) {
-  std::vector<uint16_t> words = {
-      0x202F, 0x0004,                                // move.l 4(a7),d0        x
-      0x222F, 0x0008,                                // move.l 8(a7),d1        y
-      0x206F, 0x0010,                                // movea.l 16(a7),a0      the line table
-      uint16_t(0x5081 | (kGoodBoxInset & 7) << 9),   // addq.l #inset,d1       the box's first line
-      0xE589,                                        // lsl.l #2,d1
-      0xD1C1,                                        // adda.l d1,a0
-      uint16_t(0x7200 + kGoodBoxSize - 1),           // moveq #size-1,d1
-  };
-  const size_t loop = words.size();
-  words.insert(words.end(), {
-                                0x2258,          // loop: movea.l (a0)+,a1 the line's offset
-                                0xD3EF, 0x000C,  //   adda.l 12(a7),a1     in the page
-                                0xD3C0,          //   adda.l d0,a1
-                            });
-  for (uint32_t k = 0; k < kGoodBoxSize; ++k)
-    words.insert(words.end(), {0x137C, colour, uint16_t(kGoodBoxInset + k)});  // move.b #c,inset+k(a1)
-  const size_t dbra = words.size();
-  words.insert(words.end(), {0x51C9, uint16_t(2 * (int32_t(loop) - int32_t(dbra) - 1))});  // dbra d1,loop
-  words.push_back(0x4E75);  // rts
-  Bytes b;
-  for (uint16_t w : words) put16(b, b.size(), w);
-  return b;
-}
-
 // The shop's tool imagery: the goods' pictures by their kinds, every other picture an RTS.
 Bytes shop_tool_imagery() {
   Bytes b(loaded_block::data, 0);
   put16(b, b.size(), 0x4E75);
   for (const Good* g : {&kShopBombs, &kShopOil, &kShopRopes}) {
     put32(b, loaded_block::entry_offset(g->kind).offset, uint32_t(b.size() - loaded_block::data));
-    const Bytes picture = good_picture(g->colour);
+    // A box of its colour inside the tool's 16 x 16 area.
+    const Bytes picture = pieces::box_picture(g->colour, kGoodBoxInset, kGoodBoxInset, kGoodBoxSize, kGoodBoxSize);
     b.insert(b.end(), picture.begin(), picture.end());
   }
   return b;

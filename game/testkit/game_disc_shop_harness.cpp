@@ -42,17 +42,7 @@ Bytes no_enemies() {
   return b;
 }
 
-Bytes collision_map() {
-  Bytes m;
-  for (const std::string& row : shop_map())
-    for (char c : row) {
-      uint8_t code = 0;
-      for (const world::Glyph& g : world::legend())
-        if (g.symbol == c) code = g.code;
-      m.push_back(code);
-    }
-  return m;
-}
+Bytes collision_map() { return map_bytes(shop_map()); }
 
 }  // namespace
 

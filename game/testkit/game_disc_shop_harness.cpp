@@ -3,7 +3,6 @@
 
 #include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/kit.h"
-#include "game/testkit/slot_world.h"
 
 namespace kit::game_disc {
 

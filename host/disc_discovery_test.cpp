@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder tree under the system temp folder; the test runs with its "cwd" subfolder as the
-// current folder and its "prog" subfolder as the program folder.
+// current folder and its "prog" subfolder as the program folder. Both lie deep enough that the
+// four levels the search climbs from each stay inside the tree, whatever the temp folder holds.
 struct DiscSearch : testing::Test {
-  fs::path root, old_cwd;
+  fs::path root, prog, old_cwd;
   char out[1024];
 
   void SetUp() override {
@@ -24,11 +25,12 @@ struct DiscSearch : testing::Test {
                                         testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "a" / "b" / "c" / "d" / "cwd");
-    fs::create_directories(root / "prog");
+    prog = root / "p" / "q" / "r" / "s" / "prog";
+    fs::create_directories(prog);
     old_cwd = fs::current_path();
     fs::current_path(root / "a" / "b" / "c" / "d" / "cwd");
     run_options = RunOptions{};
-    run_options.program_folder = (root / "prog").string();
+    run_options.program_folder = prog.string();
     out[0] = '\0';
   }
   void TearDown() override {
@@ -97,29 +99,29 @@ TEST_F(DiscSearch, TheArgumentIsTheOnlyCandidate) {
 }
 
 TEST_F(DiscSearch, RomPathTxt) {
-  image(root / "prog" / "images" / "b.bin");
-  image(root / "prog" / "images" / "a.bin", false);
-  image(root / "prog" / "images" / "rom" / "deeper.bin");
+  image(prog / "images" / "b.bin");
+  image(prog / "images" / "a.bin", false);
+  image(prog / "images" / "rom" / "deeper.bin");
   image(root / "a" / "b" / "c" / "d" / "cwd" / "images" / "b.bin");  // the current folder's: never used
 
   // A relative folder is resolved against the program folder; its first labelled .bin wins.
-  text(root / "prog" / "rom_path.txt", "images\r\nignored\n");
+  text(prog / "rom_path.txt", "images\r\nignored\n");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
-  EXPECT_EQ(found(), (root / "prog" / "images" / "b.bin").string());
+  EXPECT_EQ(found(), (prog / "images" / "b.bin").string());
 
   // An absolute image path.
   image(root / "elsewhere" / "x.img");
-  text(root / "prog" / "rom_path.txt", (root / "elsewhere" / "x.img").string() + "\n");
+  text(prog / "rom_path.txt", (root / "elsewhere" / "x.img").string() + "\n");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
   EXPECT_EQ(found(), (root / "elsewhere" / "x.img").string());
 
   // A path leading nowhere fails without falling back to the search.
   image(root / "a" / "b" / "c" / "d" / "cwd" / "rom" / "found.bin");
-  text(root / "prog" / "rom_path.txt", "nothing-here\n");
+  text(prog / "rom_path.txt", "nothing-here\n");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
 
   // An empty first line counts as no file: the search runs.
-  text(root / "prog" / "rom_path.txt", "\nimages\n");
+  text(prog / "rom_path.txt", "\nimages\n");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
   EXPECT_EQ(found(), "./rom/found.bin");
 }
@@ -129,9 +131,9 @@ TEST_F(DiscSearch, SearchOrder) {
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
 
   // The program folder's rom subfolder is found when nothing is near the current folder.
-  image(root / "prog" / "rom" / "p.bin");
+  image(prog / "rom" / "p.bin");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
-  EXPECT_EQ(found(), (root / "prog" / "rom" / "p.bin").string());
+  EXPECT_EQ(found(), (prog / "rom" / "p.bin").string());
 
   // Four levels above the current folder comes before the program folder.
   image(root / "a" / "top.bin");
@@ -147,7 +149,7 @@ TEST_F(DiscSearch, SearchOrder) {
 
   // Five levels up is beyond the search.
   fs::remove_all(root / "a" / "b");
-  fs::remove_all(root / "prog" / "rom");
+  fs::remove_all(prog / "rom");
   image(root / "deep" / "1" / "2" / "3" / "4" / "5" / "here" / "x.bin", false);
   fs::current_path(root / "deep" / "1" / "2" / "3" / "4" / "5");
   image(root / "deep" / "up5.bin");

@@ -23,6 +23,13 @@ namespace {
 using namespace whole_game;
 using WholeGameHelp = kit::Test;
 
+// A new game's item counts, the module's initial quantities.
+std::vector<uint32_t> new_game_items(size_t count) {
+  std::vector<uint32_t> items;
+  for (uint32_t n = 0; n < count; ++n) items.push_back(disc::new_game_count(n));
+  return items;
+}
+
 // The words the help keeps, in the order of help_saved_items: items 0, 22, 8, 21, 25, 7 (at
 // +10), 24 (at +12), then selected_item.
 constexpr uint32_t kKeptItems[] = {0, 22, 8, 21, 25, 7, 24};
@@ -431,9 +438,7 @@ void expect_demo_broken_off(const HelpSeen& h) {
   EXPECT_EQ(h.menus, 2) << "the title menu once more";
   EXPECT_EQ(h.sequences, 2u) << "the demo's sequence, then the new game's";
   // A new game: the module's initial item counts, and the menu marked as visited.
-  std::vector<uint32_t> initial;
-  for (uint32_t n = 0; n < h.items.size(); ++n) initial.push_back(n == 21 ? disc::kStartingRubies : n % 4);
-  EXPECT_EQ(h.items, initial);
+  EXPECT_EQ(h.items, new_game_items(h.items.size()));
   EXPECT_EQ(h.request, 1u);
 }
 
@@ -481,9 +486,7 @@ void expect_demo_menu_taken_over(const HelpSeen& h) {
   EXPECT_EQ(h.market_demo, 0u);
   EXPECT_EQ(h.sequences, 2u) << "the demo's sequence, then the new game's";
   EXPECT_EQ(h.menus, 3);
-  std::vector<uint32_t> initial;
-  for (uint32_t n = 0; n < h.items.size(); ++n) initial.push_back(n == 21 ? disc::kStartingRubies : n % 4);
-  EXPECT_EQ(h.items, initial);
+  EXPECT_EQ(h.items, new_game_items(h.items.size()));
   EXPECT_EQ(h.request, 1u);
 }
 

@@ -894,10 +894,10 @@ constexpr NeverTaken kNeverTaken[] = {
 TEST_F(WholeGame, ReachOfTheScenarios) {
   size_t entered = 0;
   const std::vector<std::string> missed = whole_game::unreached_routines(entered);
-  std::vector<std::string> never;
-  for (const NeverTaken& n : kNeverTaken) never.push_back(n.routine);
   for (const std::string& name : missed)
-    EXPECT_NE(std::find(never.begin(), never.end(), name), never.end()) << name << " is entered by no scenario";
+    EXPECT_TRUE(std::any_of(std::begin(kNeverTaken), std::end(kNeverTaken),
+                            [&name](const NeverTaken& n) { return name == n.routine; }))
+        << name << " is entered by no scenario";
   for (const NeverTaken& n : kNeverTaken)
     EXPECT_NE(std::find(missed.begin(), missed.end(), n.routine), missed.end())
         << n.routine << " is entered now, though it was listed as " << n.why;

@@ -153,6 +153,7 @@ extern const std::vector<std::vector<uint16_t>> kMacros;
 // A new game's item counts (the module's initial quantities): item n starts with n % 4, the
 // rubies (21) with this many.
 inline constexpr uint32_t kStartingRubies = 25;
+constexpr uint32_t new_game_count(uint32_t item) { return item == 21 ? kStartingRubies : item % 4; }
 
 // The data module the game hands the intro its display through (its record at the offset the
 // module header's long at +48 gives).

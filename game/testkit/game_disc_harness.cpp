@@ -984,8 +984,7 @@ void module_tables() {
     pf_height_table.at(room.number).set(1);
   }
   current_anim.set(0xFFFFFFFFu);  // no scene pending
-  for (uint32_t n = 0; n < initial_quantities.count; ++n) initial_quantities.at(n).set(n % 4);
-  initial_quantities.at(21).set(kStartingRubies);
+  for (uint32_t n = 0; n < initial_quantities.count; ++n) initial_quantities.at(n).set(new_game_count(n));
   // The menu: page bodies and their options, the clearing of page 0, the pointer's directions.
   put_switch_table(0x10772C, 0x10772A, {0x10773A, 0x1077EA, 0x10783E, 0x1078CC, 0x107908, 0x10796C, 0x1079A0});
   put_switch_table(0x107754, 0x107752, {0x107760, 0x107776, 0x107784, 0x107792, 0x1077A0, 0x1077DA});

@@ -118,7 +118,7 @@ kit::Outcome the_shot_comes_back() {
 
 // The body mask row of the walker's image (every image of its set has the same record).
 uint16_t walker_body(int32_t row) {
-  const std::vector<uint8_t> m = disc::pieces::walker_masks();
+  const std::vector<uint8_t> m = disc::builders::walker_masks();
   const size_t at = image_mask_record::body_mask(uint32_t(row)).offset;
   return uint16_t(m[at] << 8 | m[at + 1]);
 }

@@ -20,7 +20,7 @@ void area_tool_module_data() {
   t.set(perm_tool_entry::y, uint32_t(kAreaTool.y));
   write16(kSwitchTable + 2 * kAreaTool.id, uint16_t(kOpensAnArea - kSwitchBase));
   // The area's hotspot and place, the area closed in a new game.
-  pieces::place_on_map(kOpenedPlace, kAreaTool.area);
+  builders::place_on_map(kOpenedPlace, kAreaTool.area);
   initial_area_states.at(kAreaTool.area).set(0);
   place_table.at(kOpenedPlace.number).set(place_record::hero_x, uint32_t(kOpenedEntryX));
 }

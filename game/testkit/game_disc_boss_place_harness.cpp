@@ -12,7 +12,7 @@ namespace kit::game_disc {
 
 namespace {
 
-using pieces::Bytes;
+using builders::Bytes;
 
 void put16(Bytes& b, size_t at, uint32_t v) {
   b[at] = uint8_t(v >> 8);
@@ -33,7 +33,7 @@ Bytes boss_enemies() {
   // The boss: an awake stand of combat kind D that never lunges (its box a point far over its
   // head) and is removed, with the flash, by one touch of the sword; it does not come back.
   size_t d = 32;
-  pieces::enemy_head(b, d, 8, kWalkerSet, kBossX, kFloorRow);
+  builders::enemy_head(b, d, 8, kWalkerSet, kBossX, kFloorRow);
   b[d + ed::type_7_8::macro_number.offset] = 1;
   b[d + ed::sleep_mode.offset] = 3;
   b[d + ed::combat_kind.offset] = 4;
@@ -45,7 +45,7 @@ Bytes boss_enemies() {
   // The sleepers: stands of no combat of their own, asleep for longer than any run.
   for (uint32_t k = 0; k < 2; ++k) {
     d = 32 + (kFirstSleeperSlot - 1 + k) * ed::size;
-    pieces::enemy_head(b, d, 8, kWalkerSet, kSleeperX[k], kFloorRow);
+    builders::enemy_head(b, d, 8, kWalkerSet, kSleeperX[k], kFloorRow);
     b[d + ed::type_7_8::macro_number.offset] = 1;
     b[d + ed::sleep_mode.offset] = 0;
     put16(b, d + ed::sleep_timer.offset, 30000);
@@ -81,11 +81,12 @@ std::vector<std::string> boss_map() {
 // trigger sector, then the image set and its masks to the end of the first record, the area's
 // data in the second.
 void script_boss_room(FileScript& world) {
-  uint32_t s = pieces::room_phase_1(world, kBossRoom, boss_enemies(), boss_environment(), map_bytes(boss_map()));
-  s = pieces::walker_images(world, s);
+  uint32_t s =
+      builders::room_phase_1(world, kBossRoom, boss_enemies(), boss_environment(), map_bytes(boss_map()));
+  s = builders::walker_images(world, s);
   world.sector(s++).data(2).pattern(0x30);
-  s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
-  s = pieces::data_sectors(world, s, 4, pieces::tool_imagery());
+  s = builders::data_sectors(world, s, 3, builders::area_blocks());
+  s = builders::data_sectors(world, s, 4, builders::tool_imagery());
   world.sector(s).video(4).end_of_record().fill(kPictureColour);
 }
 
@@ -107,11 +108,11 @@ void script_boss_place(FileScript& world, FileScript& anim, FileScript& music) {
   script_boss_room(world);
   script_scene(anim, kBossScene, 0x48);
   script_scene(anim, kWakeScene, 0x58);
-  pieces::room_track(music, kBossRoom);
+  builders::room_track(music, kBossRoom);
 }
 
 void boss_place_module_data() {
-  pieces::place_on_map(kBossPlace, kBossPlace.number);
+  builders::place_on_map(kBossPlace, kBossPlace.number);
   pf_width_table.at(kBossRoom).set(1);
   pf_height_table.at(kBossRoom).set(1);
   exit_base.at(kBossRoom).set(kBossExitBase);

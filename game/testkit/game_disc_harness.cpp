@@ -14,7 +14,7 @@
 #include "game/testkit/game_disc_failure.h"
 #include "game/testkit/game_disc_help.h"
 #include "game/testkit/game_disc_pictures.h"
-#include "game/testkit/game_disc_pieces.h"
+#include "game/testkit/game_disc_builders.h"
 #include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/game_disc_scenes.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
@@ -712,7 +712,7 @@ void script_playfield(FileScript& world, const Room& room) {
   if (room.number == 0) map[size_t(room.floor_row - 1) * 96 + size_t(kLockedDoor.x)] = uint8_t(kLockedDoor.code);
   if (room.number == 0 && additions.more_enemies) more_enemies_ground(map, room);
   // The environment: an empty record (no projectile of the place's own).
-  uint32_t s = pieces::room_phase_1(world, room.number, enemy_data(room), Bytes(14 * 4, 0), map);
+  uint32_t s = builders::room_phase_1(world, room.number, enemy_data(room), Bytes(14 * 4, 0), map);
   // Phase 2.
   const PlayfieldData p = playfield_data(room);
   s = data_sectors(world, s, 0, p.image_sets);
@@ -814,7 +814,7 @@ void script_credits(FileScript& anim, uint32_t slot) {
 
 void script_music(FileScript& music) {
   // Each room's track (its number): channel n % 8 of the block of eight tracks n / 8.
-  for (const Room& room : kRooms) pieces::room_track(music, room.number);
+  for (const Room& room : kRooms) builders::room_track(music, room.number);
   for (uint32_t k = 0; k < kMapMusicSectors; ++k) music.sector(kMapMusic + k).audio(0).coding(0x05).pattern(0x30);
   music.sector(kMapMusic + kMapMusicSectors - 1).end_of_record();
 }
@@ -897,7 +897,7 @@ void menu_texts() {
 // The world map's two places: a hotspot each, with its label in the labels buffer's slot, the
 // place's record and its area open from the start; every other hotspot empty and closed.
 void world_places() {
-  for (uint32_t n = 0; n < 2; ++n) pieces::place_on_map(kPlaces[n], n);
+  for (uint32_t n = 0; n < 2; ++n) builders::place_on_map(kPlaces[n], n);
 }
 
 // Room 1's exits: exit n leads to place record 15 + n (exit_base 0), the hero entering the room
@@ -1112,7 +1112,7 @@ void build(const Additions& with) {
   write_init_data_table();
 }
 
-namespace pieces {
+namespace builders {
 // The builders above that the rooms of the additions and the scrolling rooms share.
 void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y) {
   game_disc::enemy_head(b, d, type, set, x, y);
@@ -1191,6 +1191,6 @@ void place_on_map(const Place& p, uint32_t hotspot) {
   r.set(place_record::scroll_x, 0);
   r.set(place_record::scroll_y, 0);
 }
-}  // namespace pieces
+}  // namespace builders
 
 }  // namespace kit::game_disc

@@ -11,7 +11,7 @@ namespace kit::game_disc {
 
 namespace {
 
-using pieces::Bytes;
+using builders::Bytes;
 
 constexpr uint32_t kSlotSectors = 1500;
 constexpr uint32_t slot_start(uint32_t n) { return (n - 1) * kSlotSectors; }
@@ -74,7 +74,7 @@ Bytes scene_enemies(uint32_t slot) {
   put32(b, 0, kWalkerSet);
   put32(b, 4, 0xFFFFFFFFu);
   const size_t d = 32 + (slot - 1) * ed::size;
-  pieces::enemy_head(b, d, 1, kWalkerSet, kSceneWalkerX, kSceneFloorRow);
+  builders::enemy_head(b, d, 1, kWalkerSet, kSceneWalkerX, kSceneFloorRow);
   put16(b, d + ed::type_1_3::facing.offset, 6);
   put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kSceneWalkerX - 40));
   put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kSceneWalkerX + 8));
@@ -89,11 +89,12 @@ Bytes scene_enemies(uint32_t slot) {
 // ended by a trigger sector; then the image sets and their masks to the end of the first record;
 // the area's data in the second.
 void script_scene_room(FileScript& world, uint32_t room, uint32_t slot) {
-  uint32_t s = pieces::room_phase_1(world, room, scene_enemies(slot), Bytes(14 * 4, 0), map_bytes(scene_room_map(room)));
-  s = pieces::walker_images(world, s);
+  uint32_t s = builders::room_phase_1(world, room, scene_enemies(slot), Bytes(14 * 4, 0),
+                                      map_bytes(scene_room_map(room)));
+  s = builders::walker_images(world, s);
   world.sector(s++).data(2).pattern(0x30);
-  s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
-  world.sector(s).data(4).bytes(pieces::tool_imagery()).end_of_record();
+  s = builders::data_sectors(world, s, 3, builders::area_blocks());
+  world.sector(s).data(4).bytes(builders::tool_imagery()).end_of_record();
 }
 
 
@@ -104,14 +105,14 @@ void script_scenes(FileScript& world, FileScript& anim, FileScript& music) {
   script_ending(anim);
   script_scene_room(world, kSpringPlace.room, kSpringSlot);
   script_scene_room(world, kLastRoom, kLastRoomSlot);
-  for (uint32_t room : {kSpringPlace.room, kLastRoom}) pieces::room_track(music, room);
+  for (uint32_t room : {kSpringPlace.room, kLastRoom}) builders::room_track(music, room);
 }
 
 void scenes_module_data() {
-  pieces::place_on_map(kSpringPlace, kSpringPlace.number);
+  builders::place_on_map(kSpringPlace, kSpringPlace.number);
   // Choices that are no place: their hotspots only.
-  pieces::hotspot_on_map(kSeriesChoice, kSeriesHotspot);
-  pieces::hotspot_on_map(kAllScenesChoice, kAllScenesHotspot);
+  builders::hotspot_on_map(kSeriesChoice, kSeriesHotspot);
+  builders::hotspot_on_map(kAllScenesChoice, kAllScenesHotspot);
   for (uint32_t room : {kSpringPlace.room, kLastRoom}) {
     pf_width_table.at(room).set(1);
     pf_height_table.at(room).set(1);

@@ -14,7 +14,7 @@
 
 #include "game/testkit/disc_script.h"
 #include "game/testkit/game_disc.h"
-#include "game/testkit/game_disc_pieces.h"
+#include "game/testkit/game_disc_builders.h"
 
 namespace kit::game_disc {
 

@@ -10,7 +10,7 @@ namespace kit::game_disc {
 
 namespace {
 
-using pieces::Bytes;
+using builders::Bytes;
 
 std::vector<std::string> open_room(int32_t width, int32_t height, int32_t floor_row) {
   std::vector<std::string> rows;
@@ -59,7 +59,7 @@ Bytes enemies(const Pace& pace) {
   put32(0, kWalkerSet);
   put32(4, 0xFFFFFFFFu);
   const size_t d = 32;
-  pieces::enemy_head(b, d, 1, kWalkerSet, (pace.left + pace.right) / 2, pace.row);
+  builders::enemy_head(b, d, 1, kWalkerSet, (pace.left + pace.right) / 2, pace.row);
   auto put16 = [&b](size_t at, uint16_t v) {
     b[at] = uint8_t(v >> 8);
     b[at + 1] = uint8_t(v);
@@ -81,21 +81,21 @@ Bytes enemies(const Pace& pace) {
 // both phases.
 void script_room(FileScript& world, const ScrollRoom& room, const Pace& walker) {
   uint32_t s = 201 + 192 * room.place.room;
-  s = pieces::data_sectors(world, s, 0, enemies(walker));
+  s = builders::data_sectors(world, s, 0, enemies(walker));
   world.sector(s++).data(1).bytes(Bytes(14 * 4, 0));
-  world.sector(s++).data(2).bytes(pieces::colour_cycles());
-  s = pieces::data_sectors(world, s, 3, scroll_map(room));
-  world.sector(s++).data(4).bytes(pieces::palette_record(0x11)).trigger();
+  world.sector(s++).data(2).bytes(builders::colour_cycles());
+  s = builders::data_sectors(world, s, 3, scroll_map(room));
+  world.sector(s++).data(4).bytes(builders::palette_record(0x11)).trigger();
   const Bytes picture = scroll_picture(room);
   constexpr size_t kFirstPart = 4 * 2324;  // while the load re-arms its lists
   s = picture_sectors(world, s, picture, 0, kFirstPart);
-  s = pieces::data_sectors(world, s, 0, pieces::walker_image_set());
-  s = pieces::data_sectors(world, s, 1, pieces::walker_masks());
+  s = builders::data_sectors(world, s, 0, builders::walker_image_set());
+  s = builders::data_sectors(world, s, 1, builders::walker_masks());
   s = picture_sectors(world, s, picture, kFirstPart, picture.size());
   world.sector(s - 1).end_of_record();
   world.sector(s++).data(2).pattern(0x30);
-  s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
-  world.sector(s).data(4).bytes(pieces::tool_imagery()).end_of_record();
+  s = builders::data_sectors(world, s, 3, builders::area_blocks());
+  world.sector(s).data(4).bytes(builders::tool_imagery()).end_of_record();
 }
 
 // The room's track: channel n % 8 of the block of eight tracks n / 8, as every room's.
@@ -149,7 +149,7 @@ void script_scroll_rooms(FileScript& world, FileScript& music) {
 void scroll_rooms_module_data() {
   for (const ScrollRoom* room : {&wide_room(), &tall_room()}) {
     const Place& p = room->place;
-    pieces::place_on_map(p, p.number);
+    builders::place_on_map(p, p.number);
     const LyingTool& tool = room == &wide_room() ? kWideTool : kTallTool;
     const Record t = perm_tool_table.at(tool.id);
     t.set(perm_tool_entry::kind, 0);

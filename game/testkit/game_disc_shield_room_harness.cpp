@@ -13,7 +13,7 @@ namespace kit::game_disc {
 
 namespace {
 
-using pieces::Bytes;
+using builders::Bytes;
 namespace mask = image_mask_record;
 namespace ed = enemy_definition;
 namespace ka = enemy_definition::kind_a;
@@ -37,7 +37,7 @@ Bytes enemies() {
   put32(b, 0, kWalkerSet);
   put32(b, 4, 0xFFFFFFFFu);
   const size_t d = 32;
-  pieces::enemy_head(b, d, 1, kWalkerSet, kShieldShooterX, kFloorRow);
+  builders::enemy_head(b, d, 1, kWalkerSet, kShieldShooterX, kFloorRow);
   b[d + ed::delay.offset] = 8;
   put16(b, d + ed::type_1_3::facing.offset, 6);
   put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kShieldShooterX - 1));
@@ -80,17 +80,17 @@ void add_shield(std::vector<uint8_t>& hero_masks) {
 // masks to the first record's end; the area (its table with the projectile images' masks, its
 // blocks, the tool imagery) in the second.
 void script_shield_room(FileScript& world, FileScript& music) {
-  uint32_t s = pieces::room_phase_1(world, kShieldPlace.room, enemies(), Bytes(14 * 4, 0), room_map());
-  s = pieces::walker_images(world, s);
-  s = pieces::data_sectors(world, s, 2, projectile_area_table());
-  s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
-  s = pieces::data_sectors(world, s, 4, pieces::tool_imagery());
+  uint32_t s = builders::room_phase_1(world, kShieldPlace.room, enemies(), Bytes(14 * 4, 0), room_map());
+  s = builders::walker_images(world, s);
+  s = builders::data_sectors(world, s, 2, projectile_area_table());
+  s = builders::data_sectors(world, s, 3, builders::area_blocks());
+  s = builders::data_sectors(world, s, 4, builders::tool_imagery());
   world.sector(s).video(4).end_of_record().fill(kPictureColour);
-  pieces::room_track(music, kShieldPlace.room);
+  builders::room_track(music, kShieldPlace.room);
 }
 
 void shield_room_module_data() {
-  pieces::place_on_map(kShieldPlace, kShieldPlace.number);
+  builders::place_on_map(kShieldPlace, kShieldPlace.number);
   pf_width_table.at(kShieldPlace.number).set(1);
   pf_height_table.at(kShieldPlace.number).set(1);
   world::image_lists(kShooterSetIndex + 1, {uint8_t(kShieldShotImage)});

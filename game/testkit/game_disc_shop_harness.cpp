@@ -8,7 +8,7 @@ namespace kit::game_disc {
 
 namespace {
 
-using pieces::Bytes;
+using builders::Bytes;
 
 void put16(Bytes& b, size_t at, uint16_t v) {
   if (b.size() < at + 2) b.resize(at + 2, 0);
@@ -27,7 +27,8 @@ Bytes shop_tool_imagery() {
   for (const Good* g : {&kShopBombs, &kShopOil, &kShopRopes}) {
     put32(b, loaded_block::entry_offset(g->kind).offset, uint32_t(b.size() - loaded_block::data));
     // A box of its colour inside the tool's 16 x 16 area.
-    const Bytes picture = pieces::box_picture(g->colour, kGoodBoxInset, kGoodBoxInset, kGoodBoxSize, kGoodBoxSize);
+    const Bytes picture =
+        builders::box_picture(g->colour, kGoodBoxInset, kGoodBoxInset, kGoodBoxSize, kGoodBoxSize);
     b.insert(b.end(), picture.begin(), picture.end());
   }
   return b;
@@ -58,17 +59,18 @@ std::vector<std::string> shop_map() {
 // palette) ended by a trigger sector; the image set and its masks to the first record's end;
 // the area's data in the second. Its music: track 18, as every room's track lies.
 void script_shop(FileScript& world, FileScript& music) {
-  uint32_t s = pieces::room_phase_1(world, kShopPlace.room, no_enemies(), Bytes(14 * 4, 0), collision_map());
-  s = pieces::walker_images(world, s);
+  uint32_t s =
+      builders::room_phase_1(world, kShopPlace.room, no_enemies(), Bytes(14 * 4, 0), collision_map());
+  s = builders::walker_images(world, s);
   world.sector(s++).data(2).pattern(0x30);
-  s = pieces::data_sectors(world, s, 3, pieces::area_blocks());
-  s = pieces::data_sectors(world, s, 4, shop_tool_imagery());
+  s = builders::data_sectors(world, s, 3, builders::area_blocks());
+  s = builders::data_sectors(world, s, 4, shop_tool_imagery());
   world.sector(s).video(4).end_of_record().fill(kPictureColour);
-  pieces::room_track(music, kShopPlace.room);
+  builders::room_track(music, kShopPlace.room);
 }
 
 void shop_module_data(const Additions& with) {
-  pieces::place_on_map(kShopPlace, kShopHotspot);
+  builders::place_on_map(kShopPlace, kShopHotspot);
   pf_width_table.at(kShopPlace.room).set(1);
   pf_height_table.at(kShopPlace.room).set(1);
   // The purchases by the good's kind (6 bombs, 7 oil, 8 ropes), sprite_hits_tool's cases.

@@ -1,11 +1,11 @@
-// The pieces of the scenario disc's rooms that the rooms of its additions share with those of
+// The builders of the scenario disc's rooms that the rooms of its additions share with those of
 // the default disc (defined in game_disc_harness.cpp): a room's enemy head, the walker's image
 // set and masks, a palette record, the area blocks and the tool imagery, data split into
-// sectors, the parts of a one-screen room's playfield record and its music track, and a place
-// on the world map.
+// sectors, the first phase of a one-screen room's playfield record and its music track, and a
+// place on the world map.
 //
-//   uint32_t s = pieces::room_phase_1(world, room, enemies, environment, map);
-//   s = pieces::walker_images(world, s);   // the first record ends here
+//   uint32_t s = builders::room_phase_1(world, room, enemies, environment, map);
+//   s = builders::walker_images(world, s);   // the first record ends here
 //   ... the area's data, the second record
 #pragma once
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "game/testkit/disc_script.h"
 #include "game/testkit/game_disc.h"
 
-namespace kit::game_disc::pieces {
+namespace kit::game_disc::builders {
 
 using Bytes = std::vector<uint8_t>;
 void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y);
@@ -47,4 +47,4 @@ void hotspot_on_map(const Place& p, uint32_t hotspot);
 // A place on the world map: its hotspot, and its place record with the hero at the entry.
 void place_on_map(const Place& p, uint32_t hotspot);
 
-}  // namespace kit::game_disc::pieces
+}  // namespace kit::game_disc::builders

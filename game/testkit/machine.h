@@ -7,6 +7,7 @@
 //     the audio driver, as at start-up;
 //   - the time base with its real periods (a field every 66,666 units, a sector every
 //     53,333), the field clock on and the frame clock off;
+//   - the game's log-once records forgotten (the skipped projectile images);
 //   - the game's data area: A5 and expected_a5 at its middle, A7 at its top;
 //   - process 1 current with the library's intercept in place: routine signal_trampoline,
 //     data A5, and lib_signal_handler = signal_handler (0x101CDA). When no routine is

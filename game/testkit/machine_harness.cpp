@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/combat/projectiles.h"
 #include "game/globals.h"
 #include "game/testkit/kit_state.h"
 #include "runtime/cdrtos/cdfm.h"
@@ -314,6 +315,8 @@ void reset() {
   ::pointer_input = ::PointerInput{};
   audio_init();
   timer_init();
+  // The game's own log-once records, so that no test depends on the ones before it.
+  projectiles::forget_skipped_images();
 
   s.mode = Mode::straight;
   s.period = 0;

@@ -2,7 +2,8 @@
 // start-up, and calls into it that check what every routine must keep.
 //
 // kit::reset() starts from harness::reset and then sets up, in this order:
-//   - a private save folder and log for the test (kit::log_text() reads the log);
+//   - a save folder and log of the machine's own (kit::log_text() reads the log): a new folder
+//     under TempDir() at every reset, named after the test and unique to it, removed by finish;
 //   - the OS tables, the CD file manager, the pointer (at rest in the centre, no button) and
 //     the audio driver, as at start-up;
 //   - the time base with its real periods (a field every 66,666 units, a sector every

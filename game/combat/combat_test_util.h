@@ -1,5 +1,5 @@
-// What the combat tests read back from the call log: each stand-in call as one line of its
-// name and its arguments as signed numbers ("init_miss 4 1").
+// What the combat tests read back from the call log (each stand-in call as one line of its
+// name and its arguments as signed numbers: "init_miss 4 1") and from the log.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +23,13 @@ inline std::vector<std::string> call_lines(uint32_t skipped = 0) {
 // The line of a call with a point: "name x y".
 inline std::string at(const char* name, int32_t x, int32_t y) {
   return std::string(name) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// How often `text` appears in `log` (kit::log_text()).
+inline int occurrences(const std::string& log, const std::string& text) {
+  int n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace combat_test

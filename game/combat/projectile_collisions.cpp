@@ -54,7 +54,8 @@ ROUTINE(check_collisions, 0x117EE8, 0x118368) {
       cpu.d[6] -= scroll_y.get();
     }
     COUNT(6);
-    if (!projectiles::image_in_tables(frame_arg(kImage) & 0xFFFF, "check_collisions")) GOTO(0x11835C);
+    if (!projectiles::image_in_tables(frame_arg(kImage) & 0xFFFF, projectiles::ImageUser::check_collisions))
+      GOTO(0x11835C);
     cpu.a[0] = projectile_image_masks.at(frame_arg(kImage) & 0xFFFF).get();
     if (Record{cpu.a[0]}.get(mask::weapon_length) == 0) GOTO(0x11835C);
     COUNT(14);

@@ -7,6 +7,7 @@
 #include "game/combat/combat_test_util.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
+#include "runtime/core/runahead.h"
 
 namespace {
 using ProjectileCollisionsTest = kit::Test;
@@ -164,7 +165,9 @@ TEST_F(ProjectileCollisionsTest, TheSecondMaskAndTheBodyAreTestedOnTheSpritesIma
 }
 
 TEST_F(ProjectileCollisionsTest, AnImagePastTheMaskTableMeetsNothingWithOneLogLine) {
-  // The table holds 66 masks; past it lies whatever follows, here a mask that would hit.
+  // The table holds 66 masks; past it lies whatever follows, here a mask that would hit. The
+  // image is logged once however often it is met (every enemy, every frame), and once more
+  // after the next playfield's set-up.
   struct Case {
     uint32_t image;
     bool hit;
@@ -173,21 +176,51 @@ TEST_F(ProjectileCollisionsTest, AnImagePastTheMaskTableMeetsNothingWithOneLogLi
     SCOPED_TRACE(c.image);
     kit::reset();
     start({.body = rows_of(0xFFFF)});
-    const Record p = shoot({.col = 3}, kEnemyX, kEnemyY);
-    write32(projectile_image_masks.address(c.image), projectile_image_masks.at(kShotImage).get());
-    kit::call(check_collisions_start, {1, 0x70000 | kEnemySet, kShot, 0x50000 | c.image});
-    const std::string log = kit::log_text();
-    EXPECT_EQ(log.find("check_collisions: projectile image " + std::to_string(c.image)) != std::string::npos, !c.hit)
-        << log;
-    EXPECT_EQ(log.find("check_collisions"), log.rfind("check_collisions")) << "one line: " << log;
-    if (c.hit) {
-      EXPECT_EQ(p.get(pr::state), pr::state_removal);
-      EXPECT_EQ(effects().back(), "play_sound 5");
-    } else {
-      EXPECT_EQ(p.get(pr::state), pr::state_flying);
-      EXPECT_TRUE(kit::calls().empty());
+    world::no_environment_projectiles();
+    const std::string line = "check_collisions: projectile image " + std::to_string(c.image);
+    for (int setups = 1; setups <= 2; ++setups) {
+      SCOPED_TRACE(setups);
+      if (setups == 2) kit::call(init_environment_projectiles_start);
+      const Record p = shoot({.col = 3}, kEnemyX, kEnemyY);
+      write32(projectile_image_masks.address(c.image), projectile_image_masks.at(kShotImage).get());
+      for (int call = 1; call <= 3; ++call) {
+        kit::call(check_collisions_start, {1, 0x70000 | kEnemySet, kShot, 0x50000 | c.image});
+        if (call > 1) continue;
+        if (c.hit) {
+          EXPECT_EQ(p.get(pr::state), pr::state_removal);
+          EXPECT_EQ(effects().back(), "play_sound 5");
+        } else {
+          EXPECT_EQ(p.get(pr::state), pr::state_flying);
+          EXPECT_TRUE(kit::calls().empty());
+        }
+      }
+      const std::string log = kit::log_text();
+      EXPECT_EQ(combat_test::occurrences(log, line), c.hit ? 0 : setups) << log;
+      EXPECT_EQ(combat_test::occurrences(log, "check_collisions"), c.hit ? 0 : setups) << "one line a set-up: " << log;
+    }
+    if (!c.hit) {
+      EXPECT_TRUE(kit::calls().empty()) << "skipped at every call";
     }
   }
+}
+
+TEST_F(ProjectileCollisionsTest, ARunAheadPassThatSetsUpAPlayfieldLeavesTheLoggedImagesAlone) {
+  // The pass's set-up and its meeting of the image lie a field ahead; the live run, still on
+  // its playfield, has said the line already.
+  constexpr uint32_t kBadImage = 70;
+  start({.body = rows_of(0xFFFF)});
+  world::no_environment_projectiles();
+  const auto collide = [] {
+    shoot({.col = 3}, kEnemyX, kEnemyY);
+    kit::call(check_collisions_start, {1, kEnemySet, kShot, kBadImage});
+  };
+  collide();
+  set_runahead_pass(1);
+  kit::call(init_environment_projectiles_start);
+  collide();
+  set_runahead_pass(0);
+  collide();
+  EXPECT_EQ(combat_test::occurrences(kit::log_text(), "check_collisions: projectile image 70"), 1) << kit::log_text();
 }
 
 TEST_F(ProjectileCollisionsTest, TheHeroFacingLeftIsTestedMirroredAndHitWhereTheShotIs) {

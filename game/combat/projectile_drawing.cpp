@@ -34,7 +34,7 @@ ROUTINE(draw_projectiles, 0x117D4E, 0x117EE8) {
       cpu.d[0] = read8(cpu.a[0]);
     }
     COUNT(3);
-    if (!image_in_tables(cpu.d[0], "draw_projectiles")) GOTO(0x117EC4);
+    if (!image_in_tables(cpu.d[0], ImageUser::draw_projectiles)) GOTO(0x117EC4);
     cpu.a[0] = projectile_images.at(cpu.d[0]).get();
     // An image the playfield never loaded has no routine: nothing is drawn for it.
     if (cpu.a[0] == 0) GOTO(0x117EC4);

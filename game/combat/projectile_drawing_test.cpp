@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/combat/combat_test_util.h"
 #include "game/testkit/combat_world.h"
 #include "game/testkit/kit.h"
 
@@ -92,7 +93,8 @@ TEST_F(ProjectileDrawingTest, OnlyFlyingVisibleRecordsWithALoadedImageAreDrawn) 
 
 TEST_F(ProjectileDrawingTest, AnImagePastTheTablesIsSkippedWithOneLogLine) {
   // The table holds 66 routines; a list byte past them would call whatever long lies there
-  // (music_file_name first): a routine is planted there to show it is never reached.
+  // (music_file_name first): a routine is planted there to show it is never reached. The image
+  // is logged once however often it is met, and once more after the next playfield's set-up.
   struct Case {
     uint8_t image;
     bool drawn;
@@ -101,19 +103,28 @@ TEST_F(ProjectileDrawingTest, AnImagePastTheTablesIsSkippedWithOneLogLine) {
     SCOPED_TRACE(int(c.image));
     kit::reset();
     start();
+    world::no_environment_projectiles();
     const uint32_t routine = world::projectile_image(65);
     write32(projectile_images.address(c.image), routine);
     world::projectile_image(9);
-    shown(20, 10, 10, world::loose_image_list(0, {c.image, 255}));
-    shown(21, 30, 10, world::loose_image_list(1, {9, 255}));  // drawn after it either way
-    kit::call(draw_projectiles_start, {0});
-    const auto calls = world::image_calls();
-    ASSERT_EQ(calls.size(), c.drawn ? 2u : 1u);
-    EXPECT_EQ(calls.back().image, 9u);
-    const std::string log = kit::log_text();
+    const uint32_t list = world::loose_image_list(0, {c.image, 255});
+    const uint32_t after = world::loose_image_list(1, {9, 255});
     const std::string line = "draw_projectiles: projectile image " + std::to_string(c.image);
-    EXPECT_EQ(log.find(line) != std::string::npos, !c.drawn) << log;
-    EXPECT_EQ(log.find("draw_projectiles"), log.rfind("draw_projectiles")) << "one line: " << log;
+    for (int setups = 1; setups <= 2; ++setups) {
+      SCOPED_TRACE(setups);
+      if (setups == 2) kit::call(init_environment_projectiles_start);
+      shown(20, 10, 10, list);
+      shown(21, 30, 10, after);  // drawn after it either way
+      for (int frame = 1; frame <= 3; ++frame) {
+        kit::call(draw_projectiles_start, {0});
+        const auto calls = world::image_calls();
+        ASSERT_EQ(calls.size(), size_t((setups - 1) * 3 + frame) * (c.drawn ? 2u : 1u));
+        EXPECT_EQ(calls.back().image, 9u);
+      }
+      const std::string log = kit::log_text();
+      EXPECT_EQ(combat_test::occurrences(log, "draw_projectiles"), c.drawn ? 0 : setups) << log;
+      EXPECT_EQ(combat_test::occurrences(log, line), c.drawn ? 0 : setups) << log;
+    }
   }
 }
 

@@ -35,7 +35,8 @@ ROUTINE(check_map, 0x1186A0, 0x118A9C) {
     movem_push(kSaved);
     cpu.a[4] = projectile_table.get() + pr::size * frame_arg(kIndex);
     cpu.a[3] = projectile_type_table.get() + pt::size * shot().get(pr::type);
-    if (!projectiles::image_in_tables(frame_arg(kImage) & 0xFFFF, "check_map")) GOTO(0x118A90);
+    if (!projectiles::image_in_tables(frame_arg(kImage) & 0xFFFF, projectiles::ImageUser::check_map))
+      GOTO(0x118A90);
     cpu.a[0] = projectile_image_masks.at(frame_arg(kImage) & 0xFFFF).get();
     if (Record{cpu.a[0]}.get(mask::weapon_length) == 0) GOTO(0x118A90);
     COUNT(16);

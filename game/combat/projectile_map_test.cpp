@@ -181,6 +181,8 @@ TEST_F(ProjectileMapTest, NoWeaponOrNoReactionPassesEverything) {
 
 TEST_F(ProjectileMapTest, AnImagePastTheMaskTableMeetsNoWallWithOneLogLine) {
   // The table holds 66 masks; past it lies whatever follows, here a mask that meets the wall.
+  // The image is logged once however often it is met, and once more after the next
+  // playfield's set-up.
   struct Case {
     uint32_t image;
     bool stopped;
@@ -189,16 +191,27 @@ TEST_F(ProjectileMapTest, AnImagePastTheMaskTableMeetsNoWallWithOneLogLine) {
     SCOPED_TRACE(c.image);
     kit::reset();
     start({"............", "............", "......#.....", "............"});
+    world::no_environment_projectiles();
     world::projectile_type(2, {.slot_group = 0, .stops_at_walls = 1});
-    const Record p = shot(2, 4, 8);
-    write32(projectile_image_masks.address(c.image), projectile_image_masks.at(kImage).get());
-    kit::call(check_map_start, {kShot, 0x30000 | c.image});
-    const std::string log = kit::log_text();
-    EXPECT_EQ(log.find("check_map: projectile image " + std::to_string(c.image)) != std::string::npos, !c.stopped)
-        << log;
-    EXPECT_EQ(log.find("check_map"), log.rfind("check_map")) << "one line: " << log;
-    EXPECT_EQ(p.get(pr::state), c.stopped ? pr::state_removal : pr::state_flying);
-    EXPECT_EQ(effects().empty(), !c.stopped);
+    const std::string line = "check_map: projectile image " + std::to_string(c.image);
+    for (int setups = 1; setups <= 2; ++setups) {
+      SCOPED_TRACE(setups);
+      if (setups == 2) kit::call(init_environment_projectiles_start);
+      const Record p = shot(2, 4, 8);
+      write32(projectile_image_masks.address(c.image), projectile_image_masks.at(kImage).get());
+      for (int call = 1; call <= 3; ++call) {
+        kit::call(check_map_start, {kShot, 0x30000 | c.image});
+        if (call > 1) continue;
+        EXPECT_EQ(p.get(pr::state), c.stopped ? pr::state_removal : pr::state_flying);
+        EXPECT_EQ(effects().empty(), !c.stopped);
+      }
+      const std::string log = kit::log_text();
+      EXPECT_EQ(combat_test::occurrences(log, line), c.stopped ? 0 : setups) << log;
+      EXPECT_EQ(combat_test::occurrences(log, "check_map"), c.stopped ? 0 : setups) << "one line a set-up: " << log;
+    }
+    if (!c.stopped) {
+      EXPECT_TRUE(effects().empty()) << "skipped at every call";
+    }
   }
 }
 

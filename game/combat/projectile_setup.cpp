@@ -3,6 +3,7 @@
 // and the question whether a hero shot still flies.
 #include "game/combat/projectiles.h"
 #include "game/game_routines.h"
+#include "runtime/core/runahead.h"
 
 namespace {
 using namespace projectiles;
@@ -47,6 +48,9 @@ void copy_shot_image(uint32_t img, uint32_t src) {
 // the bounds' products.
 ROUTINE(init_environment_projectiles, 0x116938, 0x116ACC) {
   BEGIN(init_environment_projectiles)
+    // A new playfield's lists may skip other images: each is logged once again. A run-ahead
+    // pass leaves the live run's record as it is, as it leaves every log-once flag.
+    if (!in_runahead_pass()) forget_skipped_images();
     COUNT(3);
     movem_push(kSetupSaved);
     cpu.d[7] = 0;

@@ -45,16 +45,17 @@ inline bool last_image_step() {
   return true;
 }
 
+// The routines that look a list's image up in the image tables.
+enum class ImageUser : uint8_t { draw_projectiles, check_collisions, check_map };
 // Whether a projectile image number from a list has an entry in the two image tables (the
 // drawing routines and the masks). A list byte past them would read whatever lies beyond and
-// call or compare it: such an image is skipped, as one the playfield never loaded, with a
-// log line naming the routine.
-inline bool image_in_tables(uint32_t image, const char* routine) {
-  static_assert(projectile_images.count == projectile_image_masks.count);
-  if (image < uint32_t(projectile_images.count)) return true;
-  if (LogLevel >= 1) log_line(1, "%s: projectile image %u has no entry in the image tables: skipped", routine, image);
-  return false;
-}
+// call or compare it: such an image is skipped, as one the playfield never loaded. A log line
+// names the routine and the image, once for each pair until forget_skipped_images: the
+// collision checks meet the same image for every enemy in every frame.
+bool image_in_tables(uint32_t image, ImageUser user);
+// Every skipped image may be logged again: the playfield's projectiles are set up anew
+// (init_environment_projectiles), or a test starts.
+void forget_skipped_images();
 
 // The area a drawing routine is given, and that erasing clears: its buffer address.
 inline uint32_t buffer_at(uint32_t offset) { return plane_a_memory.get() + offset; }

@@ -11,7 +11,6 @@ namespace def = enemy_definition;
 namespace spr = sprite_record;
 
 constexpr uint32_t kFirstEnemy = 1;
-constexpr uint32_t kSets = 4;  // image_set_index entries searched
 constexpr uint32_t kImages = loaded_block::entries;
 
 constexpr uint32_t kHelpPlace = 17, kHelpHiddenSlots[] = {5, 10}, kHelpMarkedSlot = 8;
@@ -25,16 +24,6 @@ constexpr uint32_t kLastTypeIndex = 7;
 // The sleep modes of a definition.
 constexpr uint32_t kTimed = 0, kBox = 1, kBoxThenTimed = 2;
 constexpr uint32_t kGateKinds[] = {1, 2};
-
-// Whether the slot's definition has an enemy whose key none of the playfield's sprite sets
-// holds: the set-up took such a slot out of play.
-bool out_for_its_key(uint32_t slot) {
-  const Record d = definition_at(enemy_definition_base.get() + def::size * (slot - 1));
-  if (d.get(def::presence) == 0) return false;
-  for (uint32_t i = 0; i < kSets; ++i)
-    if (image_set_index.at(i).get(image_set_entry::set_number) == uint32_t(d.get(def::set_key))) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -185,12 +174,7 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
     cpu.a[7] += 4;
     if (cpu.d[0] == 0) GOTO(0x1117FC);
     COUNT(8);
-    for (uint32_t slot : kWokenSlots) {
-      // A slot out of play for its unknown key stays out: it has no images of this playfield.
-      if (out_for_its_key(slot)) continue;
-      slot_sleeping.at(slot).set(0);
-      slot_active.at(slot).set(1);
-    }
+    for (uint32_t slot : kWokenSlots) wake_slot(slot);
   LABEL(0x1117FC)
     COUNT(2);
     movem_pop(kD6D7A3A4);

@@ -218,14 +218,17 @@ TEST_F(PathRidersTest, ErasingPutsBackWhatActiveSlotsHold) {
 
 TEST_F(PathRidersTest, ClimbingTheColumnsAndErasingThePathsReplay) {
   // Three riders at the foot or the top of a column: up the one ahead, down the one ahead,
-  // down the one below; then two riders lay their paths and the continue erases them.
-  kit::replay([] {
+  // down the one below; then two riders lay paths that come to cross, and the continue puts
+  // back what each saved.
+  std::vector<uint8_t> original;
+  kit::replay([&original] {
     std::vector<std::string> rows = blank(40, 16);
     for (int32_t r = 1; r <= 5; ++r) rows[size_t(r)][9] = r % 2 ? 'a' : 'b';
     for (int32_t r = 7; r <= 12; ++r) rows[size_t(r)][21] = 'a';
     for (int32_t r = 7; r <= 11; ++r) rows[size_t(r)][30] = 'b';
     run(rows, 14, 2, 38, 'a');
     draw(rows, true);
+    original = map_bytes();
     world::sprite_set(0, 7);
     world::place_enemy(5, {.move_type = 5, .x = 8, .y = 6, .facing = 2});
     world::place_enemy(6, {.move_type = 5, .x = 20, .y = 6, .facing = 2});
@@ -241,10 +244,18 @@ TEST_F(PathRidersTest, ClimbingTheColumnsAndErasingThePathsReplay) {
       for (uint32_t slot : {2u, 11u}) kit::call(move_type_5_start, {slot});
     kit::call(erase_riding_paths_start);
   });
-  // What the straight run shows: each rider at the column's far end, and the paths gone.
+  // What the straight run shows: each rider at the column's far end.
   EXPECT_EQ(y_of(5), 1);
   EXPECT_EQ(y_of(6), 12);
   EXPECT_EQ(y_of(7), 11);
+  // Slot 2 walks right from 10 to 16 (its path x - 8 to x + 3), slot 11 left from 26 to 20
+  // (x - 3 to x + 8), both in row 13. Their paths meet from the fifth frame: slot 11 saves
+  // slot 2's block 18, and in the sixth slot 2 saves slot 11's block 19 and slot 11 its blocks
+  // 17 and 18. The erase puts back, slot 2 first, what each saved last: the ground everywhere
+  // but blocks 17 and 18, which stay 3.
+  std::vector<uint8_t> want = original;
+  for (int32_t x : {17, 18}) want[size_t(13 * 40 + x)] = 3;
+  EXPECT_EQ(map_bytes(), want);
 }
 
 }  // namespace

@@ -66,6 +66,27 @@ inline void take_out_of_play(uint32_t slot) {
   slot_active.at(slot).set(0);
 }
 
+// The sprite sets a definition's key is looked for in: image_set_index's entries.
+inline constexpr uint32_t kSets = 4;
+// Whether the slot's definition has an enemy whose key none of the playfield's sprite sets
+// holds: the set-up took such a slot out of play, and no wake may bring it back, for its image
+// pointers are an earlier playfield's.
+inline bool out_for_its_key(uint32_t slot) {
+  const Record d = definition_of(slot);
+  if (d.get(enemy_definition::presence) == 0) return false;
+  for (uint32_t i = 0; i < kSets; ++i)
+    if (image_set_index.at(i).get(image_set_entry::set_number) == uint32_t(d.get(enemy_definition::set_key)))
+      return false;
+  return true;
+}
+// A sleeping or removed slot woken into play, by place 45's set-up or its scene's request; one
+// out for its key stays out.
+inline void wake_slot(uint32_t slot) {
+  if (out_for_its_key(slot)) return;
+  slot_sleeping.at(slot).set(0);
+  slot_active.at(slot).set(1);
+}
+
 // A macro number the slot can play: 1-50. Anything past the table would read beyond it.
 inline bool playable_macro(uint32_t number) { return number != 0 && number <= kMacros; }
 // The first word of macro n in macro_table, n - 1 taken as a byte.

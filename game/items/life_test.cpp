@@ -14,7 +14,10 @@
 namespace {
 
 struct LifeTest : kit::Test {
-  void TearDown() override { set_invincible(0); }
+  void TearDown() override {
+    set_invincible(0);
+    kit::Test::TearDown();
+  }
 };
 
 int32_t counter() { return int32_t(damage_counters.at(0).get()); }

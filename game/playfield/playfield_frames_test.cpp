@@ -6,6 +6,7 @@
 
 #include "game/playfield/playfield_loop_fixture.h"
 #include "game/testkit/kit.h"
+#include "game/testkit/slot_world.h"
 
 namespace {
 using PlayfieldFrameTest = kit::Test;
@@ -312,6 +313,52 @@ TEST_F(PlayfieldFrameTest, ScriptedFramesStraightAndWithYields) {
       c.arrange();
       EXPECT_EQ(play_fixture::play(c.resumed), c.result);
       c.check();
+    });
+  }
+}
+
+TEST_F(PlayfieldFrameTest, TheSceneWakesSlots4And5ButNotOneOutForItsKey) {
+  // A scene queued with the wake request plays in the first frame of a resumed play. A slot
+  // whose key no sprite set holds was taken out of play by the set-up; the others sleep.
+  constexpr int16_t kKnown = 7, kUnknown = 5;
+  enum Slot { kNone, kKnownKey, kUnknownKey };
+  const struct {
+    const char* what;
+    Slot slot4, slot5;
+  } cases[] = {
+      {"both keys known", kKnownKey, kKnownKey},
+      {"slot 4's key unknown", kUnknownKey, kKnownKey},
+      {"slot 5's key unknown", kKnownKey, kUnknownKey},
+      {"both keys unknown", kUnknownKey, kUnknownKey},
+      {"no enemy in slot 5", kKnownKey, kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Slot slots[] = {c.slot4, c.slot5};
+    kit::replay([&slots] {
+      play_fixture::stand_in_callees();
+      play_fixture::prepare();
+      world::sprite_set(0, kKnown);
+      for (uint32_t slot : {4u, 5u}) {
+        const Slot kind = slots[slot - 4];
+        world::define_enemy(slot, {.type = 6, .set_key = kind == kUnknownKey ? kUnknown : kKnown,
+                                   .presence = uint16_t(kind == kNone ? 0 : 1)});
+        slot_sleeping.at(slot).set(kind == kUnknownKey ? 0 : 1);
+      }
+      current_anim.set(29);
+      wake_slots_flag.set(1);
+      kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
+      EXPECT_EQ(play_fixture::play(1), kStopped);
+      EXPECT_EQ(frame_of_call(play_animation_start), 1);
+      for (uint32_t slot : {4u, 5u}) {
+        const bool out = slots[slot - 4] == kUnknownKey;
+        EXPECT_EQ(slot_active.at(slot).get(), out ? 0u : 1u) << slot;
+        EXPECT_EQ(slot_sleeping.at(slot).get(), 0u) << slot;
+        if (out) {
+          EXPECT_EQ(slot_drawn.at(slot).get(), 0u) << slot << " is never drawn";
+        }
+      }
+      EXPECT_EQ(wake_slots_flag.get(), 0u);
     });
   }
 }

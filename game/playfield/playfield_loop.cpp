@@ -4,6 +4,7 @@
 // erasing the other page for the next frame, until the hero leaves, dies, the game is won or
 // the play is stopped.
 #include "game/common/steps.h"
+#include "game/enemies/setup_steps.h"
 #include "game/game_routines.h"
 #include "game/playfield/playfield_loop_steps.h"
 
@@ -802,10 +803,8 @@ ROUTINE(drop_sprite, 0x1098AE, 0x10A6AE) {
     COUNT(2);
     if (wake_slots_flag.get() != 0) {
       COUNT(5);
-      for (uint32_t slot : {4u, 5u}) {
-        slot_sleeping.at(slot).set(0);
-        slot_active.at(slot).set(1);
-      }
+      // Slots 4 and 5, but not one the set-up took out of play for its key.
+      for (uint32_t slot : {4u, 5u}) enemy_setup::wake_slot(slot);
       wake_slots_flag.set(0);
     }
   LABEL(0x10A3A0)

@@ -2,11 +2,13 @@
 // start-up, and calls into it that check what every routine must keep.
 //
 // kit::reset() starts from harness::reset and then sets up, in this order:
-//   - a private save folder and log for the test (kit::log_text() reads the log);
+//   - a save folder and log of the machine's own (kit::log_text() reads the log): a new folder
+//     under TempDir() at every reset, named after the test and unique to it, removed by finish;
 //   - the OS tables, the CD file manager, the pointer (at rest in the centre, no button) and
 //     the audio driver, as at start-up;
 //   - the time base with its real periods (a field every 66,666 units, a sector every
 //     53,333), the field clock on and the frame clock off;
+//   - the game's log-once records forgotten (the skipped projectile images);
 //   - the game's data area: A5 and expected_a5 at its middle, A7 at its top;
 //   - process 1 current with the library's intercept in place: routine signal_trampoline,
 //     data A5, and lib_signal_handler = signal_handler (0x101CDA). When no routine is

@@ -2,10 +2,15 @@
 // register check and the time limit, and idling.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "game/combat/projectiles.h"
 #include "game/globals.h"
 #include "game/testkit/kit_state.h"
 #include "runtime/cdrtos/cdfm.h"
@@ -295,10 +300,15 @@ void reset() {
   std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "kit";
   for (char& c : name)
     if (c == '/') c = '_';
-  s.folder = std::filesystem::path(::testing::TempDir()) / ("kit_" + name);
+  // A folder of this machine's own, named after the test: two runs of one test with the same
+  // TEST_TMPDIR (two ctest runs on one build tree, or a program run by hand with the tree's)
+  // never share their NVRAM files.
+  const std::filesystem::path base = ::testing::TempDir();
   std::error_code ec;
-  std::filesystem::remove_all(s.folder, ec);
-  std::filesystem::create_directories(s.folder, ec);
+  std::filesystem::create_directories(base, ec);
+  std::string folder = (base / ("kit_" + name + "_XXXXXX")).string();
+  if (!mkdtemp(folder.data())) ADD_FAILURE() << "no scratch folder " << folder << ": " << std::strerror(errno);
+  s.folder = folder;
   run_options.save_folder = s.folder.string();
   s.log_path = (s.folder / "log.txt").string();
   log_open(s.log_path);
@@ -314,6 +324,8 @@ void reset() {
   ::pointer_input = ::PointerInput{};
   audio_init();
   timer_init();
+  // The game's own log-once records, so that no test depends on the ones before it.
+  projectiles::forget_skipped_images();
 
   s.mode = Mode::straight;
   s.period = 0;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "game/testkit/kit.h"
 #include "game/testkit/kit_test_util.h"
+#include "runtime/core/run_options.h"
 #include "runtime/media/pointer.h"
 
 DECLARE_ROUTINE(changes_d3, 0xF1100);
@@ -124,6 +127,23 @@ TEST_F(MachineTest, AFreshMachinesPointerIsAtRest) {
   EXPECT_EQ(pointer_state.last_button1, 0);
   EXPECT_EQ(pointer_state.x, 384);
   EXPECT_EQ(pointer_state.y, 240);
+}
+
+// Every machine has a save folder of its own under the run's scratch folder, gone with the
+// machine. The ctest entry test_kit_folder runs this twice with one TEST_TMPDIR and checks
+// that the two runs' folders differ and are gone once each run has ended.
+TEST_F(MachineTest, ASaveFolderOfItsOwnGoneWithTheMachine) {
+  const std::string first = run_options.save_folder;
+  ASSERT_TRUE(std::filesystem::is_directory(first)) << first;
+  EXPECT_EQ(first.rfind(::testing::TempDir(), 0), 0u) << first << " lies outside " << ::testing::TempDir();
+  EXPECT_NE(first.find("kit_MachineTest_ASaveFolderOfItsOwnGoneWithTheMachine"), std::string::npos) << first;
+  std::cout << "kit folder: " << first << "\n";
+  kit::reset();
+  const std::string second = run_options.save_folder;
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(std::filesystem::exists(first)) << first;
+  EXPECT_TRUE(std::filesystem::is_directory(second)) << second;
+  std::cout << "kit folder: " << second << "\n";
 }
 
 }  // namespace

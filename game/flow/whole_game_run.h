@@ -165,6 +165,23 @@ int32_t text_width(const std::string& text);
 // background elsewhere, its gap column background), or '?' where none is.
 GlyphsSeen glyphs_at(uint32_t picture, int32_t left, int32_t right, int32_t y, uint8_t background);
 
+// ---- the shooters' shots ----------------------------------------------------------------------------
+
+// A shooter's shots as the playfield's set-up prepared them: the lists of its set's type (its
+// set + 1) to their end marks, and what the projectile image tables hold for its set's first
+// shot image, beside the shooter's last image and that image's mask record.
+struct ShotImagesSeen {
+  uint32_t type = 0, image = 0;
+  std::vector<uint8_t> left, right;
+  uint32_t picture = 0, mask = 0, shooter_picture = 0, shooter_mask = 0;
+  uint32_t weapon_point = 0, weapon_length = 0;  // of the record the mask entry gives
+  bool operator==(const ShotImagesSeen&) const = default;
+};
+ShotImagesSeen shot_images_of(uint32_t slot);
+// The disc's shooters have the shot-image word 1: one image, the shooter's last (the walker
+// set's shot), in both lists, with the shot's weapon line.
+void expect_shooter_shots(const ShotImagesSeen& s);
+
 // ---- the game state -----------------------------------------------------------------------------
 
 // What a saved game holds, and what the game shows of it.

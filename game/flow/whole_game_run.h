@@ -106,7 +106,9 @@ inline constexpr uint32_t kProcessExit = 0xFFFD0;
 inline constexpr char kModuleName[] = "vaskerel";
 kit::Outcome run_game_from_start(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
 
-// Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
+// Nothing stood in for, and the run ended where the scenario ends, not in a fatal error; its log
+// names no unrecompiled code, no shooter without room for its shots and no image a list names
+// past the image tables.
 void expect_whole(const kit::Outcome& o, uint32_t end);
 
 // A scenario replayed (straight, then with yields at the period the end-to-end runs use): each

@@ -265,6 +265,10 @@ void expect_whole(const kit::Outcome& o, uint32_t end) {
   EXPECT_TRUE(o.ended) << "the run did not reach " << kit::routine_name(end);
   EXPECT_EQ(o.ended_in, end);
   EXPECT_EQ(kit::log_text().find("unrecompiled"), std::string::npos);
+  // Every shooter of the disc had room for its shots, and every list named an image the tables
+  // hold.
+  EXPECT_EQ(kit::log_text().find("has no room for its shots"), std::string::npos);
+  EXPECT_EQ(kit::log_text().find("has no entry in the image tables"), std::string::npos);
 }
 
 // ---- the field ----------------------------------------------------------------------------------

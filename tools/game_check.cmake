@@ -3,10 +3,11 @@
 #   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
 #             where the cursor walks onto place 1 and picks it, and its playfield, where the
 #             hero's sword fells the walker and the hero walks and thrusts again: the exit
-#             status, the log, the place's playfield and music in the trace of the plays, the
-#             frames of the intro, the title, the menu, the sequence, the map and the playfield
-#             (the title's, the map's, the hero's and the walker's colours where they belong),
-#             and the title's and the map's music in the WAV dump (read back by sox);
+#             status, the log (and no shots' fault in it), the place's playfield and music in
+#             the trace of the plays, the frames of the intro, the title, the menu, the sequence,
+#             the map and the playfield (the title's, the map's, the hero's and the walker's
+#             colours where they belong), and the title's and the map's music in the WAV dump
+#             (read back by sox);
 #   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
 #             room) and picks it, and its playfield, where the hero walks right to the far
 #             edge and back: the frames show the picture's marker where the window puts it;
@@ -19,7 +20,7 @@
 #   exit      place 1 left by its exit (the walker, the ledge, the column, the bombed block):
 #             room 0 loaded without the area data and played for 900 fields, until its walkers
 #             have woken and fought, natively and with run-ahead, to the same frames and sound
-#             and exit status 0.
+#             and exit status 0, with no shots' fault in the logs.
 set(fields 1100)
 get_filename_component(name ${PLAYER} NAME)
 
@@ -99,6 +100,16 @@ function(expect_colour field x y what)
   endforeach()
 endfunction()
 
+# expect_clean_shots(FOLDER LOG): no shooter of the disc without room for its shots, and no image
+# list naming an image past the projectile image tables.
+function(expect_clean_shots folder log)
+  foreach(line "has no room for its shots" "has no entry in the image tables")
+    if(log MATCHES "${line}")
+      message(FATAL_ERROR "${folder}: the log has '${line}':\n${log}")
+    endif()
+  endforeach()
+endfunction()
+
 if(CHECK STREQUAL "run")
   run(run out --dump 60 --wav ${WORK}/run/game.wav --script ${SCRIPT})
   file(READ ${WORK}/run/saves_hd/quarnel.log log)
@@ -109,6 +120,7 @@ if(CHECK STREQUAL "run")
       message(FATAL_ERROR "the log lacks '${line}':\n${log}")
     endif()
   endforeach()
+  expect_clean_shots(run "${log}")
   # The place the map's choice led to, by the runtime's trace of the plays: the playfield of
   # place 1, room 1, loaded in its two records from sector 393 of the world file (room n's start
   # at 201 + 192 n), then its room's music, room n's track from sector n / 8 * 9000 + n % 8 of
@@ -294,6 +306,7 @@ elseif(CHECK STREQUAL "exit")
     if(log MATCHES "FATAL" OR NOT log MATCHES "reached ${fields} fields, exiting")
       message(FATAL_ERROR "--${mode}: the run did not play ${fields} fields without a fatal error:\n${log}")
     endif()
+    expect_clean_shots(${mode} "${log}")
   endforeach()
   file(GLOB frames RELATIVE ${WORK}/no-runahead/saves_hd ${WORK}/no-runahead/saves_hd/frame_*.bmp)
   list(LENGTH frames count)

@@ -27,7 +27,8 @@ constexpr uint32_t kWalkMacro = 1, kAttackMacro = 2, kDepartureMacro = 3;
 // enemy's box (47-67), which it follows down to y 57, and 40 cells ahead, which it walks
 // until the hero is in the box. It attacks in place twice, then flies off to the right.
 void set_up() {
-  // Kind byte 3 to kind C, the others as the game has them.
+  // Kind byte 3 to kind C, the others to A, B, D, E, F and the end of a slot, as the combat
+  // tests' own table gives them (the module's table is the module's data).
   kit::put_switch_table(ec::kKindTable, ec::kKindTableBase,
                         {ec::kKindAEntry, ec::kKindBEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry,
                          ec::kKindFEntry, ec::kEndOfSlot});

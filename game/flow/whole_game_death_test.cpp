@@ -27,8 +27,8 @@ using WholeGameDeath = kit::Test;
 constexpr uint32_t kDeathLoopDraw = 0x10943A;
 // The return point of the hero's hurt by a touch (not by a projectile).
 constexpr uint32_t kContactHit = 0x1074B4;
-// The shooter's projectile type: its image set's (the first) plus one.
-constexpr uint32_t kShooterShots = 2;
+// The shooter's projectile type: its image set's (the first) plus one; and its slot.
+constexpr uint32_t kShooterShotType = 2, kShooterSlot = 3;
 
 // The plane A page on show, and a byte of it.
 uint32_t shown_page() { return plane_a_memory.get() + plane_a_selector.get() * 99840 + 32; }
@@ -45,6 +45,7 @@ struct DeathSeen {
   std::vector<std::vector<uint32_t>> strike_args;
   std::vector<int32_t> strike_reach_x, strike_reach_y;
   int shots = 0;             // the third walker's shots in the run
+  ShotImagesSeen shot_images;  // as its first shot was fired
   int shots_by_death = 0;    // and those by the time the hero died
   // The frames of play (enemy combat passes) counted from the first: the lunger's lunges, the
   // stalker's strikes, the shooter's shots, and the last frame before the death screen.
@@ -109,8 +110,10 @@ kit::Outcome death_run(bool press) {
     return none();
   });
   kit::spy(init_projectile_start).args(1).copies([](const kit::Call& c) {
-    death.shots += c.args[0] == kShooterShots;
-    if (c.args[0] == kShooterShots) death.shot_frames.push_back(death.frame);
+    death.shots += c.args[0] == kShooterShotType;
+    if (c.args[0] != kShooterShotType) return none();
+    death.shot_frames.push_back(death.frame);
+    if (death.shots == 1) death.shot_images = shot_images_of(kShooterSlot);
     return none();
   });
   kit::spy(init_death_start).copies([](const kit::Call&) {
@@ -217,6 +220,9 @@ void expect_the_stalker_came(const DeathSeen& d) {
     EXPECT_LE(std::abs(d.strike_reach_y[k] - 7), 12) << "strike " << k;
   }
   EXPECT_EQ(d.shots_by_death, 2) << "the third walker shot at the hero";
+  // Its shots show the walker set's shot, as the room's set-up prepared them for a shooter.
+  EXPECT_EQ(d.shot_images.type, kShooterShotType);
+  expect_shooter_shots(d.shot_images);
   EXPECT_EQ(d.shots, d.shots_by_death) << "and not again once it was asleep for the next play";
   // The same, frame by frame from W.
   ASSERT_FALSE(d.lunge_frames.empty());

@@ -1,6 +1,6 @@
-// The whole game on the scenario disc: the sword's sound mixed into the room's music, and the
-// hero's slide down a slope and its jump off a column. Each scenario runs straight and with
-// yields and must end the same way.
+// The whole game on the scenario disc: the sword's sound mixed into the room's music, the hero's
+// slide down a slope and its jump off a column, bread laid in a walker's way and a bomb that
+// goes off on the ground. Each scenario runs straight and with yields and must end the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,11 +256,13 @@ struct BreadFrame {
   int32_t tool_x = 0, tool_y = 0, bread_x = 0, bread_y = 0;
   bool operator==(const BreadFrame&) const = default;
 };
-// Where the loaf came down: the thrown projectile as the last map test before the landing found
-// it (its place, its fall), and init_bread's arguments.
+// Where a thrown thing came down: the projectile as the last map test before the landing found
+// it (its place, its fall), the arguments of the routine that laid it (init_bread, init_bomb)
+// and the frame (the tools' updates so far).
 struct Landing {
   int32_t shot_x = 0, shot_y = 0, speed_y = 0, scroll_x = 0, scroll_y = 0;
   int32_t x = 0, y = 0;
+  int frame = 0;
   bool operator==(const Landing&) const = default;
 };
 // The kind-C walker's test of its engagement box: the box as the call passes it, the walker's
@@ -291,59 +293,94 @@ struct BreadSeen {
 };
 BreadSeen bread;
 Landing landing;
-int64_t bread_press = -1;
+int64_t throw_press = -1;
 
-int bread_tool() {
+// The tool slot of the tool with this id lying on the playfield, -1 when none.
+int tool_with_id(uint32_t id) {
   for (uint32_t n = 0; n < playfield_tools.count; ++n)
-    if (playfield_tools.at(n).get(tool_slot::id) == kBreadId) return int(n);
+    if (playfield_tools.at(n).get(tool_slot::id) == id) return int(n);
   return -1;
+}
+int bread_tool() { return tool_with_id(kBreadId); }
+
+// A throw: steps left off the door, a turn right, then in frame kThrowFrame the item chosen (as
+// the subscreen would leave it, by `choose`) and button 2 held for four fields. True while the
+// press lasts.
+constexpr int kThrowFrame = 14;
+bool throw_input(int64_t field, PointerInput& in, void (*choose)()) {
+  const int frame = kit::call_count(update_tools_start);
+  if (throw_press >= 0 && field - throw_press < 4) {
+    in.button2 = 1;
+    return true;
+  }
+  if (frame >= 2 && frame < 8) in.dx = -4;
+  if (frame >= 10 && frame < 11) in.dx = 4;
+  if (frame == kThrowFrame && throw_press < 0) {
+    choose();
+    throw_press = field;
+    in.button2 = 1;
+  }
+  return false;
+}
+
+// Where a thrown projectile of `type` comes down, as laid by the routine at `lay` (x, y).
+void watch_the_landing(uint32_t type, uint32_t lay, std::vector<Landing>& landings) {
+  kit::spy(check_map_start).args(2).copies([type](const kit::Call& c) {
+    const Record p{projectile_table.get() + projectile_record::size * c.args[0]};
+    if (p.get(projectile_record::type) != type) return none();
+    landing = {p.get(projectile_record::screen_x), p.get(projectile_record::screen_y),
+               p.get(projectile_record::speed_y), int32_t(scroll_x.get()), int32_t(scroll_y.get()), 0, 0, 0};
+    return none();
+  });
+  kit::spy(lay).args(2).copies([&landings](const kit::Call& c) {
+    Landing l = landing;
+    l.x = int32_t(c.args[0]);
+    l.y = int32_t(c.args[1]);
+    l.frame = kit::call_count(update_tools_start);
+    landings.push_back(l);
+    return none();
+  });
+}
+
+// The landing on the bread's ground: falling, the ground within the four rows under its line and
+// under its columns; laid one column right of where it fell and one row above the ground, less
+// the line's row.
+void expect_landed_on_the_ground(const Landing& l) {
+  const int32_t top = l.shot_y + int32_t(disc::kShotRow), dy = disc::kBreadGround.row - top;
+  EXPECT_GE(l.speed_y, 0) << "it was falling";
+  EXPECT_GE(dy, 0);
+  EXPECT_LE(dy, 3) << "the ground lies in its four rows";
+  const int32_t first = l.shot_x + int32_t(disc::kShotColumn);
+  EXPECT_GE(first + int32_t(disc::kShotLength) - 1, disc::kBreadGround.left);
+  EXPECT_LE(first, disc::kBreadGround.right);
+  EXPECT_EQ(l.x, l.shot_x + l.scroll_x + 1);
+  EXPECT_EQ(l.y, l.shot_y + dy + l.scroll_y - 1);
 }
 
 PointerInput throw_bread(int64_t field, int64_t) {
   PointerInput in{};
-  const int frame = kit::call_count(update_tools_start);
-  if (bread_press >= 0 && field - bread_press < 4) {
-    in.button2 = 1;
+  if (throw_input(field, in, [] {
+        item_quantities.at(kBread).set(1);  // as a bought loaf would leave it
+        selected_item.set(kBread);
+        bread.breads_before = 1;
+        bread.thrown_at = kThrowFrame;
+      }))
     return in;
-  }
-  if (frame >= 2 && frame < 8) in.dx = -4;
-  if (frame >= 10 && frame < 11) in.dx = 4;
-  if (frame == 14 && bread.thrown_at < 0) {
-    item_quantities.at(kBread).set(1);  // as a bought loaf would leave it, chosen in the subscreen
-    selected_item.set(kBread);
-    bread.breads_before = 1;
-    bread.thrown_at = frame;
-    bread_press = field;
-    in.button2 = 1;
-  }
-  if (frame >= 20 && hero_x() > kFarLeft) in.dx = -4;
+  if (kit::call_count(update_tools_start) >= 20 && hero_x() > kFarLeft) in.dx = -4;
   return in;
 }
 
 kit::Outcome bread_for_the_walker() {
   bread = BreadSeen{};
   landing = Landing{};
-  bread_press = -1;
+  throw_press = -1;
   const kit::Outcome o = run_game_until(update_tools_start, [] {
     player.goal = disc::kPlaces[0];
     player.in_place = throw_bread;
     additions.more_enemies = true;
     additions.bread_ground = true;
     kit::spy(play_sound_start).args(1);
-    kit::spy(check_map_start).args(2).copies([](const kit::Call& c) {
-      const Record p{projectile_table.get() + projectile_record::size * c.args[0]};
-      if (p.get(projectile_record::type) != kBread) return none();
-      landing = {p.get(projectile_record::screen_x), p.get(projectile_record::screen_y),
-                 p.get(projectile_record::speed_y), int32_t(scroll_x.get()), int32_t(scroll_y.get()), 0, 0};
-      return none();
-    });
-    kit::spy(init_bread_start).args(2).copies([](const kit::Call& c) {
-      Landing l = landing;
-      l.x = int32_t(c.args[0]);
-      l.y = int32_t(c.args[1]);
-      bread.landings.push_back(l);
-      return none();
-    });
+    watch_the_landing(kBread, init_bread_start, bread.landings);
     kit::spy(check_combat_box_start).args(4).copies([](const kit::Call& c) {
       const uint32_t definition = enemy_definition_base.get() + (disc::kKindCSlot - 1) * enemy_definition::size;
       if (c.args[2] != disc::kKindCSlot || c.args[0] != definition + enemy_definition::kind_c::engage_box)
@@ -418,15 +455,7 @@ void expect_bread_laid(const BreadSeen& b) {
 void expect_bread_landed(const BreadSeen& b) {
   ASSERT_EQ(b.landings.size(), 1u) << "one loaf came down";
   const Landing& l = b.landings[0];
-  const int32_t top = l.shot_y + int32_t(disc::kShotRow), dy = disc::kBreadGround.row - top;
-  EXPECT_GE(l.speed_y, 0) << "it was falling";
-  EXPECT_GE(dy, 0);
-  EXPECT_LE(dy, 3) << "the ground lies in its four rows";
-  const int32_t first = l.shot_x + int32_t(disc::kShotColumn);
-  EXPECT_GE(first + int32_t(disc::kShotLength) - 1, disc::kBreadGround.left);
-  EXPECT_LE(first, disc::kBreadGround.right);
-  EXPECT_EQ(l.x, l.shot_x + l.scroll_x + 1);
-  EXPECT_EQ(l.y, l.shot_y + dy + l.scroll_y - 1);
+  expect_landed_on_the_ground(l);
   // The bread lies there.
   size_t laid = 0;
   while (laid < b.frames.size() && b.frames[laid].timer == 0) ++laid;
@@ -489,7 +518,127 @@ TEST_F(WholeGameMoves, BreadIsLaidAndGoesAwayReplay) {
   });
 }
 
+// ---- a bomb on the bread's ground -------------------------------------------------------------------
+
+// Room 0 with the bread's ground: the hero steps left off the door, turns right and throws a bomb
+// (item 7; a new game has some) towards the ground, and stands there. The bomb comes down on the
+// ground and lies lit, a tool of kind 6 whose timer runs from 32; as the tools' update counts it
+// to 1 the bomb goes off: sound 8, and the blast at its place + (2, 2) with eight fragments.
+constexpr uint32_t kBombs = 7, kBombType = 25, kBombKind = 6, kBombId = 106, kBombTimer = 32;
+constexpr uint32_t kFragmentType = 26, kBombSound = 8;
+constexpr int kBombFrames = 80;
+
+struct BombFrame {
+  int frame = 0;  // the tools' update it was seen at, as it began
+  uint32_t timer = 0, kind = 0, lit = 0;
+  int32_t x = 0, y = 0;
+  bool operator==(const BombFrame&) const = default;
+};
+struct BombSeen {
+  uint32_t bombs_before = 0, bombs_after = 0;
+  std::vector<Landing> landings;  // init_bomb's, with the bomb's last map test before it
+  std::vector<int> exploded_frames;
+  std::vector<BombFrame> frames;                 // every update that found the bomb lying
+  std::vector<std::vector<uint32_t>> fragments;  // the blast's init_projectile arguments
+  std::vector<uint32_t> explosion_sounds;        // explode_bomb's
+  uint32_t lit_after = 0;
+  bool operator==(const BombSeen&) const = default;
+};
+BombSeen bomb;
+
+PointerInput throw_bomb(int64_t field, int64_t) {
+  PointerInput in{};
+  throw_input(field, in, [] {
+    selected_item.set(kBombs);
+    bomb.bombs_before = item_quantities.at(kBombs).get();
+  });
+  return in;
+}
+
+kit::Outcome bomb_on_the_ground() {
+  bomb = BombSeen{};
+  landing = Landing{};
+  throw_press = -1;
+  const kit::Outcome o = run_game_until(update_tools_start, [] {
+    player.goal = disc::kPlaces[0];
+    player.in_place = throw_bomb;
+    additions.bread_ground = true;
+    watch_the_landing(kBombType, init_bomb_start, bomb.landings);
+    kit::spy(update_tools_start).copies([](const kit::Call& c) {
+      if (const int t = tool_with_id(kBombId); t >= 0) {
+        const Record r = playfield_tools.at(uint32_t(t));
+        bomb.frames.push_back({c.number, r.get(tool_slot::timer), r.get(tool_slot::kind), bomb_active.get(),
+                               r.get(tool_slot::x), r.get(tool_slot::y)});
+      }
+      return none();
+    });
+    kit::spy(explode_bomb_start).args(1).copies([](const kit::Call&) {
+      bomb.exploded_frames.push_back(kit::call_count(update_tools_start));
+      return none();
+    });
+    kit::spy(init_projectile_start).args(11).copies([](const kit::Call& c) {
+      if (c.return_address >= init_bomb_hit_start && c.return_address < light_lantern_start) bomb.fragments.push_back(c.args);
+      return none();
+    });
+    kit::spy(play_sound_start).args(1).copies([](const kit::Call& c) {
+      if (c.return_address >= explode_bomb_start && c.return_address < init_bomb_hit_start)
+        bomb.explosion_sounds.push_back(c.args[0]);
+      return none();
+    });
+  }, kBombFrames);
+  bomb.bombs_after = item_quantities.at(kBombs).get();
+  bomb.lit_after = bomb_active.get();
+  return o;
+}
+
+void expect_bomb_went_off(const BombSeen& b) {
+  // The throw used a bomb up.
+  EXPECT_GT(b.bombs_before, 0u);
+  EXPECT_EQ(b.bombs_after, b.bombs_before - 1);
+  // It came down falling on the ground, within the four rows under its line, and lies one
+  // column right of where it fell and one row above the ground, less the line's row.
+  ASSERT_EQ(b.landings.size(), 1u) << "one bomb came down";
+  const Landing& l = b.landings[0];
+  expect_landed_on_the_ground(l);
+  // From the next update on it lay lit where it came down, its timer from 32 down one an update;
+  // the update that counted it to 1 set it off.
+  ASSERT_EQ(b.frames.size(), size_t(kBombTimer - 1)) << "32 down to 2 as each update began";
+  for (size_t k = 0; k < b.frames.size(); ++k) {
+    const BombFrame& f = b.frames[k];
+    SCOPED_TRACE(f.frame);
+    EXPECT_EQ(f.frame, l.frame + 1 + int(k));
+    EXPECT_EQ(f.timer, kBombTimer - k);
+    EXPECT_EQ(f.kind, kBombKind);
+    EXPECT_EQ(f.lit, 1u);
+    EXPECT_EQ(f.x, l.x);
+    EXPECT_EQ(f.y, l.y);
+  }
+  EXPECT_EQ(b.exploded_frames, std::vector<int>{b.frames.back().frame});
+  EXPECT_EQ(b.exploded_frames[0] - l.frame, int(kBombTimer) - 1) << "31 frames after it was laid";
+  // The blast: sound 8, then, its centre at the bomb's place + (2, 2), eight fragments of the
+  // hit effect's type from 4 left and 3 up of it, each its own way, for 9 frames and harmless.
+  EXPECT_EQ(b.explosion_sounds, std::vector<uint32_t>{kBombSound});
+  const int32_t cx = l.x + 2, cy = l.y + 2;
+  const int32_t ways[8][2] = {{0, -48}, {-32, -32}, {32, -32}, {-48, 0}, {48, 0}, {0, 48}, {-32, 32}, {32, 32}};
+  ASSERT_EQ(b.fragments.size(), 8u);
+  for (size_t k = 0; k < 8; ++k)
+    EXPECT_EQ(b.fragments[k], (std::vector<uint32_t>{kFragmentType, uint32_t(cx - 4), uint32_t(cy - 3), uint32_t(ways[k][0]),
+                                                     uint32_t(ways[k][1]), 0, 1, 0, 0, 9, 0}))
+        << "fragment " << k;
+  EXPECT_EQ(b.lit_after, 0u) << "no bomb lit";
+  EXPECT_EQ(tool_with_id(kBombId), -1) << "and none lying";
+}
+
+TEST_F(WholeGameMoves, ABombComesDownOnTheGroundAndGoesOff) {
+  expect_whole(bomb_on_the_ground(), update_tools_start);
+  expect_bomb_went_off(bomb);
+}
+
+TEST_F(WholeGameMoves, ABombComesDownOnTheGroundAndGoesOffReplay) {
+  expect_same_replayed<BombSeen>(bomb_on_the_ground, update_tools_start, bomb, expect_bomb_went_off);
+}
+
 const Scenario kReached[] = {Scenario([] { the_swords_sound(); }), Scenario([] { slide_and_jump_off(); }),
-                             Scenario([] { bread_for_the_walker(); })};
+                             Scenario([] { bread_for_the_walker(); }), Scenario([] { bomb_on_the_ground(); })};
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -309,25 +310,45 @@ struct Use {
   int32_t rubies = -1;  // the rubies made this many first (-1: as they are)
 };
 constexpr uint32_t kBeamSword = 24, kRubies = 21;
-// The sword, the beam, a throw, the glove, the lamp, the big jump, the protection, the rope,
-// and the glove again with too few rubies.
-constexpr Use kUses[] = {{8, -2, 0},     {25, -1, 1}, {35, 3, 3},  {40, 5, 1},    {55, 0, 1},
-                         {70, 13, 1},    {82, 9, 1, 20}, {100, 8, 1}, {130, 5, 1, 4}};
+// The sword, the beam, a throw, the glove, the lamp, the big jump, the protection, the beam again
+// while the hero has turned right (at the glove target, which the hero has walked past), the
+// rope, and the glove again with too few rubies.
+constexpr Use kUses[] = {{8, -2, 0},  {25, -1, 1},    {35, 3, 3},  {40, 5, 1},  {55, 0, 1},
+                         {70, 13, 1}, {82, 9, 1, 20}, {91, -1, 1}, {100, 8, 1}, {130, 5, 1, 4}};
+// The uses whose projectiles the run follows: the beam, the throw, the beam at the target.
+constexpr size_t kBeamUse = 1, kThrowUse = 2, kTargetBeamUse = 7;
 constexpr int kItemFrames = 150;
 static_assert(kItemFrames < int(disc::kLunger.sleep));
+
+// An enemy in play as a frame's check of the projectiles finds it: its slot, its place
+// (playfield blocks), its mask set, combat kind and vulnerability class.
+struct Target {
+  uint32_t slot = 0;
+  int32_t x = 0, y = 0;
+  uint32_t set = 0, kind = 0, cls = 0;
+  bool operator==(const Target&) const = default;
+};
 
 // A shot of the hero's: the hero as its launcher found it, and the projectile it became.
 struct ShotSeen {
   uint32_t type = 0;
+  size_t use = 0;  // the use (of kUses) that fired it
   bool launched = false, ended = false;
   int32_t slot_x = 0, slot_y = 0, scroll_x = 0, scroll_y = 0, facing = 0;
   bool crouching = false, jumping_up = false, lunge = false;
   std::vector<uint32_t> created, created_wanted;  // init_projectile's eleven arguments
   int record = -1;
-  // Its place (in eighths of a block) at each frame's check while it flew, and the miss effects
-  // made meanwhile (screen blocks, with the count of places seen by then).
+  // Its place (in eighths of a block) at each frame's check while it flew, with the enemies in
+  // play then, and the miss effects made and the sounds the projectile checks played meanwhile
+  // (screen blocks or the sound, with the count of places seen by then).
   std::vector<std::pair<int32_t, int32_t>> path, path_wanted;
+  std::vector<std::vector<Target>> targets;
   std::vector<std::vector<int32_t>> misses, misses_wanted;
+  std::vector<std::pair<uint32_t, int32_t>> sounds, sounds_wanted;
+  // The enemies' damage as it was launched and once it was over; of the enemy it met, that slot,
+  // its damage at the launch and at the end.
+  std::vector<uint32_t> damage_at_launch, damage_at_end;
+  std::vector<uint32_t> met_damage, met_damage_wanted;
   bool operator==(const ShotSeen&) const = default;
 };
 
@@ -348,7 +369,7 @@ struct ItemsSeen {
   bool on_the_rope = false, rubies_sign = false;
   uint32_t got_sign = 0, protection_flashes = 0, protection = 0, dark = 0;
   uint32_t flashes_right = 0, flashes_left = 0;
-  ShotSeen beam, thrown;  // projectile types 0 and 5
+  ShotSeen beam, thrown, target_beam;  // projectile types 0, 5 and 0
   // The glove's frames: the countdown at each of its routines' calls, and the frames they came in.
   std::vector<std::pair<uint32_t, std::string>> glove;
   std::vector<int> glove_frames;
@@ -419,9 +440,28 @@ bool hero_floor(uint32_t b) {
 
 Record shot_record(int n) { return Record{projectile_table.get() + projectile_record::size * uint32_t(n)}; }
 
+std::vector<uint32_t> enemy_damage() {
+  std::vector<uint32_t> d;
+  for (uint32_t slot = 1; slot <= 20; ++slot) d.push_back(damage_counters.at(slot).get());
+  return d;
+}
+
+std::vector<Target> targets_now() {
+  std::vector<Target> t;
+  for (uint32_t slot = 1; slot <= 20; ++slot) {
+    if (slot_active.at(slot).get() == 0) continue;
+    const Record definition{enemy_definition_base.get() + (slot - 1) * enemy_definition::size};
+    t.push_back({slot, slot_x.at(slot).get(), slot_y.at(slot).get(), slot_set_number.at(slot).get(),
+                 definition.get(enemy_definition::combat_kind),
+                 Record{sprite_records.at(slot).get()}.get(sprite_record::set_key)});
+  }
+  return t;
+}
+
 void launched(ShotSeen& s, const std::vector<uint32_t>& created) {
   const Record hero = hero_sprite_record.at(0);
   s.launched = true;
+  s.damage_at_launch = enemy_damage();
   s.created = created;
   s.slot_x = slot_x.at(0).get();
   s.slot_y = slot_y.at(0).get();
@@ -442,13 +482,19 @@ void follow(ShotSeen& s) {
       s.record = n;
   if (s.record < 0) {
     s.ended = true;
+    s.damage_at_end = enemy_damage();
     return;
   }
   const Record p = shot_record(s.record);
   const uint32_t state = p.get(projectile_record::state);
-  if (state == projectile_record::state_free) s.ended = true;
-  if (state == projectile_record::state_flying)
+  if (state == projectile_record::state_free) {
+    s.ended = true;
+    s.damage_at_end = enemy_damage();
+  }
+  if (state == projectile_record::state_flying) {
     s.path.emplace_back(p.get(projectile_record::fine_x), p.get(projectile_record::fine_y));
+    s.targets.push_back(targets_now());
+  }
 }
 
 // What a launcher makes of the hero's place, and how its projectile flies on the room's map.
@@ -463,7 +509,57 @@ struct Flight {
   std::vector<uint32_t> created;
   std::vector<std::pair<int32_t, int32_t>> path;
   std::vector<std::vector<int32_t>> misses;
+  std::vector<std::pair<uint32_t, int32_t>> sounds;
+  std::vector<uint32_t> met_damage;
 };
+
+// Whether an enemy can be hurt by a hero's shot of this type: a stand of combat kind 7 by none
+// (only the glove's blast and the bomb hurt it), any other by the bit of its class's
+// vulnerabilities that the type tests.
+bool hurt_by(const Target& t, uint32_t type) {
+  if (t.kind == 7) return false;
+  const uint32_t v = read8(vulnerability_table.address() + t.cls - 1);
+  switch (type) {
+    case 0: return (v & 1) != 0;
+    case 5: return (v & 32) != 0;
+    case 7: return (v & 64) != 0;
+    default: return false;
+  }
+}
+
+// What the weapon line of a hero's projectile at screen (sx, sy) meets of the enemies in play, in
+// slot order: the first whose mask row under the line's columns (cut at the mask's first column;
+// the overlap of the module's edge masks) has a cell in its second mask turns it away, a cell in
+// its body hurts the enemy or, when it cannot be hurt, glances off it; either way the
+// projectile ends there. The walkers show only images with the walker set's first mask record.
+struct Contact {
+  bool met = false, hurt = false;
+  uint32_t slot = 0;
+  int32_t x = 0, y = 0;  // the impact point, on the screen
+};
+Contact sprite_contact(const ShotSeen& s, const Record& mask, int32_t sx, int32_t sy, const std::vector<Target>& targets) {
+  const uint32_t length = mask.get(image_mask_record::weapon_length), point = mask.get(image_mask_record::weapon_point);
+  if (length == 0 || s.created.empty() || s.created[10] == 0) return {};
+  for (const Target& t : targets) {
+    const int32_t tx = t.x - s.scroll_x, ty = t.y - s.scroll_y;
+    int32_t w = int32_t(length) - 1, col = sx + int32_t(point % 18) - tx;
+    const int32_t row = sy + int32_t(point / 18) - ty;
+    if (row < 0 || row >= 14 || col + w <= 0 || col >= 17) continue;
+    if (col <= 0) {
+      w = col + w - 1;
+      col = 1;
+    }
+    const uint32_t overlap = edge_masks_left.at(uint32_t(16 - col)).get() &
+                             edge_masks_right.at(uint32_t(std::max(16 - (col + w), 0))).get();
+    const Record record{cmap_addresses.at(t.set).get()};
+    const bool second = (record.get(image_mask_record::second_mask(uint32_t(row))) & overlap) != 0;
+    const bool body = (record.get(image_mask_record::body_mask(uint32_t(row))) & overlap) != 0;
+    if (!second && !body) continue;
+    return {true, !second && hurt_by(t, s.type), t.slot, tx + col + w / 2, ty + row};
+  }
+  return {};
+}
+
 Flight flight_wanted(const ShotSeen& s, const Launcher& l) {
   Flight f;
   const int32_t v = s.crouching ? l.crouch_v : s.jumping_up ? -4 : l.stand_v;
@@ -498,14 +594,27 @@ Flight flight_wanted(const ShotSeen& s, const Launcher& l) {
     if (sx < -8 || sx > 95 || sy < 0 || sy > 51) break;  // off the screen: the flight is over
     if (read8(list + ++frame) == projectile_type::list_end) frame = 0;
     f.path.emplace_back(fine_x, fine_y);
-    // Its weapon line against the map: a solid block stops it with a miss there.
+    const int32_t seen = int32_t(f.path.size());
     const Record mask{projectile_image_masks.at(read8(list + frame)).get()};
+    // Its weapon line against the enemies first: one it meets ends it, with the hit effect and
+    // sound 5 and the damage when it is hurt, else the miss effect and sound 6.
+    const Contact c = size_t(seen) <= s.targets.size() ? sprite_contact(s, mask, sx, sy, s.targets[size_t(seen - 1)])
+                                                       : Contact{};
+    if (c.met) {
+      const uint32_t before = s.damage_at_launch.empty() ? 0 : s.damage_at_launch[c.slot - 1];
+      f.met_damage = {c.slot, before, before + (c.hurt ? s.created[10] : 0)};
+      if (!c.hurt) f.misses.push_back({c.x, c.y, seen});
+      f.sounds.emplace_back(c.hurt ? 5 : 6, seen);
+      break;
+    }
+    // Then against the map: a solid block stops it with a miss there and sound 7 (a hero's shot).
     const uint32_t length = mask.get(image_mask_record::weapon_length), point = mask.get(image_mask_record::weapon_point);
     const int32_t lx = sx + int32_t(point % 18), ly = sy + int32_t(point / 18);
     bool stopped = false;
     for (uint32_t d = 0; d < length && !stopped; ++d)
       if (solid(block_at(lx + int32_t(d) + s.scroll_x, ly + s.scroll_y))) {
-        f.misses.push_back({lx + int32_t(d), ly, int32_t(f.path.size())});
+        f.misses.push_back({lx + int32_t(d), ly, seen});
+        f.sounds.emplace_back(7, seen);
         stopped = true;
       }
     if (stopped) break;
@@ -536,20 +645,30 @@ void before_the_blast() {
 void watch_the_items() {
   blast_before.clear();
   // The projectiles of the beam of the second use (the first thrust's beam came with the
-  // container's sword item) and of the throw of the third, as their launchers make them.
+  // container's sword item), of the throw of the third and of the beam at the target, as their
+  // launchers make them.
   kit::spy(init_projectile_start).args(11).copies([](const kit::Call& c) {
-    for (ShotSeen* s : {&items.beam, &items.thrown})
-      if (items.next == (s == &items.beam ? 2u : 3u) && c.args[0] == s->type && !s->launched) launched(*s, c.args);
+    for (ShotSeen* s : {&items.beam, &items.thrown, &items.target_beam})
+      if (items.next == s->use + 1 && c.args[0] == s->type && !s->launched) launched(*s, c.args);
     return none();
   });
   kit::spy(init_miss_start).args(2).copies([](const kit::Call& c) {
-    for (ShotSeen* s : {&items.beam, &items.thrown})
+    for (ShotSeen* s : {&items.beam, &items.thrown, &items.target_beam})
       if (s->launched && !s->ended) s->misses.push_back({int32_t(c.args[0]), int32_t(c.args[1]), int32_t(s->path.size())});
+    return none();
+  });
+  // The sounds of the projectile checks: of check_collisions and of check_map.
+  kit::spy(play_sound_start).args(1).copies([](const kit::Call& c) {
+    const bool checks = (c.return_address >= check_collisions_start && c.return_address < reflect_projectile_start) ||
+                        (c.return_address >= check_map_start && c.return_address < init_hit_start);
+    for (ShotSeen* s : {&items.beam, &items.thrown, &items.target_beam})
+      if (checks && s->launched && !s->ended) s->sounds.emplace_back(c.args[0], int32_t(s->path.size()));
     return none();
   });
   kit::spy(check_projectiles_start).copies([](const kit::Call&) {
     follow(items.beam);
     follow(items.thrown);
+    follow(items.target_beam);
     return none();
   });
   // The glove's frames (the countdown stands at 0 between them).
@@ -603,8 +722,11 @@ void big_jump_wanted(ItemsSeen& i);
 
 kit::Outcome items_in_room_0() {
   items = ItemsSeen{};
-  items.beam.type = 0;
-  items.thrown.type = 5;
+  for (auto [shot, type, use] : {std::tuple{&items.beam, 0u, kBeamUse}, std::tuple{&items.thrown, 5u, kThrowUse},
+                                  std::tuple{&items.target_beam, 0u, kTargetBeamUse}}) {
+    shot->type = type;
+    shot->use = use;
+  }
   kit::spy(display_rubies_sign_start).copies([](const kit::Call&) {
     items.rubies_sign = true;
     return none();
@@ -622,11 +744,16 @@ kit::Outcome items_in_room_0() {
   items.protection_flashes = protection_count.get();
   items.protection = protection_flag.get();
   // What the routines make of the hero's places and the room's data.
-  for (const auto& [shot, launcher] : {std::pair{&items.beam, kStraightShot}, std::pair{&items.thrown, kLobShot}}) {
+  for (const auto& [shot, launcher] : {std::pair{&items.beam, kStraightShot}, std::pair{&items.thrown, kLobShot},
+                                       std::pair{&items.target_beam, kStraightShot}}) {
     const Flight f = flight_wanted(*shot, launcher);
     shot->created_wanted = f.created;
     shot->path_wanted = f.path;
     shot->misses_wanted = f.misses;
+    shot->sounds_wanted = f.sounds;
+    shot->met_damage_wanted = f.met_damage;
+    if (!f.met_damage.empty() && !shot->damage_at_end.empty())
+      shot->met_damage = {f.met_damage[0], f.met_damage[1], shot->damage_at_end[f.met_damage[0] - 1]};
   }
   big_jump_wanted(items);
   items.dark = dark_room.get();
@@ -634,23 +761,42 @@ kit::Outcome items_in_room_0() {
 }
 
 // The beam flies level, 4 blocks a frame, the throw in its arc, each from where its launcher
-// puts it by the hero, until it leaves the screen or its weapon line meets a wall.
+// puts it by the hero, until it leaves the screen, its weapon line meets an enemy or a wall.
 void expect_the_shots(const ItemsSeen& i) {
-  for (const ShotSeen* shot : {&i.beam, &i.thrown}) {
-    SCOPED_TRACE(shot->type);
+  for (const ShotSeen* shot : {&i.beam, &i.thrown, &i.target_beam}) {
+    SCOPED_TRACE(shot->use);
     ASSERT_TRUE(shot->launched);
     EXPECT_TRUE(shot->ended);
     EXPECT_EQ(shot->created, shot->created_wanted) << "type, place, speeds, gravity, one run, damage 1";
     EXPECT_EQ(shot->path, shot->path_wanted);
     EXPECT_EQ(shot->misses, shot->misses_wanted);
+    EXPECT_EQ(shot->sounds, shot->sounds_wanted);
+    EXPECT_EQ(shot->met_damage, shot->met_damage_wanted);
+    // On one row, 32 eighths (4 blocks) a frame the way the hero faced.
+    if (shot->type != 0) continue;
+    const int32_t ahead = shot->facing == 2 ? 32 : -32;
+    for (size_t k = 1; k < shot->path.size(); ++k) {
+      EXPECT_EQ(shot->path[k].first - shot->path[k - 1].first, ahead);
+      EXPECT_EQ(shot->path[k].second, shot->path[0].second);
+    }
+  }
+  // The first beam and the throw flew away from the one enemy awake, the glove target: some
+  // frames each, meeting nothing, until they left the screen.
+  for (const ShotSeen* shot : {&i.beam, &i.thrown}) {
     EXPECT_GE(shot->path.size(), 3u) << "a flight of some frames";
+    EXPECT_TRUE(shot->misses_wanted.empty());
+    EXPECT_TRUE(shot->sounds_wanted.empty());
   }
-  // The beam on one row, 32 eighths (4 blocks) a frame the way the hero faced.
-  const int32_t ahead = i.beam.facing == 2 ? 32 : -32;
-  for (size_t k = 1; k < i.beam.path.size(); ++k) {
-    EXPECT_EQ(i.beam.path[k].first - i.beam.path[k - 1].first, ahead);
-    EXPECT_EQ(i.beam.path[k].second, i.beam.path[0].second);
-  }
+  // The beam fired at the target met its body, which no hero's shot hurts: it ended there with
+  // the miss effect at the impact point and sound 6, and the target took no damage.
+  const ShotSeen& t = i.target_beam;
+  EXPECT_EQ(t.facing, 2);
+  ASSERT_EQ(t.met_damage_wanted.size(), 3u) << "it met an enemy";
+  EXPECT_EQ(t.met_damage_wanted[0], disc::kGloveTargetSlot);
+  EXPECT_EQ(t.met_damage_wanted[2], t.met_damage_wanted[1]);
+  EXPECT_EQ(t.sounds_wanted, (std::vector<std::pair<uint32_t, int32_t>>{{6, int32_t(t.path_wanted.size())}}));
+  ASSERT_EQ(t.misses_wanted.size(), 1u);
+  EXPECT_EQ(t.misses_wanted[0][2], int32_t(t.path_wanted.size()));
 }
 
 // The glove: the inverted grey, the true colours, again, and the blast, in the five frames after
@@ -713,10 +859,10 @@ void expect_items_used(const ItemsSeen& i) {
   EXPECT_EQ(i.hearts, i.hearts_before + 1);
   EXPECT_EQ(i.got_sign, 0u);
   // What each use paid: the glove 10 rubies, the big jump 5, the protection (its 20 made
-  // first) 20; the glove at last with 4 paid nothing.
+  // first) 20; the beam nothing; the glove at last with 4 paid nothing.
   EXPECT_EQ(i.rubies_at_use, (std::vector<uint32_t>{disc::kStartingRubies, disc::kStartingRubies, disc::kStartingRubies,
                                                     disc::kStartingRubies, disc::kStartingRubies - 10,
-                                                    disc::kStartingRubies - 10, disc::kStartingRubies - 15, 0, 0}));
+                                                    disc::kStartingRubies - 10, disc::kStartingRubies - 15, 0, 0, 0}));
   // The protection flashed the hero in 64 frames' drawings, facing either way, and ended.
   EXPECT_EQ(i.protection_flashes, 64u);
   EXPECT_EQ(i.flashes_right + i.flashes_left, 64u);

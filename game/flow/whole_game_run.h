@@ -106,7 +106,9 @@ inline constexpr uint32_t kProcessExit = 0xFFFD0;
 inline constexpr char kModuleName[] = "vaskerel";
 kit::Outcome run_game_from_start(uint32_t end, const std::function<void()>& plan = {}, int end_call = 1);
 
-// Nothing stood in for, and the run ended where the scenario ends, not in a fatal error.
+// Nothing stood in for, and the run ended where the scenario ends, not in a fatal error; its log
+// names no unrecompiled code, no shooter without room for its shots and no image a list names
+// past the image tables.
 void expect_whole(const kit::Outcome& o, uint32_t end);
 
 // A scenario replayed (straight, then with yields at the period the end-to-end runs use): each
@@ -164,6 +166,23 @@ int32_t text_width(const std::string& text);
 // font the game was given that is drawn there exactly (colour 7 where its runs cover, the
 // background elsewhere, its gap column background), or '?' where none is.
 GlyphsSeen glyphs_at(uint32_t picture, int32_t left, int32_t right, int32_t y, uint8_t background);
+
+// ---- the shooters' shots ----------------------------------------------------------------------------
+
+// A shooter's shots as the playfield's set-up prepared them: the lists of its set's type (its
+// set + 1) to their end marks, and what the projectile image tables hold for its set's first
+// shot image, beside the shooter's last image and that image's mask record.
+struct ShotImagesSeen {
+  uint32_t type = 0, image = 0;
+  std::vector<uint8_t> left, right;
+  uint32_t picture = 0, mask = 0, shooter_picture = 0, shooter_mask = 0;
+  uint32_t weapon_point = 0, weapon_length = 0;  // of the record the mask entry gives
+  bool operator==(const ShotImagesSeen&) const = default;
+};
+ShotImagesSeen shot_images_of(uint32_t slot);
+// The disc's shooters have the shot-image word 1: one image, the shooter's last (the walker
+// set's shot), in both lists, with the shot's weapon line.
+void expect_shooter_shots(const ShotImagesSeen& s);
 
 // ---- the game state -----------------------------------------------------------------------------
 

@@ -265,6 +265,10 @@ void expect_whole(const kit::Outcome& o, uint32_t end) {
   EXPECT_TRUE(o.ended) << "the run did not reach " << kit::routine_name(end);
   EXPECT_EQ(o.ended_in, end);
   EXPECT_EQ(kit::log_text().find("unrecompiled"), std::string::npos);
+  // Every shooter of the disc had room for its shots, and every list named an image the tables
+  // hold.
+  EXPECT_EQ(kit::log_text().find("has no room for its shots"), std::string::npos);
+  EXPECT_EQ(kit::log_text().find("has no entry in the image tables"), std::string::npos);
 }
 
 // ---- the field ----------------------------------------------------------------------------------
@@ -297,6 +301,46 @@ SpriteSeen hero_in_field(const std::vector<uint32_t>& frame) {
   s.width = right - left + 1;
   s.found = true;
   return s;
+}
+
+// ---- the shooters' shots ----------------------------------------------------------------------------
+
+ShotImagesSeen shot_images_of(uint32_t slot) {
+  constexpr uint32_t kFirstShotImage = 48, kImagesPerSet = 6;
+  ShotImagesSeen s;
+  const uint32_t set = slot_set_number.at(slot).get();
+  s.type = set + 1;
+  s.image = kFirstShotImage + kImagesPerSet * (set - 1);
+  const Record type{projectile_type_table.get() + projectile_type::size * s.type};
+  auto list = [](uint32_t at) {
+    std::vector<uint8_t> l;
+    for (uint32_t k = 0; k < 4; ++k) {
+      l.push_back(uint8_t(read8(at + k)));
+      if (l.back() == projectile_type::list_end) break;
+    }
+    return l;
+  };
+  s.left = list(type.get(projectile_type::left_images));
+  s.right = list(type.get(projectile_type::right_images));
+  s.picture = projectile_images.at(s.image).get();
+  s.mask = projectile_image_masks.at(s.image).get();
+  s.shooter_picture = read32(image_pointer_tables.get() + (24 * slot + disc::kShooterShotImage) * 4);
+  s.shooter_mask = cmap_addresses.at(set).get() + image_mask_record::size * disc::kShooterShotImage;
+  s.weapon_point = Record{s.mask}.get(image_mask_record::weapon_point);
+  s.weapon_length = Record{s.mask}.get(image_mask_record::weapon_length);
+  return s;
+}
+
+void expect_shooter_shots(const ShotImagesSeen& s) {
+  // A shot-image word of 1 takes one image, the last of the shooter's 24.
+  static_assert(disc::kShooterShots == 1 && disc::kShooterShotImage == 24 - disc::kShooterShots);
+  const std::vector<uint8_t> list = {uint8_t(s.image), uint8_t(projectile_type::list_end)};
+  EXPECT_EQ(s.left, list);
+  EXPECT_EQ(s.right, list);
+  EXPECT_EQ(s.picture, s.shooter_picture);
+  EXPECT_EQ(s.mask, s.shooter_mask);
+  EXPECT_EQ(s.weapon_point, disc::kShooterShotRow * 18 + disc::kShooterShotColumn);
+  EXPECT_EQ(s.weapon_length, disc::kShooterShotLength);
 }
 
 // ---- the game state -----------------------------------------------------------------------------

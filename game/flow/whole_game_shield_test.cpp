@@ -48,6 +48,7 @@ struct ShieldSeen {
   Contact miss, hit;
   uint32_t hero_damage = 0, shooter_damage = 0;
   uint32_t lists[2][2] = {};  // types 1 and 2: left and right lists
+  ShotImagesSeen shot_images;
   bool operator==(const ShieldSeen&) const = default;
 };
 ShieldSeen shield;
@@ -113,10 +114,11 @@ kit::Outcome the_shot_comes_back() {
     shield.lists[t - 1][0] = r.get(pt::left_images);
     shield.lists[t - 1][1] = r.get(pt::right_images);
   }
+  shield.shot_images = shot_images_of(kShooterSlot);
   return o;
 }
 
-// The body mask row of the walker's image (every image of its set has the same record).
+// The body mask row of the walker's image (every image a walker shows has the same record).
 uint16_t walker_body(int32_t row) {
   const std::vector<uint8_t> m = disc::builders::walker_masks();
   const size_t at = image_mask_record::body_mask(uint32_t(row)).offset;
@@ -130,7 +132,12 @@ bool line_meets(uint16_t row, int32_t col, int32_t w) {
 }
 
 void expect_shot_back(const ShieldSeen& s) {
-  const int32_t w = int32_t(disc::kShotLength) - 1, column = int32_t(disc::kShotColumn), row = int32_t(disc::kShotRow);
+  // The shooter's shots (its set's type) show the walker set's shot, its picture and its weapon
+  // line, and so does the reflected shot, which takes their lists.
+  EXPECT_EQ(s.shot_images.type, kShooterShot);
+  expect_shooter_shots(s.shot_images);
+  const int32_t w = int32_t(disc::kShooterShotLength) - 1, column = int32_t(disc::kShooterShotColumn),
+                row = int32_t(disc::kShooterShotRow);
   // The shooter's shot: level, one column a frame towards the hero, with the room's damage.
   std::vector<ShotSeen> out, back;
   for (const ShotSeen& t : s.shots) (t.type == kShooterShot ? out : back).push_back(t);

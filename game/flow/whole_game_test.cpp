@@ -196,9 +196,11 @@ TEST_F(WholeGame, TheAreaPicturesDrawWhereTheyAreCalled) {
 }
 
 // The walker's images are 68000 routines too: the game drew the walker's image into the first
-// page at the slot's place, and each of its 24 images, called as the game calls it, puts the
-// walker's box and nothing else in its frame, at the edges of the positions too, keeping the
-// registers a routine must keep; the erase tables clear just the box's lines.
+// page at the slot's place, and each of the images a walker shows, called as the game calls it,
+// puts the walker's box and nothing else in its frame, at the edges of the positions too,
+// keeping the registers a routine must keep; the erase tables clear just the box's lines. The
+// set's last image, the shooters' shot, puts the shot's box and nothing else in its 32 x 32
+// area, at the edges of a projectile's positions too.
 TEST_F(WholeGame, TheWalkersImagesDrawWhereTheyAreCalled) {
   expect_whole(to_the_first_frame(), update_tools_start);
   const uint32_t pages = plane_a_memory.get(), page = pages + 32, lines = line_offset_table.get();
@@ -222,7 +224,7 @@ TEST_F(WholeGame, TheWalkersImagesDrawWhereTheyAreCalled) {
     uint32_t image;
     int32_t x, y;
   };
-  for (const Case c : {Case{0, -32, 0}, Case{23, 340, 184}, Case{5, 100, 50}}) {
+  for (const Case c : {Case{0, -32, 0}, Case{disc::kShooterShotImage - 1, 340, 184}, Case{5, 100, 50}}) {
     SCOPED_TRACE(c.image);
     const uint32_t routine = read32(image_pointer_tables.get() + 96 + 4 * c.image);
     const uint32_t before = boxes();
@@ -231,6 +233,24 @@ TEST_F(WholeGame, TheWalkersImagesDrawWhereTheyAreCalled) {
     EXPECT_TRUE(box_at(c.x, c.y));
     EXPECT_EQ(read8(enemy_list_area.get() + 24 + c.image), disc::kWalkerTop);
     EXPECT_EQ(read8(enemy_list_area2.get() + 24 + c.image), disc::kWalkerHeight - 1);
+  }
+  auto shots = [pages] {
+    uint32_t n = 0;
+    for (uint32_t a = pages; a < pages + 240 * 416; ++a) n += read8(a) == disc::kShooterShotColour;
+    return n;
+  };
+  const uint32_t shot = read32(image_pointer_tables.get() + 96 + 4 * disc::kShooterShotImage);
+  for (const Case c : {Case{disc::kShooterShotImage, -32, 0}, Case{disc::kShooterShotImage, 380, 204}}) {
+    SCOPED_TRACE(c.x);
+    const uint32_t before = shots(), walkers = boxes();
+    kit::call(shot, {uint32_t(c.x), uint32_t(c.y), page, lines});
+    EXPECT_EQ(shots(), before + disc::kShooterShotWidth * disc::kShooterShotHeight) << "the shot's box and nothing else";
+    EXPECT_EQ(boxes(), walkers);
+    for (uint32_t r = 0; r < disc::kShooterShotHeight; ++r)
+      for (uint32_t k = 0; k < disc::kShooterShotWidth; ++k)
+        EXPECT_EQ(read8(page + read32(lines + 4 * (uint32_t(c.y) + disc::kShooterShotTop + r)) + uint32_t(c.x) +
+                        disc::kShooterShotLeft + k),
+                  disc::kShooterShotColour);
   }
 }
 
@@ -343,6 +363,8 @@ struct RoomSeen {
   int32_t top_y = 0;                   // the hero's row on the higher floor
   bool walls_up = false, walls_gone = false;
   uint32_t block_active = 0, bombs_before = 0, bombs_after = 0;
+  int bombs_laid = 0;                    // init_bomb's calls
+  std::vector<uint32_t> contact_sounds;  // the sounds of the projectiles' contacts with sprites
   uint32_t selected_before = 0, selected_after = 0, second_tool = 0;
   uint32_t subscreen = 0, playfield = 0;  // the picture it was drawn into, the playfield's
   uint32_t exit_code = 0xFFFFFFFFu;
@@ -430,7 +452,7 @@ Touch touch_now() {
   const int32_t line = slot_y.at(0).get() + int32_t(scroll_y.get()) + int32_t(disc::kSwordRow);
   t.sword_from = hero_left + int32_t(disc::kSwordColumn) - slot_x.at(1).get();
   t.sword_to = t.sword_from + int32_t(disc::kSwordLength) - 1;
-  // The walker's 24 images share one mask on the disc: the first stands for the one shown.
+  // The images a walker shows share one mask on the disc: the first stands for the one shown.
   const Record mask{cmap_addresses.at(slot_set_number.at(1).get()).get()};
   t.body_row = mask.get(image_mask_record::body_mask(uint32_t(line - slot_y.at(1).get())));
   return t;
@@ -614,6 +636,16 @@ kit::Outcome through_room_1(int end_load = 2, const std::function<void()>& more 
       }
       return none();
     });
+    // The bomb: laid where it comes down, or gone off where it meets a sprite.
+    kit::spy(init_bomb_start).args(2).copies([](const kit::Call&) {
+      ++room_seen.bombs_laid;
+      return none();
+    });
+    kit::spy(play_sound_start).args(1).copies([](const kit::Call& c) {
+      if (c.return_address >= check_collisions_start && c.return_address < reflect_projectile_start)
+        room_seen.contact_sounds.push_back(c.args[0]);
+      return none();
+    });
     // After the page flip of a frame: the hero's field on the ledge and on the higher floor.
     kit::spy(check_projectiles_start).copies([](const kit::Call&) {
       RoomSeen& r = room_seen;
@@ -696,8 +728,12 @@ void expect_through_room_1(const RoomSeen& r) {
   EXPECT_GE(r.landed_x, disc::kLedge.left);
   EXPECT_LE(r.landed_x, disc::kLedge.right);
   EXPECT_EQ(r.top_y, disc::kColumn.top);
-  // The block's walls stood until the bomb; its blast removed the block, which gave the map
-  // its blocks back; one bomb was used.
+  // The block's walls stood until the bomb. Thrown at the block, the bomb met the block's body in
+  // its flight (before the wall left of it would turn it back) and went off there, never lying:
+  // the blast's sound from that contact, the only one of a projectile with a sprite in the run.
+  // The blast removed the block, which gave the map its blocks back; one bomb was used.
+  EXPECT_EQ(r.bombs_laid, 0);
+  EXPECT_EQ(r.contact_sounds, std::vector<uint32_t>{8});
   EXPECT_TRUE(r.walls_up);
   EXPECT_TRUE(r.walls_gone);
   EXPECT_EQ(r.block_active, 0u);

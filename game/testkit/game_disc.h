@@ -46,6 +46,19 @@ inline constexpr uint8_t kHeroColour = 0x2A, kWalkerColour = 0x35, kPictureColou
 // The walker's images are drawing routines (as every enemy's): each puts a box of
 // kWalkerColour at these pixels and lines of its 72 x 56 frame, and nothing else.
 inline constexpr uint32_t kWalkerLeft = 30, kWalkerWidth = 12, kWalkerTop = 40, kWalkerHeight = 16;
+// The last image of the walker's set is the shooters' shot: the one image a shot-image word of 1
+// takes, which no walker's sequence or macro shows. Its picture puts a box of
+// kShooterShotColour at these pixels and lines of its 32 x 32 area; its mask record has empty
+// masks and a one-row weapon line over the cells the box covers (its point row and column in
+// the image's 18-column grid, and its length). The shooters' shot-image word is kShooterShots.
+inline constexpr uint32_t kShooterShotImage = 23, kShooterShots = 1;
+inline constexpr uint8_t kShooterShotColour = 0x3A;
+inline constexpr uint32_t kShooterShotLeft = 8, kShooterShotWidth = 12, kShooterShotTop = 16, kShooterShotHeight = 4;
+inline constexpr uint32_t kShooterShotRow = 4, kShooterShotColumn = 2, kShooterShotLength = 3;
+static_assert(kShooterShotLeft / 4 == kShooterShotColumn && (kShooterShotLeft + kShooterShotWidth) / 4 ==
+                                                                  kShooterShotColumn + kShooterShotLength);
+static_assert(kShooterShotTop / 4 == kShooterShotRow && kShooterShotHeight == 4);
+static_assert(kShooterShotLeft + kShooterShotWidth <= 32 && kShooterShotTop + kShooterShotHeight <= 32);
 // The colour of the boxes the projectiles' pictures draw.
 inline constexpr uint8_t kProjectileColour = 0x3C;
 // The colours (0xRRGGBB, studio levels) of the title's first picture, its left and right
@@ -80,10 +93,14 @@ struct Breakable {
 };
 inline constexpr Breakable kBreakable = {78, 18};
 inline constexpr uint32_t kBreakableKind = 6, kBreakableHitPoints = 5;
-// Its image set (the room's second) and its box in its 72 x 56 frame.
+// Its image set (the room's second) and its box in its 72 x 56 frame (the frame's left edge 8
+// blocks left of the foot point), from the left wall's column to the right wall's. Its masks'
+// body is the box: a thrown bomb, which turns back at the left wall, meets the block's body no
+// later than that wall and goes off there.
 inline constexpr uint32_t kBlockSet = 8;
 inline constexpr uint8_t kBlockColour = 0x1E;
-inline constexpr uint32_t kBlockLeft = 28, kBlockWidth = 16, kBlockTop = 4, kBlockHeight = 52;
+inline constexpr uint32_t kBlockLeft = 24, kBlockWidth = 20, kBlockTop = 4, kBlockHeight = 52;
+static_assert(kBlockLeft / 4 == 8 - 2 && (kBlockLeft + kBlockWidth) / 4 - 1 == 8 + 2);
 // The hero's sword in its masks: the cell it reaches from, in the image's 18-column grid, and
 // how many cells to the right (mirrored when the hero faces left). The thrust shows its
 // pictures four cells on, so the sword then reaches just past the box's side.
@@ -101,8 +118,9 @@ struct Lunger {
   uint32_t power, every, sleep;
 };
 inline constexpr Lunger kLunger = {kHeroX + 4, 2, 6, 160};
-// Room 0's second walker wakes with the lunger, to the right of it, then walks up to the hero
-// and strikes beside it without harm, backing off after each strike.
+// Room 0's second walker (combat kind 1, a melee walker) wakes with the lunger, to the right of
+// it, then walks up to the hero and strikes beside it without harm, backing off after each
+// strike.
 struct Stalker {
   int32_t x;
 };
@@ -114,8 +132,9 @@ struct Strike {
   uint32_t macro, repeat, delay;
 };
 inline constexpr Strike kStalkerStrike = {1, 1, 1};
-// Room 0's third walker wakes with the others and stands far to the right, shooting at the hero
-// bursts of one shot that flies up out of the room and harms nothing.
+// Room 0's third walker wakes with the others and stands far to the right, a shooter (combat
+// kind 2), shooting at the hero bursts of one shot that flies up out of the room and harms
+// nothing.
 inline constexpr Stalker kShooter = {kHeroX + 50};
 // The death screen's text (the font's glyphs), under the hero in its box.
 inline constexpr char kDeathText[] = "Abbi";
@@ -177,7 +196,8 @@ inline constexpr char kIntroDataModule[] = "bumper_dm";
 // scenes, whose spring is room 45 too).
 // With help_and_demo, the help's script, its opening scene and voice-overs, and the market
 // demo's recorded input (game_disc_help.h).
-// With bread_ground and shield_room, the projectile additions of game_disc_projectiles.h.
+// With bread_ground and shield_room, the projectile additions of game_disc_projectiles.h (the
+// projectile images' masks, the overlap masks and the image lists are on the disc without them).
 // With disc_failure, place 1's load cannot be read (game_disc_failure.h).
 struct Additions {
   bool more_enemies = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/kit.h"
 
 namespace kit::game_disc {
@@ -84,7 +85,7 @@ void script_boss_room(FileScript& world) {
   uint32_t s =
       builders::room_phase_1(world, kBossRoom, boss_enemies(), boss_environment(), map_bytes(boss_map()));
   s = builders::walker_images(world, s);
-  world.sector(s++).data(2).pattern(0x30);
+  s = builders::data_sectors(world, s, 2, projectile_area_table());
   s = builders::data_sectors(world, s, 3, builders::area_blocks());
   s = builders::data_sectors(world, s, 4, builders::tool_imagery());
   world.sector(s).video(4).end_of_record().fill(kPictureColour);

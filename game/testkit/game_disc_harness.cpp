@@ -347,6 +347,17 @@ Bytes box_picture(uint8_t colour, uint32_t left, uint32_t top, uint32_t width, u
 // The walker's: its box at the bottom of the frame's middle.
 Bytes walker_picture() { return box_picture(kWalkerColour, kWalkerLeft, kWalkerTop, kWalkerWidth, kWalkerHeight); }
 
+// The walker's image set: the walker's picture in every image but the last, which is the
+// shooters' shot, its box in its 32 x 32 area. Every image is cleared over the walker box's
+// lines (the shot's is never a slot's image).
+static_assert(kShooterShotImage + 1 == loaded_block::entries);
+Bytes walker_image_set() {
+  std::vector<Bytes> images(kShooterShotImage, walker_picture());
+  images.push_back(box_picture(kShooterShotColour, kShooterShotLeft, kShooterShotTop, kShooterShotWidth,
+                               kShooterShotHeight));
+  return image_block(images, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
+}
+
 // The macro block: the offsets of its macros (counted in words), then their words from +216.
 Bytes macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
   constexpr uint32_t kData = 216;
@@ -397,12 +408,33 @@ Bytes masks(const MaskShape& m) {
 // has the sword (a live weapon only while a thrust has made it so).
 Bytes hero_masks() { return masks({5, 10, 5, kSwordRow * 18 + kSwordColumn, kSwordLength}); }
 
-// Room 1's image sets' masks: the walker's box (lines 40-55, four cells) is body and it carries
-// no weapon; the block has no body a shot or the sword meets.
-Bytes room_1_masks() {
-  Bytes m = masks({6, 9, 10, 0, 0});
+// The last record of a walker set's masks, the shooters' shot's: no body, no second mask, and
+// its weapon line.
+Bytes with_shot_record(Bytes m) {
+  const size_t r = kShooterShotImage * image_mask_record::size;
+  std::fill(m.begin() + long(r), m.begin() + long(r + image_mask_record::size), 0);
+  m[r + image_mask_record::weapon_point.offset] = uint8_t(kShooterShotRow * 18 + kShooterShotColumn);
+  m[r + image_mask_record::weapon_length.offset] = uint8_t(kShooterShotLength);
+  return m;
+}
+
+// The three colour-map tables a room's load takes, from its sets' masks (the rest zeros).
+Bytes three_tables(std::initializer_list<Bytes> sets) {
+  Bytes m;
+  for (const Bytes& set : sets) m.insert(m.end(), set.begin(), set.end());
   m.resize(3 * 24 * image_mask_record::size, 0);
   return m;
+}
+
+// The walker's set's masks in the rooms of one walker: the walker's box (lines 40-55, four
+// cells) is body and it carries no weapon; the last record is the shooters' shot's.
+Bytes walker_set_masks() { return with_shot_record(masks({6, 9, 10, 0, 0})); }
+
+// Room 1's image sets' masks: the walker's, then the block's, whose box is its body (mask
+// column c is the frame's cell c + 1) and which carries no weapon.
+Bytes room_1_masks() {
+  return three_tables(
+      {walker_set_masks(), masks({kBlockLeft / 4 - 1, (kBlockLeft + kBlockWidth) / 4 - 2, kBlockTop / 4, 0, 0})});
 }
 
 // An enemy's head: its move type, image set and start, one frame between moves, drawn on layer
@@ -490,7 +522,7 @@ void stalker(Bytes& b, size_t d) {
   b[d + ed::sleep_mode.offset] = 0;
   put16(b, d + ed::sleep_timer.offset, uint16_t(kLunger.sleep));
   b[d + ed::wake_chance.offset] = 10;
-  b[d + ed::combat_kind.offset] = 2;
+  b[d + ed::combat_kind.offset] = 1;
   // The combat box around the walker, its sides also how far ahead it walks (the offsets from
   // its own column); the attack box close around it.
   b[d + ed::combat_box_mode.offset] = 1;
@@ -511,7 +543,8 @@ void stalker(Bytes& b, size_t d) {
 }
 
 // Room 0's third walker, in slot 3: asleep as long as the others, then it stands far to the
-// right and shoots bursts of one harmless shot (no damage) that flies up out of the room.
+// right and shoots bursts of one harmless shot (no damage) that flies up out of the room. A
+// shooter: its shots take its set's last image.
 void shooter(Bytes& b, size_t d) {
   namespace ed = enemy_definition;
   namespace ka = enemy_definition::kind_a;
@@ -523,7 +556,8 @@ void shooter(Bytes& b, size_t d) {
   b[d + ed::sleep_mode.offset] = 0;
   put16(b, d + ed::sleep_timer.offset, uint16_t(kLunger.sleep));
   b[d + ed::wake_chance.offset] = 10;
-  b[d + ed::combat_kind.offset] = 1;
+  b[d + ed::combat_kind.offset] = 2;
+  put16(b, d + ed::kind_2::shot_images.offset, uint16_t(kShooterShots));
   b[d + ed::combat_box_mode.offset] = 1;
   const int16_t box[4] = {-60, -12, 60, 12};
   for (uint32_t k = 0; k < 4; ++k) put16(b, d + ed::combat_box + 2 * k, uint16_t(box[k]));
@@ -538,13 +572,9 @@ void shooter(Bytes& b, size_t d) {
 }
 
 // The masks of room 0's image sets (24 image_mask_records each; the walker's set first): the
-// walker's whole frame is body, and every image carries its attack across the frame's middle
-// row.
-Bytes lunger_masks() {
-  Bytes m = masks({0, 15, 0, 7 * 18, 18});
-  m.resize(3 * 24 * image_mask_record::size, 0);
-  return m;
-}
+// walker's whole frame is body, and every image it shows carries its attack across the frame's
+// middle row; the last record is the shooters' shot's.
+Bytes lunger_masks() { return three_tables({with_shot_record(masks({0, 15, 0, 7 * 18, 18}))}); }
 
 Additions additions;
 
@@ -675,8 +705,7 @@ Bytes enemy_data(const Room& room) {
 
 PlayfieldData playfield_data(const Room& room) {
   PlayfieldData p;
-  // The walker's image set: every image the drawing routine, cleared over the box's lines.
-  p.image_sets = image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
+  p.image_sets = walker_image_set();
   if (room.number == 1) {
     // Room 1's breakable block: a tall box of its own colour.
     const Bytes block = image_block({box_picture(kBlockColour, kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight)},
@@ -684,11 +713,10 @@ PlayfieldData playfield_data(const Room& room) {
     p.image_sets.insert(p.image_sets.end(), block.begin(), block.end());
   }
   p.tables = room.number == 0 ? lunger_masks() : room_1_masks();
-  // The area's: its table; the pictures of the projectiles (and of a removal's flash), each a
-  // drawing routine the game runs by its address; the tool imagery, every picture routine an RTS.
-  p.area_table.resize(2048);
-  for (uint32_t k = 0; k < p.area_table.size(); ++k) p.area_table[k] = uint8_t(0x30 + k);
-  if (room.number == 0 && additions.bread_ground) p.area_table = projectile_area_table();
+  // The area's: its table (the projectile images' masks); the pictures of the projectiles (and
+  // of a removal's flash), each a drawing routine the game runs by its address; the tool
+  // imagery, every picture routine an RTS.
+  p.area_table = projectile_area_table();
   p.area_blocks = image_block({area_picture()}, 1);
   const Bytes second = image_block({area_picture()}, 1);
   p.area_blocks.insert(p.area_blocks.end(), second.begin(), second.end());
@@ -931,13 +959,14 @@ void item_table() {
                             world::kItemNothing, world::kItemBigJump});
 }
 
-// The combat code's kind table (kinds 1-7 to handlers A to F and the end of a slot) and
-// get_abs_x's table, the removal flash (two pictures of the area blocks), the death screen's and the locked sign's
-// texts.
+// The combat code's kind table (kind 1 to handler B, the melee walkers; kind 2 to A, the
+// shooters, the one kind whose shots the playfield's set-up prepares; kinds 3-6 to C to F, 7 to
+// the end of a slot) and get_abs_x's table, the removal flash (two pictures of the area
+// blocks), the death screen's and the locked sign's texts.
 void combat_tables() {
   namespace ec = enemy_combat;
   put_switch_table(ec::kKindTable, ec::kKindTableBase,
-                   {ec::kKindAEntry, ec::kKindBEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry, ec::kKindFEntry,
+                   {ec::kKindBEntry, ec::kKindAEntry, ec::kKindCEntry, ec::kKindDEntry, ec::kKindEEntry, ec::kKindFEntry,
                     ec::kEndOfSlot});
   // Kind A's states: idle (the end of the slot), waiting, firing, between shots, pausing.
   put_switch_table(0x105666, 0x105664, {ec::kEndOfSlot, 0x105674, 0x1056EE, 0x1059FC, 0x105A9E});
@@ -1099,8 +1128,8 @@ void build(const Additions& with) {
   if (additions.dark_first_place) dark_room_table.at(0).set(kPlaces[0].number + 1);
   if (additions.area_tool) area_tool_module_data();
   if (additions.boss_place) boss_place_module_data();
-  if (additions.bread_ground || additions.shield_room) overlap_masks();
-  if (additions.bread_ground) bread_module_data();
+  overlap_masks();
+  initial_image_lists();
   if (additions.shield_room) shield_room_module_data();
   if (additions.disc_failure) disc_failure_module_data();
   // Kind C's states: idle and alert in its head, then the patrol, the attack and the departure.
@@ -1117,10 +1146,8 @@ namespace builders {
 void enemy_head(Bytes& b, size_t d, uint32_t type, uint32_t set, int32_t x, int32_t y) {
   game_disc::enemy_head(b, d, type, set, x, y);
 }
-Bytes walker_image_set() {
-  return image_block({walker_picture()}, uint16_t(kWalkerTop << 8 | (kWalkerHeight - 1)));
-}
-Bytes walker_masks() { return room_1_masks(); }
+Bytes walker_image_set() { return game_disc::walker_image_set(); }
+Bytes walker_masks() { return three_tables({walker_set_masks()}); }
 Bytes palette_record(uint8_t seed) { return game_disc::palette_record(seed); }
 Bytes area_blocks() {
   Bytes area = image_block({area_picture()}, 1);

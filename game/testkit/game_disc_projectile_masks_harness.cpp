@@ -1,5 +1,5 @@
-// The scenario disc's projectile image masks, the overlap masks of their lines, and room 0's bread
-// ground (game_disc_projectiles.h).
+// The scenario disc's projectile image masks, the overlap masks of their lines, the image lists,
+// and room 0's bread ground (game_disc_projectiles.h).
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +28,14 @@ void overlap_masks() {
   }
 }
 
+void initial_image_lists() {
+  for (uint32_t type : kAreaShotTypes) world::image_lists(type, {uint8_t(kAreaShotImage)});
+}
+
 void add_bread_ground(const Room& room, const Additions& with, std::vector<uint8_t>& map) {
   if (room.number != 0 || !with.bread_ground) return;
   for (int32_t x = kBreadGround.left; x <= kBreadGround.right; ++x)
     map[size_t(kBreadGround.row * 96 + x)] = kBreadGround.code;
 }
-
-void bread_module_data() { world::image_lists(6, {uint8_t(kBreadImage)}); }
 
 }  // namespace kit::game_disc

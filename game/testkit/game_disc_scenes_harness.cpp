@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/kit.h"
 
 namespace kit::game_disc {
@@ -92,7 +93,7 @@ void script_scene_room(FileScript& world, uint32_t room, uint32_t slot) {
   uint32_t s = builders::room_phase_1(world, room, scene_enemies(slot), Bytes(14 * 4, 0),
                                       map_bytes(scene_room_map(room)));
   s = builders::walker_images(world, s);
-  world.sector(s++).data(2).pattern(0x30);
+  s = builders::data_sectors(world, s, 2, projectile_area_table());
   s = builders::data_sectors(world, s, 3, builders::area_blocks());
   world.sector(s).data(4).bytes(builders::tool_imagery()).end_of_record();
 }

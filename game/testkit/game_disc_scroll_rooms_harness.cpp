@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/kit.h"
 #include "game/testkit/slot_world.h"
 
@@ -93,7 +94,7 @@ void script_room(FileScript& world, const ScrollRoom& room, const Pace& walker) 
   s = builders::data_sectors(world, s, 1, builders::walker_masks());
   s = picture_sectors(world, s, picture, kFirstPart, picture.size());
   world.sector(s - 1).end_of_record();
-  world.sector(s++).data(2).pattern(0x30);
+  s = builders::data_sectors(world, s, 2, projectile_area_table());
   s = builders::data_sectors(world, s, 3, builders::area_blocks());
   world.sector(s).data(4).bytes(builders::tool_imagery()).end_of_record();
 }

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/testkit/combat_world.h"
 #include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/game_disc_scroll_rooms.h"
 #include "game/testkit/kit.h"
@@ -19,7 +18,6 @@ namespace ed = enemy_definition;
 namespace ka = enemy_definition::kind_a;
 
 constexpr int32_t kFloorRow = 44;
-constexpr uint32_t kShooterSetIndex = 1;  // the room's first image set: its shots are type 2
 
 void put16(Bytes& b, size_t at, uint16_t v) {
   b[at] = uint8_t(v >> 8);
@@ -31,7 +29,8 @@ void put32(Bytes& b, size_t at, uint32_t v) {
 
 // The room's enemies: the walker's image set, and in slot 1 the shooter, awake, pacing no
 // further than a block either way, facing the entry; its animations the still frame, so that it
-// keeps its row. Its shots fly level (shot mode 0) with no gravity and no flight limit.
+// keeps its row. Its shots take its set's last image and fly level (shot mode 0) with no gravity
+// and no flight limit.
 Bytes enemies() {
   Bytes b(32 + 20 * ed::size, 0);
   put32(b, 0, kWalkerSet);
@@ -43,7 +42,8 @@ Bytes enemies() {
   put16(b, d + ed::type_1_3::left_turn_x.offset, uint16_t(kShieldShooterX - 1));
   put16(b, d + ed::type_1_3::right_turn_x.offset, uint16_t(kShieldShooterX + 1));
   b[d + ed::sleep_mode.offset] = 3;  // awake
-  b[d + ed::combat_kind.offset] = 1;
+  b[d + ed::combat_kind.offset] = 2;
+  put16(b, d + ed::kind_2::shot_images.offset, uint16_t(kShooterShots));
   b[d + ed::combat_box_mode.offset] = 1;
   const int16_t box[4] = {-60, -12, 60, 12};
   for (uint32_t k = 0; k < 4; ++k) put16(b, d + ed::combat_box + 2 * k, uint16_t(box[k]));
@@ -93,7 +93,6 @@ void shield_room_module_data() {
   builders::place_on_map(kShieldPlace, kShieldPlace.number);
   pf_width_table.at(kShieldPlace.number).set(1);
   pf_height_table.at(kShieldPlace.number).set(1);
-  world::image_lists(kShooterSetIndex + 1, {uint8_t(kShieldShotImage)});
 }
 
 }  // namespace kit::game_disc

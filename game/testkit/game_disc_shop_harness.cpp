@@ -2,6 +2,7 @@
 #include "game/testkit/game_disc_shop.h"
 
 #include "game/testkit/game_disc_scroll_rooms.h"
+#include "game/testkit/game_disc_projectiles.h"
 #include "game/testkit/kit.h"
 
 namespace kit::game_disc {
@@ -62,7 +63,7 @@ void script_shop(FileScript& world, FileScript& music) {
   uint32_t s =
       builders::room_phase_1(world, kShopPlace.room, no_enemies(), Bytes(14 * 4, 0), collision_map());
   s = builders::walker_images(world, s);
-  world.sector(s++).data(2).pattern(0x30);
+  s = builders::data_sectors(world, s, 2, projectile_area_table());
   s = builders::data_sectors(world, s, 3, builders::area_blocks());
   s = builders::data_sectors(world, s, 4, shop_tool_imagery());
   world.sector(s).video(4).end_of_record().fill(kPictureColour);

@@ -136,8 +136,9 @@ bool measure(const std::string& disc, const std::string& script, int fields, boo
 int main(int argc, char** argv) {
   const int fields = std::max(10, argc > 1 ? std::atoi(argv[1]) : 3000);
   const std::string disc = argc > 2 ? argv[2] : VSK_BINARY_DIR "/fixtures/game_disc.bin";
-  // Button 1 now and then through the title and the menu; on the map the cursor onto place 1's
-  // hotspot and button 1 (as the game disc's checks script it); nothing on the playfield.
+  // Button 1 now and then through the title and the menu, the first press cutting the intro's
+  // logo short (the game disc's checks let it play out, and press 240 fields later); on the map
+  // the cursor onto place 1's hotspot and button 1; nothing on the playfield.
   std::string script;
   for (int f = 100; f <= 540; f += 40) script += std::to_string(f) + ":1:3,";
   script += "600:R:81,690:D:41,740:1:3";

@@ -4,10 +4,14 @@
 #             where the cursor walks onto place 1 and picks it, and its playfield, where the
 #             hero's sword fells the walker and the hero walks and thrusts again: the exit
 #             status, the log (and no shots' fault in it), the place's playfield and music in
-#             the trace of the plays, the frames of the intro, the title, the menu, the sequence,
-#             the map and the playfield (the title's, the map's, the hero's and the walker's
-#             colours where they belong), and the title's and the map's music in the WAV dump
-#             (read back by sox);
+#             the trace of the plays, the frames (a dump every 60 fields) of the intro's logo
+#             fading in (120, 180), at full (240), fading out (300) and gone (360), the title's
+#             first picture (420, its red and yellow halves) and after it (480), the world map's
+#             picture before the title menu (540), the menu (660), the sequence (780), the world
+#             map (840, its sea and stripes; 900), the hero on the playfield (1080), thrusting
+#             at the walker (1140), the walker fallen and the hero walked right (1200), back left
+#             (1260) and thrusting again (1320), and the title's music from 9.5 s and the map's
+#             from 13.5 s in the WAV dump (read back by sox);
 #   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
 #             room) and picks it, and its playfield, where the hero walks right to the far
 #             edge and back: the frames show the picture's marker where the window puts it;
@@ -21,7 +25,7 @@
 #             room 0 loaded without the area data and played for 900 fields, until its walkers
 #             have woken and fought, natively and with run-ahead, to the same frames and sound
 #             and exit status 0, with no shots' fault in the logs.
-set(fields 1100)
+set(fields 1340)
 get_filename_component(name ${PLAYER} NAME)
 
 # run(FOLDER OUTVAR args...): the player in WORK/FOLDER; its output in OUTVAR.
@@ -125,62 +129,81 @@ if(CHECK STREQUAL "run")
   # place 1, room 1, loaded in its two records from sector 393 of the world file (room n's start
   # at 201 + 192 n), then its room's music, room n's track from sector n / 8 * 9000 + n % 8 of
   # the music file on channel n % 8.
-  traced_plays(880 plays)
+  traced_plays(1120 plays)
   set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
   string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 1 chan 00000002 ")
   if(NOT plays MATCHES "${place}")
     message(FATAL_ERROR "the run did not load place 1's playfield and play its room's music; the plays after "
                         "the world map's:\n${plays}")
   endif()
-  # The title faded out (field 240), the map's picture before the title menu (300), the menu
-  # (420), the new game's sequence (540), the world map (660), the playfield with the hero's
-  # thrust at the walker (900), walked right (960) and back left (1020), the sword's last
-  # thrust (1080): each picture apart from the one before it.
+  # The logo at full (field 240) and fading out (300), the title's first picture (420) and the
+  # black after it (480), the map's picture before the title menu (540), the menu (660), the new
+  # game's sequence (780), the world map (900), the playfield with the hero's thrust at the
+  # walker (1140), walked right (1200) and back left (1260), the sword's last thrust (1320):
+  # each picture apart from the one before it.
   set(previous "")
-  foreach(field 240 300 420 540 660 900 960 1020 1080)
+  foreach(field 240 300 420 480 540 660 780 900 1140 1200 1260 1320)
     frame_hash(run ${field} h)
     if(h STREQUAL previous)
       message(FATAL_ERROR "the frame of field ${field} is the one before it: the game did not move on")
     endif()
     set(previous ${h})
   endforeach()
+  # The intro plays its logo with no press to cut it short: the logo picture's weight rises
+  # from the black of field 60 through 120 and 180 to full at 240, falls by 300, and the
+  # screen is black again at 360. At two points of the picture the sum of the three
+  # components, 0 at 60 and 360, grows from each dump to the next until 240 and is lower at
+  # 300.
+  foreach(x 192 576)
+    foreach(field 60 120 180 240 300 360)
+      pixel(run ${field} ${x} 120 c)
+      string(REPLACE ";" " + " sum "${c}")
+      math(EXPR at_${field} "${sum}")
+    endforeach()
+    if(NOT at_60 EQUAL 0 OR NOT at_120 GREATER 0 OR NOT at_180 GREATER at_120 OR NOT at_240 GREATER at_180 OR
+       NOT at_300 LESS at_240 OR NOT at_300 GREATER 0 OR NOT at_360 EQUAL 0)
+      message(FATAL_ERROR "the intro's logo does not fade in by field 240 and out by 360: at (${x}, 120) the "
+                          "components add up to ${at_60}, ${at_120}, ${at_180}, ${at_240}, ${at_300} and "
+                          "${at_360} at fields 60 to 360")
+    endif()
+  endforeach()
   # What they show, by the builder's colours: the title's first picture (red on the left half,
-  # yellow on the right) fading in at field 180; the world map (a blue sea under a band of green
-  # and sand stripes) at 600, before the cursor moves.
-  expect_colour(180 192 120 "the title's left half" 167 0 0)
-  expect_colour(180 576 120 "the title's right half" 167 168 0)
-  expect_colour(600 384 160 "the map's sea" 0 55 214)
-  expect_colour(600 16 23 "the map's green stripe" 0 190 0)
-  expect_colour(600 80 23 "the map's sand stripe" 237 214 121)
-  # On the playfield: at 840 the hero's box stands at the place's entry; at 900 it has lunged
+  # yellow on the right) at field 420, near the top of its fade; the world map (a blue sea under
+  # a band of green and sand stripes) at 840, before the cursor moves.
+  expect_colour(420 192 120 "the title's left half" 167 0 0)
+  expect_colour(420 576 120 "the title's right half" 167 168 0)
+  expect_colour(840 384 160 "the map's sea" 0 55 214)
+  expect_colour(840 16 23 "the map's green stripe" 0 190 0)
+  expect_colour(840 80 23 "the map's sand stripe" 237 214 121)
+  # On the playfield: at 1080 the hero's box stands at the place's entry; at 1140 it has lunged
   # forward with the sword at the walker's box right ahead of it (the walker lower than the
-  # hero, line 170 above it); at 960, the walker fallen, the hero has walked right and the
+  # hero, line 170 above it); at 1200, the walker fallen, the hero has walked right and the
   # walker's colour is nowhere on its line.
-  pixel(run 840 248 170 hero)
-  pixel(run 840 280 170 ahead)
-  pixel(run 840 600 170 ground)
-  pixel(run 900 280 170 lunged)
-  pixel(run 900 336 190 walker)
-  pixel(run 900 336 170 over_walker)
-  pixel(run 960 300 170 walked)
+  pixel(run 1080 248 170 hero)
+  pixel(run 1080 280 170 ahead)
+  pixel(run 1080 600 170 ground)
+  pixel(run 1140 280 170 lunged)
+  pixel(run 1140 336 190 walker)
+  pixel(run 1140 336 170 over_walker)
+  pixel(run 1200 300 170 walked)
   if(hero STREQUAL ground OR NOT ahead STREQUAL ground OR NOT lunged STREQUAL hero OR walker STREQUAL ground OR
      walker STREQUAL hero OR NOT over_walker STREQUAL ground OR NOT walked STREQUAL hero)
-    message(FATAL_ERROR "the hero's box is not at the place's entry at field 840 (${hero} on ${ground}, ${ahead} "
-                        "ahead), has not lunged at the walker at 900 (${lunged}, the walker ${walker} under "
-                        "${over_walker}), or has not walked right at 960 (${walked})")
+    message(FATAL_ERROR "the hero's box is not at the place's entry at field 1080 (${hero} on ${ground}, "
+                        "${ahead} ahead), has not lunged at the walker at 1140 (${lunged}, the walker ${walker} "
+                        "under ${over_walker}), or has not walked right at 1200 (${walked})")
   endif()
-  frame_file(run 900 f)
+  frame_file(run 1140 f)
   math(EXPR at "54 + (190 * 768 + 336) * 4")
   file(READ ${f} walker_hex OFFSET ${at} LIMIT 4 HEX)
-  frame_file(run 960 f)
+  frame_file(run 1200 f)
   math(EXPR at "54 + 190 * 768 * 4")
   file(READ ${f} line_hex OFFSET ${at} LIMIT 3072 HEX)
   string(FIND "${line_hex}" "${walker_hex}" found)
   if(NOT found EQUAL -1)
-    message(FATAL_ERROR "the walker's colour is still on its line at field 960: it did not fall to the sword")
+    message(FATAL_ERROR "the walker's colour is still on its line at field 1200: it did not fall to the sword")
   endif()
-  # The title's music (fields 330 to 510) and the map's (570 to 690) at 60 fields a second.
-  foreach(window "5.5 3" "9.5 2")
+  # The title's music (fields 570 to 750) and the map's (810 to 930) at 60 fields a second.
+  foreach(window "9.5 3" "13.5 2")
     separate_arguments(w UNIX_COMMAND "${window}")
     execute_process(COMMAND sox ${WORK}/run/game.wav -n trim ${w} stat
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE stat)
@@ -215,7 +238,7 @@ elseif(CHECK STREQUAL "scroll")
 elseif(CHECK STREQUAL "shop")
   # The shop (place 18): its playfield in two records from sector 201 + 192 x 18 = 3657, then
   # its room's track from sector 18 / 8 x 9000 + 18 % 8 = 18002 on channel 2.
-  set(fields 990)
+  set(fields 1230)
   run(shop out --trace --dump 60 --script ${SCRIPT})
   file(STRINGS ${WORK}/shop/saves_hd/quarnel.log plays REGEX "^SS_Play vsk_(world|music) ")
   list(FILTER plays EXCLUDE REGEX "from sector (15588|0 chan 00000003|175|90000) ")
@@ -228,34 +251,37 @@ elseif(CHECK STREQUAL "shop")
   endif()
   # The goods' boxes, 12 x 12 pixels two in from their tools' corners (blocks of 4 pixels, a
   # frame pixel two wide, display line k at frame line 22 + k): the bombs at (22, 41), the oil
-  # at (42, 14), the ropes at (57, 14). At 840 all three on sale, each unlike the ground and the
-  # others; the sword's thrust at 850 buys the bombs: at 900 the ground shows where they lay,
-  # the other two as they were; at 960, fifteen frames of the game on, the bombs are back.
-  pixel(shop 840 184 194 bombs)
-  pixel(shop 840 344 84 oil)
-  pixel(shop 840 464 84 ropes)
-  pixel(shop 840 700 194 ground)
-  pixel(shop 900 184 194 bought)
-  pixel(shop 900 344 84 oil_after)
-  pixel(shop 900 464 84 ropes_after)
-  pixel(shop 960 184 194 back)
+  # at (42, 14), the ropes at (57, 14). At 1080 all three on sale, each unlike the ground and the
+  # others; the sword's thrust at 1090 buys the bombs: at 1140 the ground shows where they lay,
+  # the other two as they were; at 1200, fifteen frames of the game on, the bombs are back.
+  pixel(shop 1080 184 194 bombs)
+  pixel(shop 1080 344 84 oil)
+  pixel(shop 1080 464 84 ropes)
+  pixel(shop 1080 700 194 ground)
+  pixel(shop 1140 184 194 bought)
+  pixel(shop 1140 344 84 oil_after)
+  pixel(shop 1140 464 84 ropes_after)
+  pixel(shop 1200 184 194 back)
   if(bombs STREQUAL ground OR oil STREQUAL ground OR ropes STREQUAL ground OR bombs STREQUAL oil OR
      oil STREQUAL ropes OR bombs STREQUAL ropes)
-    message(FATAL_ERROR "field 840 does not show the three goods (bombs ${bombs}, oil ${oil}, ropes ${ropes} on "
+    message(FATAL_ERROR "field 1080 does not show the three goods (bombs ${bombs}, oil ${oil}, ropes ${ropes} on "
                         "${ground})")
   endif()
   if(NOT bought STREQUAL ground OR NOT oil_after STREQUAL oil OR NOT ropes_after STREQUAL ropes OR
      NOT back STREQUAL bombs)
-    message(FATAL_ERROR "the bombs were not bought at 900 (${bought}, the ground ${ground}; oil ${oil_after}, "
-                        "ropes ${ropes_after}) or not back on sale at 960 (${back})")
+    message(FATAL_ERROR "the bombs were not bought at 1140 (${bought}, the ground ${ground}; oil ${oil_after}, "
+                        "ropes ${ropes_after}) or not back on sale at 1200 (${back})")
   endif()
 elseif(CHECK STREQUAL "snapshot")
-  # Saved at field 880, the hero standing on the playfield; the other run walks him left for
-  # 30 fields, loads the state at 940 and, given the same input on the playfield 60 fields
-  # later, must show from then on what the first run showed after 880.
-  set(fields 1000)
-  run(went-on out_on --dump 10 --script ${SCRIPT},880:S)
-  # The script's entries from field 880 on, 60 fields later in the second run.
+  # Saved at field 1120, the hero standing on the playfield; the other run walks him left for
+  # 30 fields, loads the state at 1180 and, given the same input on the playfield 60 fields
+  # later, must show from then on what the first run showed after 1120.
+  set(saved 1120)
+  math(EXPR walk "${saved} + 10")
+  math(EXPR loaded "${saved} + 60")
+  math(EXPR fields "${saved} + 120")
+  run(went-on out_on --dump 10 --script ${SCRIPT},${saved}:S)
+  # The script's entries from the saved field on, 60 fields later in the second run.
   string(REPLACE "," ";" entries "${SCRIPT}")
   set(loaded_script "")
   set(later "")
@@ -263,20 +289,20 @@ elseif(CHECK STREQUAL "snapshot")
     if(NOT e MATCHES "^([0-9]+)(.*)$")
       message(FATAL_ERROR "an input script entry without a start field: ${e}")
     endif()
-    if(CMAKE_MATCH_1 LESS 880)
+    if(CMAKE_MATCH_1 LESS saved)
       list(APPEND loaded_script "${e}")
     else()
       math(EXPR start "${CMAKE_MATCH_1} + 60")
       list(APPEND later "${start}${CMAKE_MATCH_2}")
     endif()
   endforeach()
-  list(APPEND loaded_script 880:S 890:L:30 940:W ${later})
+  list(APPEND loaded_script ${saved}:S ${walk}:L:30 ${loaded}:W ${later})
   list(JOIN loaded_script "," loaded_script)
-  set(fields 1060)
+  math(EXPR fields "${loaded} + 120")
   run(loaded out_loaded --dump 10 --script ${loaded_script})
   foreach(k RANGE 10 120 10)
-    math(EXPR on "880 + ${k}")
-    math(EXPR again "940 + ${k}")
+    math(EXPR on "${saved} + ${k}")
+    math(EXPR again "${loaded} + ${k}")
     frame_hash(went-on ${on} a)
     frame_hash(loaded ${again} b)
     if(NOT a STREQUAL b)
@@ -284,10 +310,10 @@ elseif(CHECK STREQUAL "snapshot")
     endif()
   endforeach()
 elseif(CHECK STREQUAL "exit")
-  # By field 1530 the exit's room has been loaded and its play begun: the trace of the plays
+  # By field 1770 the exit's room has been loaded and its play begun: the trace of the plays
   # shows room 1's two records and its music (restarted as it ends), then room 0's playfield in
   # its one record from sector 201 and room 0's track (sector 0, channel 0).
-  set(entered 1530)
+  set(entered 1770)
   math(EXPR fields "${entered} + 900")
   traced_plays(${entered} plays)
   set(rooms "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
@@ -321,20 +347,20 @@ elseif(CHECK STREQUAL "exit")
       message(FATAL_ERROR "${f} differs between the runs with and without run-ahead")
     endif()
   endforeach()
-  # The trigger sector of room 0's load muted the sound; its music brought it back (fields 1560
-  # to 1740 at 60 a second).
-  execute_process(COMMAND sox ${WORK}/no-runahead/game.wav -n trim 26 3 stat
+  # The trigger sector of room 0's load muted the sound; its music brought it back (fields 1800
+  # to 1980 at 60 a second).
+  execute_process(COMMAND sox ${WORK}/no-runahead/game.wav -n trim 30 3 stat
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE stat)
   if(NOT rc EQUAL 0 OR NOT stat MATCHES "RMS +amplitude: +([0-9.]+)")
     message(FATAL_ERROR "sox does not read the WAV dump (${rc}):\n${stat}")
   endif()
   if(CMAKE_MATCH_1 LESS 0.01)
-    message(FATAL_ERROR "no music in room 0 from 26 s on in the WAV dump:\n${stat}")
+    message(FATAL_ERROR "no music in room 0 from 30 s on in the WAV dump:\n${stat}")
   endif()
   # Room 0's walkers sleep 160 of its frames (16 a second, so 600 fields) and then come along
-  # its floor right of the hero: at 1560 the floor's line (190) shows only the hero and the
-  # ground there, at 2160 something of the walkers too.
-  foreach(field 1560 2160)
+  # its floor right of the hero: at 1800 the floor's line (190) shows only the hero and the
+  # ground there, at 2400 something of the walkers too.
+  foreach(field 1800 2400)
     frame_file(no-runahead ${field} f)
     math(EXPR at "54 + (190 * 768 + 280) * 4")
     file(READ ${f} line OFFSET ${at} LIMIT 1952 HEX)
@@ -342,9 +368,9 @@ elseif(CHECK STREQUAL "exit")
     list(REMOVE_DUPLICATES pixels)
     list(LENGTH pixels colours_${field})
   endforeach()
-  if(NOT colours_1560 EQUAL 1 OR colours_2160 LESS 2)
-    message(FATAL_ERROR "room 0's floor right of the hero shows ${colours_1560} colours at field 1560 (the ground "
-                        "alone) and ${colours_2160} at 2160 (the walkers awake)")
+  if(NOT colours_1800 EQUAL 1 OR colours_2400 LESS 2)
+    message(FATAL_ERROR "room 0's floor right of the hero shows ${colours_1800} colours at field 1800 (the ground "
+                        "alone) and ${colours_2400} at 2400 (the walkers awake)")
   endif()
 else()
   message(FATAL_ERROR "unknown CHECK '${CHECK}'")

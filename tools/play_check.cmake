@@ -3,7 +3,8 @@
 # folder (neither leads anywhere from the repository's root).
 #   cmake -DPLAY=scripts/play -DPLAYER=... -DWAV_CHECK=... -DDISC=... -DWORK=... -P play_check.cmake
 #   - the defaults, but for the field limit: a dump every 60 fields and the WAV in the run folder;
-#   - the user's --dump and --wav over the defaults, the WAV written in the caller's folder;
+#   - the user's --dump and --wav over the defaults, the WAV written in the caller's folder and
+#     no empty default WAV left in the run folder, unless the user's --wav names that file;
 #   - a missing image, a bad option, --demo with an image: the status and the message.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/build ${WORK}/caller)
@@ -63,6 +64,12 @@ ran(240 60 ${run}/disc.wav)
 play(0 "Run done: 300 fields.*one every 100 fields.*${WORK}/caller/sound.wav"
   --frames 120 --dump 50 --wav first.wav ${image} --frames 300 --dump 100 --wav sound.wav)
 ran(300 100 ${WORK}/caller/sound.wav)
+if(EXISTS ${run}/disc.wav)
+  message(FATAL_ERROR "the default ${run}/disc.wav is left beside the user's --wav")
+endif()
+# The user's --wav naming the default file by a path of its own: the sound is kept there.
+play(0 "Run done: 120 fields" ${image} --frames 120 --wav ../build/disc-run/disc.wav)
+ran(120 60 ${run}/disc.wav)
 
 play(1 "Could not find the Vaskerel disc image" no_such.bin --frames 60)
 play(2 "bad value 'xyz' for --frames" ${image} --frames xyz)

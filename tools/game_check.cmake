@@ -1,5 +1,5 @@
 # The translated game on its scenario disc, headless, in fresh folders of its own.
-#   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|snapshot -P game_check.cmake
+#   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|scroll|shop|snapshot|exit -P game_check.cmake
 #   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
 #             where the cursor walks onto place 1 and picks it, and its playfield, where the
 #             hero's sword fells the walker and the hero walks and thrusts again: the exit

@@ -48,11 +48,14 @@ inline constexpr char kLogoFileName[] = "logo.rtf";
 inline constexpr char kFctCountItem[] = "fcnt", kFctBlockItem[] = "fblk";
 inline constexpr char kFrameSizesItem[] = "fsizes", kFrameCountItem[] = "frames";
 // The fades that bumper_fct_update restarts, by play state 2-5, as the module's table at
-// 0xE0B10 gives them here: both planes from the cross-fade's level in states 2 and 3, plane B
-// in 4 and 5. (The third body, plane A alone, is reached by a test that changes a word.)
+// 0xE0B10 gives them here: both planes from the cross-fade's level in states 2, 3 and 4 (at
+// the logo's full level 63 plane A is done at once and plane B fades from 63), plane B alone
+// in 5, where the play's own fade-out ends the wait. State 4 must not take plane B alone: its
+// plane A would never be done, and a press on the held logo would hang the intro. (The third
+// body, plane A alone, is reached by a test that changes a word.)
 inline constexpr uint32_t kFadeTable = 0xE0B10;
-inline constexpr uint32_t kFadeTargets[4] = {0xE0ABE, 0xE0ABE, 0xE0AEE, 0xE0AEE};
-inline constexpr uint32_t kFadePlaneA = 0xE0AAC;
+inline constexpr uint32_t kFadePlaneA = 0xE0AAC, kFadeBoth = 0xE0ABE, kFadePlaneB = 0xE0AEE;
+inline constexpr uint32_t kFadeTargets[4] = {kFadeBoth, kFadeBoth, kFadeBoth, kFadePlaneB};
 // The data module's default name and the CSD file's path, texts of the initialised data.
 inline constexpr char kDefaultParamsName[] = "bumper_dm";
 inline constexpr char kCsdPath[] = "/nvr/csd";

@@ -155,7 +155,10 @@ TEST_F(FctUpdate, TheFirstCallClearsTheSoundAndPicksTheRestart) {
       {"plane A again before any frame: nothing", 2, kFadePlaneA, 0, 20, 0, 0, 0, 0},
       {"state 2: both from level 0", 2, 0, 3, 0, 57, 0, 0, 1},
       {"state 3: both from the cross-fade", 3, 0, 9, 20, 37, 14, 0, 0},
-      {"state 4: plane B", 4, 0, 9, 63, 0, 57, 0, 0},
+      // The logo held at full: plane A is at 0 and done at once, plane B fades from 63.
+      {"state 4: both from the logo at full", 4, 0, 9, 63, 0, 57, 1, 0},
+      // Plane B alone leaves plane A's done flag as it was (0): the fade could never end.
+      {"plane B alone from the logo at full", 4, kFadePlaneB, 9, 63, 0, 57, 0, 0},
       {"state 5: plane B", 5, 0, 9, 5, 0, 0, 0, 1},
       {"state 6: no restart", 6, 0, 9, 20, 0, 0, 0, 0},
   };

@@ -1,5 +1,6 @@
 # The translated game on its scenario disc, headless, in fresh folders of its own.
-#   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|scroll|shop|snapshot|exit -P game_check.cmake
+#   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|scroll|shop|snapshot|exit|logo_press
+#         -P game_check.cmake
 #   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
 #             where the cursor walks onto place 1 and picks it, and its playfield, where the
 #             hero's sword fells the walker and the hero walks and thrusts again: the exit
@@ -24,7 +25,9 @@
 #   exit      place 1 left by its exit (the walker, the ledge, the column, the bombed block):
 #             room 0 loaded without the area data and played for 900 fields, until its walkers
 #             have woken and fought, natively and with run-ahead, to the same frames and sound
-#             and exit status 0, with no shots' fault in the logs.
+#             and exit status 0, with no shots' fault in the logs;
+#   logo_press a press while the intro's logo is held at full: the intro ends at once and the
+#             title's first picture comes some 97 fields earlier than without the press.
 set(fields 1340)
 get_filename_component(name ${PLAYER} NAME)
 
@@ -90,10 +93,10 @@ function(pixel folder field x y outvar)
   set(${outvar} "${r};${g};${b}" PARENT_SCOPE)
 endfunction()
 
-# expect_colour(FIELD X Y WHAT RED GREEN BLUE): each component within 48 of the one given, for
-# a colour that a fade may have dimmed a little.
-function(expect_colour field x y what)
-  pixel(run ${field} ${x} ${y} c)
+# expect_colour(FOLDER FIELD X Y WHAT RED GREEN BLUE): each component within 48 of the one
+# given, for a colour that a fade may have dimmed a little.
+function(expect_colour folder field x y what)
+  pixel(${folder} ${field} ${x} ${y} c)
   foreach(k 0 1 2)
     list(GET c ${k} have)
     list(GET ARGN ${k} want)
@@ -170,11 +173,11 @@ if(CHECK STREQUAL "run")
   # What they show, by the builder's colours: the title's first picture (red on the left half,
   # yellow on the right) at field 420, near the top of its fade; the world map (a blue sea under
   # a band of green and sand stripes) at 840, before the cursor moves.
-  expect_colour(420 192 120 "the title's left half" 167 0 0)
-  expect_colour(420 576 120 "the title's right half" 167 168 0)
-  expect_colour(840 384 160 "the map's sea" 0 55 214)
-  expect_colour(840 16 23 "the map's green stripe" 0 190 0)
-  expect_colour(840 80 23 "the map's sand stripe" 237 214 121)
+  expect_colour(run 420 192 120 "the title's left half" 167 0 0)
+  expect_colour(run 420 576 120 "the title's right half" 167 168 0)
+  expect_colour(run 840 384 160 "the map's sea" 0 55 214)
+  expect_colour(run 840 16 23 "the map's green stripe" 0 190 0)
+  expect_colour(run 840 80 23 "the map's sand stripe" 237 214 121)
   # On the playfield: at 1080 the hero's box stands at the place's entry; at 1140 it has lunged
   # forward with the sword at the walker's box right ahead of it (the walker lower than the
   # hero, line 170 above it); at 1200, the walker fallen, the hero has walked right and the
@@ -372,6 +375,33 @@ elseif(CHECK STREQUAL "exit")
     message(FATAL_ERROR "room 0's floor right of the hero shows ${colours_1800} colours at field 1800 (the ground "
                         "alone) and ${colours_2400} at 2400 (the walkers awake)")
   endif()
+elseif(CHECK STREQUAL "logo_press")
+  # The script presses button 1 at field 250, while the logo is held at full (from 240 until
+  # the logo file's play ends, near 268). The fades after a press need no sleeps in that state,
+  # so the intro ends within the field: the dump at 260 is black where a run without the press
+  # still shows the logo at full. Without the press the fade-out (32 turns of 40 ms, 77
+  # fields) ends the intro near 348 and the title's first picture comes by itself at 368, one
+  # step a field up to its full 53 at 421; the press brings it all some 97 fields earlier: the
+  # picture comes near 271 and is close to its top at 320 (at 53 of 63, 255 x 53 / 63 = 214 of
+  # the studio level 0xEB of the title's colours).
+  set(fields 400)
+  run(logo_press out --dump 10 --script ${SCRIPT})
+  file(READ ${WORK}/logo_press/saves_hd/quarnel.log log)
+  foreach(line "F\\$Fork 'vev_orored' -> pid 2" "child pid 2 exited \\(0\\)" "reached ${fields} fields, exiting")
+    if(NOT log MATCHES "${line}")
+      message(FATAL_ERROR "the log lacks '${line}':\n${log}")
+    endif()
+  endforeach()
+  foreach(x 192 576)
+    pixel(logo_press 240 ${x} 120 full)
+    pixel(logo_press 260 ${x} 120 after)
+    if(full STREQUAL "0;0;0" OR NOT after STREQUAL "0;0;0")
+      message(FATAL_ERROR "the press at 250 did not end the intro's logo at once: at (${x}, 120) field 240 shows "
+                          "${full}, field 260 ${after}")
+    endif()
+  endforeach()
+  expect_colour(logo_press 320 192 120 "the title's left half" 214 0 0)
+  expect_colour(logo_press 320 576 120 "the title's right half" 214 214 0)
 else()
   message(FATAL_ERROR "unknown CHECK '${CHECK}'")
 endif()

@@ -107,6 +107,16 @@ function(expect_colour folder field x y what)
   endforeach()
 endfunction()
 
+# expect_log_lines(FOLDER LINE...): the folder's log holds every line (a regular expression each).
+function(expect_log_lines folder)
+  file(READ ${WORK}/${folder}/saves_hd/quarnel.log log)
+  foreach(line ${ARGN})
+    if(NOT log MATCHES "${line}")
+      message(FATAL_ERROR "the log lacks '${line}':\n${log}")
+    endif()
+  endforeach()
+endfunction()
+
 # expect_clean_shots(FOLDER LOG): no shooter of the disc without room for its shots, and no image
 # list naming an image past the projectile image tables.
 function(expect_clean_shots folder log)
@@ -119,14 +129,10 @@ endfunction()
 
 if(CHECK STREQUAL "run")
   run(run out --dump 60 --wav ${WORK}/run/game.wav --script ${SCRIPT})
+  expect_log_lines(run "main module 'cdi_mirvo' at 100000" "F\\$Fork 'vev_orored' -> pid 2"
+    "child pid 2 exited \\(0\\)" "I\\$Open 'vsk_world' mode 1" "I\\$Open 'vsk_anim' mode 1"
+    "I\\$Open 'vsk_music' mode 1" "reached ${fields} fields, exiting")
   file(READ ${WORK}/run/saves_hd/quarnel.log log)
-  foreach(line "main module 'cdi_mirvo' at 100000" "F\\$Fork 'vev_orored' -> pid 2" "child pid 2 exited \\(0\\)"
-               "I\\$Open 'vsk_world' mode 1" "I\\$Open 'vsk_anim' mode 1" "I\\$Open 'vsk_music' mode 1"
-               "reached ${fields} fields, exiting")
-    if(NOT log MATCHES "${line}")
-      message(FATAL_ERROR "the log lacks '${line}':\n${log}")
-    endif()
-  endforeach()
   expect_clean_shots(run "${log}")
   # The place the map's choice led to, by the runtime's trace of the plays: the playfield of
   # place 1, room 1, loaded in its two records from sector 393 of the world file (room n's start
@@ -386,12 +392,8 @@ elseif(CHECK STREQUAL "logo_press")
   # the studio level 0xEB of the title's colours).
   set(fields 400)
   run(logo_press out --dump 10 --script ${SCRIPT})
-  file(READ ${WORK}/logo_press/saves_hd/quarnel.log log)
-  foreach(line "F\\$Fork 'vev_orored' -> pid 2" "child pid 2 exited \\(0\\)" "reached ${fields} fields, exiting")
-    if(NOT log MATCHES "${line}")
-      message(FATAL_ERROR "the log lacks '${line}':\n${log}")
-    endif()
-  endforeach()
+  expect_log_lines(logo_press "F\\$Fork 'vev_orored' -> pid 2" "child pid 2 exited \\(0\\)"
+    "reached ${fields} fields, exiting")
   foreach(x 192 576)
     pixel(logo_press 240 ${x} 120 full)
     pixel(logo_press 260 ${x} 120 after)

@@ -23,7 +23,6 @@ constexpr uint32_t kLastTypeIndex = 7;
 
 // The sleep modes of a definition.
 constexpr uint32_t kTimed = 0, kBox = 1, kBoxThenTimed = 2;
-constexpr uint32_t kGateKinds[] = {1, 2};
 
 }  // namespace
 
@@ -41,10 +40,7 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
     COUNT(2);
     if (definition_at(cpu.a[3]).get(def::presence) == 0) GOTO(0x1116E6);
     COUNT(4);
-    {
-      const uint32_t gate = definition_at(cpu.a[3]).get(def::gate_kind);
-      if (gate != kGateKinds[0] && gate != kGateKinds[1]) GOTO(0x1114C0);
-    }
+    if (!gated(definition_at(cpu.a[3]))) GOTO(0x1114C0);
     COUNT(3);
     push_long(definition_at(cpu.a[3]).get(def::experience_flag));
     CALL_ADDR(check_experience_start, 0x1114A6)
@@ -173,8 +169,29 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
     COUNT(3);
     cpu.a[7] += 4;
     if (cpu.d[0] == 0) GOTO(0x1117FC);
-    COUNT(8);
-    for (uint32_t slot : kWokenSlots) wake_slot(slot);
+    // Slots 4 and 5 in D7, each only if the loop wrote its records: not for no enemy, nor for
+    // a gated one whose flag is marked (asked again as the loop asked it; no removal can have
+    // marked it yet), nor for a key no sprite set holds.
+    COUNT(1);
+    cpu.d[7] = kWokenSlots[0];
+  LABEL(0x1117AA)
+    COUNT(2);
+    if (cpu.d[7] > kWokenSlots[1]) GOTO(0x1117FC);
+    COUNT(4);
+    if (definition_of(cpu.d[7]).get(def::presence) == 0 || !gated(definition_of(cpu.d[7]))) GOTO(0x1117CA);
+    COUNT(2);
+    push_long(definition_of(cpu.d[7]).get(def::experience_flag));
+    CALL_ADDR(check_experience_start, 0x1117C0)
+    COUNT(3);
+    cpu.a[7] += 4;
+    if (cpu.d[0] != 0) GOTO(0x1117E0);
+  LABEL(0x1117CA)
+    COUNT(14);
+    wake_slot(cpu.d[7]);
+  LABEL(0x1117E0)
+    COUNT(1);
+    cpu.d[7] += 1;
+    BACK_EDGE(0x1117AA);
   LABEL(0x1117FC)
     COUNT(2);
     movem_pop(kD6D7A3A4);
@@ -182,7 +199,8 @@ ROUTINE(init_enemies, 0x111478, 0x11180A) {
   END
 }
 REGISTER_ROUTINE(init_enemies, 0x111484, 0x1114A6, 0x1114C0, 0x11157C, 0x1115B0, 0x1115BE, 0x1115D2, 0x111656,
-                 0x111668, 0x1116E6, 0x1116F8, 0x111762, 0x111776, 0x11178C, 0x1117A2, 0x1117FC);
+                 0x111668, 0x1116E6, 0x1116F8, 0x111762, 0x111776, 0x11178C, 0x1117A2, 0x1117AA, 0x1117C0, 0x1117CA,
+                 0x1117E0, 0x1117FC);
 
 // reinit_sprite(slot): D7 the slot, A3 the definition, D0 and D1 the product's operands.
 ROUTINE(reinit_sprite, 0x11180A, 0x11193E) {

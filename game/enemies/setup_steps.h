@@ -68,21 +68,26 @@ inline void take_out_of_play(uint32_t slot) {
 
 // The sprite sets a definition's key is looked for in: image_set_index's entries.
 inline constexpr uint32_t kSets = 4;
-// Whether the slot's definition has an enemy whose key none of the playfield's sprite sets
-// holds: the set-up took such a slot out of play, and no wake may bring it back, for its image
-// pointers are an earlier playfield's.
-inline bool out_for_its_key(uint32_t slot) {
+// A definition whose enemy is created only while its experience flag is unmarked.
+inline bool gated(const Record d) {
+  const uint32_t kind = d.get(enemy_definition::gate_kind);
+  return kind == 1 || kind == 2;
+}
+// Whether the set-up left the slot's records unwritten for its definition alone: no enemy in
+// it, or one whose key none of the playfield's sprite sets holds (taken out of play). No wake
+// may bring such a slot back, for its records and image pointers are an earlier playfield's.
+inline bool out_by_its_definition(uint32_t slot) {
   const Record d = definition_of(slot);
-  if (d.get(enemy_definition::presence) == 0) return false;
+  if (d.get(enemy_definition::presence) == 0) return true;
   for (uint32_t i = 0; i < kSets; ++i)
     if (image_set_index.at(i).get(image_set_entry::set_number) == uint32_t(d.get(enemy_definition::set_key)))
       return false;
   return true;
 }
 // A sleeping or removed slot woken into play, by place 45's set-up or its scene's request; one
-// out for its key stays out.
+// out by its definition stays out.
 inline void wake_slot(uint32_t slot) {
-  if (out_for_its_key(slot)) return;
+  if (out_by_its_definition(slot)) return;
   slot_sleeping.at(slot).set(0);
   slot_active.at(slot).set(1);
 }

@@ -317,49 +317,120 @@ TEST_F(PlayfieldFrameTest, ScriptedFramesStraightAndWithYields) {
   }
 }
 
+// What the area's definition makes of slot 4 or 5, and what is done to it before a wake.
+enum WakeSlot {
+  kNoEnemy,        // presence 0
+  kKnownKey,       // an enemy of the playfield's one sprite set
+  kUnknownKey,     // a key no sprite set holds
+  kGateMarked,     // gated, its flag marked before the set-up
+  kGateRemoved,    // gated, its flag unmarked at the set-up; removed in play, which marks it
+};
+constexpr int16_t kKnownSet = 7, kUnknownSet = 5;
+constexpr uint32_t kPlace45 = 45;
+uint32_t gate_flag(uint32_t slot) { return 40 + slot; }
+
+void mark_experience(uint32_t flag) {
+  experiences.at(flag / 8).set(experiences.at(flag / 8).get() | (1u << (flag % 8)));
+}
+// The world the set-up reads: one sprite set, slots 4 and 5 asleep until woken (a gated one
+// with a flag of its own).
+void wake_world(const WakeSlot (&kinds)[2], uint32_t place) {
+  world::module_data();
+  world::sprite_set(0, kKnownSet);
+  place_number.set(place);
+  for (uint32_t slot : {4u, 5u}) {
+    const WakeSlot kind = kinds[slot - 4];
+    const Record d = world::define_enemy(slot, {.type = 6, .set_key = kind == kUnknownKey ? kUnknownSet : kKnownSet,
+                                                .x = 20, .y = 20, .presence = uint16_t(kind == kNoEnemy ? 0 : 1)});
+    d.set(enemy_definition::sleep_mode, 1);
+    if (kind == kGateMarked || kind == kGateRemoved) {
+      d.set(enemy_definition::gate_kind, slot == 4 ? 1 : 2);
+      d.set(enemy_definition::experience_flag, gate_flag(slot));
+    }
+    if (kind == kGateMarked) mark_experience(gate_flag(slot));
+  }
+}
+// Out of play as the set-up left it, or woken.
+void expect_woken(uint32_t slot, bool woken) {
+  EXPECT_EQ(slot_active.at(slot).get(), woken ? 1u : 0u) << slot;
+  EXPECT_EQ(slot_sleeping.at(slot).get(), 0u) << slot;
+  if (!woken) {
+    EXPECT_EQ(slot_drawn.at(slot).get(), 0u) << slot << " is never drawn";
+  }
+}
+
 TEST_F(PlayfieldFrameTest, TheSceneWakesSlots4And5ButNotOneOutForItsKey) {
-  // A scene queued with the wake request plays in the first frame of a resumed play. A slot
-  // whose key no sprite set holds was taken out of play by the set-up; the others sleep.
-  constexpr int16_t kKnown = 7, kUnknown = 5;
-  enum Slot { kNone, kKnownKey, kUnknownKey };
+  // Both wakes of slots 4 and 5 after the real set-up: place 45's, at the end of init_enemies
+  // with flags 16, 17 and 15 marked; and the queued scene's, whose wake request plays in the
+  // first frame of a resumed play. A slot whose records the set-up left unwritten holds an
+  // earlier playfield's images: no wake brings back one for no enemy or a key no sprite set
+  // holds, and place 45's none for a marked gate. At the scene a marked gate may come from a
+  // removal in play, and the slot wakes.
   const struct {
     const char* what;
-    Slot slot4, slot5;
+    WakeSlot slot4, slot5;
   } cases[] = {
       {"both keys known", kKnownKey, kKnownKey},
       {"slot 4's key unknown", kUnknownKey, kKnownKey},
       {"slot 5's key unknown", kKnownKey, kUnknownKey},
       {"both keys unknown", kUnknownKey, kUnknownKey},
-      {"no enemy in slot 5", kKnownKey, kNone},
+      {"no enemy in slot 5", kKnownKey, kNoEnemy},
+      {"no enemy in slot 4, slot 5's key unknown", kNoEnemy, kUnknownKey},
+      {"slot 4 gated, its flag marked at the set-up", kGateMarked, kKnownKey},
+      {"slot 5 gated, its flag marked at the set-up", kKnownKey, kGateMarked},
+      {"slot 5 gated, set up and removed in play", kKnownKey, kGateRemoved},
+      {"slot 4 gated and removed in play, slot 5's flag marked at the set-up", kGateRemoved, kGateMarked},
   };
+  auto woken_at_set_up = [](WakeSlot k) { return k == kKnownKey || k == kGateRemoved; };
+  auto woken_at_scene = [](WakeSlot k) { return k != kNoEnemy && k != kUnknownKey; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Slot slots[] = {c.slot4, c.slot5};
-    kit::replay([&slots] {
-      play_fixture::stand_in_callees();
-      play_fixture::prepare();
-      world::sprite_set(0, kKnown);
-      for (uint32_t slot : {4u, 5u}) {
-        const Slot kind = slots[slot - 4];
-        world::define_enemy(slot, {.type = 6, .set_key = kind == kUnknownKey ? kUnknown : kKnown,
-                                   .presence = uint16_t(kind == kNone ? 0 : 1)});
-        slot_sleeping.at(slot).set(kind == kUnknownKey ? 0 : 1);
-      }
-      current_anim.set(29);
-      wake_slots_flag.set(1);
-      kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
-      EXPECT_EQ(play_fixture::play(1), kStopped);
-      EXPECT_EQ(frame_of_call(play_animation_start), 1);
-      for (uint32_t slot : {4u, 5u}) {
-        const bool out = slots[slot - 4] == kUnknownKey;
-        EXPECT_EQ(slot_active.at(slot).get(), out ? 0u : 1u) << slot;
-        EXPECT_EQ(slot_sleeping.at(slot).get(), 0u) << slot;
-        if (out) {
-          EXPECT_EQ(slot_drawn.at(slot).get(), 0u) << slot << " is never drawn";
-        }
-      }
-      EXPECT_EQ(wake_slots_flag.get(), 0u);
-    });
+    const WakeSlot kinds[] = {c.slot4, c.slot5};
+    {
+      SCOPED_TRACE("place 45's set-up");
+      kit::replay([&] {
+        wake_world(kinds, kPlace45);
+        for (uint32_t f : {15u, 16u, 17u}) mark_experience(f);
+        kit::spy(check_experience_start).args(1);
+        kit::call(init_enemies_start);
+        // A gated slot's flag, asked in the loop and again at the wake.
+        std::vector<uint32_t> gates;
+        for (uint32_t slot : {4u, 5u})
+          if (kinds[slot - 4] == kGateMarked || kinds[slot - 4] == kGateRemoved) gates.push_back(gate_flag(slot));
+        std::vector<uint32_t> expected = gates;
+        expected.insert(expected.end(), {16, 17, 15});
+        expected.insert(expected.end(), gates.begin(), gates.end());
+        std::vector<uint32_t> asked;
+        for (const kit::Call& call : kit::calls_to(check_experience_start)) asked.push_back(call.args[0]);
+        EXPECT_EQ(asked, expected);
+        for (uint32_t slot : {4u, 5u}) expect_woken(slot, woken_at_set_up(kinds[slot - 4]));
+      });
+    }
+    {
+      SCOPED_TRACE("the queued scene");
+      kit::replay([&] {
+        wake_world(kinds, kPlace);
+        kit::call(init_enemies_start);
+        for (uint32_t slot : {4u, 5u})
+          if (kinds[slot - 4] == kGateRemoved) {
+            // Woken and removed without the flash; the combat frame's follow-up marks the flag.
+            slot_sleeping.at(slot).set(0);
+            slot_active.at(slot).set(0);
+            mark_experience(gate_flag(slot));
+          }
+        play_fixture::stand_in_callees();
+        play_fixture::prepare();
+        kit::spy(check_experience_start).args(1);
+        current_anim.set(29);
+        wake_slots_flag.set(1);
+        kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
+        EXPECT_EQ(play_fixture::play(1), kStopped);
+        EXPECT_EQ(frame_of_call(play_animation_start), 1);
+        EXPECT_EQ(kit::call_count(check_experience_start), 0) << "the scene asks no flag";
+        for (uint32_t slot : {4u, 5u}) expect_woken(slot, woken_at_scene(kinds[slot - 4]));
+        EXPECT_EQ(wake_slots_flag.get(), 0u);
+      });
+    }
   }
 }
 

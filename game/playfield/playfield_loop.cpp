@@ -802,8 +802,10 @@ ROUTINE(drop_sprite, 0x1098AE, 0x10A6AE) {
     }
     COUNT(2);
     if (wake_slots_flag.get() != 0) {
-      COUNT(5);
-      // Slots 4 and 5, but not one the set-up took out of play for its key.
+      // Slots 4 and 5, but not one whose definition left its records unwritten at the set-up:
+      // no enemy, or a key no sprite set holds. A gated slot wakes: its marked flag may as well
+      // come from its removal in play as from the set-up.
+      COUNT(25);
       for (uint32_t slot : {4u, 5u}) enemy_setup::wake_slot(slot);
       wake_slots_flag.set(0);
     }

@@ -118,7 +118,12 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       }
       ++i;
     } else if (next && is(a, "--wav")) {
-      open_wav_dump(next);
+      // A recording asked for and not made must not pass for a run that recorded.
+      if (const int error = open_wav_dump(next)) {
+        out.error = std::string("cannot create '") + escape_text(next, std::strlen(next)) + "' for --wav: " +
+                    std::strerror(error);
+        return false;
+      }
       ++i;
     } else if (next && is(a, "--script")) {
       const int32_t before = input_script_count;

@@ -11,7 +11,8 @@ struct CommandLine {
 };
 
 // Parses argv[1..argc-1]. "--wav" opens its dump and "--script" appends its entries at
-// once. Returns false with out.error set at the first bad option value.
+// once. Returns false with out.error set at the first bad option value or WAV file that
+// cannot be made.
 bool parse_command_line(int argc, char** argv, CommandLine& out);
 
 // Reads a signed decimal number in the C library's way: white space, a sign, digits up to

@@ -19,6 +19,10 @@ bool ends_in_cue(const char* path) {
 void put(char* out, size_t out_size, const char* text) { std::snprintf(out, out_size, "%s", text); }
 
 bool is_absolute(const char* p) { return p[0] == '/' || p[0] == '\\' || (p[0] && p[1] == ':'); }
+
+// Editors and tools often start a text file with the UTF-8 byte-order mark; it is no part of
+// the first line's text.
+char* after_byte_order_mark(char* line) { return std::strncmp(line, "\xEF\xBB\xBF", 3) == 0 ? line + 3 : line; }
 }  // namespace
 
 int is_cdi_image(const char* path) {
@@ -35,8 +39,9 @@ void read_cue_sheet(const char* cue_path, char* out, size_t out_size) {
   put(out, out_size, cue_path);
   FILE* f = std::fopen(cue_path, "r");
   if (!f) return;
-  char line[512];
-  while (std::fgets(line, sizeof line, f)) {
+  char buffer[512];
+  for (bool first = true; std::fgets(buffer, sizeof buffer, f); first = false) {
+    char* line = first ? after_byte_order_mark(buffer) : buffer;
     if (std::strncmp(line, "FILE", 4) != 0) continue;
     char* q1 = std::strchr(line, '"');
     char* q2 = q1 ? std::strchr(q1 + 1, '"') : nullptr;
@@ -45,7 +50,9 @@ void read_cue_sheet(const char* cue_path, char* out, size_t out_size) {
     const char* slash = std::strrchr(cue_path, '/');
     const char* back = std::strrchr(cue_path, '\\');
     const char* sep = slash > back ? slash : back;
-    if (sep)
+    // Some tools write the image's absolute path: joined to the sheet's folder it would lead
+    // nowhere.
+    if (sep && !is_absolute(name.c_str()))
       std::snprintf(out, out_size, "%s%s", std::string(cue_path, sep + 1).c_str(), name.c_str());
     else
       put(out, out_size, name.c_str());
@@ -80,9 +87,10 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size) {
   char list_path[600];
   std::snprintf(list_path, sizeof list_path, "%s%crom_path.txt", program.c_str(), kPathSeparator);
   if (FILE* f = std::fopen(list_path, "r")) {
-    char line[600] = "";
-    if (!std::fgets(line, sizeof line, f)) line[0] = '\0';
+    char buffer[600] = "";
+    if (!std::fgets(buffer, sizeof buffer, f)) buffer[0] = '\0';
     std::fclose(f);
+    char* line = after_byte_order_mark(buffer);
     line[std::strcspn(line, "\r\n")] = '\0';
     if (line[0]) {
       char path[1200];

@@ -7,8 +7,9 @@ constexpr long kDiscLabelOffset = 37657;  // sector 16, byte 25 of the raw secto
 
 // 0 and the path in out when an image was found, -1 otherwise. image_arg may be null.
 int find_disc_image(const char* image_arg, char* out, size_t out_size);
-// The image a .cue sheet names in its first FILE line, joined to the sheet's folder; the
-// .cue path itself when it names none or cannot be read.
+// The image a .cue sheet names in its first FILE line, joined to the sheet's folder unless
+// the name is absolute; the .cue path itself when it names none or cannot be read. A leading
+// UTF-8 byte-order mark is passed over, here and in "rom_path.txt".
 void read_cue_sheet(const char* cue_path, char* out, size_t out_size);
 // 1 when the file carries the CD-i disc label "CD-I " at kDiscLabelOffset, else 0.
 int is_cdi_image(const char* path);

@@ -73,13 +73,13 @@ TEST_F(DiscSearch, CueSheets) {
   read_cue_sheet((root / "disc" / "empty.cue").c_str(), out, sizeof out);
   EXPECT_EQ(found(), (root / "disc" / "empty.cue").string());
 
-  // Without a folder part the name stands alone; an absolute name is still joined.
+  // Without a folder part the name stands alone; an absolute name stands as it is.
   fs::current_path(root / "disc");
   text(root / "disc" / "abs.cue", "FILE \"/x/y.bin\" BINARY\n");
   read_cue_sheet("abs.cue", out, sizeof out);
   EXPECT_EQ(found(), "/x/y.bin");
   read_cue_sheet((root / "disc" / "abs.cue").c_str(), out, sizeof out);
-  EXPECT_EQ(found(), (root / "disc").string() + "//x/y.bin");
+  EXPECT_EQ(found(), "/x/y.bin");
 }
 
 TEST_F(DiscSearch, TheArgumentIsTheOnlyCandidate) {
@@ -124,6 +124,73 @@ TEST_F(DiscSearch, RomPathTxt) {
   text(prog / "rom_path.txt", "\nimages\n");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0);
   EXPECT_EQ(found(), "./rom/found.bin");
+}
+
+// Cue sheets and "rom_path.txt" as editors and tools write them. A cue row's sheet is the
+// image argument; a rom_path row's text is "rom_path.txt". Each row gives the image found, or
+// -1 and what was logged before start-up's fatal "Could not find the Vaskerel disc image".
+TEST_F(DiscSearch, FilesAsToolsWriteThem) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const fs::path disc = root / "disc";
+  image(disc / "game.bin");
+  image(disc / "other.bin");
+  image(root / "elsewhere" / "abs.bin");
+  image(prog / "images" / "game.bin");
+  image(root / "a" / "b" / "c" / "d" / "cwd" / "rom" / "found.bin");  // a search would find it
+
+  enum Kind { kCue, kRomPath };
+  struct Row {
+    const char* what;
+    Kind kind;
+    std::string text;
+    int result;
+    std::string outcome;  // 0: the image found; -1: the log line, or "" for none
+  };
+  const Row rows[] = {
+      {"cue with a byte-order mark", kCue, bom + "FILE \"game.bin\" BINARY\n  TRACK 01 MODE2/2352\n", 0,
+       (disc / "game.bin").string()},
+      {"cue with a mark before an indented FILE", kCue, bom + " FILE \"game.bin\" BINARY\n", -1, ""},
+      {"cue with CRLF line ends", kCue, "FILE \"game.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n",
+       0, (disc / "game.bin").string()},
+      {"cue with REM lines before FILE", kCue,
+       "REM GENRE Game\nREM COMMENT \"other.bin\"\nFILE \"game.bin\" BINARY\n", 0, (disc / "game.bin").string()},
+      {"cue with an absolute FILE path", kCue, "FILE \"" + (root / "elsewhere" / "abs.bin").string() + "\" BINARY\n", 0,
+       (root / "elsewhere" / "abs.bin").string()},
+      {"cue with two FILE lines", kCue, "FILE \"game.bin\" BINARY\nFILE \"other.bin\" BINARY\n", 0,
+       (disc / "game.bin").string()},
+      {"cue whose first of two FILE lines leads nowhere", kCue,
+       "FILE \"missing.bin\" BINARY\nFILE \"game.bin\" BINARY\n", -1, ""},
+      {"rom_path.txt with a byte-order mark", kRomPath, bom + "images/game.bin\n", 0,
+       (prog / "images" / "game.bin").string()},
+      {"rom_path.txt with CRLF line ends", kRomPath, "images/game.bin\r\nsecond\r\n", 0,
+       (prog / "images" / "game.bin").string()},
+      // The line is cut only at its line end: the space is part of the path.
+      {"rom_path.txt with a trailing space", kRomPath, "images/game.bin \n", -1,
+       "configured CD-i asset path is invalid: images/game.bin "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(prog / "rom_path.txt");
+    const char* argument = nullptr;
+    const std::string sheet = (disc / "sheet.cue").string();
+    if (row.kind == kCue) {
+      text(sheet, row.text);
+      argument = sheet.c_str();
+    } else {
+      text(prog / "rom_path.txt", row.text);
+    }
+    out[0] = '\0';
+    testing::internal::CaptureStderr();
+    const int result = find_disc_image(argument, out, sizeof out);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, row.result);
+    if (row.result == 0) {
+      EXPECT_EQ(found(), row.outcome);
+      EXPECT_EQ(logged, "");
+    } else {
+      EXPECT_EQ(logged, row.outcome.empty() ? "" : row.outcome + "\n");
+    }
+  }
 }
 
 TEST_F(DiscSearch, SearchOrder) {

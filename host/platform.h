@@ -25,7 +25,8 @@ void platform_sleep_ms(int ms);
 // Asks for 1 ms timer resolution (sleeps then wake close to their time).
 void platform_timer_resolution();
 
-// The message box of a fatal report or a bad command line.
+// The message box of a fatal report or a bad command line; callers have put the text on
+// standard error already, so Linux shows nothing more.
 void platform_fatal_box(const char* title, const char* text);
 
 // The game window (none on Linux).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,10 +41,34 @@ TEST(StartUp, ProgramFolder) {
   EXPECT_EQ(program_folder_of(std::string(509, 'a') + kPathSeparator + "p"), std::string(509, 'a'));
 }
 
-TEST(StartUp, BadOptionValueEndsWithAMessage) {
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(run({"--headless", "--frames", "ten"}), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad value 'ten' for --frames: expected a number of fields (0 or more)\n");
+// A regular expression that matches exactly the text given.
+std::string exactly(const std::string& text) {
+  std::string re = "^";
+  for (char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c)) re += '\\';
+    re += c;
+  }
+  return re + "$";
+}
+
+// A refused command line: its one message on standard error and exit status 2, before any
+// disc is looked for. Each row runs in a child of its own, so a line that is not refused
+// cannot take this test program down with it.
+TEST(StartUp, BadCommandLineEndsWithAMessage) {
+  const std::string no_folder = (fs::path(VSK_BINARY_DIR) / "no_such_folder" / "x.wav").string();
+  struct Row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{"--headless", "--frames", "ten"}, "bad value 'ten' for --frames: expected a number of fields (0 or more)"},
+      {{"--headless", "--wav", no_folder, fixture("fixture_disc.bin")},
+       "cannot create '" + no_folder + "' for --wav: " + std::strerror(ENOENT)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    EXPECT_EXIT(std::exit(run(row.args)), testing::ExitedWithCode(2), exactly(row.message + "\n"));
+  }
 }
 
 TEST(StartUp, NoDiscImageIsFatal) {

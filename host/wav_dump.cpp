@@ -1,5 +1,6 @@
 #include "host/wav_dump.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,19 +29,22 @@ void build_wav_header(uint8_t out[kWavHeaderBytes], uint32_t frames) {
   put32(out + 40, frames * 4);
 }
 
-void open_wav_dump(const char* name) {
+int open_wav_dump(const char* name) {
   if (wav_dump.file) finish_wav_dump();  // a second "--wav": the earlier file is completed
   wav_dump.frames = 0;
   wav_dump.full = 0;
-  if (!name) return;
+  if (!name) return 0;
+  errno = 0;
   FILE* f = std::fopen(name, "wb");
-  if (!f) return;
+  if (!f) return errno ? errno : EIO;
   static const uint8_t zeros[kWavHeaderBytes] = {};
-  if (std::fwrite(zeros, 1, sizeof zeros, f) != sizeof zeros) {
+  if (std::fwrite(zeros, 1, sizeof zeros, f) != sizeof zeros || std::fflush(f) != 0) {
+    const int error = errno ? errno : EIO;
     std::fclose(f);
-    return;
+    return error;
   }
   wav_dump.file = f;
+  return 0;
 }
 
 void wav_dump_append(const int16_t* frames, int count) {

@@ -16,9 +16,9 @@ extern WavDump wav_dump;
 constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
 constexpr int kWavHeaderBytes = 44;
 
-// Creates the file (replacing one) with 44 zero bytes in place of the header; when it cannot
-// be created there is no dump and no message.
-void open_wav_dump(const char* name);
+// Creates the file (replacing one) with 44 zero bytes in place of the header. 0, or the
+// system's error number when it cannot be made (there is no dump then).
+int open_wav_dump(const char* name);
 // Appends interleaved 16-bit stereo frames to an open dump.
 void wav_dump_append(const int16_t* frames, int count);
 // The exit hook: writes the final header over the placeholder and closes the dump.

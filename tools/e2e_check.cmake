@@ -1,5 +1,6 @@
 # Runs the player once in a fresh work folder and checks its exit status and output.
-# -DPLAYER= -DSTATUS= -DREGEX= -DWORK= -DARGS=a;b;c
+# -DPLAYER= -DSTATUS= -DREGEX= -DWORK= -DARGS=a;b;c, and -DONCE=1 when the output must hold
+# REGEX exactly once.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${PLAYER} ${ARGS} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
@@ -10,4 +11,11 @@ if(NOT rc STREQUAL STATUS)
 endif()
 if(NOT out MATCHES "${REGEX}")
   message(FATAL_ERROR "output does not match: ${REGEX}")
+endif()
+if(ONCE)
+  string(REGEX MATCHALL "${REGEX}" hits "${out}")
+  list(LENGTH hits n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "output holds ${REGEX} ${n} times, expected once")
+  endif()
 endif()

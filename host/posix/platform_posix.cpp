@@ -1,5 +1,5 @@
-// The Linux layer runs headless: no window, no gamepad, and the fatal box becomes a line on
-// standard error. Files, folders and the clock are the system's own.
+// The Linux layer runs headless: no window, no gamepad, and no fatal box. Files, folders and
+// the clock are the system's own.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,7 +13,9 @@
 #include "host/platform.h"
 #include "runtime/core/log.h"
 
-void platform_fatal_box(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
+// Every text a box would show is on standard error already (the fatal report's log line, the
+// refused command line's message), log file or not: printing it again would say it twice.
+void platform_fatal_box(const char*, const char*) {}
 
 std::string platform_program_file() {
   char buffer[512];

@@ -9,6 +9,7 @@
 #include "intro/intro_fixture.h"
 #include "runtime/cdrtos/disc.h"
 #include "runtime/core/test_seams.h"
+#include "runtime/media/audio.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
 
@@ -117,6 +118,42 @@ TEST_F(LogoDisc, PlaysToItsEnd) {
   EXPECT_EQ(fct_entry(r.d.fct_a, 21), 0xA0000000u);
   EXPECT_EQ(fct_entry(r.d.fct_a, 85), 0xC3000001u);
   EXPECT_EQ(fct_entry(r.d.fct_a, 86), 0xA0000040u);
+}
+
+// The sound of audio channel 15 starts in the first play and goes on in the main play: one
+// stream, decoded on from sector to sector across the two plays, with no fresh start at the
+// second SS_Play. The ring (never wrapped here) holds all of it as that one stream.
+TEST_F(LogoDisc, TheTwoPlaysSoundAsOneStream) {
+  const LogoRun r = run_logo({});
+  EXPECT_EQ(r.result, 0u);
+  const std::vector<StereoFrame> heard(audio_ring.frames, audio_ring.frames + audio_ring.write);
+  open_disc({});
+  const DiscFile* file = disc_lookup(kLogoFileName);
+  ASSERT_NE(file, nullptr);
+  std::vector<std::vector<uint8_t>> sectors;
+  for (uint32_t i = 0; i < disc_sector_count(file->size); ++i) {
+    std::vector<uint8_t> raw(kRawSectorSize);
+    disc_read_sector(file->lsn + i, raw.data());
+    if (raw[kSubChannel] == 15 && (raw[kSubSubmode] & kSmAudio)) sectors.push_back(raw);
+  }
+  disc_close();
+  ASSERT_EQ(sectors.size(), 7u);  // the first record's, and one after each frame
+  // The same sectors as one stream from rest, into an empty ring.
+  audio_ring.read = audio_ring.write = 0;
+  audio_ring.decoder = DecoderState{};
+  audio_ring.position = 0;
+  audio_ring.last = StereoFrame{0, 0};
+  int32_t first_end = 0;
+  for (const std::vector<uint8_t>& raw : sectors) {
+    play_audio_sector(raw.data());
+    if (!first_end) first_end = audio_ring.write;
+  }
+  ASSERT_EQ(heard.size(), size_t(audio_ring.write));
+  ASSERT_GT(heard.size(), size_t(first_end));
+  for (size_t i = 0; i < heard.size(); ++i) {
+    ASSERT_EQ(heard[i].left, audio_ring.frames[i].left) << i << (i < size_t(first_end) ? " (first play)" : " (main play)");
+    ASSERT_EQ(heard[i].right, audio_ring.frames[i].right) << i;
+  }
 }
 
 TEST_F(LogoDisc, FramesTooBigForTheirListsAreHeldToThree) {

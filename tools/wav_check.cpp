@@ -8,8 +8,10 @@
 //
 // Each expected piece is placed where its first non-zero frame is found; everything around
 // the pieces must be silent. A frame may differ by 1 from the expectation (the resamplers
-// truncate a floating-point product). Exit status 0 when the dump matches; 1 and a message
-// saying where it does not.
+// truncate a floating-point product). Inside the stream, every run of silence that the dump
+// holds and the stream does not is reported with its place and length, and the check goes
+// on behind it; any such run fails the check. Exit status 0 when the dump matches; 1 and a
+// message saying where it does not.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -250,6 +252,73 @@ int check_maps(const Frames& wav, const std::string& module) {
   return 0;
 }
 
+bool close_to(const Frame& w, const Frame& e) { return std::abs(w.left - e.left) <= 1 && std::abs(w.right - e.right) <= 1; }
+bool silent(const Frame& f) { return f.left == 0 && f.right == 0; }
+
+// The stream placed at its first sound, with every run of silence inserted into it taken out
+// and reported. Where the dump falls silent and the stream does not, the run's length L is
+// the shift after which the stream goes on: the dump's next L frames are silent (or within 1
+// of it, where the stream's own frames were near silence around the run), and from there on
+// the dump follows the stream again over at least kResync frames of real sound. Returns the
+// frame after the stream.
+size_t match_stream(const Frames& wav, const Frames& piece) {
+  const char* name = "streamed audio";
+  size_t lead = first_sound(piece, 0);
+  if (lead == piece.size()) fail(std::string(name) + ": the expected piece is silent");
+  size_t found = first_sound(wav, 0);
+  if (found == wav.size()) fail(std::string(name) + ": no sound in the dump");
+  if (found < lead) fail(std::string(name) + ": starts too early, at frame " + std::to_string(found));
+  const size_t at = found - lead;
+  constexpr size_t kResync = 256;
+  constexpr Frame kSilence{0, 0};
+  // True when the dump from `w` follows the stream from `e` over kResync frames of sound (or to
+  // the stream's end).
+  auto follows = [&](size_t w, size_t e) {
+    size_t sound = 0;
+    for (; e < piece.size() && sound < kResync; ++w, ++e) {
+      if (w >= wav.size() || !close_to(wav[w], piece[e])) return false;
+      sound += !close_to(kSilence, piece[e]);
+    }
+    return true;
+  };
+  size_t holes = 0, inserted = 0;
+  size_t w = at, e = 0;
+  int off_by_one = 0;
+  while (e < piece.size()) {
+    if (w >= wav.size())
+      fail(std::string(name) + ": the dump ends " + std::to_string(piece.size() - e) + " frames before the stream does");
+    if (close_to(wav[w], piece[e])) {
+      off_by_one += !(wav[w].left == piece[e].left && wav[w].right == piece[e].right);
+      ++w;
+      ++e;
+      continue;
+    }
+    size_t length = 0;
+    if (silent(wav[w])) {
+      for (size_t l = 1; w + l < wav.size() && close_to(kSilence, wav[w + l - 1]); ++l)
+        if (follows(w + l, e)) {
+          length = l;
+          break;
+        }
+    }
+    if (!length)
+      fail(std::string(name) + ": frame " + std::to_string(e) + " of the piece (dump frame " + std::to_string(w) +
+           ") is " + std::to_string(wav[w].left) + ", " + std::to_string(wav[w].right) + "; expected " +
+           std::to_string(piece[e].left) + ", " + std::to_string(piece[e].right));
+    std::printf("%s: %zu silent frames inserted at dump frame %zu (%.3f s), before stream frame %zu\n", name, length,
+                w, double(w) / 44100.0, e);
+    ++holes;
+    inserted += length;
+    w += length;
+  }
+  if (holes)
+    fail(std::string(name) + ": " + std::to_string(holes) + " runs of silence inserted inside the stream, " +
+         std::to_string(inserted) + " frames in all");
+  std::printf("%s: %zu frames match from dump frame %zu without a hole (%d off by one)\n", name, piece.size(), at,
+              off_by_one);
+  return w;
+}
+
 int check_stream(const Frames& wav, const std::string& disc, int fnum, int chan) {
   std::vector<uint8_t> d = read_file(disc);
   Stream st;
@@ -264,7 +333,7 @@ int check_stream(const Frames& wav, const std::string& disc, int fnum, int chan)
   if (!sectors) fail(disc + ": no audio sectors of that file number and channel");
   std::printf("%d sectors of channel %d\n", sectors, chan);
   size_t start = first_sound(wav, 0);
-  size_t end = match(wav, 0, st.out, "streamed audio");
+  size_t end = match_stream(wav, st.out);
   expect_silent(wav, 0, start, "before the stream");
   expect_silent(wav, end, wav.size(), "after the stream");
   return 0;

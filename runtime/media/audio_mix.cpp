@@ -43,7 +43,7 @@ void render_audio(int64_t target) {
       const StereoFrame& f = v.decoded[q - v.start];
       l = f.left;
       r = f.right;
-    } else if (ring.frames && ring.read != ring.write) {
+    } else if (ring.frames && ring.read != ring.write && q >= ring.stream_start) {
       l = ring.frames[ring.read].left;
       r = ring.frames[ring.read].right;
       ring.read = (ring.read + 1) % ring.size;

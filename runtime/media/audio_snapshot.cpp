@@ -8,7 +8,7 @@
 #include "runtime/media/audio_state.h"
 
 struct AudioState {
-  AudioRing ring;  // frames points at the copy (null when there was no ring)
+  AudioRing ring;  // with the stream's start; frames points at the copy (null when there was no ring)
   SoundMapEntry maps[kSoundMapSlots];
   Voice voices[2];  // playing, queued; decoded points at each copy (or null)
   DecoderState sm_decoder;

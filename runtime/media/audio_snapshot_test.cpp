@@ -75,6 +75,31 @@ TEST_F(AudioSnapshot, RestoreResumesAnEndedMapAtTheRecordedPosition) {
   EXPECT_EQ(restore_audio_state(nullptr), -1);
 }
 
+TEST_F(AudioSnapshot, RestoreBringsBackWhereTheStreamIsHeardFrom) {
+  set_time_for_sample(500);
+  play_audio_sector(sector(0x10, 0x30).data());  // a new stream, heard from 1,235
+  AudioState* s = capture_audio_state();
+  ASSERT_NE(s, nullptr);
+  const AudioRing at_capture = audio_ring;
+  // It plays out, and a later stream starts from rest elsewhere.
+  render_audio(1235 + audio_ring.write);
+  set_time_for_sample(20000);
+  play_audio_sector(sector(0x10, 0x50).data());
+  ASSERT_NE(audio_ring.stream_start, at_capture.stream_start);
+  ASSERT_EQ(restore_audio_state(s), 0);
+  EXPECT_EQ(audio_ring.stream_start, 1235);
+  EXPECT_EQ(audio_ring.read, at_capture.read);
+  EXPECT_EQ(audio_ring.position, at_capture.position);
+  EXPECT_EQ(audio_ring.last.left, at_capture.last.left);
+  EXPECT_EQ(audio_ring.decoder.s1_left, at_capture.decoder.s1_left);
+  render_audio(1240);  // silence up to 1,235, then the stream's first frames
+  EXPECT_EQ(audio_ring.read, 5);
+  EXPECT_EQ(audio_output.staging[1234].left, 0);
+  EXPECT_EQ(audio_output.staging[1236].left, audio_ring.frames[1].left);
+  EXPECT_NE(audio_output.staging[1236].left, 0);
+  free_audio_state(s);
+}
+
 TEST_F(AudioSnapshot, RecordWithoutAVoiceDropsTheLiveOne) {
   AudioState* s = capture_audio_state();
   ASSERT_NE(s, nullptr);

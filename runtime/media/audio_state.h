@@ -15,6 +15,10 @@ struct DecoderState {
 
 constexpr int32_t kRingFrames = 176400;  // 4 s at 44,100 Hz
 constexpr int32_t kRingBacklog = 22050;  // at most 0.5 s waits at a field
+// A stream's frames are played from one field after its first sector came: sectors that
+// come at exactly their coding's rate then never leave the ring dry, and the sector event's
+// lateness at a loop back-edge is covered.
+constexpr int64_t kStreamCushion = 735;
 constexpr int32_t kStagingFrames = 8192;
 constexpr int32_t kOutputRate = 44100;
 constexpr int kSoundMapSlots = 32;  // slot 0 unused, ids 1-31
@@ -30,6 +34,9 @@ struct AudioRing {
   double position;       // resampling position carried from sector to sector
   StereoFrame last;      // the previous sector's last decoded frame
   DecoderState decoder;  // the real-time stream's decoder
+  // The output position from which the current stream's frames are played: set when a
+  // sector comes into the empty ring. Only the sound depends on it.
+  int64_t stream_start;
 };
 
 struct SoundMapEntry {

@@ -11,14 +11,23 @@ const StereoFrame* ring_shadow;
 
 void play_audio_sector(const uint8_t* raw_sector) {
   if (!raw_sector) return;
+  AudioRing& r = audio_ring;
+  if (r.read == r.write) {
+    // A sector into the empty ring begins a new stream: it starts from rest, as at start-up
+    // (not from the end of an unrelated stream), and is heard from one field on. A play
+    // that follows another before the ring runs dry carries on its stream.
+    r.decoder = DecoderState{};
+    r.position = 0;
+    r.last = StereoFrame{0, 0};
+    r.stream_start = audio_now() + kStreamCushion;
+  }
   const int coding = raw_sector[19];
   int16_t left[kMaxSectorFrames];
   int16_t right[kMaxSectorFrames];
   int n = 0;
   for (int g = 0; g < kSectorGroups; ++g)
-    n += decode_sound_group(raw_sector + 24 + g * kGroupBytes, coding, audio_ring.decoder, left + n, right + n);
+    n += decode_sound_group(raw_sector + 24 + g * kGroupBytes, coding, r.decoder, left + n, right + n);
 
-  AudioRing& r = audio_ring;
   const double step = double(coding_rate(coding)) / kOutputRate;
   double p = r.position;
   // Interpolate between the previous and the current sample; the previous of the first

@@ -1,6 +1,6 @@
 # The translated game on its scenario disc, headless, in fresh folders of its own.
 #   cmake -DPLAYER=... -DDISC=... -DWORK=... -DSCRIPT=... -DCHECK=run|scroll|shop|snapshot|exit|logo_press
-#         -P game_check.cmake
+#         [-DWAV_CHECK=...] -P game_check.cmake
 #   run       start-up, the intro, the title, the menu, the new game's sequence, the world map,
 #             where the cursor walks onto place 1 and picks it, and its playfield, where the
 #             hero's sword fells the walker and the hero walks and thrusts again: the exit
@@ -12,7 +12,9 @@
 #             map (840, its sea and stripes; 900), the hero on the playfield (1080), thrusting
 #             at the walker (1140), the walker fallen and the hero walked right (1200), back left
 #             (1260) and thrusting again (1320), and the title's music from 9.5 s and the map's
-#             from 13.5 s in the WAV dump (read back by sox);
+#             from 13.5 s in the WAV dump (read back by sox), and on the playfield the chain of
+#             sound maps, with the sword's effects merged and after the music's restart, without
+#             a gap (wav_check chain);
 #   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
 #             room) and picks it, and its playfield, where the hero walks right to the far
 #             edge and back: the frames show the picture's marker where the window puts it;
@@ -223,6 +225,46 @@ if(CHECK STREQUAL "run")
       message(FATAL_ERROR "no music from ${window} s on in the WAV dump:\n${stat}")
     endif()
   endforeach()
+  # On the playfield the sound is the chain of one-sector sound maps that the game's sound
+  # service keeps going: every map that ends sends its signal, on which the service merges the
+  # next sector of the current effect into the newest music sector and starts that map. Each
+  # map must follow the one before at its end, its decoder carried on, as a queued map does:
+  # wav_check works each map out from the disc's sectors, room 1's track (file number 3, the
+  # music file; channel 1, track n's channel being n % 8) or silence, with or without one
+  # sector of an effect (file number 1, the world data; effect c on channel c, 0-5) merged in,
+  # and follows them from the first sound after 17 s to the dump's end. At 17 s (field 1020)
+  # nothing sounds: place 1 is picked at field 980 and the map's music fades out in 32 steps of
+  # a field and stops, and the room's chain starts with a silent map.
+  execute_process(COMMAND ${WAV_CHECK} chain ${WORK}/run/game.wav ${DISC} 17 3 1 1
+    RESULT_VARIABLE rc OUTPUT_VARIABLE chain ERROR_VARIABLE chain)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the playfield's sound maps do not follow each other without a gap:\n${chain}")
+  endif()
+  # What the chain held: it began before the sword's first thrust (field 1135, 18.9 s) and ran
+  # to the dump's end; the sword's effects were merged after the thrusts at 1135 to 1159 (from
+  # 18.9 s to 19.9 s) and at 1304 (21.7 s on); and the music went on to the dump's end (22.3 s),
+  # past the end of the room's track of 40 sectors, one a map, which the game restarts.
+  if(NOT chain MATCHES "from dump frame [0-9]+ \\(([0-9.]+) s\\)" OR NOT CMAKE_MATCH_1 LESS 18.9)
+    message(FATAL_ERROR "the playfield's chain of sound maps does not begin before the sword's first thrust:\n${chain}")
+  endif()
+  set(early OFF)
+  set(late OFF)
+  if(chain MATCHES "\neffects:([^\n]*)")
+    string(REGEX MATCHALL "[0-9.]+-[0-9.]+ s" spans "${CMAKE_MATCH_1}")
+    foreach(span ${spans})
+      string(REGEX MATCH "^([0-9.]+)-([0-9.]+)" span "${span}")
+      if(CMAKE_MATCH_1 LESS 19.9 AND CMAKE_MATCH_2 GREATER 18.9)
+        set(early ON)
+      endif()
+      if(CMAKE_MATCH_2 GREATER 21.7)
+        set(late ON)
+      endif()
+    endforeach()
+  endif()
+  if(NOT chain MATCHES "\nmusic:[^\n]*-([0-9.]+) s\n" OR CMAKE_MATCH_1 LESS 22.2 OR NOT early OR NOT late)
+    message(FATAL_ERROR "the playfield's chain of sound maps lacks the sword's effects from 18.9 s to 19.9 s and "
+                        "from 21.7 s, or the music to the dump's end:\n${chain}")
+  endif()
 elseif(CHECK STREQUAL "scroll")
   # The wide room (place 2, two screens wide): the cursor walks onto its hotspot (100, 150) and
   # picks it; the hero walks right until the window has reached the picture's right edge, then

@@ -5,6 +5,14 @@
 //   wav_check maps WAV MODULE             the sound-map fixture (tools/fixtures/soundwav/maps.s)
 //   wav_check stream WAV DISC FNUM CHAN   every audio sector of that file number and channel
 //                                         on the raw disc image, streamed in disc order
+//   wav_check chain WAV DISC FROM MUSIC_FNUM MUSIC_CHAN EFFECT_FNUM
+//                                         the game's chain of one-sector sound maps (coding
+//                                         5) from the first sound at or after FROM seconds
+//                                         to the dump's end: each map a music sector of that
+//                                         file number and channel, or silence, with or without
+//                                         one sector of an effect (channels 0-5 of
+//                                         EFFECT_FNUM) merged into it, each following the one
+//                                         before without a gap, its decoder carried on
 //
 // Each expected piece is placed where its first non-zero frame is found; everything around
 // the pieces must be silent. A frame may differ by 1 from the expectation (the resamplers
@@ -339,6 +347,158 @@ int check_stream(const Frames& wav, const std::string& disc, int fnum, int chan)
   return 0;
 }
 
+// ---- the game's chain of sound maps ------------------------------------------------------------
+
+constexpr size_t kSectorBytes = 2304;  // 18 sound groups, one map
+
+// The game's merge of an effect's sector into a map's: the destination's left-channel
+// parameters with the source's right-channel ones (bytes 1 and 3 of each parameter long), and
+// the sample bytes ORed.
+std::vector<uint8_t> merged(const std::vector<uint8_t>& dst, const std::vector<uint8_t>& src) {
+  std::vector<uint8_t> out = dst;
+  for (size_t g = 0; g < 18; ++g)
+    for (size_t i = 0; i < 128; ++i) {
+      const size_t at = 128 * g + i;
+      if (i >= 16)
+        out[at] = uint8_t(dst[at] | src[at]);
+      else if (i & 1)
+        out[at] = src[at];
+    }
+  return out;
+}
+
+// The audio sectors' 2,304 sound bytes of a file number, by channel (the channel -1 for all
+// of them), each distinct sector once, in disc order.
+std::vector<std::vector<uint8_t>> audio_sectors(const std::vector<uint8_t>& d, int fnum, int chan_lo, int chan_hi) {
+  std::vector<std::vector<uint8_t>> out;
+  for (size_t at = 0; at + 2352 <= d.size(); at += 2352) {
+    const uint8_t* s = &d[at];
+    const int chan = s[17] & 0x1F;
+    if (s[16] != fnum || chan < chan_lo || chan > chan_hi || (s[18] & 0x24) != 0x24) continue;
+    std::vector<uint8_t> b(s + 24, s + 24 + kSectorBytes);
+    if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(std::move(b));
+  }
+  return out;
+}
+
+struct Candidate {
+  std::vector<uint8_t> bytes;
+  bool music;   // a music sector, else silence
+  bool effect;  // an effect's sector merged in
+};
+
+// The number of leading frames of `piece` that the dump holds from `at` (within 1).
+size_t agreeing(const Frames& wav, size_t at, const Frames& piece) {
+  size_t i = 0;
+  while (i < piece.size() && at + i < wav.size() && std::abs(wav[at + i].left - piece[i].left) <= 1 &&
+         std::abs(wav[at + i].right - piece[i].right) <= 1)
+    ++i;
+  return i;
+}
+
+// A map as the game's attenuation 0 sends it: both channels to both outputs at full level.
+Frames heard(const Candidate& c, Decoder& dec) {
+  Frames f = sound_map(c.bytes.data(), 18, 0x05, dec, false);
+  for (Frame& x : f) x.left = x.right = std::clamp(x.left + x.right, -32768, 32767);
+  return f;
+}
+
+void print_spans(const char* what, const std::vector<double>& starts, double length) {
+  std::printf("%s:", what);
+  for (size_t i = 0; i < starts.size();) {
+    size_t j = i;
+    while (j + 1 < starts.size() && starts[j + 1] - starts[j] < 1.5 * length) ++j;
+    std::printf(" %.3f-%.3f s", starts[i], starts[j] + length);
+    i = j + 1;
+  }
+  std::printf("%s\n", starts.empty() ? " none" : "");
+}
+
+int check_chain(const Frames& wav, const std::string& disc, double from, int music_fnum, int music_chan,
+                int effect_fnum) {
+  const std::vector<uint8_t> d = read_file(disc);
+  const auto music = audio_sectors(d, music_fnum, music_chan, music_chan);
+  const auto effects = audio_sectors(d, effect_fnum, 0, 5);
+  if (music.empty()) fail(disc + ": no music sectors of that file number and channel");
+  std::vector<Candidate> cands;
+  std::vector<std::vector<uint8_t>> bases = music;
+  bases.push_back(std::vector<uint8_t>(kSectorBytes, 0));
+  for (size_t b = 0; b < bases.size(); ++b) {
+    const bool is_music = b < music.size();
+    cands.push_back({bases[b], is_music, false});
+    for (const auto& e : effects) cands.push_back({merged(bases[b], e), is_music, true});
+  }
+  std::printf("%zu music sectors, %zu effect sectors: %zu kinds of map\n", music.size(), effects.size(),
+              cands.size());
+
+  // The first map that sounds follows the silent one the chain starts with, so its decoder
+  // starts from rest.
+  const size_t search = size_t(from * 44100);
+  const size_t found = first_sound(wav, search);
+  if (found == wav.size()) fail("chain: no sound in the dump from " + std::to_string(from) + " s");
+  Decoder dec;
+  size_t at = 0;
+  bool started = false;
+  for (const Candidate& c : cands) {
+    Decoder rest;
+    const Frames f = heard(c, rest);
+    const size_t lead = first_sound(f, 0);
+    if (lead == f.size() || found < search + lead) continue;
+    if (agreeing(wav, found - lead, f) == std::min(f.size(), wav.size() - (found - lead))) {
+      at = found - lead;
+      dec = rest;
+      started = true;
+      break;
+    }
+  }
+  if (!started) fail("chain: the sound at dump frame " + std::to_string(found) + " is no map of the chain from rest");
+
+  const size_t first = at;
+  int maps = 0, music_maps = 0, silent_maps = 0;
+  std::vector<double> effect_starts, music_starts;
+  double length = 0;
+  while (at < wav.size()) {
+    size_t best = 0, best_agree = 0;
+    bool fits = false;
+    Decoder next;
+    for (size_t k = 0; k < cands.size(); ++k) {
+      Decoder trial = dec;
+      const Frames f = heard(cands[k], trial);
+      const size_t n = agreeing(wav, at, f);
+      if (n == std::min(f.size(), wav.size() - at)) {
+        best = k;
+        next = trial;
+        fits = true;
+        length = double(f.size()) / 44100;
+        break;
+      }
+      if (n >= best_agree) best_agree = n, best = k;
+    }
+    if (!fits) {
+      size_t silent = 0;
+      while (at + silent < wav.size() && !wav[at + silent].left && !wav[at + silent].right) ++silent;
+      fail("chain: after " + std::to_string(maps) + " maps no map follows at dump frame " + std::to_string(at) +
+           " (" + std::to_string(double(at) / 44100) + " s): " + std::to_string(silent) +
+           " silent frames there; the closest kind agrees for " + std::to_string(best_agree) + " frames");
+    }
+    const Candidate& c = cands[best];
+    const double t = double(at) / 44100;
+    ++maps;
+    if (c.music) music_starts.push_back(t), ++music_maps;
+    else ++silent_maps;
+    if (c.effect) effect_starts.push_back(t);
+    dec = next;
+    at += size_t(length * 44100 + 0.5);
+  }
+  std::printf("chain: %d maps without a gap from dump frame %zu (%.3f s) to the end (%.3f s): %d of music, %d "
+              "silent, %zu with an effect\n",
+              maps, first, double(first) / 44100, double(wav.size()) / 44100, music_maps, silent_maps,
+              effect_starts.size());
+  print_spans("music", music_starts, length);
+  print_spans("effects", effect_starts, length);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +510,11 @@ int main(int argc, char** argv) {
   if (a.size() == 3 && a[0] == "maps") return check_maps(read_wav(a[1]), a[2]);
   if (a.size() == 5 && a[0] == "stream")
     return check_stream(read_wav(a[1]), a[2], std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
-  std::fprintf(stderr, "usage: wav_check header WAV | maps WAV MODULE | stream WAV DISC FNUM CHAN\n");
+  if (a.size() == 7 && a[0] == "chain")
+    return check_chain(read_wav(a[1]), a[2], std::atof(a[3].c_str()), std::atoi(a[4].c_str()), std::atoi(a[5].c_str()),
+                       std::atoi(a[6].c_str()));
+  std::fprintf(stderr,
+               "usage: wav_check header WAV | maps WAV MODULE | stream WAV DISC FNUM CHAN | chain WAV DISC FROM "
+               "MUSIC_FNUM MUSIC_CHAN EFFECT_FNUM\n");
   return 2;
 }

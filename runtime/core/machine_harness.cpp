@@ -78,6 +78,7 @@ MachineState machine_state() {
     m.add("voice frames", v->decoded, v->decoded ? size_t(v->frames + 1) * sizeof(StereoFrame) : 0);
   }
   m.add("sound-map decoder", sm_decoder);
+  m.add("sound-map chain", sm_chain);
   m.add("attenuation", attenuation_matrix);
   m.add("audio output", audio_output);
   // video and pointer

@@ -64,7 +64,10 @@ void audio_field_output() {
     int32_t backlog = (ring.write - ring.read + ring.size) % ring.size;
     if (backlog > kRingBacklog) ring.read = (ring.read + backlog - kRingBacklog) % ring.size;
   }
-  render_audio(audio_now());
+  // While the game may still start the next map of its chain from the last one's end signal,
+  // the output waits at that end (for one field at most), so that the map can follow without a
+  // gap; the next field renders the held span from whatever plays by then.
+  if (!sound_map_follows_now()) render_audio(audio_now());
   host_port.sound_submit(&audio_output.staging[0].left, audio_output.staged);
   audio_output.staged = 0;
 }
@@ -76,6 +79,7 @@ void audio_init() {
   queued_voice = Voice{};
   std::memset(sound_maps, 0, sizeof sound_maps);
   sm_decoder = DecoderState{};
+  sm_chain.end = -1;
   attenuation_matrix = AttenuationMatrix{0, 255, 0, 255};
   audio_output.rendered = audio_now();
   audio_output.staged = 0;

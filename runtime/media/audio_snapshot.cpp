@@ -15,6 +15,7 @@ struct AudioState {
   AttenuationMatrix attenuation;
   AudioOutput output;  // of a journaled record only the staged frames
   bool journaled;
+  SoundMapChain chain;
 };
 
 int audio_snapshot_alloc_failures_after = -1;
@@ -100,6 +101,7 @@ AudioState* recapture_audio_state(AudioState* s, bool journaled) {
   s->sm_decoder = sm_decoder;
   s->attenuation = attenuation_matrix;
   s->journaled = journaled;
+  s->chain = sm_chain;
   copy_output(s->output, audio_output, !journaled);
   bool ok = true;
   if (audio_ring.frames && audio_ring.size > 0) {
@@ -218,5 +220,6 @@ int restore_audio_state(const AudioState* s) {
   sm_decoder = s->sm_decoder;
   attenuation_matrix = s->attenuation;
   copy_output(audio_output, s->output, !s->journaled);
+  sm_chain = s->chain;
   return 0;
 }

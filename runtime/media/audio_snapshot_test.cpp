@@ -100,6 +100,37 @@ TEST_F(AudioSnapshot, RestoreBringsBackWhereTheStreamIsHeardFrom) {
   free_audio_state(s);
 }
 
+// A record taken after a map ended, while the next may still follow it at its end: restored,
+// the next map started then follows at that end with the decoder carried on, as it would have
+// in the run that went on.
+TEST_F(AudioSnapshot, RestoreKeepsTheChanceToFollowTheEndedMap) {
+  play_map(0x10);
+  cpu.d[2] = 0;
+  cpu.d[3] = 0x10;
+  cpu.d[4] = 1;
+  ASSERT_EQ(audio_setstat(0x3B), 0);
+  const uint32_t next = cpu.d[0];
+  timebase.counter = sound_map_end_time() + 1000;
+  audio_field_output();  // the end, and the field's output waiting at it
+  ASSERT_EQ(playing_voice.active, 0);
+  ASSERT_EQ(audio_output.rendered, 130);
+  AudioState* s = capture_audio_state();
+  ASSERT_NE(s, nullptr);
+  for (const bool stopped : {false, true}) {
+    if (stopped) {  // a stop since: nothing would follow the ended map any more
+      cpu.d[2] = 2;
+      ASSERT_EQ(audio_setstat(0x3B), 0);
+    }
+    ASSERT_EQ(restore_audio_state(s), 0);
+    cpu.d[2] = 1;
+    cpu.d[3] = next;
+    cpu.a[0] = 0;
+    ASSERT_EQ(audio_setstat(0x3B), 0);
+    EXPECT_EQ(playing_voice.start, 130) << stopped;
+  }
+  free_audio_state(s);
+}
+
 TEST_F(AudioSnapshot, RecordWithoutAVoiceDropsTheLiveOne) {
   AudioState* s = capture_audio_state();
   ASSERT_NE(s, nullptr);

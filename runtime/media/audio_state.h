@@ -88,6 +88,17 @@ extern DecoderState sm_decoder;
 extern AttenuationMatrix attenuation_matrix;
 extern AudioOutput audio_output;
 
+// The game keeps its sound going as a chain of maps, each started from the end signal of the
+// one before. end: the sample where the last map ended with none queued behind it, while no
+// map has started and none was stopped since; -1 when there is none.
+struct SoundMapChain {
+  int64_t end;
+};
+extern SoundMapChain sm_chain;
+// True while a map started now follows the last one at its end: output has not passed that
+// end, and at most one field has gone by since it.
+bool sound_map_follows_now();
+
 // The output sample clock: frames of 44,100 Hz since start-up.
 int64_t audio_now();
 

@@ -17,8 +17,13 @@
 SoundMapEntry sound_maps[kSoundMapSlots];
 Voice playing_voice;
 Voice queued_voice;
+SoundMapChain sm_chain = {-1};
 
 namespace {
+// How long after a map's end the next one may still follow it: one field. The field's output
+// waits at the end for as long (audio_field_output).
+constexpr int64_t kChainHoldFrames = kOutputRate / 60;
+
 bool valid_id(uint32_t id) { return id >= 1 && id < uint32_t(kSoundMapSlots) && sound_maps[id].in_use; }
 // A buffer of 0 groups still took the allocator's smallest block.
 uint32_t buffer_bytes(int32_t groups) { return groups > 0 ? uint32_t(groups) * kGroupBytes : 16; }
@@ -32,6 +37,11 @@ void take_descriptor(Voice& v, uint32_t id) {
   v.groups = int32_t(std::min<uint32_t>(read16(d + 26), size_groups));
 }
 }  // namespace
+
+bool sound_map_follows_now() {
+  return !playing_voice.active && sm_chain.end >= 0 && audio_output.rendered == sm_chain.end &&
+         audio_now() - sm_chain.end < kChainHoldFrames;
+}
 
 void complete_async(uint32_t status_block, int32_t pid) {
   if (!status_block) return;
@@ -65,6 +75,9 @@ void sound_map_end_event() {
       playing_voice.start = end;
       playing_voice.active = 1;
       if (LogLevel >= 2) log_line(2, "SM switch to %d at %lld", playing_voice.id, (long long)end);
+      sm_chain.end = -1;
+    } else {
+      sm_chain.end = end;  // the next map may be started from this one's end signal
     }
     complete_async(done_block, done_owner);
   }
@@ -80,6 +93,7 @@ void stop_sound_maps() {
     playing_voice.active = 0;
     complete_async(playing_voice.status_block, playing_voice.owner);
   }
+  sm_chain.end = -1;  // nothing follows a stopped map
 }
 
 int sm_create(uint32_t coding, uint32_t groups) {
@@ -120,16 +134,29 @@ int sm_out(uint32_t id, uint32_t status_block) {
     if (LogLevel >= 2) log_line(2, "SM_Out %u queued", id);
     return 0;
   }
-  // Everything before this moment comes from the earlier sources.
-  render_audio(audio_now());
+  // A map started from the last one's end signal (the game keeps its sound going so, one map
+  // a music sector) follows that map at its end with the decoder carried on, as a queued map
+  // does, however long the game's signal handler took to come to this SM_Out. So each map of
+  // the chain ends, and sends its end signal (the game's 307), earlier than if it started at
+  // the SM_Out: by the handler's time at every map. That is the point: the chain runs at the
+  // disc's own rate instead of falling behind it, and plays without holes or clicks.
+  const bool follows = sound_map_follows_now();
+  // Otherwise everything before this moment comes from the earlier sources.
+  if (!follows) render_audio(audio_now());
   playing_voice.id = int32_t(id);
   playing_voice.status_block = status_block;
   playing_voice.owner = current_pid();
   take_descriptor(playing_voice, id);
-  sm_decode(playing_voice, int(id), 0);
+  sm_decode(playing_voice, int(id), follows ? 1 : 0);
   playing_voice.active = 1;
-  playing_voice.start = audio_now();
-  if (LogLevel >= 2) log_line(2, "SM_Out %u start (%d samples)", id, playing_voice.frames);
+  playing_voice.start = follows ? sm_chain.end : audio_now();
+  sm_chain.end = -1;
+  if (LogLevel >= 2) {
+    if (follows)
+      log_line(2, "SM_Out %u follows at %lld (%d samples)", id, (long long)playing_voice.start, playing_voice.frames);
+    else
+      log_line(2, "SM_Out %u start (%d samples)", id, playing_voice.frames);
+  }
   lower_deadline(sound_map_end_time());
   return 0;
 }

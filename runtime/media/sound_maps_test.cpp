@@ -261,6 +261,156 @@ TEST_F(SoundMaps, AttenuationTakesEffectAtItsSample) {
   EXPECT_EQ(audio_output.staging[10].left, 2052);  // 4096 x 10^(-6/20)
 }
 
+// ---- the game's chain: each map started from the end signal of the one before ----------------
+
+// Sound group n of the chain's data, coding 5 (stereo, 18,900 Hz, 4 bits, as the game's maps):
+// every unit predicts with filter 1, 2 or 3 at one of several ranges, so a map of them sounds
+// different when its decoder starts from rest than when it carries on from the map before.
+void predicted_group(uint32_t at, int n) {
+  for (int u = 0; u < 8; ++u) {
+    const uint32_t param = uint32_t((1 + (n + u) % 3) << 4 | (2 + (3 * n + u) % 9));
+    write8(at + 4 + uint32_t(u), param);
+    write8(at + (u < 4 ? uint32_t(u) : uint32_t(u) + 8), param);  // bytes 0-3 and 12-15 repeat them
+  }
+  for (uint32_t k = 0; k < 112; ++k) write8(at + 16 + k, (k * 37 + uint32_t(n) * 53 + 11) & 0xFF);
+}
+
+// A map of `count` groups, numbers first to first + count - 1.
+uint32_t create_predicted_map(int first, int count) {
+  EXPECT_EQ(setstat(0x3B, 0, 0x05, uint32_t(count)), 0);
+  const uint32_t id = cpu.d[0], buffer = cpu.a[0];
+  for (int g = 0; g < count; ++g) predicted_group(buffer + uint32_t(g) * 128, first + g);
+  return id;
+}
+
+// Everything output from start-up to `position`: what went to the host, then what is staged.
+std::vector<StereoFrame> output_to(int64_t position) {
+  render_audio(position);
+  std::vector<StereoFrame> out;
+  for (size_t i = 0; i + 1 < submitted.size(); i += 2) out.push_back({submitted[i], submitted[i + 1]});
+  out.insert(out.end(), audio_output.staging, audio_output.staging + audio_output.staged);
+  return out;
+}
+
+bool same_frames(const std::vector<StereoFrame>& a, const std::vector<StereoFrame>& b, size_t from, size_t to) {
+  if (a.size() < to || b.size() < to) return false;
+  for (size_t i = from; i < to; ++i)
+    if (a[i].left != b[i].left || a[i].right != b[i].right) return false;
+  return true;
+}
+
+constexpr int64_t kFirstStart = 44;  // output position of the first map's start (time 4,000)
+constexpr int kGroups = 4;           // split two and two: 522 output frames a map
+
+struct ChainedSoundMaps : SoundMaps {
+  uint32_t a = 0, b = 0;
+  int64_t end_a = 0;  // where the first map ends
+  // Both maps made, the first playing from kFirstStart, with the game's end signal.
+  void start_first() {
+    a = create_predicted_map(0, kGroups / 2);
+    b = create_predicted_map(kGroups / 2, kGroups / 2);
+    status_block(kStatus, 307);
+    status_block(kStatus2, 307);
+    timebase.counter = 4000;
+    ASSERT_EQ(setstat(0x3B, 1, a, 0, kStatus), 0);
+    end_a = kFirstStart + playing_voice.frames;
+  }
+  int64_t end_b() const { return end_a + playing_voice.frames; }
+  // The same two maps, the second queued behind the first as the Part's queue plays them.
+  std::vector<StereoFrame> queued_output(int64_t to) {
+    SetUp();
+    start_first();
+    EXPECT_EQ(setstat(0x3B, 1, b, 0, kStatus2), 0);
+    run_to_map_end();
+    EXPECT_EQ(playing_voice.start, end_a);
+    run_to_map_end();
+    return output_to(to);
+  }
+};
+
+// The game's signal handler takes the first map's end signal and starts the second with SM_Out
+// some 2,000 time units (22 output frames) after the end; a field's output came between, in the
+// same event batch as the end. The second map follows at the end with its decoder carried on:
+// the sound is exactly that of the two maps queued.
+TEST_F(ChainedSoundMaps, MapStartedFromTheEndSignalFollowsWithoutAGap) {
+  start_first();
+  const int64_t end_time = sound_map_end_time();
+  timebase.next_field_time = end_time + 500;
+  timebase.counter = end_time + 2000;
+  run_due_events();
+  ASSERT_EQ(signals.size(), 1u);
+  EXPECT_EQ(signals[0].signal, 307);
+  EXPECT_EQ(read16(kStatus), 1u);
+  EXPECT_EQ(audio_output.rendered, end_a);  // the field's output waits at the end
+  EXPECT_EQ(int64_t(submitted.size() / 2), end_a);
+  ASSERT_EQ(setstat(0x3B, 1, b, 0, kStatus2), 0);
+  EXPECT_EQ(playing_voice.start, end_a);
+  EXPECT_EQ(sound_map_end_time(), (end_b() * 4000000LL + 44099) / 44100);
+  run_to_map_end();
+  EXPECT_EQ(read16(kStatus2), 1u);
+  EXPECT_EQ(signals.size(), 2u);
+  const int64_t last = end_b() + 10;
+  const std::vector<StereoFrame> chained = output_to(last);
+
+  const std::vector<StereoFrame> queued = queued_output(last);
+  ASSERT_EQ(chained.size(), size_t(last));
+  ASSERT_EQ(queued.size(), size_t(last));
+  EXPECT_TRUE(same_frames(chained, queued, 0, size_t(last)));
+}
+
+// A map that comes too late to follow starts at now with its decoder from rest, as any map that
+// finds none playing; the silence before it is the true silence between the two. Too late:
+// two fields after the end (the output has gone on from the end after one field), or after a
+// stop in the field after the end (nothing follows a stopped sound).
+TEST_F(ChainedSoundMaps, MapThatComesLaterStartsAtNowFromRest) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "after a stop" : "two fields after the end");
+    SetUp();
+    start_first();
+    const int64_t end_time = sound_map_end_time();
+    timebase.next_field_time = end_time + 500;
+    timebase.counter = end_time + 600;
+    run_due_events();  // the end, and a field that waits at it
+    ASSERT_EQ(signals.size(), 1u);
+    EXPECT_EQ(audio_output.rendered, end_a);
+    if (stop) {
+      timebase.counter += 1000;
+      ASSERT_EQ(setstat(0x3B, 2), 0);
+      timebase.counter += 1000;
+    } else {
+      timebase.counter += kFieldPeriod;
+      run_due_events();  // a field later the output goes on
+      EXPECT_EQ(audio_output.rendered, audio_now());
+      timebase.counter += kFieldPeriod;
+    }
+    const int64_t start = audio_now();
+    ASSERT_EQ(setstat(0x3B, 1, b, 0, kStatus2), 0);
+    EXPECT_EQ(playing_voice.start, start);
+    const int64_t frames_b = playing_voice.frames;
+    run_to_map_end();
+    const std::vector<StereoFrame> late = output_to(start + frames_b);
+    ASSERT_EQ(late.size(), size_t(start + frames_b));
+    // Silence from the first map's end to the second's start.
+    for (int64_t q = end_a; q < start; ++q)
+      ASSERT_TRUE(late[size_t(q)].left == 0 && late[size_t(q)].right == 0) << q;
+
+    // The second map alone from rest, at the same place: the same sound. Carried on from the
+    // first it sounds different.
+    SetUp();
+    a = create_predicted_map(0, kGroups / 2);
+    b = create_predicted_map(kGroups / 2, kGroups / 2);
+    set_time_for_sample(start);
+    ASSERT_EQ(setstat(0x3B, 1, b), 0);
+    run_to_map_end();
+    const std::vector<StereoFrame> alone = output_to(start + frames_b);
+    EXPECT_TRUE(same_frames(late, alone, size_t(start), size_t(start + frames_b)));
+    const std::vector<StereoFrame> queued = queued_output(end_a + frames_b);
+    ASSERT_EQ(queued.size(), size_t(end_a + frames_b));
+    EXPECT_FALSE(same_frames(std::vector<StereoFrame>(queued.begin() + end_a, queued.end()),
+                             std::vector<StereoFrame>(alone.begin() + start, alone.end()), 0, size_t(frames_b)));
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -7,9 +7,9 @@
 #             status, the log (and no shots' fault in it), the place's playfield and music in
 #             the trace of the plays, the frames (a dump every 60 fields) of the intro's logo
 #             fading in (120, 180), at full (240), fading out (300) and gone (360), the title's
-#             first picture (420, its red and yellow halves) and after it (480), the world map's
-#             picture before the title menu (540), the menu (660), the sequence (780), the world
-#             map (840, its sea and stripes; 900), the hero on the playfield (1080), thrusting
+#             first picture (420, its red and yellow halves at the level of its fade) and after
+#             it (480), the world map's picture before the title menu (540), the menu (660), the
+#             sequence (780), the world map (840, its sea and stripes; 900), the hero on the playfield (1080), thrusting
 #             at the walker (1140), the walker fallen and the hero walked right (1200), back left
 #             (1260) and thrusting again (1320), and the title's music from 9.5 s and the map's
 #             from 13.5 s in the WAV dump (read back by sox);
@@ -27,7 +27,28 @@
 #             have woken and fought, natively and with run-ahead, to the same frames and sound
 #             and exit status 0, with no shots' fault in the logs;
 #   logo_press a press while the intro's logo is held at full: the intro ends at once and the
-#             title's first picture comes some 97 fields earlier than without the press.
+#             title's first picture comes 97 fields earlier than without the press.
+#
+# When the title's first picture fades in. Time is virtual, one unit an instruction, 4,000,000
+# units a second: the field events come every 66,666 units (the dump of field n is made at
+# n x 66,666 and shows what was written before it), the sector events every 53,333. The intro
+# ends at field event E (below). The display set-up after it (some 32,000 instructions,
+# clear_buffers' 13,920 stores the most of them) starts the effects' record, whose 9 sectors
+# (effects of 1, 1, 1, 2, 3 and 1) come at the next 9 sector events, the play ending at the
+# last; the title's first play (slot 59) then brings its 6 sectors at the next 6. The title
+# clears the 43,008 bytes of its frames at five instructions a byte (215,040 units), and its
+# fade-in waits for the next field event before it writes level 0, which the dump of the field
+# after shows; each further pass waits a field and writes the next level.
+#   With the press (at 250, read at field event 251): E = 251 x 66,666 = 16,733,166. The set-up
+#   ends past sector event 314 (16,746,562), so the sectors come at events 315 to 329
+#   (17,546,557); the clear brings that to 17,761,597, and the title's set-up to a little more,
+#   before field event 267 (17,799,822): level 0 at field 268.
+#   Without it: the logo's main play (its sectors 42 to 326 of 327, from sector event 44, the
+#   first record's 42 having come at events 2 to 43) ends at event 328 (17,493,224). The
+#   fade-out's 32 turns each sleep 4 ticks of 40,000 units, and a sleep ends at the first event
+#   at or after its end, which brings E to field event 348 (23,199,768). The set-up ends past
+#   sector event 435 (23,199,855), so the sectors come at events 436 to 450 (23,999,850); the
+#   clear brings that to 24,214,890, before field event 364 (24,266,424): level 0 at field 365.
 set(fields 1340)
 get_filename_component(name ${PLAYER} NAME)
 
@@ -107,6 +128,80 @@ function(expect_colour folder field x y what)
   endforeach()
 endfunction()
 
+# The title's first picture at level v of its fade (plane B's contribution factor, plane A's
+# at 53), as the display mixes the two planes: plane A shows its cleared picture, colour 0 of
+# the animation's palette (the pattern from 6: 6, 7, 8, below black level), plane B the title's
+# colours (kTitleLeft 0xEB1010, kTitleRight 0xEBEB10). Each component c of a plane at factor w
+# is weighted about black level, 16 + (c - 16) * w / 63 truncated towards zero (below 16 as 16
+# - (16 - c) * w / 63); the two are added, and the sum less 32, held to 0-219, is shown as
+# that * 255 / 219. A step of the level moves red by 3 to 5.
+function(weighted c w outvar)
+  if(c LESS 16)
+    math(EXPR v "16 - (16 - ${c}) * ${w} / 63")
+  else()
+    math(EXPR v "16 + (${c} - 16) * ${w} / 63")
+  endif()
+  set(${outvar} ${v} PARENT_SCOPE)
+endfunction()
+function(title_colour level half outvar)
+  if(half STREQUAL "left")
+    set(b_levels 235 16 16)
+  else()
+    set(b_levels 235 235 16)
+  endif()
+  set(a_levels 6 7 8)
+  set(shown "")
+  foreach(k 0 1 2)
+    list(GET a_levels ${k} a)
+    list(GET b_levels ${k} b)
+    weighted(${a} 53 wa)
+    weighted(${b} ${level} wb)
+    math(EXPR e "${wa} + ${wb} - 32")
+    if(e LESS 0)
+      set(e 0)
+    elseif(e GREATER 219)
+      set(e 219)
+    endif()
+    math(EXPR e "${e} * 255 / 219")
+    list(APPEND shown ${e})
+  endforeach()
+  set(${outvar} "${shown}" PARENT_SCOPE)
+endfunction()
+
+# expect_title(FOLDER FIELD START): the dump of FIELD shows the title's first picture at the
+# level its fade has reached, the fade's level 0 being shown at field START: one step a field
+# up to 53 (the fade-in's 54 passes, each after a field's wait), 53 once more (the fade-out's
+# first pass), then one step a field down. Each component must be exact within 1, so that a
+# fade one field early or late fails.
+function(expect_title folder field start)
+  math(EXPR d "${field} - ${start}")
+  if(d LESS 0)
+    set(level 0)
+  elseif(d LESS 54)
+    set(level ${d})
+  else()
+    math(EXPR level "107 - ${d}")
+    if(level LESS 0)
+      set(level 0)
+    endif()
+  endif()
+  foreach(half "left;192" "right;576")
+    list(GET half 0 name)
+    list(GET half 1 x)
+    title_colour(${level} ${name} want)
+    pixel(${folder} ${field} ${x} 120 have)
+    foreach(k 0 1 2)
+      list(GET have ${k} h)
+      list(GET want ${k} w)
+      math(EXPR diff "${h} - ${w}")
+      if(diff GREATER 1 OR diff LESS -1)
+        message(FATAL_ERROR "field ${field} does not show the title's ${name} half at level ${level} of its fade "
+                            "(level 0 at field ${start}): (${x}, 120) is ${have}, not ${want}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # expect_log_lines(FOLDER LINE...): the folder's log holds every line (a regular expression each).
 function(expect_log_lines folder)
   file(READ ${WORK}/${folder}/saves_hd/quarnel.log log)
@@ -177,10 +272,11 @@ if(CHECK STREQUAL "run")
     endif()
   endforeach()
   # What they show, by the builder's colours: the title's first picture (red on the left half,
-  # yellow on the right) at field 420, near the top of its fade; the world map (a blue sea under
-  # a band of green and sand stripes) at 840, before the cursor moves.
-  expect_colour(run 420 192 120 "the title's left half" 167 0 0)
-  expect_colour(run 420 576 120 "the title's right half" 167 168 0)
+  # yellow on the right) at field 420, its fade's level 0 at 365 (see the top), just past its
+  # top at 420 (52, falling) and faded out by 480 (level 0 again from 472); the world map (a
+  # blue sea under a band of green and sand stripes) at 840, before the cursor moves.
+  expect_title(run 420 365)
+  expect_title(run 480 365)
   expect_colour(run 840 384 160 "the map's sea" 0 55 214)
   expect_colour(run 840 16 23 "the map's green stripe" 0 190 0)
   expect_colour(run 840 80 23 "the map's sand stripe" 237 214 121)
@@ -383,13 +479,12 @@ elseif(CHECK STREQUAL "exit")
   endif()
 elseif(CHECK STREQUAL "logo_press")
   # The script presses button 1 at field 250, while the logo is held at full (from 240 until
-  # the logo file's play ends, near 268). The fades after a press need no sleeps in that state,
-  # so the intro ends within the field: the dump at 260 is black where a run without the press
-  # still shows the logo at full. Without the press the fade-out (32 turns of 40 ms, 77
-  # fields) ends the intro near 348 and the title's first picture comes by itself at 368, one
-  # step a field up to its full 53 at 421; the press brings it all some 97 fields earlier: the
-  # picture comes near 271 and is close to its top at 320 (at 53 of 63, 255 x 53 / 63 = 214 of
-  # the studio level 0xEB of the title's colours).
+  # the logo file's play ends, in field 263). The fades after a press need no sleeps in that state,
+  # so the intro ends within field 251, where the press reaches it: the dump at 260 is black
+  # where a run without the press still shows the logo at full. From there the title's fade
+  # comes as the top derives it, level 0 at field 268, 97 fields before the run without
+  # the press (365): rising at 280, 300 and 320 (levels 12, 32 and 52), at its top (53) at 321
+  # and 322, falling at 340 (35).
   set(fields 400)
   run(logo_press out --dump 10 --script ${SCRIPT})
   expect_log_lines(logo_press "F\\$Fork 'vev_orored' -> pid 2" "child pid 2 exited \\(0\\)"
@@ -402,8 +497,9 @@ elseif(CHECK STREQUAL "logo_press")
                           "${full}, field 260 ${after}")
     endif()
   endforeach()
-  expect_colour(logo_press 320 192 120 "the title's left half" 214 0 0)
-  expect_colour(logo_press 320 576 120 "the title's right half" 214 214 0)
+  foreach(field 280 300 320 340)
+    expect_title(logo_press ${field} 268)
+  endforeach()
 else()
   message(FATAL_ERROR "unknown CHECK '${CHECK}'")
 endif()

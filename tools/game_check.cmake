@@ -9,10 +9,12 @@
 #             fading in (120, 180), at full (240), fading out (300) and gone (360), the title's
 #             first picture (420, its red and yellow halves at the level of its fade) and after
 #             it (480), the world map's picture before the title menu (540), the menu (660), the
-#             sequence (780), the world map (840, its sea and stripes; 900), the hero on the playfield (1080), thrusting
-#             at the walker (1140), the walker fallen and the hero walked right (1200), back left
-#             (1260) and thrusting again (1320), and the title's music from 9.5 s and the map's
-#             from 13.5 s in the WAV dump (read back by sox);
+#             sequence (780), the world map (840, its sea and stripes; 900) and its cursor
+#             (840, 900 and 960 on its walk, and the traced run's 990 on place 1), the hero on
+#             the playfield (1080), thrusting at the walker (1140), the walker fallen and the
+#             hero walked right (1200), back left (1260) and thrusting again (1320), and the
+#             title's music from 9.5 s and the map's from 13.5 s in the WAV dump (read back by
+#             sox);
 #   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
 #             room) and picks it, and its playfield, where the hero walks right to the far
 #             edge and back: the frames show the picture's marker where the window puts it;
@@ -66,13 +68,14 @@ function(run folder outvar)
 endfunction()
 
 # The plays of the disc's world and music files in a traced run of `frames` fields, one line
-# each, less the title's, the map's and the intro's (no log line names the place itself).
+# each, less the title's, the map's and the intro's (no log line names the place itself). More
+# of the player's options may follow.
 function(traced_plays frames outvar)
   file(REMOVE_RECURSE ${WORK}/trace)
   file(MAKE_DIRECTORY ${WORK}/trace)
   file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
   execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames ${frames} --script ${SCRIPT}
-    ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+    ${ARGN} ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the traced run exited with ${rc}")
   endif()
@@ -202,6 +205,51 @@ function(expect_title folder field start)
   endforeach()
 endfunction()
 
+# expect_cursor(FOLDER FIELD X Y): the dump of FIELD shows the map's graphics cursor with its
+# hot spot at screen position (X, Y), and nowhere near it else. The map hands the cursor twice
+# its screen position; its origin is (0, 16) and its hot spot (0, 0), so pattern row i lies on
+# frame line Y + 8 + i and its bit j (the most significant the leftmost, kCursorRows) on frame
+# columns 2 X + 2 j and the one after. Its colour word 0x80008080 gives (0, 255, 255): the bytes
+# ff ff 00 00 in the dump. The rows are checked from the one above the pattern's first to the
+# one below its last, from two columns left of it to two right of its 16 bits.
+set(cursor_rows 0x8000 0xC000 0xE000 0xF000 0xF800 0xFC00 0xFE00 0xFF00 0xF800 0xD800 0x8C00 0x0C00 0x0600 0x0600
+    0x0000 0x0000)
+function(expect_cursor folder field x y)
+  frame_file(${folder} ${field} f)
+  math(EXPR left "2 * ${x} - 2")
+  foreach(i RANGE -1 14)
+    if(i GREATER_EQUAL 0 AND i LESS 16)
+      list(GET cursor_rows ${i} bits)
+    else()
+      set(bits 0)
+    endif()
+    math(EXPR line "${y} + 8 + ${i}")
+    math(EXPR at "54 + (${line} * 768 + ${left}) * 4")
+    file(READ ${f} hex OFFSET ${at} LIMIT 144 HEX)
+    set(want "")
+    set(have "")
+    foreach(c RANGE 0 35)
+      math(EXPR o "${c} * 8")
+      string(SUBSTRING "${hex}" ${o} 8 px)
+      math(EXPR j "(${c} - 2) / 2")
+      set(on 0)
+      if(c GREATER_EQUAL 2 AND j LESS 16)
+        math(EXPR on "(${bits} >> (15 - ${j})) & 1")
+      endif()
+      string(APPEND want "${on}")
+      if(px STREQUAL "ffff0000")
+        string(APPEND have "1")
+      else()
+        string(APPEND have "0")
+      endif()
+    endforeach()
+    if(NOT have STREQUAL want)
+      message(FATAL_ERROR "field ${field} does not show the map's cursor at (${x}, ${y}): frame line ${line} from "
+                          "column ${left} has the cursor's colour at ${have}, not ${want}")
+    endif()
+  endforeach()
+endfunction()
+
 # expect_log_lines(FOLDER LINE...): the folder's log holds every line (a regular expression each).
 function(expect_log_lines folder)
   file(READ ${WORK}/${folder}/saves_hd/quarnel.log log)
@@ -233,7 +281,7 @@ if(CHECK STREQUAL "run")
   # place 1, room 1, loaded in its two records from sector 393 of the world file (room n's start
   # at 201 + 192 n), then its room's music, room n's track from sector n / 8 * 9000 + n % 8 of
   # the music file on channel n % 8.
-  traced_plays(1120 plays)
+  traced_plays(1120 plays --dump 990)
   set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
   string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 1 chan 00000002 ")
   if(NOT plays MATCHES "${place}")
@@ -277,6 +325,21 @@ if(CHECK STREQUAL "run")
   # blue sea under a band of green and sand stripes) at 840, before the cursor moves.
   expect_title(run 420 365)
   expect_title(run 480 365)
+  # The map's cursor, from the map's start position (128, 60) on the screen, the map's window
+  # at (0, 0). The map reads the pointer once a field, in the pass after each field event, and
+  # the dump of the next field shows where that pass put the cursor. The script's R from 840
+  # moves the pointer from field event 841 to 921, so the passes 841 to 921 and the five the
+  # step holds after them, to 926, each take a step of 2 to the right: to x 256 by pass 904
+  # (dump 905), where the map scrolls in its place for the other 22, to 44. The D from 930 moves
+  # it down in passes 931 to 976: 60 + 2 (n - 931) shown at dump n, 152 from 977 on. Place 1's
+  # hotspot on the map is 292 to 307 by 142 to 157 around (300, 150): the cursor at (256, 152)
+  # on the window at (44, 0) stands on it at (300, 152) when the press at 980 picks it. The
+  # dumps: 840 at the start, 900 walking right (246), 960 walking down on the scrolled map
+  # (118), and the traced run's 990 on place 1.
+  expect_cursor(run 840 128 60)
+  expect_cursor(run 900 246 60)
+  expect_cursor(run 960 256 118)
+  expect_cursor(trace 990 256 152)
   expect_colour(run 840 384 160 "the map's sea" 0 55 214)
   expect_colour(run 840 16 23 "the map's green stripe" 0 190 0)
   expect_colour(run 840 80 23 "the map's sand stripe" 237 214 121)

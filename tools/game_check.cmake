@@ -7,14 +7,15 @@
 #             status, the log (and no shots' fault in it), the place's playfield and music in
 #             the trace of the plays, the frames (a dump every 60 fields) of the intro's logo
 #             fading in (120, 180), at full (240), fading out (300) and gone (360), the title's
-#             first picture (420, its red and yellow halves) and after it (480), the world map's
-#             picture before the title menu (540), the menu (660), the sequence (780), the world
-#             map (840, its sea and stripes; 900), the hero on the playfield (1080), thrusting
-#             at the walker (1140), the walker fallen and the hero walked right (1200), back left
-#             (1260) and thrusting again (1320), and the title's music from 9.5 s and the map's
-#             from 13.5 s in the WAV dump (read back by sox), and on the playfield the chain of
-#             sound maps, with the sword's effects merged and after the music's restart, without
-#             a gap (wav_check chain);
+#             first picture (420, its red and yellow halves at the level of its fade) and after
+#             it (480), the world map's picture before the title menu (540), the menu (660), the
+#             sequence (780), the world map (840, its sea and stripes; 900) and its cursor
+#             (840, 900 and 960 on its walk, and the traced run's 990 on place 1), the hero on
+#             the playfield (1080), thrusting at the walker (1140), the walker fallen and the
+#             hero walked right (1200), back left (1260) and thrusting again (1320), and the
+#             title's music from 9.5 s and the map's from 13.5 s in the WAV dump (read back by
+#             sox), and on the playfield the chain of sound maps, with the sword's effects
+#             merged and after the music's restart, without a gap (wav_check chain);
 #   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
 #             room) and picks it, and its playfield, where the hero walks right to the far
 #             edge and back: the frames show the picture's marker where the window puts it;
@@ -29,7 +30,28 @@
 #             have woken and fought, natively and with run-ahead, to the same frames and sound
 #             and exit status 0, with no shots' fault in the logs;
 #   logo_press a press while the intro's logo is held at full: the intro ends at once and the
-#             title's first picture comes some 97 fields earlier than without the press.
+#             title's first picture comes 97 fields earlier than without the press.
+#
+# When the title's first picture fades in. Time is virtual, one unit an instruction, 4,000,000
+# units a second: the field events come every 66,666 units (the dump of field n is made at
+# n x 66,666 and shows what was written before it), the sector events every 53,333. The intro
+# ends at field event E (below). The display set-up after it (some 32,000 instructions,
+# clear_buffers' 13,920 stores the most of them) starts the effects' record, whose 9 sectors
+# (effects of 1, 1, 1, 2, 3 and 1) come at the next 9 sector events, the play ending at the
+# last; the title's first play (slot 59) then brings its 6 sectors at the next 6. The title
+# clears the 43,008 bytes of its frames at five instructions a byte (215,040 units), and its
+# fade-in waits for the next field event before it writes level 0, which the dump of the field
+# after shows; each further pass waits a field and writes the next level.
+#   With the press (at 250, read at field event 251): E = 251 x 66,666 = 16,733,166. The set-up
+#   ends past sector event 314 (16,746,562), so the sectors come at events 315 to 329
+#   (17,546,557); the clear brings that to 17,761,597, and the title's set-up to a little more,
+#   before field event 267 (17,799,822): level 0 at field 268.
+#   Without it: the logo's main play (its sectors 42 to 326 of 327, from sector event 44, the
+#   first record's 42 having come at events 2 to 43) ends at event 328 (17,493,224). The
+#   fade-out's 32 turns each sleep 4 ticks of 40,000 units, and a sleep ends at the first event
+#   at or after its end, which brings E to field event 348 (23,199,768). The set-up ends past
+#   sector event 435 (23,199,855), so the sectors come at events 436 to 450 (23,999,850); the
+#   clear brings that to 24,214,890, before field event 364 (24,266,424): level 0 at field 365.
 set(fields 1340)
 get_filename_component(name ${PLAYER} NAME)
 
@@ -47,13 +69,14 @@ function(run folder outvar)
 endfunction()
 
 # The plays of the disc's world and music files in a traced run of `frames` fields, one line
-# each, less the title's, the map's and the intro's (no log line names the place itself).
+# each, less the title's, the map's and the intro's (no log line names the place itself). More
+# of the player's options may follow.
 function(traced_plays frames outvar)
   file(REMOVE_RECURSE ${WORK}/trace)
   file(MAKE_DIRECTORY ${WORK}/trace)
   file(COPY ${PLAYER} DESTINATION ${WORK}/trace)
   execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames ${frames} --script ${SCRIPT}
-    ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+    ${ARGN} ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the traced run exited with ${rc}")
   endif()
@@ -109,6 +132,125 @@ function(expect_colour folder field x y what)
   endforeach()
 endfunction()
 
+# The title's first picture at level v of its fade (plane B's contribution factor, plane A's
+# at 53), as the display mixes the two planes: plane A shows its cleared picture, colour 0 of
+# the animation's palette (the pattern from 6: 6, 7, 8, below black level), plane B the title's
+# colours (kTitleLeft 0xEB1010, kTitleRight 0xEBEB10). Each component c of a plane at factor w
+# is weighted about black level, 16 + (c - 16) * w / 63 truncated towards zero (below 16 as 16
+# - (16 - c) * w / 63); the two are added, and the sum less 32, held to 0-219, is shown as
+# that * 255 / 219. A step of the level moves red by 3 to 5.
+function(weighted c w outvar)
+  if(c LESS 16)
+    math(EXPR v "16 - (16 - ${c}) * ${w} / 63")
+  else()
+    math(EXPR v "16 + (${c} - 16) * ${w} / 63")
+  endif()
+  set(${outvar} ${v} PARENT_SCOPE)
+endfunction()
+function(title_colour level half outvar)
+  if(half STREQUAL "left")
+    set(b_levels 235 16 16)
+  else()
+    set(b_levels 235 235 16)
+  endif()
+  set(a_levels 6 7 8)
+  set(shown "")
+  foreach(k 0 1 2)
+    list(GET a_levels ${k} a)
+    list(GET b_levels ${k} b)
+    weighted(${a} 53 wa)
+    weighted(${b} ${level} wb)
+    math(EXPR e "${wa} + ${wb} - 32")
+    if(e LESS 0)
+      set(e 0)
+    elseif(e GREATER 219)
+      set(e 219)
+    endif()
+    math(EXPR e "${e} * 255 / 219")
+    list(APPEND shown ${e})
+  endforeach()
+  set(${outvar} "${shown}" PARENT_SCOPE)
+endfunction()
+
+# expect_title(FOLDER FIELD START): the dump of FIELD shows the title's first picture at the
+# level its fade has reached, the fade's level 0 being shown at field START: one step a field
+# up to 53 (the fade-in's 54 passes, each after a field's wait), 53 once more (the fade-out's
+# first pass), then one step a field down. Each component must be exact within 1, so that a
+# fade one field early or late fails.
+function(expect_title folder field start)
+  math(EXPR d "${field} - ${start}")
+  if(d LESS 0)
+    set(level 0)
+  elseif(d LESS 54)
+    set(level ${d})
+  else()
+    math(EXPR level "107 - ${d}")
+    if(level LESS 0)
+      set(level 0)
+    endif()
+  endif()
+  foreach(half "left;192" "right;576")
+    list(GET half 0 name)
+    list(GET half 1 x)
+    title_colour(${level} ${name} want)
+    pixel(${folder} ${field} ${x} 120 have)
+    foreach(k 0 1 2)
+      list(GET have ${k} h)
+      list(GET want ${k} w)
+      math(EXPR diff "${h} - ${w}")
+      if(diff GREATER 1 OR diff LESS -1)
+        message(FATAL_ERROR "field ${field} does not show the title's ${name} half at level ${level} of its fade "
+                            "(level 0 at field ${start}): (${x}, 120) is ${have}, not ${want}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# expect_cursor(FOLDER FIELD X Y): the dump of FIELD shows the map's graphics cursor with its
+# hot spot at screen position (X, Y), and nowhere near it else. The map hands the cursor twice
+# its screen position; its origin is (0, 16) and its hot spot (0, 0), so pattern row i lies on
+# frame line Y + 8 + i and its bit j (the most significant the leftmost, kCursorRows) on frame
+# columns 2 X + 2 j and the one after. Its colour word 0x80008080 gives (0, 255, 255): the bytes
+# ff ff 00 00 in the dump. The rows are checked from the one above the pattern's first to the
+# one below its last, from two columns left of it to two right of its 16 bits.
+set(cursor_rows 0x8000 0xC000 0xE000 0xF000 0xF800 0xFC00 0xFE00 0xFF00 0xF800 0xD800 0x8C00 0x0C00 0x0600 0x0600
+    0x0000 0x0000)
+function(expect_cursor folder field x y)
+  frame_file(${folder} ${field} f)
+  math(EXPR left "2 * ${x} - 2")
+  foreach(i RANGE -1 14)
+    if(i GREATER_EQUAL 0 AND i LESS 16)
+      list(GET cursor_rows ${i} bits)
+    else()
+      set(bits 0)
+    endif()
+    math(EXPR line "${y} + 8 + ${i}")
+    math(EXPR at "54 + (${line} * 768 + ${left}) * 4")
+    file(READ ${f} hex OFFSET ${at} LIMIT 144 HEX)
+    set(want "")
+    set(have "")
+    foreach(c RANGE 0 35)
+      math(EXPR o "${c} * 8")
+      string(SUBSTRING "${hex}" ${o} 8 px)
+      math(EXPR j "(${c} - 2) / 2")
+      set(on 0)
+      if(c GREATER_EQUAL 2 AND j LESS 16)
+        math(EXPR on "(${bits} >> (15 - ${j})) & 1")
+      endif()
+      string(APPEND want "${on}")
+      if(px STREQUAL "ffff0000")
+        string(APPEND have "1")
+      else()
+        string(APPEND have "0")
+      endif()
+    endforeach()
+    if(NOT have STREQUAL want)
+      message(FATAL_ERROR "field ${field} does not show the map's cursor at (${x}, ${y}): frame line ${line} from "
+                          "column ${left} has the cursor's colour at ${have}, not ${want}")
+    endif()
+  endforeach()
+endfunction()
+
 # expect_log_lines(FOLDER LINE...): the folder's log holds every line (a regular expression each).
 function(expect_log_lines folder)
   file(READ ${WORK}/${folder}/saves_hd/quarnel.log log)
@@ -140,7 +282,7 @@ if(CHECK STREQUAL "run")
   # place 1, room 1, loaded in its two records from sector 393 of the world file (room n's start
   # at 201 + 192 n), then its room's music, room n's track from sector n / 8 * 9000 + n % 8 of
   # the music file on channel n % 8.
-  traced_plays(1120 plays)
+  traced_plays(1120 plays --dump 990)
   set(place "^SS_Play vsk_world pcb [0-9a-f]+ from sector 393 chan [0-9a-f]+ achan 0000 rec 2\n")
   string(APPEND place "SS_Play vsk_music pcb [0-9a-f]+ from sector 1 chan 00000002 ")
   if(NOT plays MATCHES "${place}")
@@ -179,10 +321,26 @@ if(CHECK STREQUAL "run")
     endif()
   endforeach()
   # What they show, by the builder's colours: the title's first picture (red on the left half,
-  # yellow on the right) at field 420, near the top of its fade; the world map (a blue sea under
-  # a band of green and sand stripes) at 840, before the cursor moves.
-  expect_colour(run 420 192 120 "the title's left half" 167 0 0)
-  expect_colour(run 420 576 120 "the title's right half" 167 168 0)
+  # yellow on the right) at field 420, its fade's level 0 at 365 (see the top), just past its
+  # top at 420 (52, falling) and faded out by 480 (level 0 again from 472); the world map (a
+  # blue sea under a band of green and sand stripes) at 840, before the cursor moves.
+  expect_title(run 420 365)
+  expect_title(run 480 365)
+  # The map's cursor, from the map's start position (128, 60) on the screen, the map's window
+  # at (0, 0). The map reads the pointer once a field, in the pass after each field event, and
+  # the dump of the next field shows where that pass put the cursor. The script's R from 840
+  # moves the pointer from field event 841 to 921, so the passes 841 to 921 and the five the
+  # step holds after them, to 926, each take a step of 2 to the right: to x 256 by pass 904
+  # (dump 905), where the map scrolls in its place for the other 22, to 44. The D from 930 moves
+  # it down in passes 931 to 976: 60 + 2 (n - 931) shown at dump n, 152 from 977 on. Place 1's
+  # hotspot on the map is 292 to 307 by 142 to 157 around (300, 150): the cursor at (256, 152)
+  # on the window at (44, 0) stands on it at (300, 152) when the press at 980 picks it. The
+  # dumps: 840 at the start, 900 walking right (246), 960 walking down on the scrolled map
+  # (118), and the traced run's 990 on place 1.
+  expect_cursor(run 840 128 60)
+  expect_cursor(run 900 246 60)
+  expect_cursor(run 960 256 118)
+  expect_cursor(trace 990 256 152)
   expect_colour(run 840 384 160 "the map's sea" 0 55 214)
   expect_colour(run 840 16 23 "the map's green stripe" 0 190 0)
   expect_colour(run 840 80 23 "the map's sand stripe" 237 214 121)
@@ -425,13 +583,12 @@ elseif(CHECK STREQUAL "exit")
   endif()
 elseif(CHECK STREQUAL "logo_press")
   # The script presses button 1 at field 250, while the logo is held at full (from 240 until
-  # the logo file's play ends, near 268). The fades after a press need no sleeps in that state,
-  # so the intro ends within the field: the dump at 260 is black where a run without the press
-  # still shows the logo at full. Without the press the fade-out (32 turns of 40 ms, 77
-  # fields) ends the intro near 348 and the title's first picture comes by itself at 368, one
-  # step a field up to its full 53 at 421; the press brings it all some 97 fields earlier: the
-  # picture comes near 271 and is close to its top at 320 (at 53 of 63, 255 x 53 / 63 = 214 of
-  # the studio level 0xEB of the title's colours).
+  # the logo file's play ends, in field 263). The fades after a press need no sleeps in that state,
+  # so the intro ends within field 251, where the press reaches it: the dump at 260 is black
+  # where a run without the press still shows the logo at full. From there the title's fade
+  # comes as the top derives it, level 0 at field 268, 97 fields before the run without
+  # the press (365): rising at 280, 300 and 320 (levels 12, 32 and 52), at its top (53) at 321
+  # and 322, falling at 340 (35).
   set(fields 400)
   run(logo_press out --dump 10 --script ${SCRIPT})
   expect_log_lines(logo_press "F\\$Fork 'vev_orored' -> pid 2" "child pid 2 exited \\(0\\)"
@@ -444,8 +601,9 @@ elseif(CHECK STREQUAL "logo_press")
                           "${full}, field 260 ${after}")
     endif()
   endforeach()
-  expect_colour(logo_press 320 192 120 "the title's left half" 214 0 0)
-  expect_colour(logo_press 320 576 120 "the title's right half" 214 214 0)
+  foreach(field 280 300 320 340)
+    expect_title(logo_press ${field} 268)
+  endforeach()
 else()
   message(FATAL_ERROR "unknown CHECK '${CHECK}'")
 endif()

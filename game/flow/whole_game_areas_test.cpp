@@ -73,6 +73,8 @@ struct ToolSeen {
   // The decoded field: the pixels of the label's place on the screen in the label's colour, and
   // those of the ring just around it.
   int shown_label = 0, around_label = 0;
+  // The frame pixels of the label's place that the map's graphics cursor covers.
+  int label_under_cursor = 0;
   GameState saved;
   bool operator==(const ToolSeen&) const = default;
 };
@@ -105,6 +107,16 @@ void look_at_the_map() {
   const int32_t top = int32_t(hotspot().get(hotspot_record::label_y)) - int32_t(world_scroll_y.get()) + kHeadLines;
   const int32_t right = left + 2 * int32_t(width), bottom = top + int32_t(hotspot().get(hotspot_record::label_height));
   const uint32_t colour = field[size_t(top) * kFrameWidth + size_t(left)];
+  // The cursor over it: its hot spot (0, 0) at twice the cursor's screen point, the origin
+  // (0, 16), pattern row i on frame line y + 8 + i, bit j on columns 2 x + 2 j and the next.
+  const int32_t cx = 2 * int32_t(world_cursor_x.get()), cy = int32_t(world_cursor_y.get()) + 8;
+  for (int32_t i = 0; i < 16; ++i)
+    for (int32_t j = 0; j < 16; ++j)
+      for (int32_t k = 0; k < 2; ++k) {
+        const int32_t x = cx + 2 * j + k, y = cy + i;
+        if ((disc::kCursorRows[i] & (0x8000 >> j)) && x >= left && x < right && y >= top && y < bottom)
+          ++tool.label_under_cursor;
+      }
   for (int32_t y = top - 1; y <= bottom; ++y)
     for (int32_t x = left - 1; x <= right; ++x) {
       const bool inside = x >= left && x < right && y >= top && y < bottom;
@@ -194,7 +206,12 @@ void expect_area_opened(const ToolSeen& t) {
   EXPECT_EQ(t.label, t.label_image);
   EXPECT_NE(t.label, t.under_label) << "the label shows on the map";
   EXPECT_EQ(t.label_saved, t.under_label);
-  EXPECT_EQ(t.shown_label, 2 * int(t.label.size())) << "the label where the scrolled map shows it";
+  // The label, 32 x 8 at the screen point (176, 100), lies on frame lines 122 to 129; the
+  // cursor at (192, 120) has its rows from line 128 on, and its first two rows (1 and 2 pixels
+  // wide, twice as many frame pixels) cover 6 of the label's.
+  EXPECT_EQ(t.label_under_cursor, 6);
+  EXPECT_EQ(t.shown_label, 2 * int(t.label.size()) - t.label_under_cursor)
+      << "the label where the scrolled map shows it, less what the cursor covers";
   EXPECT_EQ(t.around_label, 0);
   // The game saved after it holds the area's experience.
   ASSERT_FALSE(t.saved.experiences.empty());

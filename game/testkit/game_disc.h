@@ -31,6 +31,10 @@ struct Place {
 };
 inline constexpr Place kPlaces[2] = {{0, 0, 200, 110}, {1, 1, 300, 150}};
 inline constexpr int32_t kHotspotHalf = 8;  // a hotspot is 16 x 16
+// The map's graphics cursor, cursor_shape's 16 rows (the most significant bit the leftmost
+// pixel): an arrow with its tip at the top left, the hot spot, 8 pixels wide and 14 rows high.
+inline constexpr uint16_t kCursorRows[16] = {0x8000, 0xC000, 0xE000, 0xF000, 0xF800, 0xFC00, 0xFE00, 0xFF00,
+                                             0xF800, 0xD800, 0x8C00, 0x0C00, 0x0600, 0x0600, 0x0000, 0x0000};
 
 // The rooms of the two places: one screen each (96 x 60 blocks of 4 pixels), the hero entering
 // at the place record's position, a walker (move type 1, image set kWalkerSet) patrolling the

@@ -923,9 +923,11 @@ void menu_texts() {
 }
 
 // The world map's two places: a hotspot each, with its label in the labels buffer's slot, the
-// place's record and its area open from the start; every other hotspot empty and closed.
+// place's record and its area open from the start; every other hotspot empty and closed. And
+// the map's graphics cursor: its pattern of kCursorRows.
 void world_places() {
   for (uint32_t n = 0; n < 2; ++n) builders::place_on_map(kPlaces[n], n);
+  for (uint32_t row = 0; row < cursor_shape.count; ++row) cursor_shape.at(row).set(kCursorRows[row]);
 }
 
 // Room 1's exits: exit n leads to place record 15 + n (exit_base 0), the hero entering the room

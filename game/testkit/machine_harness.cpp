@@ -2,9 +2,6 @@
 // register check and the time limit, and idling.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -25,6 +22,7 @@
 #include "runtime/core/routine.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_scratch.h"
 #include "runtime/core/test_seams.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/pointer.h"
@@ -296,19 +294,10 @@ void reset() {
   finish();
   harness::reset();
 
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "kit";
-  for (char& c : name)
-    if (c == '/') c = '_';
   // A folder of this machine's own, named after the test: two runs of one test with the same
   // TEST_TMPDIR (two ctest runs on one build tree, or a program run by hand with the tree's)
   // never share their NVRAM files.
-  const std::filesystem::path base = ::testing::TempDir();
-  std::error_code ec;
-  std::filesystem::create_directories(base, ec);
-  std::string folder = (base / ("kit_" + name + "_XXXXXX")).string();
-  if (!mkdtemp(folder.data())) ADD_FAILURE() << "no scratch folder " << folder << ": " << std::strerror(errno);
-  s.folder = folder;
+  s.folder = make_test_folder("kit");
   run_options.save_folder = s.folder.string();
   s.log_path = (s.folder / "log.txt").string();
   log_open(s.log_path);

@@ -137,13 +137,14 @@ TEST_F(MachineTest, ASaveFolderOfItsOwnGoneWithTheMachine) {
   ASSERT_TRUE(std::filesystem::is_directory(first)) << first;
   EXPECT_EQ(first.rfind(::testing::TempDir(), 0), 0u) << first << " lies outside " << ::testing::TempDir();
   EXPECT_NE(first.find("kit_MachineTest_ASaveFolderOfItsOwnGoneWithTheMachine"), std::string::npos) << first;
-  std::cout << "kit folder: " << first << "\n";
+  // On stderr in one write a line, so that the lines of two runs at once stay whole.
+  std::cerr << ("kit folder: " + first + "\n");
   kit::reset();
   const std::string second = run_options.save_folder;
   EXPECT_NE(second, first);
   EXPECT_FALSE(std::filesystem::exists(first)) << first;
   EXPECT_TRUE(std::filesystem::is_directory(second)) << second;
-  std::cout << "kit folder: " << second << "\n";
+  std::cerr << ("kit folder: " + second + "\n");
 }
 
 }  // namespace

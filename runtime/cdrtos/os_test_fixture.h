@@ -1,4 +1,5 @@
-// A clean machine with the OS tables set up, a private save folder and a captured log.
+// A clean machine with the OS tables set up, a save folder of the test's own (this run's, not
+// another run's of the same test) and a captured log.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_scratch.h"
 
 class OsTest : public ::testing::Test {
  protected:
@@ -21,11 +23,7 @@ class OsTest : public ::testing::Test {
 
   void SetUp() override {
     harness::reset();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("os_" + std::string(info->test_suite_name()) + "_" + info->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = make_test_folder("os");
     run_options.save_folder = folder_.string();
     saved_level_ = LogLevel;
     log_open((folder_ / "log.txt").string());

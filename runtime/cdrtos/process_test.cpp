@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/process.h"
@@ -9,6 +10,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
+#include "runtime/core/test_scratch.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -124,12 +126,18 @@ TEST_F(Process, ThroughTheDispatcherRteKeepsTheRestoredFlags) {
   EXPECT_EQ(p1().contexts[0].pc, kAfterCall);
 }
 
-// Fatal reports write their memory dump into the save folder: keep it out of the tree.
+// Fatal reports write their memory dump into the save folder: keep it out of the tree, in a
+// folder of this run's own (the death's child writes there; the test's end removes it).
 class ProcessDeath : public Process {
  protected:
+  std::filesystem::path folder_;
+  ~ProcessDeath() override {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
   void SetUp() override {
     Process::SetUp();
-    run_options.save_folder = ::testing::TempDir();
+    folder_ = make_test_folder("process_death");
+    run_options.save_folder = folder_.string();
   }
   void TearDown() override { run_options.save_folder = "."; }
 };

@@ -16,6 +16,7 @@
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/snapshot_parts.h"
+#include "runtime/core/test_scratch.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -60,9 +61,7 @@ class OsSnapshot : public ::testing::Test {
     harness::reset();
     process_init();
     timer_init();
-    folder = fs::path(::testing::TempDir()) / (std::string("os_snapshot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = make_test_folder("os_snapshot");
     run_options.save_folder = folder.string();
     release_free_list(free_list_head);
     free_list_head = nullptr;

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "runtime/core/test_scratch.h"
 
 namespace {
 
@@ -40,3 +44,20 @@ class ScratchFolder : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new ScratchFolder);
 
 }  // namespace
+
+std::filesystem::path make_test_folder(const std::string& prefix) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = prefix;
+  if (info) name += std::string("_") + info->test_suite_name() + "_" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::filesystem::path base = ::testing::TempDir();
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
+  std::string folder = (base / (name + "_XXXXXX")).string();
+  if (!mkdtemp(folder.data())) {
+    ADD_FAILURE() << "no scratch folder " << folder << ": " << std::strerror(errno);
+    return {};
+  }
+  return folder;
+}

@@ -131,7 +131,7 @@ class ProcessDeath : public Process {
     Process::SetUp();
     run_options.save_folder = ::testing::TempDir();
   }
-  void TearDown() override { run_options.save_folder = "."; }
+  void TearDown() override { run_options.save_folder = std::string("."); }  // = "." trips GCC 12's -Wrestrict
 };
 
 TEST_F(ProcessDeath, SeventeenthContextIsFatal) {

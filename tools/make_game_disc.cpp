@@ -81,7 +81,6 @@ void write_module(const fs::path& folder, uint32_t blocks) {
   const uint32_t area = cpu.a[5] - kA5Offset;
   const uint32_t probe = alloc_os_memory(16);
   const uint32_t blocks_end = probe > blocks ? probe : blocks;
-  std::fprintf(stderr, "area %06x blocks %06x..%06x body to %06x\n", area, blocks, blocks_end, end);
   Bytes data = memory_bytes(area, area + kBlocksAt);
   const Bytes tail = memory_bytes(blocks, blocks_end);
   data.insert(data.end(), tail.begin(), tail.end());

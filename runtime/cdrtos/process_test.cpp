@@ -139,7 +139,7 @@ class ProcessDeath : public Process {
     folder_ = make_test_folder("process_death");
     run_options.save_folder = folder_.string();
   }
-  void TearDown() override { run_options.save_folder = "."; }
+  void TearDown() override { run_options.save_folder = std::string("."); }  // = "." trips GCC 12's -Wrestrict
 };
 
 TEST_F(ProcessDeath, SeventeenthContextIsFatal) {

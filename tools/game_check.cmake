@@ -15,7 +15,9 @@
 #             hero walked right (1200), back left (1260) and thrusting again (1320), and the
 #             title's music from 9.5 s and the map's from 13.5 s in the WAV dump (read back by
 #             sox), and on the playfield the chain of sound maps, with the sword's effects
-#             merged and after the music's restart, without a gap (wav_check chain);
+#             merged and after the music's restart, without a gap (wav_check chain), and the map
+#             music under the title menu and on the world map without a silent run inserted
+#             (wav_check play);
 #   scroll    the same start to the world map, where the cursor walks onto place 2 (the wide
 #             room) and picks it, and its playfield, where the hero walks right to the far
 #             edge and back: the frames show the picture's marker where the window puts it;
@@ -381,6 +383,31 @@ if(CHECK STREQUAL "run")
     endif()
     if(CMAKE_MATCH_1 LESS 0.01)
       message(FATAL_ERROR "no music from ${window} s on in the WAV dump:\n${stat}")
+    endif()
+  endforeach()
+  # The map music is one record of the music file from sector 90000 on channel 0 (word 0 of
+  # the channel masks), audio only: 40 sectors of coding 5, one in eight as a disc is mastered,
+  # 4.27 s. The game plays it under the title menu and again on the world map, each time from
+  # its start, and stays on neither for longer than the record lasts. wav_check works the record
+  # out from the disc's sectors, streamed, heard through the game's attenuation at whatever
+  # level the game sets, from the first sound of each span, and fails on any silent run
+  # inserted into it and on a play heard for less than its span:
+  # - the title menu's: the press at field 500 (8.33 s) ends the title's pictures, whose
+  #   sound ends muted, and the loads after it are silent; the world map's first set-up then
+  #   starts the music at full level under the title menu. The press at 660 (11 s) chooses a
+  #   new game: the menu rolls up in 81 fields, the sound falling with it, and is muted at its
+  #   end (field 744, 12.4 s), before the new game's sequence aborts the play.
+  # - the world map's: the press at 780 (13 s) skips the sequence, whose ending mutes the sound
+  #   at once; after a new game the map's loop starts the music again in its first pass, at full
+  #   level. Place 1 is picked at 980 (16.33 s): the music fades in 32 steps of a field and is
+  #   muted and stopped (16.9 s).
+  foreach(span "8.5;12.3" "13.05;16.8")
+    list(GET span 0 from)
+    list(GET span 1 until)
+    execute_process(COMMAND ${WAV_CHECK} play ${WORK}/run/game.wav ${DISC} vsk_music 90000 0 ${from} ${until}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE music ERROR_VARIABLE music)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the map music is not heard whole, without a hole, from ${from} s to ${until} s:\n${music}")
     endif()
   endforeach()
   # On the playfield the sound is the chain of one-sector sound maps that the game's sound

@@ -13,6 +13,15 @@
 //                                         one sector of an effect (channels 0-5 of
 //                                         EFFECT_FNUM) merged into it, each following the one
 //                                         before without a gap, its decoder carried on
+//   wav_check play WAV DISC FILE SECTOR CHAN FROM UNTIL
+//                                         one audio-only real-time play of one record: the
+//                                         audio sectors of the named file's number on that
+//                                         channel from file sector SECTOR to the record's
+//                                         end, streamed, heard from the first sound at or
+//                                         after FROM seconds through the game's attenuation
+//                                         (both channels to both outputs at one level, which
+//                                         may change anywhere), without a silent run inserted
+//                                         into it, and still heard at UNTIL seconds
 //
 // Each expected piece is placed where its first non-zero frame is found; everything around
 // the pieces must be silent. A frame may differ by 1 from the expectation (the resamplers
@@ -347,6 +356,192 @@ int check_stream(const Frames& wav, const std::string& disc, int fnum, int chan)
   return 0;
 }
 
+// ---- one real-time play heard through the game's attenuation ---------------------------------
+
+constexpr size_t kRawSector = 2352, kUserData = 24;
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The disc image read a sector at a time (the image is far larger than what a check needs).
+class Image {
+ public:
+  explicit Image(const std::string& name) : name_(name), in_(name, std::ios::binary) {
+    if (!in_) fail("cannot read " + name);
+    in_.seekg(0, std::ios::end);
+    sectors_ = uint64_t(in_.tellg()) / kRawSector;
+  }
+  uint64_t sectors() const { return sectors_; }
+  std::vector<uint8_t> sector(uint64_t lsn) {
+    if (lsn >= sectors_) fail(name_ + ": no sector " + std::to_string(lsn));
+    std::vector<uint8_t> b(kRawSector);
+    in_.seekg(std::streamoff(lsn * kRawSector));
+    in_.read(reinterpret_cast<char*>(b.data()), std::streamsize(kRawSector));
+    return b;
+  }
+
+ private:
+  std::string name_;
+  std::ifstream in_;
+  uint64_t sectors_ = 0;
+};
+
+struct DiscEntry {
+  uint32_t lsn = 0, size = 0;
+  uint8_t file_number = 0;
+};
+
+// A file of the root directory, through the disc label's path table, as the player finds it.
+DiscEntry find_file(Image& image, const std::string& name) {
+  const std::vector<uint8_t> label = image.sector(16);
+  if (std::memcmp(&label[kUserData + 1], "CD-I ", 5) != 0) fail("not a CD-i disc image");
+  const uint32_t root = be32(&image.sector(be32(&label[kUserData + 148]))[kUserData + 2]);
+  const uint32_t root_size = be32(&image.sector(root)[kUserData + 14]);
+  for (uint32_t i = 0; i < (root_size + 2047) / 2048; ++i) {
+    const std::vector<uint8_t> dir = image.sector(root + i);
+    const uint8_t* data = &dir[kUserData];
+    for (size_t off = 0; off < 2048 && data[off] != 0;) {
+      const size_t len = data[off];
+      const uint8_t* rec = data + off;
+      off += len;
+      if (off > 2048 || len < 33 || size_t(33 + rec[32]) > len) break;
+      const size_t n = rec[32];
+      if (std::string(reinterpret_cast<const char*>(rec + 33), n) != name) continue;
+      const size_t system_use = 33 + n + ((n & 1) == 0 ? 1 : 0);
+      DiscEntry e;
+      e.lsn = be32(rec + 6);
+      e.size = be32(rec + 14);
+      e.file_number = system_use + 9 <= len ? rec[system_use + 8] : 0;
+      return e;
+    }
+  }
+  fail("no file '" + name + "' in the disc's root directory");
+}
+
+// The play's record: from file sector `first`, each sector of the file's number on `chan`,
+// until the first of them that ends the record (or the file); its audio sectors streamed.
+Frames played_record(Image& image, const DiscEntry& file, uint32_t first, int chan, int& count) {
+  Stream st;
+  count = 0;
+  const uint32_t end = (file.size + 2047) / 2048;
+  for (uint32_t i = first; i < end; ++i) {
+    const std::vector<uint8_t> s = image.sector(uint64_t(file.lsn) + i);
+    if (s[16] != file.file_number || (s[17] & 0x1F) != chan) continue;
+    if ((s[18] & 0x24) == 0x24) {
+      st.sector(s.data());
+      ++count;
+    }
+    if (s[18] & 0x81) break;  // end of record, end of file
+  }
+  return st.out;
+}
+
+// The heard frame of a streamed frame at attenuation level `level` (dB) on all four paths:
+// both channels to both outputs, as the mixer makes it (truncated toward zero).
+int32_t heard_at(const Frame& f, int level) {
+  const double g = std::pow(10.0, -level / 20.0);
+  const double v = f.left * g + f.right * g;
+  return std::clamp(int32_t(int64_t(v)), -32768, 32767);
+}
+
+int check_play(const Frames& wav, const std::string& disc, const std::string& file_name, uint32_t first, int chan,
+               double from, double until) {
+  Image image(disc);
+  const DiscEntry file = find_file(image, file_name);
+  int count = 0;
+  const Frames piece = played_record(image, file, first, chan, count);
+  if (!count) fail(file_name + ": no audio sectors on channel " + std::to_string(chan) + " from sector " +
+                   std::to_string(first));
+  std::printf("play: %d audio sectors of %s from sector %u on channel %d, %zu frames (%.3f s)\n", count,
+              file_name.c_str(), first, chan, piece.size(), double(piece.size()) / 44100);
+
+  constexpr int kLevels = 128;      // the device's levels below its mute
+  constexpr size_t kAudible = 64;   // frames of sound that settle a level
+  constexpr size_t kResync = 256;   // frames of sound that the stream must follow a run with
+  auto fits = [&](size_t w, size_t e, int level) {
+    const int32_t v = heard_at(piece[e], level);
+    return std::abs(wav[w].left - v) <= 1 && std::abs(wav[w].right - v) <= 1;
+  };
+  // True when the dump from `w` follows the stream from `e` at `level` over `sound` frames
+  // of sound; at the end of the stream or the dump, over some sound at least (silence
+  // follows any stream at a level low enough).
+  auto follows = [&](size_t w, size_t e, int level, size_t sound) {
+    size_t heard = 0;
+    for (; e < piece.size() && w < wav.size() && heard < sound; ++w, ++e) {
+      if (!fits(w, e, level)) return false;
+      heard += std::abs(heard_at(piece[e], level)) > 1;
+    }
+    return heard > 0;
+  };
+  auto level_at = [&](size_t w, size_t e) {
+    for (int level = 0; level < kLevels; ++level)
+      if (follows(w, e, level, kAudible)) return level;
+    return -1;
+  };
+
+  // Placed at the first sound at or after FROM: the play's first sound, heard at some level.
+  const size_t search = size_t(from * 44100);
+  const size_t found = first_sound(wav, search);
+  if (found == wav.size()) fail("play: no sound in the dump from " + std::to_string(from) + " s");
+  size_t lead = 0;
+  while (lead < piece.size() && std::abs(heard_at(piece[lead], 0)) <= 1) ++lead;
+  if (lead == piece.size()) fail("play: the record is silent");
+  if (found < search + lead) fail("play: the sound at dump frame " + std::to_string(found) + " comes too early");
+  size_t w = found - lead, e = 0;
+  int level = level_at(w, e);
+  if (level < 0)
+    fail("play: the sound at dump frame " + std::to_string(found) + " (" + std::to_string(double(found) / 44100) +
+         " s) is not the record's start at any level");
+  std::printf("play: heard from dump frame %zu (%.3f s) at level %d\n", w, double(w) / 44100, level);
+
+  size_t holes = 0, inserted = 0, last_sound = w;
+  int changes = 0;
+  const char* ended = "the record's end";
+  while (e < piece.size()) {
+    if (w >= wav.size()) {
+      ended = "the dump's end";
+      break;
+    }
+    if (fits(w, e, level)) {
+      if (!silent(wav[w])) last_sound = w;
+      ++w, ++e;
+      continue;
+    }
+    const int changed = level_at(w, e);
+    if (changed >= 0) {
+      level = changed;
+      ++changes;
+      continue;
+    }
+    // Silence where the stream sounds: inserted when the stream goes on behind it, where it
+    // left off, at the same level.
+    size_t length = 0;
+    for (size_t l = 1; w + l < wav.size() && silent(wav[w + l - 1]); ++l)
+      if (follows(w + l, e, level, kResync)) {
+        length = l;
+        break;
+      }
+    if (!length) {
+      ended = silent(wav[w]) ? "silence" : "sound that is not the record's";
+      break;
+    }
+    std::printf("play: %zu silent frames inserted at dump frame %zu (%.3f s), before stream frame %zu\n", length, w,
+                double(w) / 44100, e);
+    ++holes;
+    inserted += length;
+    w += length;
+  }
+  const double heard_to = double(last_sound + 1) / 44100;
+  std::printf("play: heard to dump frame %zu (%.3f s), %zu of the record's %zu frames, %d level changes; then %s\n",
+              last_sound + 1, heard_to, e, piece.size(), changes, ended);
+  if (holes)
+    fail("play: " + std::to_string(holes) + " runs of silence inserted inside the play, " + std::to_string(inserted) +
+         " frames in all");
+  if (heard_to < until)
+    fail("play: the record is heard only to " + std::to_string(heard_to) + " s, not to " + std::to_string(until) +
+         " s");
+  return 0;
+}
+
 // ---- the game's chain of sound maps ------------------------------------------------------------
 
 constexpr size_t kSectorBytes = 2304;  // 18 sound groups, one map
@@ -513,8 +708,11 @@ int main(int argc, char** argv) {
   if (a.size() == 7 && a[0] == "chain")
     return check_chain(read_wav(a[1]), a[2], std::atof(a[3].c_str()), std::atoi(a[4].c_str()), std::atoi(a[5].c_str()),
                        std::atoi(a[6].c_str()));
+  if (a.size() == 8 && a[0] == "play")
+    return check_play(read_wav(a[1]), a[2], a[3], uint32_t(std::atol(a[4].c_str())), std::atoi(a[5].c_str()),
+                      std::atof(a[6].c_str()), std::atof(a[7].c_str()));
   std::fprintf(stderr,
                "usage: wav_check header WAV | maps WAV MODULE | stream WAV DISC FNUM CHAN | chain WAV DISC FROM "
-               "MUSIC_FNUM MUSIC_CHAN EFFECT_FNUM\n");
+               "MUSIC_FNUM MUSIC_CHAN EFFECT_FNUM | play WAV DISC FILE SECTOR CHAN FROM UNTIL\n");
   return 2;
 }

@@ -185,8 +185,13 @@ constexpr uint32_t kTitleLoad = 87000;  // the title's slots 59 and 60
 constexpr uint32_t kTitlePlay = 88500;
 constexpr uint32_t kTitleFirstFrame = 200;
 constexpr uint32_t kTitleFrames = 12, kFrameSectors = 7;
+// The world map's music: one record on channel 0, mastered as a disc is, one audio sector in
+// eight (coding 5, C stereo, plays 2016 frames at 18,900 Hz: 75 x 2016 / 18900 = 8 sector
+// periods), 40 of them, 4.27 s, longer than the title menu's and the world map's stays in the
+// scenario's runs, so that the game restarts it only where a run stays longer.
 constexpr uint32_t kMapMusic = 90000;
-constexpr uint32_t kMapMusicSectors = 24;
+constexpr uint32_t kMapMusicSectors = 40, kMapMusicInterleave = 8;
+constexpr uint32_t kMusicFileSectors = kMapMusic + kMapMusicInterleave * kMapMusicSectors;
 
 // A colour record: bank 0, colours 0-63, bank 1, colours 64-127, each a distinct colour.
 Bytes colour_record() {
@@ -843,8 +848,9 @@ void script_credits(FileScript& anim, uint32_t slot) {
 void script_music(FileScript& music) {
   // Each room's track (its number): channel n % 8 of the block of eight tracks n / 8.
   for (const Room& room : kRooms) builders::room_track(music, room.number);
-  for (uint32_t k = 0; k < kMapMusicSectors; ++k) music.sector(kMapMusic + k).audio(0).coding(0x05).pattern(0x30);
-  music.sector(kMapMusic + kMapMusicSectors - 1).end_of_record();
+  for (uint32_t k = 0; k < kMapMusicSectors; ++k)
+    music.sector(kMapMusic + kMapMusicInterleave * k).audio(0).coding(0x05).pattern(0x30);
+  music.sector(kMapMusic + kMapMusicInterleave * (kMapMusicSectors - 1)).end_of_record();
 }
 
 void script_game_files() {
@@ -855,7 +861,7 @@ void script_game_files() {
   script_background(anim);
   script_credits(anim, 61);
   script_credits(anim, 65);
-  FileScript& music = disc_file("vsk_music", kMusicNumber, sectors(90100));
+  FileScript& music = disc_file("vsk_music", kMusicNumber, sectors(kMusicFileSectors));
   script_music(music);
   script_scroll_rooms(world, music);
   if (additions.scenes) script_scenes(world, anim, music);

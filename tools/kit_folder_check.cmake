@@ -10,18 +10,20 @@ function(fail text)
   file(REMOVE_RECURSE "${TMPDIR}")
   message(FATAL_ERROR "${text}")
 endfunction()
-# The two runs at once: the commands of one execute_process run side by side (a pipeline: the
-# first one's output goes to the second one's input, which the test does not read), and the
-# lines that name the folders come on both runs' error output.
-set(command ${CMAKE_COMMAND} -E env TEST_TMPDIR=${TMPDIR}/ ${PROGRAM} --gtest_filter=${FILTER})
-execute_process(COMMAND ${command} COMMAND ${command}
-  RESULTS_VARIABLE codes OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+# The two runs at once, started side by side by the shell, which then says both exit statuses;
+# the lines that name the folders come on both runs' error output, one write a line. (A
+# pipeline of the two would end the first with SIGPIPE whenever the second is done first.)
+set(run_one "env TEST_TMPDIR=\"$1\" \"$2\" --gtest_filter=\"$3\"")
+execute_process(COMMAND sh -c "${run_one} & a=$!; ${run_one} & b=$!; wait $a; ra=$?; wait $b; echo \"exit statuses: $ra $?\""
+  sh ${TMPDIR}/ ${PROGRAM} ${FILTER}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 message("${out}${err}")
+if(NOT out MATCHES "exit statuses: ([0-9]+) ([0-9]+)")
+  fail("the two runs did not end (${rc})")
+endif()
 foreach(run 1 2)
-  math(EXPR k "${run} - 1")
-  list(GET codes ${k} rc)
-  if(NOT rc EQUAL 0)
-    fail("run ${run}: exit status ${rc}")
+  if(NOT CMAKE_MATCH_${run} EQUAL 0)
+    fail("run ${run}: exit status ${CMAKE_MATCH_${run}}")
   endif()
 endforeach()
 string(REGEX MATCHALL "kit folder: [^\n]*" lines "${err}")

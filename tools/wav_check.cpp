@@ -562,15 +562,17 @@ std::vector<uint8_t> merged(const std::vector<uint8_t>& dst, const std::vector<u
   return out;
 }
 
-// The audio sectors' 2,304 sound bytes of a file number, by channel (the channel -1 for all
-// of them), each distinct sector once, in disc order.
-std::vector<std::vector<uint8_t>> audio_sectors(const std::vector<uint8_t>& d, int fnum, int chan_lo, int chan_hi) {
+// The audio sectors' 2,304 sound bytes of a file number on channels chan_lo to chan_hi, each
+// distinct sector once, in disc order. The image is read a sector at a time: the game's is far
+// larger than the sectors it holds.
+std::vector<std::vector<uint8_t>> audio_sectors(Image& image, int fnum, int chan_lo, int chan_hi) {
   std::vector<std::vector<uint8_t>> out;
-  for (size_t at = 0; at + 2352 <= d.size(); at += 2352) {
-    const uint8_t* s = &d[at];
+  for (uint64_t lsn = 0; lsn < image.sectors(); ++lsn) {
+    const std::vector<uint8_t> sector = image.sector(lsn);
+    const uint8_t* s = sector.data();
     const int chan = s[17] & 0x1F;
     if (s[16] != fnum || chan < chan_lo || chan > chan_hi || (s[18] & 0x24) != 0x24) continue;
-    std::vector<uint8_t> b(s + 24, s + 24 + kSectorBytes);
+    std::vector<uint8_t> b(s + kUserData, s + kUserData + kSectorBytes);
     if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(std::move(b));
   }
   return out;
@@ -585,9 +587,7 @@ struct Candidate {
 // The number of leading frames of `piece` that the dump holds from `at` (within 1).
 size_t agreeing(const Frames& wav, size_t at, const Frames& piece) {
   size_t i = 0;
-  while (i < piece.size() && at + i < wav.size() && std::abs(wav[at + i].left - piece[i].left) <= 1 &&
-         std::abs(wav[at + i].right - piece[i].right) <= 1)
-    ++i;
+  while (i < piece.size() && at + i < wav.size() && close_to(wav[at + i], piece[i])) ++i;
   return i;
 }
 
@@ -611,9 +611,9 @@ void print_spans(const char* what, const std::vector<double>& starts, double len
 
 int check_chain(const Frames& wav, const std::string& disc, double from, int music_fnum, int music_chan,
                 int effect_fnum) {
-  const std::vector<uint8_t> d = read_file(disc);
-  const auto music = audio_sectors(d, music_fnum, music_chan, music_chan);
-  const auto effects = audio_sectors(d, effect_fnum, 0, 5);
+  Image image(disc);
+  const auto music = audio_sectors(image, music_fnum, music_chan, music_chan);
+  const auto effects = audio_sectors(image, effect_fnum, 0, 5);
   if (music.empty()) fail(disc + ": no music sectors of that file number and channel");
   std::vector<Candidate> cands;
   std::vector<std::vector<uint8_t>> bases = music;
@@ -670,10 +670,10 @@ int check_chain(const Frames& wav, const std::string& disc, double from, int mus
       if (n >= best_agree) best_agree = n, best = k;
     }
     if (!fits) {
-      size_t silent = 0;
-      while (at + silent < wav.size() && !wav[at + silent].left && !wav[at + silent].right) ++silent;
+      size_t quiet = 0;
+      while (at + quiet < wav.size() && silent(wav[at + quiet])) ++quiet;
       fail("chain: after " + std::to_string(maps) + " maps no map follows at dump frame " + std::to_string(at) +
-           " (" + std::to_string(double(at) / 44100) + " s): " + std::to_string(silent) +
+           " (" + std::to_string(double(at) / 44100) + " s): " + std::to_string(quiet) +
            " silent frames there; the closest kind agrees for " + std::to_string(best_agree) + " frames");
     }
     const Candidate& c = cands[best];

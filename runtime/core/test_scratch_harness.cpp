@@ -1,7 +1,8 @@
 // The scratch folder of a test program run by hand. Under ctest, TEST_TMPDIR names the build's
-// own folder and every test names its files after itself there. A program run outside it
-// would share the system's temporary folder with any other run of the same tests, so it gets
-// a folder of its own for the run, removed when the tests end.
+// own folder, and tests that write files make folders of their own under it
+// (make_test_folder). A program run outside it would share the system's temporary folder with
+// any other run of the same tests, so it gets a folder of its own for the run, removed when
+// the tests end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

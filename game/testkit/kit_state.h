@@ -148,7 +148,7 @@ void lower_event_deadline(int64_t t);
 // In a run with yields: the deadline for the next dispatch.
 void force_deadline();
 
-// Parts of reset and finish.
+// The steps of reset and finish.
 void apply_standard_layout();
 void install_signal_handler();
 void install_clocks();

@@ -316,7 +316,7 @@ struct ChainedSoundMaps : SoundMaps {
     end_a = kFirstStart + playing_voice.frames;
   }
   int64_t end_b() const { return end_a + playing_voice.frames; }
-  // The same two maps, the second queued behind the first as the Part's queue plays them.
+  // The same two maps, the second queued behind the first as the driver's queue plays them.
   std::vector<StereoFrame> queued_output(int64_t to) {
     SetUp();
     start_first();

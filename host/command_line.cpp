@@ -118,12 +118,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       }
       ++i;
     } else if (next && is(a, "--wav")) {
-      // A recording asked for and not made must not pass for a run that recorded.
-      if (const int error = open_wav_dump(next)) {
-        out.error = std::string("cannot create '") + escape_text(next, std::strlen(next)) + "' for --wav: " +
-                    std::strerror(error);
-        return false;
-      }
+      out.has_wav = true;
+      out.wav = next;
       ++i;
     } else if (next && is(a, "--script")) {
       const int32_t before = input_script_count;
@@ -139,5 +135,17 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       out.image = a;
     }
   }
+  // Only the last "--wav" is used. A recording asked for and not made must not pass for a run
+  // that recorded, so the file is tried now; it is made (or replaced) only when the run begins.
+  if (out.has_wav) {
+    if (const int error = check_wav_dump(out.wav.c_str())) {
+      out.error = wav_refusal(out.wav, error);
+      return false;
+    }
+  }
   return true;
+}
+
+std::string wav_refusal(const std::string& file, int error) {
+  return "cannot create '" + escape_text(file.data(), file.size()) + "' for --wav: " + std::strerror(error);
 }

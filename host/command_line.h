@@ -7,13 +7,19 @@ struct CommandLine {
   bool has_image = false;
   std::string image;
   bool no_update = false;
+  bool has_wav = false;
+  std::string wav;  // the last "--wav" file, opened only when the run begins
   std::string error;  // set when parsing failed: what was wrong, for the user
 };
 
-// Parses argv[1..argc-1]. "--wav" opens its dump and "--script" appends its entries at
-// once. Returns false with out.error set at the first bad option value or WAV file that
+// Parses argv[1..argc-1]. "--script" appends its entries at once. The last "--wav" file is
+// only checked, leaving an existing file as it was: start-up opens it just before the run.
+// Returns false with out.error set at the first bad option value, or when that WAV file
 // cannot be made.
 bool parse_command_line(int argc, char** argv, CommandLine& out);
+
+// The refusal of a "--wav" file that cannot be made, with the system's error number.
+std::string wav_refusal(const std::string& file, int error);
 
 // Reads a signed decimal number in the C library's way: white space, a sign, digits up to
 // the first other character; none give 0. Values beyond int32 are held at its limits.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/command_line.h"
 #include "host/disc_discovery.h"
@@ -10,6 +11,7 @@
 #include "host/presentation.h"
 #include "host/shell_port.h"
 #include "host/updater.h"
+#include "host/wav_dump.h"
 #include "host/window.h"
 #include "runtime/cdrtos/cdfm.h"
 #include "runtime/cdrtos/disc.h"
@@ -107,6 +109,18 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // The scheduler's due times set back to their start values: no 68000 code has run yet, so
   // the first field and sector fall where a fresh start puts them, whatever the set-up moved.
   timer_init();
+
+  // The WAV dump, now that the run begins: a start that ended above left the user's file as
+  // it was. It was tried while the command line was read; should it fail now, the run is
+  // refused all the same.
+  if (line.has_wav) {
+    if (const int error = open_wav_dump(line.wav.c_str())) {
+      const std::string text = wav_refusal(line.wav, error);
+      log_line(0, "%s", text.c_str());
+      if (!run_options.headless) platform_fatal_box("Vaskerel", text.c_str());
+      return 2;
+    }
+  }
 
   // The main loop, until the program exits.
   run_main_loop();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,59 @@ TEST(StartUp, NoDiscImageIsFatal) {
               "FATAL: program module 'cdi_mirvo' not found on the disc \\(is this the right game\\?\\)");
 }
 
+// A folder for a test's "--wav" files, made afresh. Its name is fixed, not unique: a death test
+// in the "threadsafe" style runs the test again in its child, which must meet the same files.
+fs::path wav_folder(const char* name) {
+  const fs::path folder = fs::path(VSK_BINARY_DIR) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A start that is refused or ends before the run leaves the user's files as they were: an
+// existing "--wav" file keeps its bytes, and a new name is not made. Only the last "--wav" is
+// tried; an earlier one is not touched, even one that could not be made.
+TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
+  const fs::path folder = wav_folder("startup-wav-refused");
+  const std::string kept = (folder / "keep.wav").string(), fresh = (folder / "new.wav").string();
+  const std::string unmakeable = (folder / "no_such_folder" / "x.wav").string();
+  const std::string old_sound = "RIFF, a recording the user keeps\n" + std::string(400, '\x5A');
+  struct Row {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Row rows[] = {
+      {"a refused option", {"--wav", kept, "--frames", "x", fixture("fixture_disc.bin")}, 2},
+      {"a refused option, a new name", {"--wav", fresh, "--frames", "x", fixture("fixture_disc.bin")}, 2},
+      {"the last --wav refused", {"--wav", kept, "--wav", unmakeable, fixture("fixture_disc.bin")}, 2},
+      {"no image", {"--wav", kept, fixture("no_such_disc.bin")}, 1},
+      {"no image, a new name", {"--wav", fresh, fixture("no_such_disc.bin")}, 1},
+      {"not a disc image", {"--wav", kept, fixture("../CMakeCache.txt")}, 1},
+      {"no main module", {"--wav", kept, fixture("game_renamed_disc.bin")}, 1},
+      {"no main module, a new name", {"--wav", fresh, fixture("game_renamed_disc.bin")}, 1},
+      {"a cut main module", {"--wav", kept, fixture("game_cut_disc.bin")}, 1},
+      {"two --wav, no image", {"--wav", kept, "--wav", fresh, fixture("no_such_disc.bin")}, 1},
+      {"two --wav, a new one first", {"--wav", fresh, "--wav", kept, fixture("game_renamed_disc.bin")}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::ofstream(kept, std::ios::binary) << old_sound;
+    fs::remove(fresh);
+    std::vector<std::string> args = row.args;
+    args.insert(args.begin(), "--headless");
+    EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(row.status), "");
+    EXPECT_TRUE(contents(kept) == old_sound) << "keep.wav now holds " << contents(kept).size() << " bytes";
+    EXPECT_FALSE(fs::exists(fresh));
+  }
+  fs::remove_all(folder);
+}
+
 TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
   // The save folder is next to the test program; the dumps land there.
   fs::path saves = fs::path(VSK_BINARY_DIR) / "saves_hd";
@@ -87,11 +142,22 @@ TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
   // The death test re-runs this test alone, so the registry is read for the first time there.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static RoutineRegistration stand_in("idle_loop", 0x100050, 0x100052, idle_loop, {});
-  EXPECT_EXIT(run({"--headless", "--dump", "1", "--frames", "3", fixture("fixture_disc.bin")}),
+  // The run replaces the last "--wav" file; an earlier one, here one that cannot be made, is
+  // not tried.
+  const fs::path folder = wav_folder("startup-wav-run");
+  const fs::path wav = folder / "keep.wav";
+  std::ofstream(wav, std::ios::binary) << "an older recording";
+  EXPECT_EXIT(run({"--headless", "--dump", "1", "--wav", (folder / "no_such_folder" / "x.wav").string(), "--wav",
+                   wav.string(), "--frames", "3", fixture("fixture_disc.bin")}),
               testing::ExitedWithCode(0), "disc image: .*fixture_disc.bin(.|\n)*reached 3 fields, exiting");
   EXPECT_TRUE(fs::exists(saves / "frame_000003.bmp"));
   EXPECT_FALSE(fs::exists(saves / "frame_000004.bmp"));
   EXPECT_EQ(fs::file_size(saves / "frame_000001.bmp"), 768u * 240 * 4 + 54);
+  const std::string recorded = contents(wav);
+  ASSERT_GE(recorded.size(), 44u);
+  EXPECT_EQ(recorded.substr(0, 4), "RIFF");
+  EXPECT_GT(recorded.size(), 44u) << "the fields' sound";
+  fs::remove_all(folder);
 }
 
 }  // namespace

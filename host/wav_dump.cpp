@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "runtime/core/log.h"
 
 WavDump wav_dump;
@@ -29,8 +31,20 @@ void build_wav_header(uint8_t out[kWavHeaderBytes], uint32_t frames) {
   put32(out + 40, frames * 4);
 }
 
+int check_wav_dump(const char* name) {
+  struct stat info;
+  const bool existed = stat(name, &info) == 0;
+  errno = 0;
+  // Appending writes nothing and truncates nothing.
+  FILE* f = std::fopen(name, "ab");
+  if (!f) return errno ? errno : EIO;
+  std::fclose(f);
+  if (!existed) std::remove(name);
+  return 0;
+}
+
 int open_wav_dump(const char* name) {
-  if (wav_dump.file) finish_wav_dump();  // a second "--wav": the earlier file is completed
+  if (wav_dump.file) finish_wav_dump();  // an open dump is completed first
   wav_dump.frames = 0;
   wav_dump.full = 0;
   if (!name) return 0;

@@ -16,6 +16,9 @@ extern WavDump wav_dump;
 constexpr uint64_t kWavMaxFrames = (0xFFFFFFFFull - 36) / 4;
 constexpr int kWavHeaderBytes = 44;
 
+// Whether the file could be made, leaving the disk as it was: an existing file keeps its
+// bytes, and a file made by the check is removed again. 0, or the system's error number.
+int check_wav_dump(const char* name);
 // Creates the file (replacing one) with 44 zero bytes in place of the header. 0, or the
 // system's error number when it cannot be made (there is no dump then).
 int open_wav_dump(const char* name);

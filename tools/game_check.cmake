@@ -417,9 +417,10 @@ if(CHECK STREQUAL "run")
   # wav_check works each map out from the disc's sectors, room 1's track (file number 3, the
   # music file; channel 1, track n's channel being n % 8) or silence, with or without one
   # sector of an effect (file number 1, the world data; effect c on channel c, 0-5) merged in,
-  # and follows them from the first sound after 17 s to the dump's end. At 17 s (field 1020)
-  # nothing sounds: place 1 is picked at field 980 and the map's music fades out in 32 steps of
-  # a field and stops, and the room's chain starts with a silent map.
+  # and follows them from the first sound after 17 s to the dump's end, the music in its
+  # track's order. At 17 s (field 1020) nothing sounds: place 1 is picked at field 980 and the
+  # map's music fades out in 32 steps of a field and stops, and the room's chain starts with a
+  # silent map.
   execute_process(COMMAND ${WAV_CHECK} chain ${WORK}/run/game.wav ${DISC} 17 3 1 1
     RESULT_VARIABLE rc OUTPUT_VARIABLE chain ERROR_VARIABLE chain)
   if(NOT rc EQUAL 0)
@@ -449,6 +450,13 @@ if(CHECK STREQUAL "run")
   if(NOT chain MATCHES "\nmusic:[^\n]*-([0-9.]+) s\n" OR CMAKE_MATCH_1 LESS 22.2 OR NOT early OR NOT late)
     message(FATAL_ERROR "the playfield's chain of sound maps lacks the sword's effects from 18.9 s to 19.9 s and "
                         "from 21.7 s, or the music to the dump's end:\n${chain}")
+  endif()
+  # The track's sectors as the game plays them: the music starts by clearing the map that holds
+  # the track's sector 0 (the chain's silent first map), so sector 1 is heard first, then each
+  # in turn to the last (39), whose record's end has the game play the track again from 0.
+  if(NOT chain MATCHES "\nmusic sectors: 1-39, 0(-[0-9]+)?\n")
+    message(FATAL_ERROR "the playfield's music is not room 1's track from its sector 1 to its end and again from "
+                        "its start:\n${chain}")
   endif()
 elseif(CHECK STREQUAL "scroll")
   # The wide room (place 2, two screens wide): the cursor walks onto its hotspot (100, 150) and

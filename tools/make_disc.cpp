@@ -14,12 +14,13 @@
 //                     COUNT pattern files named PREFIX0 .. PREFIX<COUNT-1>
 //   rt NAME fnum=N [sysuse=N]
 //                     starts an interleaved real-time file; its sectors follow, then "end"
-//   sec CHAN KIND [x=N] [form1|form2] [eor] [eof] [trig] [ci=N] [fnum=N] [fill=N]
+//   sec CHAN KIND [x=N] [form1|form2] [eor] [eof] [trig] [ci=N] [fnum=N] [seed=N] [fill=N]
 //       [group=PARAMS:SAMPLE] [from=HOSTFILE]
 //                     N (default 1) sectors of channel CHAN; KIND video, audio, data or none
 //                     (no type bit); Form 2 unless form1; fnum overrides the file's number.
 //                     User data: bytes 0-1 the sector's index in the file, 2 the channel,
-//                     3 the submode, byte k >= 4 (index + k) & 0xFF; or every byte = fill;
+//                     3 the submode, byte k >= 4 (seed + k) & 0xFF, the seed being the index
+//                     unless given; or every byte = fill;
 //                     or 18 ADPCM sound groups, each of the 16 parameter bytes PARAMS (32 hex
 //                     digits) and 112 sample bytes SAMPLE, the rest zeros; or the bytes of
 //                     HOSTFILE (relative to the working folder, at most the sector's user
@@ -66,6 +67,8 @@ struct RtSector {
   uint8_t channel, submode, coding, file_number;
   bool has_fill;
   uint8_t fill;
+  bool has_seed;            // the counting pattern from `seed`, not from the index
+  uint32_t seed;
   bool hole;                // a gap sector: all zero bytes
   bool has_groups;          // ADPCM sound groups
   uint8_t params[16];
@@ -241,6 +244,8 @@ void directive(Disc& d, const std::string& line, const std::string& where) {
     s.file_number = opt.count("fnum") ? uint8_t(number(opt["fnum"])) : d.open_rt->file_number;
     s.has_fill = opt.count("fill") != 0;
     s.fill = s.has_fill ? uint8_t(number(opt["fill"])) : 0;
+    s.has_seed = opt.count("seed") != 0;
+    s.seed = s.has_seed ? number(opt["seed"]) : 0;
     if (opt.count("group")) sound_group(opt["group"], s, where);
     if (opt.count("from")) {
       std::ifstream in(opt["from"], std::ios::binary);
@@ -444,7 +449,8 @@ void build(Disc& d, const std::string& output) {
           std::memcpy(p, s.given->data(), s.given->size());
           continue;
         }
-        for (size_t k = 0; k < len; ++k) p[k] = s.has_fill ? s.fill : uint8_t(i + k);
+        const size_t seed = s.has_seed ? s.seed : i;
+        for (size_t k = 0; k < len; ++k) p[k] = s.has_fill ? s.fill : uint8_t(seed + k);
         if (!s.has_fill) {
           put16(p, uint32_t(i));
           p[2] = s.channel;

@@ -5,6 +5,9 @@
 //   wav_check maps WAV MODULE             the sound-map fixture (tools/fixtures/soundwav/maps.s)
 //   wav_check stream WAV DISC FNUM CHAN   every audio sector of that file number and channel
 //                                         on the raw disc image, streamed in disc order
+//   wav_check params DISC FNUM CHAN       those sectors' sound groups, on the disc alone: for
+//                                         each coding among them, every range and every
+//                                         filter is some sound unit's
 //   wav_check chain WAV DISC FROM MUSIC_FNUM MUSIC_CHAN EFFECT_FNUM
 //                                         the game's chain of one-sector sound maps (coding
 //                                         5) from the first sound at or after FROM seconds
@@ -12,7 +15,12 @@
 //                                         file number and channel, or silence, with or without
 //                                         one sector of an effect (channels 0-5 of
 //                                         EFFECT_FNUM) merged into it, each following the one
-//                                         before without a gap, its decoder carried on
+//                                         before without a gap, its decoder carried on; the
+//                                         music in its track's order (the tracks are the
+//                                         music sectors in disc order, each ended by the end
+//                                         of its record): after sector k the track's next
+//                                         sector, or its first where the game starts the
+//                                         track again, after a silent map or at its end
 //   wav_check play WAV DISC FILE SECTOR CHAN FROM UNTIL
 //                                         one audio-only real-time play of one record: the
 //                                         audio sectors of the named file's number on that
@@ -30,12 +38,14 @@
 // on behind it; any such run fails the check. Exit status 0 when the dump matches; 1 and a
 // message saying where it does not.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -356,6 +366,60 @@ int check_stream(const Frames& wav, const std::string& disc, int fnum, int chan)
   return 0;
 }
 
+// The sound parameters of the sound units in the sound groups of every audio sector of that
+// file number and channel, counted for each coding: a stream that is to try the decoder whole
+// reaches every range (0-15) and every filter (0-3).
+int check_params(const std::string& disc, int fnum, int chan) {
+  std::vector<uint8_t> d = read_file(disc);
+  struct Used {
+    int sectors = 0;
+    uint32_t ranges = 0, filters = 0;
+  };
+  std::map<int, Used> codings;
+  for (size_t at = 0; at + 2352 <= d.size(); at += 2352) {
+    const uint8_t* s = &d[at];
+    if (s[16] != fnum || (s[17] & 0x1F) != chan || (s[18] & 0x24) != 0x24) continue;
+    Used& u = codings[s[19]];
+    ++u.sectors;
+    for (int g = 0; g < 18; ++g)
+      for (int unit = 0; unit < (eight_bit(s[19]) ? 4 : 8); ++unit) {
+        const uint8_t p = s[24 + 128 * g + 4 + unit];
+        u.ranges |= 1u << (p & 15);
+        u.filters |= 1u << ((p >> 4) & 3);
+      }
+  }
+  if (codings.empty()) fail(disc + ": no audio sectors of that file number and channel");
+  // The values in `mask` as runs: "0-15", "4-7, 12-15".
+  auto runs = [](uint32_t mask, int n) {
+    std::string out;
+    for (int v = 0; v < n;) {
+      if (!(mask >> v & 1)) {
+        ++v;
+        continue;
+      }
+      int w = v;
+      while (w + 1 < n && (mask >> (w + 1) & 1)) ++w;
+      out += (out.empty() ? "" : ", ") + std::to_string(v) + (w > v ? "-" + std::to_string(w) : "");
+      v = w + 1;
+    }
+    return out.empty() ? std::string("none") : out;
+  };
+  std::string missing;
+  for (const auto& [coding, u] : codings) {
+    const int ranges = std::popcount(u.ranges), filters = std::popcount(u.filters);
+    std::printf("coding 0x%02x: %d sectors, ranges %s (%d of 16), filters %s (%d of 4)\n", coding, u.sectors,
+                runs(u.ranges, 16).c_str(), ranges, runs(u.filters, 4).c_str(), filters);
+    if (ranges < 16 || filters < 4) {
+      char name[8];
+      std::snprintf(name, sizeof name, "0x%02x", coding);
+      missing += std::string(missing.empty() ? "" : "; ") + "coding " + name + " miss" +
+                 (ranges < 16 ? " ranges " + runs(~u.ranges, 16) : "") + (filters < 4 ? " filters " + runs(~u.filters, 4) : "");
+    }
+  }
+  if (!missing.empty()) fail("the sound groups of " + missing);
+  return 0;
+}
+
 // ---- one real-time play heard through the game's attenuation ---------------------------------
 
 constexpr size_t kRawSector = 2352, kUserData = 24;
@@ -562,27 +626,62 @@ std::vector<uint8_t> merged(const std::vector<uint8_t>& dst, const std::vector<u
   return out;
 }
 
-// The audio sectors' 2,304 sound bytes of a file number on channels chan_lo to chan_hi, each
-// distinct sector once, in disc order. The image is read a sector at a time: the game's is far
-// larger than the sectors it holds.
-std::vector<std::vector<uint8_t>> audio_sectors(Image& image, int fnum, int chan_lo, int chan_hi) {
-  std::vector<std::vector<uint8_t>> out;
+struct AudioSector {
+  std::vector<uint8_t> bytes;  // the 2,304 sound bytes
+  bool record_end;             // the sector ends its record
+};
+
+// The audio sectors of a file number on channels chan_lo to chan_hi, in disc order; with
+// `distinct`, each distinct sector once. The image is read a sector at a time: the game's is
+// far larger than the sectors it holds.
+std::vector<AudioSector> audio_sectors(Image& image, int fnum, int chan_lo, int chan_hi, bool distinct) {
+  std::vector<AudioSector> out;
   for (uint64_t lsn = 0; lsn < image.sectors(); ++lsn) {
     const std::vector<uint8_t> sector = image.sector(lsn);
     const uint8_t* s = sector.data();
     const int chan = s[17] & 0x1F;
     if (s[16] != fnum || chan < chan_lo || chan > chan_hi || (s[18] & 0x24) != 0x24) continue;
-    std::vector<uint8_t> b(s + kUserData, s + kUserData + kSectorBytes);
-    if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(std::move(b));
+    AudioSector a{std::vector<uint8_t>(s + kUserData, s + kUserData + kSectorBytes), (s[18] & 0x01) != 0};
+    if (distinct && std::any_of(out.begin(), out.end(), [&](const AudioSector& o) { return o.bytes == a.bytes; }))
+      continue;
+    out.push_back(std::move(a));
   }
   return out;
 }
 
+// The music's tracks: the music sectors in disc order, each track ended by the sector that
+// ends its record (or by the last sector). Sector i is sector `index[i]` of track `track[i]`,
+// which starts at sector `first[i]`.
+struct Tracks {
+  std::vector<size_t> track, index, first;
+  size_t count = 0;
+  bool last_of_track(size_t i) const { return i + 1 == track.size() || track[i + 1] != track[i]; }
+  // Sectors i to j of one track: "5", "1-39", "1-39 of track 2" (where there are more).
+  std::string label(size_t i, size_t j) const {
+    return std::to_string(index[i]) + (j > i ? "-" + std::to_string(index[j]) : "") +
+           (count > 1 ? " of track " + std::to_string(track[i]) : "");
+  }
+  std::string name(size_t i) const { return "sector " + label(i, i); }
+};
+Tracks tracks_of(const std::vector<AudioSector>& music) {
+  Tracks t;
+  size_t start = 0;
+  for (size_t i = 0; i < music.size(); ++i) {
+    if (i > 0 && music[i - 1].record_end) start = i, ++t.count;
+    t.track.push_back(t.count);
+    t.index.push_back(i - start);
+    t.first.push_back(start);
+  }
+  t.count += !music.empty();
+  return t;
+}
+
 struct Candidate {
   std::vector<uint8_t> bytes;
-  bool music;   // a music sector, else silence
+  size_t base;  // the music sector it holds (its place in disc order), or kSilence
   bool effect;  // an effect's sector merged in
 };
+constexpr size_t kSilence = SIZE_MAX;
 
 // The number of leading frames of `piece` that the dump holds from `at` (within 1).
 size_t agreeing(const Frames& wav, size_t at, const Frames& piece) {
@@ -592,10 +691,32 @@ size_t agreeing(const Frames& wav, size_t at, const Frames& piece) {
 }
 
 // A map as the game's attenuation 0 sends it: both channels to both outputs at full level.
-Frames heard(const Candidate& c, Decoder& dec) {
-  Frames f = sound_map(c.bytes.data(), 18, 0x05, dec, false);
+Frames heard(const std::vector<uint8_t>& bytes, Decoder& dec) {
+  Frames f = sound_map(bytes.data(), 18, 0x05, dec, false);
   for (Frame& x : f) x.left = x.right = std::clamp(x.left + x.right, -32768, 32767);
   return f;
+}
+
+// The order can only be followed where every music sector, heard from rest, sounds unlike
+// silence and unlike every other one somewhere by more than a frame may differ.
+void expect_apart(const std::vector<AudioSector>& music, const Tracks& tracks) {
+  std::vector<Frames> f;
+  for (const AudioSector& m : music) {
+    Decoder rest;
+    f.push_back(heard(m.bytes, rest));
+  }
+  const Frames quiet(f.empty() ? 0 : f[0].size(), Frame{0, 0});
+  auto apart = [](const Frames& a, const Frames& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (!close_to(a[i], b[i])) return true;
+    return false;
+  };
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (!apart(f[i], quiet)) fail("chain: music " + tracks.name(i) + " cannot be told from silence");
+    for (size_t j = 0; j < i; ++j)
+      if (!apart(f[i], f[j]))
+        fail("chain: music " + tracks.name(j) + " and " + tracks.name(i) + " cannot be told apart");
+  }
 }
 
 void print_spans(const char* what, const std::vector<double>& starts, double length) {
@@ -609,22 +730,37 @@ void print_spans(const char* what, const std::vector<double>& starts, double len
   std::printf("%s\n", starts.empty() ? " none" : "");
 }
 
+// The music sectors heard, in runs of sectors that follow each other on their track.
+void print_order(const std::vector<size_t>& heard_sectors, const Tracks& tracks) {
+  std::printf("music sectors:");
+  for (size_t i = 0; i < heard_sectors.size();) {
+    size_t j = i;
+    while (j + 1 < heard_sectors.size() && heard_sectors[j + 1] == heard_sectors[j] + 1) ++j;
+    std::printf("%s %s", i ? "," : "", tracks.label(heard_sectors[i], heard_sectors[j]).c_str());
+    i = j + 1;
+  }
+  std::printf("%s\n", heard_sectors.empty() ? " none" : "");
+}
+
 int check_chain(const Frames& wav, const std::string& disc, double from, int music_fnum, int music_chan,
                 int effect_fnum) {
   Image image(disc);
-  const auto music = audio_sectors(image, music_fnum, music_chan, music_chan);
-  const auto effects = audio_sectors(image, effect_fnum, 0, 5);
+  const auto music = audio_sectors(image, music_fnum, music_chan, music_chan, false);
+  const auto effects = audio_sectors(image, effect_fnum, 0, 5, true);
   if (music.empty()) fail(disc + ": no music sectors of that file number and channel");
+  const Tracks tracks = tracks_of(music);
+  expect_apart(music, tracks);
+  // Each base (the music sectors in disc order, then silence) alone and with each effect
+  // sector merged in.
   std::vector<Candidate> cands;
-  std::vector<std::vector<uint8_t>> bases = music;
-  bases.push_back(std::vector<uint8_t>(kSectorBytes, 0));
-  for (size_t b = 0; b < bases.size(); ++b) {
+  for (size_t b = 0; b <= music.size(); ++b) {
     const bool is_music = b < music.size();
-    cands.push_back({bases[b], is_music, false});
-    for (const auto& e : effects) cands.push_back({merged(bases[b], e), is_music, true});
+    const std::vector<uint8_t> base = is_music ? music[b].bytes : std::vector<uint8_t>(kSectorBytes, 0);
+    cands.push_back({base, is_music ? b : kSilence, false});
+    for (const auto& e : effects) cands.push_back({merged(base, e.bytes), is_music ? b : kSilence, true});
   }
-  std::printf("%zu music sectors, %zu effect sectors: %zu kinds of map\n", music.size(), effects.size(),
-              cands.size());
+  std::printf("%zu music sectors in %zu track%s, %zu effect sectors: %zu kinds of map\n", music.size(), tracks.count,
+              tracks.count == 1 ? "" : "s", effects.size(), cands.size());
 
   // The first map that sounds follows the silent one the chain starts with, so its decoder
   // starts from rest.
@@ -636,7 +772,7 @@ int check_chain(const Frames& wav, const std::string& disc, double from, int mus
   bool started = false;
   for (const Candidate& c : cands) {
     Decoder rest;
-    const Frames f = heard(c, rest);
+    const Frames f = heard(c.bytes, rest);
     const size_t lead = first_sound(f, 0);
     if (lead == f.size() || found < search + lead) continue;
     if (agreeing(wav, found - lead, f) == std::min(f.size(), wav.size() - (found - lead))) {
@@ -651,25 +787,52 @@ int check_chain(const Frames& wav, const std::string& disc, double from, int mus
   const size_t first = at;
   int maps = 0, music_maps = 0, silent_maps = 0;
   std::vector<double> effect_starts, music_starts;
+  std::vector<size_t> order;  // the music sectors heard
+  bool after_silence = false;
   double length = 0;
-  while (at < wav.size()) {
-    size_t best = 0, best_agree = 0;
-    bool fits = false;
-    Decoder next;
+  // The maps that may come next: silence, and after music sector k the track's next sector,
+  // or its first where the game starts the track again (after a silent map, or at the
+  // track's end). Before any music, any music sector.
+  auto allowed = [&](const Candidate& c) {
+    if (c.base == kSilence || order.empty()) return true;
+    const size_t k = order.back();
+    if (!tracks.last_of_track(k) && c.base == k + 1) return true;
+    return c.base == tracks.first[k] && (after_silence || tracks.last_of_track(k));
+  };
+  auto expected = [&]() {
+    const size_t k = order.back();
+    std::string e;
+    if (!tracks.last_of_track(k)) e = tracks.name(k + 1);
+    if (after_silence || tracks.last_of_track(k)) e += (e.empty() ? "" : " or ") + tracks.name(tracks.first[k]);
+    return e;
+  };
+  // The kind of map that the dump holds at `at` (within 1) over the whole map, or the dump's
+  // rest, among the candidates that `pass` takes; cands.size() when none.
+  auto fitting = [&](auto pass, Decoder& next, size_t& best_agree) {
     for (size_t k = 0; k < cands.size(); ++k) {
+      if (!pass(cands[k])) continue;
       Decoder trial = dec;
-      const Frames f = heard(cands[k], trial);
+      const Frames f = heard(cands[k].bytes, trial);
       const size_t n = agreeing(wav, at, f);
       if (n == std::min(f.size(), wav.size() - at)) {
-        best = k;
         next = trial;
-        fits = true;
         length = double(f.size()) / 44100;
-        break;
+        return k;
       }
-      if (n >= best_agree) best_agree = n, best = k;
+      best_agree = std::max(best_agree, n);
     }
-    if (!fits) {
+    return cands.size();
+  };
+  while (at < wav.size()) {
+    Decoder next;
+    size_t best_agree = 0;
+    size_t best = fitting(allowed, next, best_agree);
+    if (best == cands.size()) {
+      const size_t other = fitting([&](const Candidate& c) { return !allowed(c); }, next, best_agree);
+      if (other != cands.size())
+        fail("chain: after " + std::to_string(maps) + " maps the map at dump frame " + std::to_string(at) + " (" +
+             std::to_string(double(at) / 44100) + " s) holds music " + tracks.name(cands[other].base) + "; expected " +
+             expected() + " after " + tracks.name(order.back()) + (after_silence ? " and silence" : ""));
       size_t quiet = 0;
       while (at + quiet < wav.size() && silent(wav[at + quiet])) ++quiet;
       fail("chain: after " + std::to_string(maps) + " maps no map follows at dump frame " + std::to_string(at) +
@@ -679,8 +842,14 @@ int check_chain(const Frames& wav, const std::string& disc, double from, int mus
     const Candidate& c = cands[best];
     const double t = double(at) / 44100;
     ++maps;
-    if (c.music) music_starts.push_back(t), ++music_maps;
-    else ++silent_maps;
+    if (c.base != kSilence) {
+      music_starts.push_back(t), ++music_maps;
+      order.push_back(c.base);
+      after_silence = false;
+    } else {
+      ++silent_maps;
+      after_silence = !order.empty();
+    }
     if (c.effect) effect_starts.push_back(t);
     dec = next;
     at += size_t(length * 44100 + 0.5);
@@ -690,6 +859,7 @@ int check_chain(const Frames& wav, const std::string& disc, double from, int mus
               maps, first, double(first) / 44100, double(wav.size()) / 44100, music_maps, silent_maps,
               effect_starts.size());
   print_spans("music", music_starts, length);
+  print_order(order, tracks);
   print_spans("effects", effect_starts, length);
   return 0;
 }
@@ -705,6 +875,7 @@ int main(int argc, char** argv) {
   if (a.size() == 3 && a[0] == "maps") return check_maps(read_wav(a[1]), a[2]);
   if (a.size() == 5 && a[0] == "stream")
     return check_stream(read_wav(a[1]), a[2], std::atoi(a[3].c_str()), std::atoi(a[4].c_str()));
+  if (a.size() == 4 && a[0] == "params") return check_params(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()));
   if (a.size() == 7 && a[0] == "chain")
     return check_chain(read_wav(a[1]), a[2], std::atof(a[3].c_str()), std::atoi(a[4].c_str()), std::atoi(a[5].c_str()),
                        std::atoi(a[6].c_str()));
@@ -712,7 +883,7 @@ int main(int argc, char** argv) {
     return check_play(read_wav(a[1]), a[2], a[3], uint32_t(std::atol(a[4].c_str())), std::atoi(a[5].c_str()),
                       std::atof(a[6].c_str()), std::atof(a[7].c_str()));
   std::fprintf(stderr,
-               "usage: wav_check header WAV | maps WAV MODULE | stream WAV DISC FNUM CHAN | chain WAV DISC FROM "
-               "MUSIC_FNUM MUSIC_CHAN EFFECT_FNUM | play WAV DISC FILE SECTOR CHAN FROM UNTIL\n");
+               "usage: wav_check header WAV | maps WAV MODULE | stream WAV DISC FNUM CHAN | params DISC FNUM CHAN | "
+               "chain WAV DISC FROM MUSIC_FNUM MUSIC_CHAN EFFECT_FNUM | play WAV DISC FILE SECTOR CHAN FROM UNTIL\n");
   return 2;
 }

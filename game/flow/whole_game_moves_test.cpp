@@ -77,15 +77,29 @@ kit::Outcome the_swords_sound() {
   return o;
 }
 
-// A music sector of room 0's track (every one of them the same pattern) with an effect's sector
-// mixed in: the map keeps the music's left-channel parameters (bytes 0 and 2 of each of a sound
-// group's first four longs) and takes the effect's right-channel ones; the samples are ORed.
-std::vector<uint8_t> mixed_into_music(const std::vector<uint8_t>& effect) {
-  std::vector<uint8_t> m(effect.size());
-  for (size_t k = 0; k < m.size(); ++k) {
-    const uint8_t music = uint8_t(disc::kRoomMusicSeed + k);
-    m[k] = k % 128 < 16 ? (k % 2 ? effect[k] : music) : uint8_t(music | effect[k]);
+// The bits of a sector's byte k that belong to the left channel: bytes 0 and 2 of each of a
+// sound group's four parameter longs, and the low four bits of each sample byte.
+uint8_t left_bits(size_t k) { return k % 128 < 16 ? (k % 2 ? 0x00 : 0xFF) : 0x0F; }
+
+// The sector of room 0's track whose left channel the map holds (an effect's sector leaves the
+// music's left channel as it is), or -1 when none.
+int music_sector_held(const std::vector<uint8_t>& map) {
+  for (uint32_t n = 0; n < disc::kTrackSectors; ++n) {
+    const std::vector<uint8_t> music = disc::room_music_sector(0, n);
+    bool same = map.size() == music.size();
+    for (size_t k = 0; same && k < music.size(); ++k) same = ((map[k] ^ music[k]) & left_bits(k)) == 0;
+    if (same) return int(n);
   }
+  return -1;
+}
+
+// Sector n of room 0's track with an effect's sector mixed in: the map keeps the music's
+// left-channel parameters and takes the effect's right-channel ones; the samples are ORed.
+std::vector<uint8_t> mixed_into_music(uint32_t n, const std::vector<uint8_t>& effect) {
+  const std::vector<uint8_t> music = disc::room_music_sector(0, n);
+  std::vector<uint8_t> m(effect.size());
+  for (size_t k = 0; k < m.size(); ++k)
+    m[k] = k % 128 < 16 ? (k % 2 ? effect[k] : music[k]) : uint8_t(music[k] | effect[k]);
   return m;
 }
 
@@ -93,15 +107,21 @@ void expect_sword_heard(const SoundSeen& s) {
   // The thrust asked for the sword's sound (the beam's, with the beam sword).
   ASSERT_FALSE(s.sounds.empty());
   EXPECT_EQ(s.sounds[0], s.beam ? 4u : 0u);
-  // Its effect's sectors went into the maps that followed, one a map, each the disc's sector.
+  // Its effect's sectors went into the maps that followed, one a map, each the disc's sector,
+  // into the music's sectors as they come, one a map.
   const uint32_t e = disc::kSoundEffect(s.sounds[0]);
   ASSERT_GE(s.mixed.size(), size_t(disc::kEffectSectors[e]));
+  const int first = music_sector_held(s.mixed[0].bytes);
+  ASSERT_GE(first, 0) << "the first map holds no sector of room 0's track";
   for (uint32_t k = 0; k < disc::kEffectSectors[e]; ++k) {
     const Mixed& m = s.mixed[k];
     SCOPED_TRACE(k);
     EXPECT_EQ(m.effect, e);
     EXPECT_EQ(m.sector, k);
-    EXPECT_TRUE(m.bytes == mixed_into_music(disc::effect_sector(e, k))) << "the music's sector with the effect's";
+    const uint32_t n = uint32_t(first) + k;
+    ASSERT_LT(n, disc::kTrackSectors);
+    EXPECT_EQ(music_sector_held(m.bytes), int(n)) << "the map holds the track's next sector";
+    EXPECT_TRUE(m.bytes == mixed_into_music(n, disc::effect_sector(e, k))) << "the music's sector with the effect's";
   }
 }
 

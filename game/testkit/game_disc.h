@@ -256,14 +256,22 @@ void add_to_room_map(const Room& room, const Additions& with, std::vector<uint8_
 // the module's tables of them: effect e has kEffectSectors[e] sectors, sector k of it holds
 // effect_sector(e, k) (a right-channel sound: the left channel's parameters and samples 0);
 // sound number n plays effect kSoundEffect(n): the sword beam's sound 4 plays effect 4, the
-// bomb's sound 9 effect 3. The rooms' music sectors hold pattern kRoomMusicSeed.
+// bomb's sound 9 effect 3.
 inline constexpr uint32_t kEffectSectorBytes = 2304;
 inline constexpr uint8_t kEffectSectors[6] = {1, 1, 1, 2, 3, 1};
 constexpr uint32_t kSoundEffect(uint32_t n) { return n % 6; }
 std::vector<uint8_t> effect_sector(uint32_t effect, uint32_t k);
 void script_effects(FileScript& world, uint32_t first);
 void effect_tables();
+// The music: every sector of a track sounds unlike the others, so that a sector heard twice,
+// skipped or out of turn shows in the output. Sector k of a track with seed s holds
+// music_sector(s, k): coding 5, both channels at filter 0, the left channel's wave and level
+// the sector's own, the right channel's the seed's. Room n's track, kTrackSectors of them,
+// has seed kRoomMusicSeed + n (room_music_sector).
+inline constexpr uint32_t kMusicSectorBytes = 2304, kTrackSectors = 40;
 inline constexpr uint8_t kRoomMusicSeed = 0x40;
+std::vector<uint8_t> music_sector(uint8_t seed, uint32_t k);
+std::vector<uint8_t> room_music_sector(uint32_t room, uint32_t k);
 
 // Builds it all on the kit's fresh machine (after kit::reset), and takes over the field tick:
 // from here every field runs the video driver's real tick (the display programs, the pointer

@@ -38,7 +38,8 @@ uint32_t room_phase_1(FileScript& world, uint32_t room, const Bytes& enemies, co
 // The walker's image set and masks from sector s, to the first record's end; gives the sector
 // after them.
 uint32_t walker_images(FileScript& world, uint32_t s);
-// A room's music: track n, channel n % 8 of the block of eight tracks n / 8.
+// A room's music: track n, channel n % 8 of the block of eight tracks n / 8, its sector k
+// room_music_sector(n, k), one sector in eight, the last ending the record.
 void room_track(FileScript& music, uint32_t room);
 
 // A hotspot on the world map, with its label in the labels buffer's slot and its area open from

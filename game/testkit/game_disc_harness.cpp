@@ -191,6 +191,7 @@ constexpr uint32_t kTitleFrames = 12, kFrameSectors = 7;
 // scenario's runs, so that the game restarts it only where a run stays longer.
 constexpr uint32_t kMapMusic = 90000;
 constexpr uint32_t kMapMusicSectors = 40, kMapMusicInterleave = 8;
+constexpr uint8_t kMapMusicSeed = 0x30;
 constexpr uint32_t kMusicFileSectors = kMapMusic + kMapMusicInterleave * kMapMusicSectors;
 
 // A colour record: bank 0, colours 0-63, bank 1, colours 64-127, each a distinct colour.
@@ -849,7 +850,7 @@ void script_music(FileScript& music) {
   // Each room's track (its number): channel n % 8 of the block of eight tracks n / 8.
   for (const Room& room : kRooms) builders::room_track(music, room.number);
   for (uint32_t k = 0; k < kMapMusicSectors; ++k)
-    music.sector(kMapMusic + kMapMusicInterleave * k).audio(0).coding(0x05).pattern(0x30);
+    music.sector(kMapMusic + kMapMusicInterleave * k).audio(0).coding(0x05).bytes(music_sector(kMapMusicSeed, k));
   music.sector(kMapMusic + kMapMusicInterleave * (kMapMusicSectors - 1)).end_of_record();
 }
 
@@ -1200,9 +1201,9 @@ uint32_t walker_images(FileScript& world, uint32_t s) {
 }
 void room_track(FileScript& music, uint32_t room) {
   const uint32_t first = room / 8 * 9000 + room % 8;
-  for (uint32_t k = 0; k < 40; ++k)
-    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(kRoomMusicSeed);
-  music.sector(first + 8 * 39).end_of_record();
+  for (uint32_t k = 0; k < kTrackSectors; ++k)
+    music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).bytes(room_music_sector(room, k));
+  music.sector(first + 8 * (kTrackSectors - 1)).end_of_record();
 }
 void hotspot_on_map(const Place& p, uint32_t hotspot) {
   const Record h = world_hotspots.at(hotspot);

@@ -99,13 +99,6 @@ void script_room(FileScript& world, const ScrollRoom& room, const Pace& walker) 
   world.sector(s).data(4).bytes(builders::tool_imagery()).end_of_record();
 }
 
-// The room's track: channel n % 8 of the block of eight tracks n / 8, as every room's.
-void script_track(FileScript& music, uint32_t room) {
-  const uint32_t first = room / 8 * 9000 + room % 8;
-  for (uint32_t k = 0; k < 40; ++k) music.sector(first + 8 * k).audio(uint8_t(room % 8)).coding(0x05).pattern(0x40);
-  music.sector(first + 8 * 39).end_of_record();
-}
-
 }  // namespace
 
 const ScrollRoom& wide_room() {
@@ -144,7 +137,7 @@ std::vector<uint8_t> scroll_map(const ScrollRoom& room) {
 void script_scroll_rooms(FileScript& world, FileScript& music) {
   script_room(world, wide_room(), kWideWalker);
   script_room(world, tall_room(), kTallWalker);
-  for (const ScrollRoom* r : {&wide_room(), &tall_room()}) script_track(music, r->place.room);
+  for (const ScrollRoom* r : {&wide_room(), &tall_room()}) builders::room_track(music, r->place.room);
 }
 
 void scroll_rooms_module_data() {

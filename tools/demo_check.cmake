@@ -4,7 +4,9 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(name ${PLAYER} NAME)
-file(COPY ${PLAYER} DESTINATION ${WORK})
+# A hard link: the player finds its save folder by /proc/self/exe, which a symbolic link would
+# lead back to the build's own, and a copy would take as much room again.
+file(CREATE_LINK ${PLAYER} ${WORK}/${name} COPY_ON_ERROR)
 execute_process(COMMAND ${WORK}/${name} --headless --interp --frames 120 --dump 60 ${DISC}
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -137,11 +137,9 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
   }
   // Only the last "--wav" is used. A recording asked for and not made must not pass for a run
   // that recorded, so the file is tried now; it is made (or replaced) only when the run begins.
-  if (out.has_wav) {
-    if (const int error = check_wav_dump(out.wav.c_str())) {
-      out.error = wav_refusal(out.wav, error);
-      return false;
-    }
+  if (const int error = out.has_wav ? check_wav_dump(out.wav.c_str()) : 0) {
+    out.error = wav_refusal(out.wav, error);
+    return false;
   }
   return true;
 }

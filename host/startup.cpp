@@ -34,6 +34,15 @@ std::string program_folder_of(const std::string& program_file) {
   return program_file.substr(0, sep);
 }
 
+namespace {
+// A refused run: its one message on standard error, in a box unless headless, and status 2.
+int refuse(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (!run_options.headless) platform_fatal_box("Vaskerel", text.c_str());
+  return 2;
+}
+}  // namespace
+
 int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   build_identity = &build;
   reset_display_settings();
@@ -43,11 +52,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
 
   // The command line first: a bad one ends the run before anything is opened.
   CommandLine line;
-  if (!parse_command_line(argc, argv, line)) {
-    std::fprintf(stderr, "%s\n", line.error.c_str());
-    if (!run_options.headless) platform_fatal_box("Vaskerel", line.error.c_str());
-    return 2;
-  }
+  if (!parse_command_line(argc, argv, line)) return refuse(line.error);
 
   // The program folder, then the updater, which may replace the program before it opens
   // anything (its text reaches standard error only).
@@ -113,14 +118,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // The WAV dump, now that the run begins: a start that ended above left the user's file as
   // it was. It was tried while the command line was read; should it fail now, the run is
   // refused all the same.
-  if (line.has_wav) {
-    if (const int error = open_wav_dump(line.wav.c_str())) {
-      const std::string text = wav_refusal(line.wav, error);
-      log_line(0, "%s", text.c_str());
-      if (!run_options.headless) platform_fatal_box("Vaskerel", text.c_str());
-      return 2;
-    }
-  }
+  if (const int error = line.has_wav ? open_wav_dump(line.wav.c_str()) : 0) return refuse(wav_refusal(line.wav, error));
 
   // The main loop, until the program exits.
   run_main_loop();

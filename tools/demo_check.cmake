@@ -4,9 +4,8 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(name ${PLAYER} NAME)
-# A hard link: the player finds its save folder by /proc/self/exe, which a symbolic link would
-# lead back to the build's own, and a copy would take as much room again.
-file(CREATE_LINK ${PLAYER} ${WORK}/${name} COPY_ON_ERROR)
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+link_into(${WORK} ${PLAYER})
 execute_process(COMMAND ${WORK}/${name} --headless --interp --frames 120 --dump 60 ${DISC}
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -57,28 +57,13 @@
 set(fields 1340)
 get_filename_component(name ${PLAYER} NAME)
 
-# fail(TEXT...): the check fails, its runs' folders (frame dumps, logs, sound) kept for a look.
-function(fail)
-  set(text "")
-  math(EXPR last "${ARGC} - 1")
-  foreach(i RANGE ${last})
-    string(APPEND text "${ARGV${i}}")
-  endforeach()
-  message(FATAL_ERROR "${text}\nThe runs are kept in ${WORK}.")
-endfunction()
-
-# player_in(FOLDER): the player in WORK/FOLDER, where its save folder then lies. A hard link:
-# the player finds its folder by /proc/self/exe, which a symbolic link would lead back to the
-# build's own, and a copy would take as much room again.
-function(player_in folder)
-  file(CREATE_LINK ${PLAYER} ${WORK}/${folder}/${name} COPY_ON_ERROR)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
 
 # run(FOLDER OUTVAR args...): the player in WORK/FOLDER; its output in OUTVAR.
 function(run folder outvar)
   file(REMOVE_RECURSE ${WORK}/${folder})
   file(MAKE_DIRECTORY ${WORK}/${folder})
-  player_in(${folder})
+  link_into(${WORK}/${folder} ${PLAYER})
   execute_process(COMMAND ${WORK}/${folder}/${name} --headless --no-update --frames ${fields} ${ARGN} ${DISC}
     WORKING_DIRECTORY ${WORK}/${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc EQUAL 0)
@@ -93,7 +78,7 @@ endfunction()
 function(traced_plays frames outvar)
   file(REMOVE_RECURSE ${WORK}/trace)
   file(MAKE_DIRECTORY ${WORK}/trace)
-  player_in(trace)
+  link_into(${WORK}/trace ${PLAYER})
   execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames ${frames} --script ${SCRIPT}
     ${ARGN} ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
   if(NOT rc EQUAL 0)
@@ -659,8 +644,4 @@ elseif(CHECK STREQUAL "logo_press")
 else()
   fail("unknown CHECK '${CHECK}'")
 endif()
-# Passed: the frame dumps, read by now, are the most of what the runs wrote.
-file(GLOB dumps ${WORK}/*/saves_hd/frame_*.bmp)
-if(dumps)
-  file(REMOVE ${dumps})
-endif()
+drop_frame_dumps(${WORK})

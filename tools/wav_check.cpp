@@ -346,13 +346,18 @@ size_t match_stream(const Frames& wav, const Frames& piece) {
   return w;
 }
 
+// A raw sector that is an audio sector of that file number and channel.
+bool audio_of(const uint8_t* s, int fnum, int chan) {
+  return s[16] == fnum && (s[17] & 0x1F) == chan && (s[18] & 0x24) == 0x24;
+}
+
 int check_stream(const Frames& wav, const std::string& disc, int fnum, int chan) {
   std::vector<uint8_t> d = read_file(disc);
   Stream st;
   int sectors = 0;
   for (size_t at = 0; at + 2352 <= d.size(); at += 2352) {
     const uint8_t* s = &d[at];
-    if (s[16] == fnum && (s[17] & 0x1F) == chan && (s[18] & 0x24) == 0x24) {
+    if (audio_of(s, fnum, chan)) {
       st.sector(s);
       ++sectors;
     }
@@ -378,7 +383,7 @@ int check_params(const std::string& disc, int fnum, int chan) {
   std::map<int, Used> codings;
   for (size_t at = 0; at + 2352 <= d.size(); at += 2352) {
     const uint8_t* s = &d[at];
-    if (s[16] != fnum || (s[17] & 0x1F) != chan || (s[18] & 0x24) != 0x24) continue;
+    if (!audio_of(s, fnum, chan)) continue;
     Used& u = codings[s[19]];
     ++u.sectors;
     for (int g = 0; g < 18; ++g)

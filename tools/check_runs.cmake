@@ -1,0 +1,31 @@
+# What the checks run with cmake -P share about their runs' folders (include it).
+
+# link_into(FOLDER FILE...): each FILE in FOLDER under its own name, by a hard link; a copy only
+# where the file system takes none. The player finds its save folder by /proc/self/exe, which
+# leads a symbolic link back to the build's own folder; a copy would take the room again, and
+# would write the game's sparse image out whole.
+function(link_into folder)
+  foreach(f ${ARGN})
+    get_filename_component(f_name "${f}" NAME)
+    file(CREATE_LINK "${f}" "${folder}/${f_name}" COPY_ON_ERROR)
+  endforeach()
+endfunction()
+
+# fail(TEXT...): the check fails with the texts joined, naming WORK, where its runs are kept.
+function(fail)
+  set(text "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    string(APPEND text "${ARGV${i}}")
+  endforeach()
+  message(FATAL_ERROR "${text}\nThe runs are kept in ${WORK}.")
+endfunction()
+
+# drop_frame_dumps(GLOB): a check that passed removes the frame dumps under the folder GLOB
+# (a glob of WORK, or WORK itself): read by now, they are the most of what its runs wrote.
+function(drop_frame_dumps glob)
+  file(GLOB_RECURSE dumps "${glob}/frame_*.bmp")
+  if(dumps)
+    file(REMOVE ${dumps})
+  endif()
+endfunction()

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -128,7 +130,8 @@ TEST_F(DiscSearch, RomPathTxt) {
 
 // Cue sheets and "rom_path.txt" as editors and tools write them. A cue row's sheet is the
 // image argument; a rom_path row's text is "rom_path.txt". Each row gives the image found, or
-// -1 and what was logged before start-up's fatal "Could not find the Vaskerel disc image".
+// -1 and what was logged before start-up's fatal "Could not find the Vaskerel disc image":
+// which path was refused and why.
 TEST_F(DiscSearch, FilesAsToolsWriteThem) {
   const std::string bom = "\xEF\xBB\xBF";
   const fs::path disc = root / "disc";
@@ -144,12 +147,15 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
     Kind kind;
     std::string text;
     int result;
-    std::string outcome;  // 0: the image found; -1: the log line, or "" for none
+    std::string outcome;  // 0: the image found; -1: the log lines
   };
+  const std::string sheet = (disc / "sheet.cue").string();
+  const std::string refused = "cannot use '" + sheet + "' as the disc image: ";
   const Row rows[] = {
       {"cue with a byte-order mark", kCue, bom + "FILE \"game.bin\" BINARY\n  TRACK 01 MODE2/2352\n", 0,
        (disc / "game.bin").string()},
-      {"cue with a mark before an indented FILE", kCue, bom + " FILE \"game.bin\" BINARY\n", -1, ""},
+      {"cue with a mark before an indented FILE", kCue, bom + " FILE \"game.bin\" BINARY\n", -1,
+       refused + "no FILE line with a quoted name"},
       {"cue with CRLF line ends", kCue, "FILE \"game.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n",
        0, (disc / "game.bin").string()},
       {"cue with REM lines before FILE", kCue,
@@ -159,20 +165,21 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
       {"cue with two FILE lines", kCue, "FILE \"game.bin\" BINARY\nFILE \"other.bin\" BINARY\n", 0,
        (disc / "game.bin").string()},
       {"cue whose first of two FILE lines leads nowhere", kCue,
-       "FILE \"missing.bin\" BINARY\nFILE \"game.bin\" BINARY\n", -1, ""},
+       "FILE \"missing.bin\" BINARY\nFILE \"game.bin\" BINARY\n", -1,
+       refused + "it names '" + (disc / "missing.bin").string() + "': " + std::strerror(ENOENT)},
       {"rom_path.txt with a byte-order mark", kRomPath, bom + "images/game.bin\n", 0,
        (prog / "images" / "game.bin").string()},
       {"rom_path.txt with CRLF line ends", kRomPath, "images/game.bin\r\nsecond\r\n", 0,
        (prog / "images" / "game.bin").string()},
       // The line is cut only at its line end: the space is part of the path.
       {"rom_path.txt with a trailing space", kRomPath, "images/game.bin \n", -1,
-       "configured CD-i asset path is invalid: images/game.bin "},
+       "cannot use '" + (prog / "images" / "game.bin ").string() + "' as the disc image: " + std::strerror(ENOENT) +
+           "\nconfigured CD-i asset path is invalid: images/game.bin "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     fs::remove(prog / "rom_path.txt");
     const char* argument = nullptr;
-    const std::string sheet = (disc / "sheet.cue").string();
     if (row.kind == kCue) {
       text(sheet, row.text);
       argument = sheet.c_str();
@@ -188,7 +195,7 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
       EXPECT_EQ(found(), row.outcome);
       EXPECT_EQ(logged, "");
     } else {
-      EXPECT_EQ(logged, row.outcome.empty() ? "" : row.outcome + "\n");
+      EXPECT_EQ(logged, row.outcome + "\n");
     }
   }
 }

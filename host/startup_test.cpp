@@ -151,7 +151,6 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   const std::string disc = contents(fixture("fixture_disc.bin")), sheet = "FILE \"disc.bin\" BINARY\n";
   ASSERT_GT(disc.size(), 37662u);
   std::ofstream(image, std::ios::binary) << disc;
-  std::ofstream(cue, std::ios::binary) << sheet;
   fs::create_hard_link(image, link);
   const std::string nvram = (save_folder() / "nvr_csd").string(), log = (save_folder() / "quarnel.log").string();
   const auto clash = [](const std::string& wav, const std::string& what) {
@@ -199,6 +198,8 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
     SCOPED_TRACE(row.what);
     std::ofstream(kept, std::ios::binary) << old_sound;
     fs::remove(fresh);
+    std::ofstream(image, std::ios::binary) << disc;  // rewritten in place: the link stays one
+    std::ofstream(cue, std::ios::binary) << sheet;
     std::vector<std::string> args = row.args;
     args.insert(args.begin(), "--headless");
     EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(row.status), row.reach);

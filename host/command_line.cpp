@@ -24,7 +24,7 @@ Number whole_number(const char* text, int32_t* out) {
   char* end = nullptr;
   long long v = std::strtoll(text, &end, 10);
   if (end == text || *end != '\0') return Number::kNotANumber;
-  if (v > INT32_MAX) return Number::kTooLarge;  // strtoll's own range ends on the same side
+  if (v > INT32_MAX) return Number::kTooLarge;  // past its own range strtoll gives that side's limit
   if (v < INT32_MIN) return Number::kTooSmall;
   *out = int32_t(v);
   return Number::kTaken;

@@ -15,9 +15,6 @@
 
 namespace {
 constexpr uint64_t kShortestImage = kDiscLabelOffset + 5;
-// Paths in a reason line: enough to tell them apart, short enough that the reason after them
-// is never cut from the line.
-constexpr size_t kShownPath = 200;
 
 bool ends_in_cue(const std::string& path) {
   return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".cue") == 0;
@@ -54,6 +51,7 @@ std::string image_problem(const std::string& path, size_t room) {
   errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::strerror(errno ? errno : EIO);
+  errno = 0;
   char label[5];
   const bool read = std::fseek(f, kDiscLabelOffset, SEEK_SET) == 0 && std::fread(label, 1, 5, f) == 5;
   const int error = errno ? errno : EIO;

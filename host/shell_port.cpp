@@ -23,7 +23,8 @@ void exit_program(int status) {
   if (wav_dump.hook_registered) finish_wav_dump();
   if (wav_dump.failed) {
     if (status == 0) status = 1;
-    log_line(1, "the recording '%s' is incomplete; exiting with status %d", shown(wav_dump.name, 200).c_str(), status);
+    log_line(1, "the recording '%s' is incomplete; exiting with status %d", shown(wav_dump.name, kShownPath).c_str(),
+             status);
   }
   std::exit(status);
 }

@@ -163,7 +163,10 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
     std::string reach;  // a regular expression for standard error
   };
   const Row rows[] = {
-      {"a refused option", {"--wav", kept, "--frames", "x", fixture("fixture_disc.bin")}, 2, "bad value 'x' for --frames"},
+      {"a refused option",
+       {"--wav", kept, "--frames", "x", fixture("fixture_disc.bin")},
+       2,
+       "bad value 'x' for --frames"},
       {"a refused option, a new name",
        {"--wav", fresh, "--frames", "x", fixture("fixture_disc.bin")},
        2,

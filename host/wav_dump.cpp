@@ -55,7 +55,7 @@ void stop_after_failure(int error) {
     }
   }
   log_line(1, "wav dump '%s' could not be written after %.2f s of sound (%s); recording stopped",
-           shown(wav_dump.name, 200).c_str(), double(frames) / 44100.0, std::strerror(error));
+           shown(wav_dump.name, kShownPath).c_str(), double(frames) / 44100.0, std::strerror(error));
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "host/display_settings.h"
 #include "host/host_input.h"
+#include "host/message_text.h"
 #include "host/wav_dump.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
@@ -17,18 +18,32 @@ namespace {
 bool is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
 
 // The whole text must be a number in int32: a typo in a count must not silently become 0.
-bool whole_number(const char* text, int32_t* out) {
+enum class Number { kTaken, kNotANumber, kTooLarge, kTooSmall };
+Number whole_number(const char* text, int32_t* out) {
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+  if (end == text || *end != '\0') return Number::kNotANumber;
+  if (v > INT32_MAX) return Number::kTooLarge;  // past its own range strtoll gives that side's limit
+  if (v < INT32_MIN) return Number::kTooSmall;
   *out = int32_t(v);
-  return true;
+  return Number::kTaken;
 }
 
-std::string bad_value(const char* option, const char* value, const char* expected) {
-  return std::string("bad value '") + escape_text(value, std::strlen(value)) + "' for " + option + ": expected " +
-         expected;
+// What a number option takes. A number past the range is told the range.
+std::string expected_number(bool counts_fields, Number number) {
+  const std::string largest = grouped(INT32_MAX);
+  if (counts_fields)
+    return number == Number::kTooLarge ? "a number of fields (0 to " + largest + ")" : "a number of fields (0 or more)";
+  if (number == Number::kNotANumber) return "a whole number";
+  return "a whole number (" + grouped(INT32_MIN) + " to " + largest + ")";
+}
+
+// Values and script entries are shown at most this long: a message box must stay readable.
+constexpr size_t kShownValue = 80;
+
+std::string bad_value(const char* option, const char* value, const std::string& expected) {
+  return std::string("bad value '") + shown(value, kShownValue) + "' for " + option + ": expected " + expected;
 }
 
 // A script the parse stopped in: what it left would be dropped, so the run is refused, naming
@@ -39,8 +54,9 @@ std::string bad_script(const char* text, const char* left, int32_t entries) {
   for (const char* c = text; c < left; ++c) line += *c == '\n';
   const bool multi_line = std::strchr(text, '\n') != nullptr;
   std::string where = multi_line ? " (line " + std::to_string(line) + ")" : "";
+  // Counted over all the script texts, as the entries are held.
   if (input_script_count == kInputScriptEntries && (left == text || left[-1] == ','))
-    return "--script: entry " + std::to_string(entries + 1) + where + " is one more than the " +
+    return "--script: entry " + std::to_string(input_script_count + 1) + where + " is one more than the " +
            std::to_string(kInputScriptEntries) + " entries an input script holds";
   // The entry the parse stopped after: from the comma before it to the next comma or line end.
   const char* from = left;
@@ -48,7 +64,7 @@ std::string bad_script(const char* text, const char* left, int32_t entries) {
   while (from < left && std::isspace(static_cast<unsigned char>(*from))) ++from;
   const char* to = left;
   while (*to && *to != ',' && *to != '\n') ++to;
-  return "bad entry " + std::to_string(entries) + where + " '" + escape_text(from, size_t(to - from)) +
+  return "bad entry " + std::to_string(entries) + where + " '" + shown(std::string(from, to), kShownValue) +
          "' in --script: expected a start field, an optional ':', one action and an optional ':' with a duration "
          "(e.g. 600:R:30), entries separated by ','";
 }
@@ -102,10 +118,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       }
       ++i;
     } else if (next && (is(a, "--dump") || is(a, "--frames") || is(a, "--fuzz"))) {
-      int32_t n;
-      bool counts_fields = !is(a, "--fuzz");
-      if (!whole_number(next, &n) || (counts_fields && n < 0)) {
-        out.error = bad_value(a, next, counts_fields ? "a number of fields (0 or more)" : "a whole number");
+      int32_t n = 0;
+      const bool counts_fields = !is(a, "--fuzz");
+      const Number number = whole_number(next, &n);
+      if (number != Number::kTaken || (counts_fields && n < 0)) {
+        out.error = bad_value(a, next, expected_number(counts_fields, number));
         return false;
       }
       if (is(a, "--dump")) {

@@ -146,13 +146,13 @@ TEST_F(CommandLineTest, BadScriptsAreRefusedWithTheEntry) {
     EXPECT_FALSE(parse({"--script", c.script, "game.bin"})) << c.script;
     EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
   }
-  // Entries past the 256 an input script holds, over several options.
+  // Entries past the 256 an input script holds, over several options: counted over them all.
   reset_host_input();
   std::string first, second;
   for (int i = 0; i < 200; ++i) first += std::to_string(i) + "U,";
   for (int i = 0; i < 60; ++i) second += std::to_string(i) + "D,";
   EXPECT_FALSE(parse({"--script", first, "--script", second}));
-  EXPECT_NE(line.error.find("entry 57 is one more than the 256 entries"), std::string::npos) << line.error;
+  EXPECT_NE(line.error.find("entry 257 is one more than the 256 entries"), std::string::npos) << line.error;
   // A good script of several lines is taken whole.
   reset_host_input();
   ASSERT_TRUE(parse({"--script", "100:1:3,\n 600:R:31,\n640:D:20", "game.bin"}));

@@ -1,12 +1,19 @@
 #include "host/disc_discovery.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +126,15 @@ TEST_F(DiscSearch, RomPathTxt) {
   image(root / "a" / "b" / "c" / "d" / "cwd" / "rom" / "found.bin");
   text(prog / "rom_path.txt", "nothing-here\n");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+  // A folder without a labelled .bin says so before the line that refuses it.
+  image(prog / "unlabelled" / "x.bin", false);
+  text(prog / "rom_path.txt", "unlabelled\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot use '" + (prog / "unlabelled").string() +
+                "' as the disc image: a folder with no .bin that carries the CD-i label\n"
+                "configured CD-i asset path is invalid: unlabelled\n");
 
   // An empty first line counts as no file: the search runs.
   text(prog / "rom_path.txt", "\nimages\n");
@@ -128,7 +144,8 @@ TEST_F(DiscSearch, RomPathTxt) {
 
 // Cue sheets and "rom_path.txt" as editors and tools write them. A cue row's sheet is the
 // image argument; a rom_path row's text is "rom_path.txt". Each row gives the image found, or
-// -1 and what was logged before start-up's fatal "Could not find the Vaskerel disc image".
+// -1 and what was logged before start-up's fatal "Could not find the Vaskerel disc image":
+// which path was refused and why.
 TEST_F(DiscSearch, FilesAsToolsWriteThem) {
   const std::string bom = "\xEF\xBB\xBF";
   const fs::path disc = root / "disc";
@@ -144,12 +161,15 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
     Kind kind;
     std::string text;
     int result;
-    std::string outcome;  // 0: the image found; -1: the log line, or "" for none
+    std::string outcome;  // 0: the image found; -1: the log lines
   };
+  const std::string sheet = (disc / "sheet.cue").string();
+  const std::string refused = "cannot use '" + sheet + "' as the disc image: ";
   const Row rows[] = {
       {"cue with a byte-order mark", kCue, bom + "FILE \"game.bin\" BINARY\n  TRACK 01 MODE2/2352\n", 0,
        (disc / "game.bin").string()},
-      {"cue with a mark before an indented FILE", kCue, bom + " FILE \"game.bin\" BINARY\n", -1, ""},
+      {"cue with a mark before an indented FILE", kCue, bom + " FILE \"game.bin\" BINARY\n", -1,
+       refused + "no FILE line with a quoted name"},
       {"cue with CRLF line ends", kCue, "FILE \"game.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n",
        0, (disc / "game.bin").string()},
       {"cue with REM lines before FILE", kCue,
@@ -159,20 +179,21 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
       {"cue with two FILE lines", kCue, "FILE \"game.bin\" BINARY\nFILE \"other.bin\" BINARY\n", 0,
        (disc / "game.bin").string()},
       {"cue whose first of two FILE lines leads nowhere", kCue,
-       "FILE \"missing.bin\" BINARY\nFILE \"game.bin\" BINARY\n", -1, ""},
+       "FILE \"missing.bin\" BINARY\nFILE \"game.bin\" BINARY\n", -1,
+       refused + "it names '" + (disc / "missing.bin").string() + "': " + std::strerror(ENOENT)},
       {"rom_path.txt with a byte-order mark", kRomPath, bom + "images/game.bin\n", 0,
        (prog / "images" / "game.bin").string()},
       {"rom_path.txt with CRLF line ends", kRomPath, "images/game.bin\r\nsecond\r\n", 0,
        (prog / "images" / "game.bin").string()},
       // The line is cut only at its line end: the space is part of the path.
       {"rom_path.txt with a trailing space", kRomPath, "images/game.bin \n", -1,
-       "configured CD-i asset path is invalid: images/game.bin "},
+       "cannot use '" + (prog / "images" / "game.bin ").string() + "' as the disc image: " + std::strerror(ENOENT) +
+           "\nconfigured CD-i asset path is invalid: images/game.bin "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     fs::remove(prog / "rom_path.txt");
     const char* argument = nullptr;
-    const std::string sheet = (disc / "sheet.cue").string();
     if (row.kind == kCue) {
       text(sheet, row.text);
       argument = sheet.c_str();
@@ -188,14 +209,18 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
       EXPECT_EQ(found(), row.outcome);
       EXPECT_EQ(logged, "");
     } else {
-      EXPECT_EQ(logged, row.outcome.empty() ? "" : row.outcome + "\n");
+      EXPECT_EQ(logged, row.outcome + "\n");
     }
   }
 }
 
 TEST_F(DiscSearch, SearchOrder) {
-  // Nothing anywhere.
+  // Nothing anywhere: the line says where the search began and how far up it went.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "searched '.' and '" + prog.string() +
+                "', each with its 'rom' folder and the 4 folders above it: no .bin carries the CD-i label\n");
 
   // The program folder's rom subfolder is found when nothing is near the current folder.
   image(prog / "rom" / "p.bin");
@@ -221,6 +246,102 @@ TEST_F(DiscSearch, SearchOrder) {
   fs::current_path(root / "deep" / "1" / "2" / "3" / "4" / "5");
   image(root / "deep" / "up5.bin");
   EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+}
+
+// Only regular files are opened: a pipe, wherever an image or a sheet is looked for, would
+// block start-up for ever. A named one is refused, a "rom_path.txt" that is one counts as none,
+// and the search passes over one to the next candidate. Each row runs in a child that an
+// alarm ends, so that a row that blocks fails.
+TEST_F(DiscSearch, NothingButARegularFileIsOpened) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must meet this tree, not one of its own
+  const std::string pipe = (root / "pipe.bin").string(), pipe_cue = (root / "pipe.cue").string();
+  const std::string names_pipe = (root / "names_pipe.cue").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(pipe_cue.c_str(), 0600), 0);
+  text(names_pipe, "FILE \"pipe.bin\" BINARY\n");
+  const fs::path rom = root / "a" / "b" / "c" / "d" / "cwd" / "rom";
+  image(rom / "b.bin");
+  const auto refused = [](const std::string& path, const std::string& why) {
+    return "cannot use '" + path + "' as the disc image: " + why + "\n";
+  };
+  // Each row: what is logged (the child's log file keeps it), then "result", the result and
+  // the image found.
+  const std::string log = (root / "child.log").string();
+  const auto search = [&](const char* what, const char* argument, const std::string& outcome) {
+    SCOPED_TRACE(what);
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          log_open(log);
+          const int result = find_disc_image(argument, out, sizeof out);
+          log_close();
+          std::ifstream in(log, std::ios::binary);
+          const std::string got = std::string(std::istreambuf_iterator<char>(in), {}) + "result " +
+                                  std::to_string(result) + " " + (result == 0 ? found() : "");
+          std::fprintf(stderr, "%s\n", got.c_str());
+          std::exit(got == outcome ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  };
+  search("the image argument", pipe.c_str(), refused(pipe, "not a regular file") + "result -1 ");
+  search("a cue sheet", pipe_cue.c_str(), refused(pipe_cue, "not a regular file") + "result -1 ");
+  search("a cue sheet that names one", names_pipe.c_str(),
+         refused(names_pipe, "it names '" + pipe + "': not a regular file") + "result -1 ");
+  text(prog / "rom_path.txt", pipe + "\n");
+  search("rom_path.txt that names one", nullptr,
+         refused(pipe, "not a regular file") + "configured CD-i asset path is invalid: " + pipe + "\nresult -1 ");
+  fs::remove(prog / "rom_path.txt");
+  ASSERT_EQ(mkfifo((prog / "rom_path.txt").c_str(), 0600), 0);
+  search("rom_path.txt that is one", nullptr, "result 0 ./rom/b.bin");
+  fs::remove(prog / "rom_path.txt");
+  ASSERT_EQ(mkfifo((rom / "a.bin").c_str(), 0600), 0);
+  search("one among the searched .bin files", nullptr, "result 0 ./rom/b.bin");
+}
+
+// No path is cut to fit the 1,024-character buffer: a cut path would name another file, which
+// would then be opened. Such a path is refused. A first line of "rom_path.txt" that fills its
+// 600-character buffer is refused too; one of 599 characters is taken whole.
+TEST_F(DiscSearch, NoPathIsCutIntoAnother) {
+  image(root / "disc.bin");
+  // The root, slashes and "/disc.bin": a path of the given length that names the image.
+  const auto padded = [&](size_t length) {
+    return root.string() + std::string(length - root.string().size() - 9, '/') + "/disc.bin";
+  };
+  const auto refused = [](const std::string& path, const std::string& why) {
+    return "cannot use '" + path.substr(0, 200) + "...' as the disc image: " + why + "\n";
+  };
+  const std::string too_long = "the path is longer than 1,023 characters";
+
+  EXPECT_EQ(find_disc_image(padded(1023).c_str(), out, sizeof out), 0);
+  const std::string past = padded(1023) + ".missing-file";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(find_disc_image(past.c_str(), out, sizeof out), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), refused(past, too_long));
+
+  // A sheet whose name, joined to its folder, passes the limit; its first 1,023 characters
+  // would name the image.
+  const std::string folder = root.string() + std::string(701, '/');
+  const std::string name = "." + std::string(1023 - folder.size() - 9, '/') + "disc.bin.missing";
+  text(root / "sheet.cue", "FILE \"" + name + "\" BINARY\n");
+  const std::string sheet = folder + "sheet.cue";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(find_disc_image(sheet.c_str(), out, sizeof out), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            refused(sheet, "it names '" + (folder + name).substr(0, 200) + "...': " + too_long));
+
+  const std::string line = padded(599);
+  for (const std::string end : {"\n", "\r\n", ""}) {
+    text(prog / "rom_path.txt", line + end);
+    EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), 0) << "599 characters and " << end.size() << " line end";
+    EXPECT_EQ(found(), line);
+  }
+  text(prog / "rom_path.txt", line + "x\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(find_disc_image(nullptr, out, sizeof out), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot use the first line of '" + (prog / "rom_path.txt").string() +
+                "': it is longer than 599 characters\nconfigured CD-i asset path is invalid: " + line.substr(0, 200) +
+                "...\n");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "host/host_input.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "host/command_line.h"
 #include "host/hotkeys.h"
 #include "host/presentation.h"
+#include "host/shell_port.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 
@@ -140,7 +140,7 @@ void poll_input() {
   apply_input_script(field_counter, pointer_input);
   if (quit_request) {
     log_line(1, "quit requested");
-    std::exit(0);
+    exit_program(0);
   }
 }
 

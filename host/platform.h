@@ -1,6 +1,7 @@
 // What the host shell needs of the operating system; host/win32 and host/posix provide it.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,30 @@ constexpr char kPathSeparator = '/';
 std::string platform_program_file();
 // Creates one folder; an existing folder or a failure is ignored.
 void platform_make_folder(const char* path);
-// The names of the folder's "*.bin" entries in listing order; false when it cannot be listed.
-bool platform_list_bin_files(const char* folder, std::vector<std::string>& names);
+// The names of the folder's entries that begin with prefix and end in suffix (both matched
+// without regard to case), in listing order; false when the folder cannot be listed.
+bool platform_list_files(const char* folder, const char* prefix, const char* suffix, std::vector<std::string>& names);
+
+// What a path names, asked without opening it (opening a pipe can wait for ever): 0 with its
+// kind and size, or the system's error number. Symbolic links are followed.
+enum class FileKind { kRegular, kFolder, kOther };
+struct FileInfo {
+  FileKind kind;
+  uint64_t size;
+};
+int platform_file_info(const char* path, FileInfo* out);
+// Whether two paths name one file (a hard link, another spelling of a path); false when
+// either cannot be asked.
+bool platform_same_file(const char* a, const char* b);
+// Where a name leads: the name itself, or the end of its chain of symbolic links, which need
+// not exist.
+std::string platform_link_end(const char* path);
+// Opens a file for writing raw bytes: a new one by exclusive creation (refused when the name
+// exists), or an existing one for appending (never made). Null, with errno set, when not.
+std::FILE* platform_create_new_file(const char* path);
+std::FILE* platform_append_to_file(const char* path);
+// Cuts a file to a length: 0, or the system's error number.
+int platform_resize_file(const char* path, uint64_t size);
 
 // The high-resolution counter and its ticks per second.
 int64_t platform_counter();

@@ -1,13 +1,13 @@
 #include "host/presentation.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/display_settings.h"
 #include "host/host_input.h"
 #include "host/hotkeys.h"
 #include "host/platform.h"
+#include "host/shell_port.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
@@ -126,7 +126,7 @@ void present_frame(const uint32_t* pixels, int width, int height) {
     }
     if (run_options.frame_limit != 0 && field_counter >= run_options.frame_limit) {
       log_line(1, "reached %d fields, exiting", int(run_options.frame_limit));
-      std::exit(0);
+      exit_program(0);
     }
   }
   // A field whose picture was not made leaves the window as it is: a run-ahead pass has

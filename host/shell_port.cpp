@@ -1,15 +1,32 @@
 #include "host/shell_port.h"
 
+#include <cstdlib>
+
 #include "host/host_input.h"
 #include "host/hotkeys.h"
+#include "host/message_text.h"
 #include "host/platform.h"
 #include "host/presentation.h"
+#include "host/wav_dump.h"
 #include "host/wave_out.h"
+#include "runtime/core/log.h"
 #include "runtime/core/runahead.h"
 
 void shell_after_event_step(bool outermost) {
   run_hotkey_actions();
   if (outermost) run_ahead_pass();
+}
+
+void exit_program(int status) {
+  // The exit hook's work, done here so that a recording that fails at its last write still
+  // makes the run a failure: a dump that has received frames gets its header.
+  if (wav_dump.hook_registered) finish_wav_dump();
+  if (wav_dump.failed) {
+    if (status == 0) status = 1;
+    log_line(1, "the recording '%s' is incomplete; exiting with status %d", shown(wav_dump.name, kShownPath).c_str(),
+             status);
+  }
+  std::exit(status);
 }
 
 HostPort shell_host_port() {
@@ -22,6 +39,7 @@ HostPort shell_host_port() {
                   shell_after_event_step,
                   run_ahead_pass_in_sleep,
                   platform_fatal_box,
+                  exit_program,
                   host_input_block_size,
                   save_host_input_block,
                   load_host_input_block};

@@ -3,10 +3,15 @@
 #include "runtime/core/host_port.h"
 
 // The port as this shell fills it: its input poll, presenter, sound output, hotkeys and
-// run-ahead after each event step, message box and snapshot block.
+// run-ahead after each event step, message box, exit and snapshot block.
 HostPort shell_host_port();
 inline void install_shell_port() { host_port = shell_host_port(); }
 
 // After every event step: the queued hotkey actions, then, for the outermost loop, one
 // run-ahead pass.
 void shell_after_event_step(bool outermost);
+
+// Every end of a run but a fatal error: F$Exit of process 1, the quit request and the field
+// limit. The WAV dump is finished first; a run whose recording failed ends with status 1
+// where it would have ended with 0, after a line that says so.
+[[noreturn]] void exit_program(int status);

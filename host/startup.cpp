@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/command_line.h"
 #include "host/disc_discovery.h"
@@ -41,6 +42,24 @@ int refuse(const std::string& text) {
   if (!run_options.headless) platform_fatal_box("Vaskerel", text.c_str());
   return 2;
 }
+
+// What a "--wav" file is when the run reads or keeps it: the disc image, its cue sheet, or
+// one of the player's own files in the save folder; "" when it is none of them. Files are
+// compared by identity, so that a hard link or another spelling of a path is caught too.
+std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
+  const char* name = wav.c_str();
+  if (platform_same_file(name, disc_image_path)) return "the disc image '" + escape_text(disc_image_path) + "'";
+  if (!cue_sheet.empty() && platform_same_file(name, cue_sheet.c_str()))
+    return "the disc image's cue sheet '" + escape_text(cue_sheet) + "'";
+  std::vector<std::string> own;
+  platform_list_files(run_options.save_folder.c_str(), "nvr_", "", own);
+  own.insert(own.end(), {"settings.ini", "quarnel.log"});
+  for (const std::string& file : own) {
+    const std::string path = run_options.save_folder + "/" + file;
+    if (platform_same_file(name, path.c_str())) return "the player's own file '" + escape_text(path) + "'";
+  }
+  return "";
+}
 }  // namespace
 
 int start_runtime(const BuildIdentity& build, int argc, char** argv) {
@@ -70,7 +89,9 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
 
   // The disc image: the one the command line names, else the one "rom_path.txt" names or one
   // found beside the program.
-  if (find_disc_image(line.has_image ? line.image.c_str() : nullptr, disc_image_path, sizeof disc_image_path) != 0)
+  std::string cue_sheet;
+  if (find_disc_image(line.has_image ? line.image.c_str() : nullptr, disc_image_path, sizeof disc_image_path,
+                      &cue_sheet) != 0)
     fatal_error("%s", kNoDiscText);
   log_line(1, "disc image: %s", disc_image_path);
 
@@ -116,9 +137,13 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   timer_init();
 
   // The WAV dump, now that the run begins: a start that ended above left the user's file as
-  // it was. It was tried while the command line was read; should it fail now, the run is
-  // refused all the same.
-  if (const int error = line.has_wav ? open_wav_dump(line.wav.c_str()) : 0) return refuse(wav_refusal(line.wav, error));
+  // it was. It was tried while the command line was read; should it fail now, or name a file
+  // that the run reads or keeps, the run is refused all the same.
+  if (line.has_wav) {
+    const std::string clash = wav_clash(line.wav, cue_sheet);
+    if (!clash.empty()) return refuse("cannot use '" + escape_text(line.wav) + "' for --wav: it is " + clash);
+    if (const int error = open_wav_dump(line.wav.c_str())) return refuse(wav_refusal(line.wav, error));
+  }
 
   // The main loop, until the program exits.
   run_main_loop();

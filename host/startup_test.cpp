@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +42,14 @@ uint32_t idle_loop(uint32_t) {
   return 0x100050;
 }
 
+// Start-up builds the entry table afresh from the registry, so the stand-in goes there. A
+// death test in the "threadsafe" style re-runs its test alone, so the registry is read for the
+// first time there.
+void stand_in_idle_loop() {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static RoutineRegistration stand_in("idle_loop", 0x100050, 0x100052, idle_loop, {});
+}
+
 TEST(StartUp, ProgramFolder) {
   EXPECT_EQ(program_folder_of(std::string("/opt/game") + kPathSeparator + "player_hd"), "/opt/game");
   EXPECT_EQ(program_folder_of("player_hd"), ".");
@@ -43,15 +58,21 @@ TEST(StartUp, ProgramFolder) {
   EXPECT_EQ(program_folder_of(std::string(509, 'a') + kPathSeparator + "p"), std::string(509, 'a'));
 }
 
-// A regular expression that matches exactly the text given.
-std::string exactly(const std::string& text) {
-  std::string re = "^";
+// A regular expression that matches the text given, anywhere.
+std::string literally(const std::string& text) {
+  std::string re;
   for (char c : text) {
     if (std::strchr("\\^$.|?*+()[]{}", c)) re += '\\';
     re += c;
   }
-  return re + "$";
+  return re;
 }
+// ... that matches exactly the text given.
+std::string exactly(const std::string& text) { return "^" + literally(text) + "$"; }
+// ... that matches standard error ending with the line given.
+std::string ending_with(const std::string& line) { return literally(line) + "\n$"; }
+
+constexpr const char* kNoDiscFatal = "FATAL: Could not find the Vaskerel disc image.";
 
 // A refused command line: its one message on standard error and exit status 2, before any
 // disc is looked for. Each row runs in a child of its own, so a line that is not refused
@@ -62,10 +83,25 @@ TEST(StartUp, BadCommandLineEndsWithAMessage) {
     std::vector<std::string> args;
     std::string message;
   };
+  // Two scripts that pass the 256 entries together, and an entry too long to show whole.
+  std::string first, second;
+  for (int i = 0; i < 200; ++i) first += std::to_string(i) + "U,";
+  for (int i = 0; i < 60; ++i) second += std::to_string(i) + "D,";
+  const std::string long_entry = "600:R:3" + std::string(131000, '0') + "x";
   const Row rows[] = {
       {{"--headless", "--frames", "ten"}, "bad value 'ten' for --frames: expected a number of fields (0 or more)"},
       {{"--headless", "--wav", no_folder, fixture("fixture_disc.bin")},
        "cannot create '" + no_folder + "' for --wav: " + std::strerror(ENOENT)},
+      {{"--headless", "--frames", "2147483648"},
+       "bad value '2147483648' for --frames: expected a number of fields (0 to 2,147,483,647)"},
+      {{"--headless", "--fuzz", "99999999999"},
+       "bad value '99999999999' for --fuzz: expected a whole number (-2,147,483,648 to 2,147,483,647)"},
+      {{"--headless", "--script", first, "--script", second},
+       "--script: entry 257 is one more than the 256 entries an input script holds"},
+      {{"--headless", "--script", long_entry},
+       "bad entry 1 '" + long_entry.substr(0, 80) +
+           "...' in --script: expected a start field, an optional ':', one action and an optional ':' with a "
+           "duration (e.g. 600:R:30), entries separated by ','"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
@@ -95,41 +131,85 @@ std::string contents(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The save folder of every start here: next to the test program.
+fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
+
 // A start that is refused or ends before the run leaves the user's files as they were: an
 // existing "--wav" file keeps its bytes, and a new name is not made. Only the last "--wav" is
-// tried; an earlier one is not touched, even one that could not be made.
+// tried; an earlier one is not touched, even one that could not be made. A "--wav" that names
+// a file the run reads or keeps (the disc image, its cue sheet, the player's own files) is
+// refused once the image is known, before anything is written. Each row names a text its start
+// must reach, so that a row that ends earlier than it says cannot pass.
 TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   const fs::path folder = wav_folder("startup-wav-refused");
   const std::string kept = (folder / "keep.wav").string(), fresh = (folder / "new.wav").string();
   const std::string unmakeable = (folder / "no_such_folder" / "x.wav").string();
   const std::string old_sound = "RIFF, a recording the user keeps\n" + std::string(400, '\x5A');
+  // A copy of the image, never a link to the build's: a failed refusal would destroy it.
+  const std::string image = (folder / "disc.bin").string(), link = (folder / "link.bin").string();
+  const std::string cue = (folder / "disc.cue").string(), dotted = (folder / "." / "disc.bin").string();
+  const std::string disc = contents(fixture("fixture_disc.bin")), sheet = "FILE \"disc.bin\" BINARY\n";
+  ASSERT_GT(disc.size(), 37662u);
+  std::ofstream(image, std::ios::binary) << disc;
+  fs::create_hard_link(image, link);
+  const std::string nvram = (save_folder() / "nvr_csd").string(), log = (save_folder() / "quarnel.log").string();
+  const auto clash = [](const std::string& wav, const std::string& what) {
+    return ending_with("cannot use '" + wav + "' for --wav: it is " + what);
+  };
   struct Row {
     const char* what;
     std::vector<std::string> args;
     int status;
+    std::string reach;  // a regular expression for standard error
   };
   const Row rows[] = {
-      {"a refused option", {"--wav", kept, "--frames", "x", fixture("fixture_disc.bin")}, 2},
-      {"a refused option, a new name", {"--wav", fresh, "--frames", "x", fixture("fixture_disc.bin")}, 2},
-      {"the last --wav refused", {"--wav", kept, "--wav", unmakeable, fixture("fixture_disc.bin")}, 2},
-      {"no image", {"--wav", kept, fixture("no_such_disc.bin")}, 1},
-      {"no image, a new name", {"--wav", fresh, fixture("no_such_disc.bin")}, 1},
-      {"not a disc image", {"--wav", kept, fixture("../CMakeCache.txt")}, 1},
-      {"no main module", {"--wav", kept, fixture("game_renamed_disc.bin")}, 1},
-      {"no main module, a new name", {"--wav", fresh, fixture("game_renamed_disc.bin")}, 1},
-      {"a cut main module", {"--wav", kept, fixture("game_cut_disc.bin")}, 1},
-      {"two --wav, no image", {"--wav", kept, "--wav", fresh, fixture("no_such_disc.bin")}, 1},
-      {"two --wav, a new one first", {"--wav", fresh, "--wav", kept, fixture("game_renamed_disc.bin")}, 1},
+      {"a refused option",
+       {"--wav", kept, "--frames", "x", fixture("fixture_disc.bin")},
+       2,
+       "bad value 'x' for --frames"},
+      {"a refused option, a new name",
+       {"--wav", fresh, "--frames", "x", fixture("fixture_disc.bin")},
+       2,
+       "bad value 'x' for --frames"},
+      {"the last --wav refused",
+       {"--wav", kept, "--wav", unmakeable, fixture("fixture_disc.bin")},
+       2,
+       literally("cannot create '" + unmakeable + "' for --wav:")},
+      {"no image", {"--wav", kept, fixture("no_such_disc.bin")}, 1, kNoDiscFatal},
+      {"no image, a new name", {"--wav", fresh, fixture("no_such_disc.bin")}, 1, kNoDiscFatal},
+      {"not a disc image", {"--wav", kept, fixture("../CMakeCache.txt")}, 1, kNoDiscFatal},
+      {"no main module", {"--wav", kept, fixture("game_renamed_disc.bin")}, 1, "FATAL: .*program module 'cdi_mirvo'"},
+      {"no main module, a new name",
+       {"--wav", fresh, fixture("game_renamed_disc.bin")},
+       1,
+       "FATAL: .*program module 'cdi_mirvo'"},
+      {"a cut main module", {"--wav", kept, fixture("game_cut_disc.bin")}, 1, "FATAL: .*program module 'cdi_mirvo'"},
+      {"two --wav, no image", {"--wav", kept, "--wav", fresh, fixture("no_such_disc.bin")}, 1, kNoDiscFatal},
+      {"two --wav, a new one first",
+       {"--wav", fresh, "--wav", kept, fixture("game_renamed_disc.bin")},
+       1,
+       "FATAL: .*program module 'cdi_mirvo'"},
+      {"the image itself", {"--wav", image, image}, 2, clash(image, "the disc image '" + image + "'")},
+      {"a hard link to the image", {"--wav", link, image}, 2, clash(link, "the disc image '" + image + "'")},
+      {"the image spelt another way", {"--wav", dotted, image}, 2, clash(dotted, "the disc image '" + image + "'")},
+      {"the image's cue sheet", {"--wav", cue, cue}, 2, clash(cue, "the disc image's cue sheet '" + cue + "'")},
+      {"the image a cue sheet names", {"--wav", image, cue}, 2, clash(image, "the disc image '" + image + "'")},
+      {"an NVRAM file", {"--wav", nvram, image}, 2, clash(nvram, "the player's own file '" + nvram + "'")},
+      {"the log", {"--wav", log, image}, 2, clash(log, "the player's own file '" + log + "'")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::ofstream(kept, std::ios::binary) << old_sound;
     fs::remove(fresh);
+    std::ofstream(image, std::ios::binary) << disc;  // rewritten in place: the link stays one
+    std::ofstream(cue, std::ios::binary) << sheet;
     std::vector<std::string> args = row.args;
     args.insert(args.begin(), "--headless");
-    EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(row.status), "");
+    EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(row.status), row.reach);
     EXPECT_TRUE(contents(kept) == old_sound) << "keep.wav now holds " << contents(kept).size() << " bytes";
     EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_TRUE(contents(image) == disc) << "the image now holds " << contents(image).size() << " bytes";
+    EXPECT_EQ(contents(cue), sheet);
   }
   fs::remove_all(folder);
 }
@@ -138,10 +218,7 @@ TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
   // The save folder is next to the test program; the dumps land there.
   fs::path saves = fs::path(VSK_BINARY_DIR) / "saves_hd";
   for (int i = 1; i <= 4; ++i) fs::remove(saves / ("frame_00000" + std::to_string(i) + ".bmp"));
-  // Start-up builds the entry table afresh from the registry, so the stand-in goes there.
-  // The death test re-runs this test alone, so the registry is read for the first time there.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  static RoutineRegistration stand_in("idle_loop", 0x100050, 0x100052, idle_loop, {});
+  stand_in_idle_loop();
   // The run replaces the last "--wav" file; an earlier one, here one that cannot be made, is
   // not tried.
   const fs::path folder = wav_folder("startup-wav-run");
@@ -159,5 +236,145 @@ TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
   EXPECT_GT(recorded.size(), 44u) << "the fields' sound";
   fs::remove_all(folder);
 }
+
+// A disc image that is refused says which path was tried and why, on the line before the
+// fatal text.
+TEST(StartUp, ARefusedImageSaysWhichAndWhy) {
+  const fs::path folder = wav_folder("startup-image-refused");
+  const auto path = [&](const char* name) { return (folder / name).string(); };
+  std::ofstream(path("disc.bin"), std::ios::binary) << contents(fixture("fixture_disc.bin"));
+  std::ofstream(path("empty.bin"), std::ios::binary);
+  std::string noise(40000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+  std::ofstream(path("noise.bin"), std::ios::binary) << noise;
+  fs::create_directories(path("folder.bin"));
+  std::ofstream(path("indented.cue"), std::ios::binary) << "  FILE \"disc.bin\" BINARY\n";
+  std::ofstream(path("unquoted.cue"), std::ios::binary) << "FILE disc.bin BINARY\n";
+  std::ofstream(path("nowhere.cue"), std::ios::binary) << "FILE \"missing.bin\" BINARY\n";
+  // 1,036 characters whose first 1,023 name the image.
+  const std::string whole = folder.string() + std::string(1023 - folder.string().size() - 9, '/') + "/disc.bin";
+  const std::string too_long = whole + ".missing-file";
+  ASSERT_EQ(too_long.size(), 1036u);
+  const struct Row {
+    std::string image, shown, reason;
+  } rows[] = {
+      {path("missing.bin"), path("missing.bin"), std::strerror(ENOENT)},
+      {path("empty.bin"), path("empty.bin"), "0 bytes, too short for a CD-i image"},
+      {path("folder.bin"), path("folder.bin"), "a folder"},
+      {"/dev/zero", "/dev/zero", "not a regular file"},
+      {path("noise.bin"), path("noise.bin"), "no CD-i label at byte 37,657"},
+      {fixture("bad_label_disc.bin"), fixture("bad_label_disc.bin"), "no CD-i label at byte 37,657"},
+      {path("indented.cue"), path("indented.cue"), "no FILE line with a quoted name"},
+      {path("unquoted.cue"), path("unquoted.cue"), "no FILE line with a quoted name"},
+      {path("nowhere.cue"), path("nowhere.cue"), "it names '" + path("missing.bin") + "': " + std::strerror(ENOENT)},
+      {too_long, too_long.substr(0, 200) + "...", "the path is longer than 1,023 characters"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shown);
+    EXPECT_EXIT(run({"--headless", row.image}), testing::ExitedWithCode(1),
+                literally("cannot use '" + row.shown + "' as the disc image: " + row.reason + "\n" + kNoDiscFatal));
+  }
+  fs::remove_all(folder);
+}
+
+#ifndef _WIN32
+// The player (a hard link to the build's) in a folder of its own, so that the runs here have a
+// save folder of their own. Its CSD file is put there whole, so that no start under a limit
+// needs to write it.
+fs::path player_in(const fs::path& folder) {
+  const fs::path player = folder / "player_hd";
+  std::error_code linked;
+  fs::create_hard_link(fs::path(VSK_BINARY_DIR) / "player_hd", player, linked);
+  if (linked) fs::copy_file(fs::path(VSK_BINARY_DIR) / "player_hd", player);
+  const char* lines[] = {"0::RV=\"1.1\":", "1:/cd:SP#27:",   "2:/ap:AD#27:",      "3:/vid:PL#2:LI=\"525\":TV:",
+                         "4:/nvr:SZ#8:",  "5:/ptr:CL=\"d\":", "6:CDDRIVE:SK#3:", "8:MONITOR:LI=\"525\":"};
+  std::string csd;
+  for (const char* line : lines) csd += std::string(line) + "\r";
+  fs::create_directories(folder / "saves_hd");
+  std::ofstream(folder / "saves_hd" / "nvr_csd", std::ios::binary) << csd;
+  return player;
+}
+
+// Runs the player under a file-size limit, as on a disk that takes only so many bytes: a write
+// past it fails with "File too large" (the signal that would end the program is ignored). The
+// player's standard error comes back through a pipe, which no limit touches: the death test's
+// own capture of it is a file.
+[[noreturn]] void play_within(rlim_t bytes, const fs::path& player, std::vector<std::string> args) {
+  args.insert(args.begin(), {player.string(), "--headless", "--no-update"});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) std::exit(126);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_ends[1], 2);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  char text[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], text, sizeof text)) > 0;) std::fwrite(text, 1, size_t(n), stderr);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+uint32_t le32(const std::string& b, size_t at) {
+  return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// A "--wav" whose header cannot be written when the run begins (here nothing can be written)
+// refuses the start and leaves the files as they were: an existing file keeps its bytes, a new
+// name is not made, and a link stays a link, its missing target still missing.
+TEST(StartUp, AWavFileThatCannotBeWrittenIsLeftAsItWas) {
+  const fs::path folder = wav_folder("startup-wav-limit");
+  const fs::path player = player_in(folder);
+  const std::string kept = (folder / "keep.wav").string(), fresh = (folder / "new.wav").string();
+  const fs::path link = folder / "link.wav", target = folder / "target.wav";
+  fs::create_symlink("target.wav", link);
+  const std::string old_sound(415, 'R');
+  for (const std::string& wav : {kept, fresh, link.string()}) {
+    SCOPED_TRACE(wav);
+    std::ofstream(kept, std::ios::binary) << old_sound;
+    EXPECT_EXIT(play_within(0, player, {"--wav", wav, fixture("fixture_disc.bin")}), testing::ExitedWithCode(2),
+                ending_with("cannot create '" + wav + "' for --wav: " + std::strerror(EFBIG)));
+    EXPECT_TRUE(contents(kept) == old_sound) << "keep.wav now holds " << contents(kept).size() << " bytes";
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  }
+  fs::remove_all(folder);
+}
+
+// A recording that fails while the run goes on stops with one line, and keeps the whole frames
+// that reached the file under a header that says so; the run plays on to its F$Exit(0), and
+// ends with status 1 instead, its last line saying why.
+TEST(StartUp, ARecordingThatFailsMakesTheRunAFailure) {
+  const fs::path folder = wav_folder("startup-wav-cut");
+  const fs::path player = player_in(folder);
+  const std::string wav = (folder / "cut.wav").string();
+  // The stream records about 223 KB; the limit falls inside a frame.
+  EXPECT_EXIT(play_within(100001, player, {"--interp", "--wav", wav, fixture("soundwav_stream.bin")}),
+              testing::ExitedWithCode(1),
+              literally("wav dump '" + wav + "' could not be written after ") + "[0-9]+\\.[0-9][0-9]" +
+                  literally(" s of sound (" + std::string(std::strerror(EFBIG)) + "); recording stopped\n") +
+                  "(.|\n)*F\\$Exit\\(0\\)\n" +
+                  ending_with("the recording '" + wav + "' is incomplete; exiting with status 1"));
+  const std::string recorded = contents(wav);
+  ASSERT_GE(recorded.size(), 44u);
+  EXPECT_EQ(recorded.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(recorded, 40), recorded.size() - 44) << "the data size";
+  EXPECT_EQ(le32(recorded, 4), recorded.size() - 8) << "the RIFF size";
+  EXPECT_EQ(recorded.size() % 4, 0u) << "whole frames";
+  EXPECT_GT(recorded.size(), 50000u) << "the sound before the failure";
+  fs::remove_all(folder);
+}
+#endif
 
 }  // namespace

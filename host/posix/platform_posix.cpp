@@ -1,11 +1,13 @@
 // The Linux layer runs headless: no window, no gamepad, and no fatal box. Files, folders and
 // the clock are the system's own.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -26,20 +28,73 @@ std::string platform_program_file() {
 
 void platform_make_folder(const char* path) { mkdir(path, 0777); }
 
-bool platform_list_bin_files(const char* folder, std::vector<std::string>& names) {
+bool platform_list_files(const char* folder, const char* prefix, const char* suffix, std::vector<std::string>& names) {
   names.clear();
   DIR* dir = opendir(folder);
   if (!dir) return false;
+  const size_t before = std::strlen(prefix), after = std::strlen(suffix);
   while (dirent* e = readdir(dir)) {
-    size_t len = std::strlen(e->d_name);
-    // The suffix is matched without regard to case, as the Windows listing does.
-    if (len >= 4 && strcasecmp(e->d_name + len - 4, ".bin") == 0) names.emplace_back(e->d_name);
+    const size_t len = std::strlen(e->d_name);
+    // Matched without regard to case, as the Windows listing does.
+    if (len >= before + after && strncasecmp(e->d_name, prefix, before) == 0 &&
+        strcasecmp(e->d_name + len - after, suffix) == 0)
+      names.emplace_back(e->d_name);
   }
   closedir(dir);
   // readdir has no order of its own; sorting gives the same choice on every run.
   std::sort(names.begin(), names.end());
   return true;
 }
+
+int platform_file_info(const char* path, FileInfo* out) {
+  struct stat info;
+  if (stat(path, &info) != 0) return errno;
+  out->kind = S_ISREG(info.st_mode) ? FileKind::kRegular : S_ISDIR(info.st_mode) ? FileKind::kFolder : FileKind::kOther;
+  out->size = uint64_t(info.st_size);
+  return 0;
+}
+
+bool platform_same_file(const char* a, const char* b) {
+  struct stat x, y;
+  return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+std::string platform_link_end(const char* path) {
+  std::string at = path;
+  // As many links as the system itself follows; a loop ends there, still a link.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info;
+    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    char target[4096];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target);
+    if (n <= 0 || size_t(n) >= sizeof target) break;
+    std::string next(target, size_t(n));
+    // A relative target is read from the link's own folder.
+    const size_t slash = at.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+    at = next;
+  }
+  return at;
+}
+
+namespace {
+std::FILE* open_for_writing(const char* path, int flags, const char* mode) {
+  const int fd = open(path, O_WRONLY | flags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
+}
+}  // namespace
+
+std::FILE* platform_create_new_file(const char* path) { return open_for_writing(path, O_CREAT | O_EXCL, "wb"); }
+std::FILE* platform_append_to_file(const char* path) { return open_for_writing(path, O_APPEND, "ab"); }
+
+int platform_resize_file(const char* path, uint64_t size) { return truncate(path, off_t(size)) == 0 ? 0 : errno; }
 
 int64_t platform_counter() {
   timespec ts;

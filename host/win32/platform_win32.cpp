@@ -1,6 +1,12 @@
 // Files, folders, the clock and the fatal box on Windows.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "host/platform.h"
 #include "runtime/core/log.h"
 
@@ -15,9 +21,9 @@ std::string platform_program_file() {
 
 void platform_make_folder(const char* path) { CreateDirectoryA(path, nullptr); }
 
-bool platform_list_bin_files(const char* folder, std::vector<std::string>& names) {
+bool platform_list_files(const char* folder, const char* prefix, const char* suffix, std::vector<std::string>& names) {
   names.clear();
-  std::string pattern = std::string(folder) + "\\*.bin";
+  std::string pattern = std::string(folder) + "\\" + prefix + "*" + suffix;
   WIN32_FIND_DATAA data;
   HANDLE h = FindFirstFileA(pattern.c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -26,6 +32,61 @@ bool platform_list_bin_files(const char* folder, std::vector<std::string>& names
   } while (FindNextFileA(h, &data));
   FindClose(h);
   return true;
+}
+
+// The narrow forms below take the same code page as fopen, so that every path means the
+// same file to all of them.
+int platform_file_info(const char* path, FileInfo* out) {
+  struct _stat64 info;
+  if (_stat64(path, &info) != 0) return errno;
+  const unsigned type = info.st_mode & _S_IFMT;
+  out->kind = type == _S_IFREG ? FileKind::kRegular : type == _S_IFDIR ? FileKind::kFolder : FileKind::kOther;
+  out->size = uint64_t(info.st_size);
+  return 0;
+}
+
+namespace {
+bool file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+  // No access asked: only the file's identity is read. Folders open with the backup flag.
+  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(h, info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+std::FILE* open_for_writing(const char* path, int flags, const char* mode) {
+  const int fd = _open(path, _O_WRONLY | _O_BINARY | flags, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* f = _fdopen(fd, mode);
+  if (!f) {
+    const int error = errno;
+    _close(fd);
+    errno = error;
+  }
+  return f;
+}
+}  // namespace
+
+bool platform_same_file(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION x, y;
+  return file_identity(a, &x) && file_identity(b, &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// The system follows links itself when a file is opened.
+std::string platform_link_end(const char* path) { return path; }
+
+std::FILE* platform_create_new_file(const char* path) { return open_for_writing(path, _O_CREAT | _O_EXCL, "wb"); }
+std::FILE* platform_append_to_file(const char* path) { return open_for_writing(path, _O_APPEND, "ab"); }
+
+int platform_resize_file(const char* path, uint64_t size) {
+  const int fd = _open(path, _O_WRONLY | _O_BINARY);
+  if (fd < 0) return errno;
+  const int error = _chsize_s(fd, int64_t(size));
+  _close(fd);
+  return error;
 }
 
 int64_t platform_counter() {

@@ -8,6 +8,7 @@
 #include "runtime/cdrtos/os_result.h"
 #include "runtime/cdrtos/process.h"
 #include "runtime/core/entry_table.h"
+#include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/runahead.h"
@@ -122,6 +123,6 @@ uint32_t sys_f_exit(uint32_t pc) {
   // here, and the program ends when the live run reaches the exit.
   if (in_runahead_pass()) return end_runahead_pass_here();
   log_line(1, "F$Exit(%u)", cpu.d[1]);
-  // The normal exit path, so exit handlers (such as the WAV dump's) run.
-  std::exit(int(cpu.d[1] & 0xFFFF));
+  // Through the host, which finishes the files it writes (such as the WAV dump) first.
+  port_exit(int(cpu.d[1] & 0xFFFF));
 }

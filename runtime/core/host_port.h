@@ -30,6 +30,9 @@ struct HostPort {
   void (*before_sleep)(uint32_t (*rest)(uint32_t pc), uint32_t pc);
   // The fatal report's message box (never called in headless runs).
   void (*fatal_box)(const char* title, const char* text);
+  // The end of the program with its status (F$Exit of process 1): the host finishes the files
+  // it writes and exits, with the status it then holds right. It never returns.
+  void (*exit_program)(int status);
   // The host's own block of a snapshot: its size in bytes, and copying it out and back.
   size_t (*snapshot_block_size)();
   void (*save_snapshot_block)(void* out);
@@ -40,3 +43,5 @@ extern HostPort host_port;
 // The do-nothing port.
 HostPort silent_host_port();
 inline void reset_host_port() { host_port = silent_host_port(); }
+// Ends the program through the port's exit.
+[[noreturn]] void port_exit(int status);

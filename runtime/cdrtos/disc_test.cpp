@@ -277,10 +277,7 @@ TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
     disc_close();
   }
   std::filesystem::remove_all(folder);
-}
-
-// The discs the tests and the game play give no such line.
-TEST(DiscReader, GoodDiscsShowNoDamage) {
+  // The discs the tests and the game play give no such line.
   for (const char* image : {"fixture_disc.bin", "game_disc.bin", "many_files_disc.bin", "loop_disc.bin",
                             "demo_disc.bin", "runahead_disc.bin"}) {
     SCOPED_TRACE(image);

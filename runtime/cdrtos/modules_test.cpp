@@ -279,7 +279,8 @@ TEST_F(Modules, AModuleFileThatCannotFitIsRefusedBeforeItIsRead) {
     ASSERT_NE(counted_image, nullptr);
     sector_reads = 0;
     if (r.seam) disc_sector_source = counted_sector;
-    harness::put_string(0x9000, "/cd/cdi_mirvo");
+    // F$Load takes the name after the last '/', F$Fork the name as it stands.
+    harness::put_string(0x9000, r.call == 0x01 ? "/cd/cdi_mirvo" : "cdi_mirvo");
     cpu.a[0] = 0x9000;
     cpu.d[1] = 0;
     trap(r.call);
@@ -294,7 +295,7 @@ TEST_F(Modules, AModuleFileThatCannotFitIsRefusedBeforeItIsRead) {
   }
   const std::string log = log_text();
   EXPECT_EQ(count_of(log, "F$Load '/cd/cdi_mirvo' failed"), 3u) << log;
-  EXPECT_EQ(count_of(log, "F$Fork '/cd/cdi_mirvo': module not found"), 1u) << log;
+  EXPECT_EQ(count_of(log, "F$Fork 'cdi_mirvo': module not found"), 1u) << log;
 }
 
 TEST_F(Modules, ReadNameStringEndsAtSeparatorsAndCapacity) {

@@ -119,21 +119,23 @@ void write_csd_file() {
 
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(path, ec);
-  // A link (symbolic, or a second name of another file) is replaced by a file of its own:
-  // writing through it would overwrite the file it leads to.
-  bool linked = fs::is_symlink(st);
-  if (fs::is_regular_file(st)) {
-    const uintmax_t names = fs::hard_link_count(path, ec);
-    linked = !ec && names > 1;
-  }
-  if (linked) {
-    if (!fs::remove(path, ec)) cannot_write(path, ec ? ec.message().c_str() : "it could not be removed");
-    log_line(1, "'%s' was a link: replaced with a file of its own, what it led to left as it was",
-             shown(path).c_str());
-  } else if (fs::exists(st) && !fs::is_regular_file(st)) {
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
     cannot_write(path, fs::is_directory(st) ? "it is a folder" : "it is not a regular file");
+  // The name is removed and made anew, never written through: a link (symbolic, or another
+  // name of a file) would carry the write to the file it leads to, and a system that cannot
+  // tell a link from a file removes only the link too. A file made read-only stays: the open
+  // below then names the refusal.
+  const bool read_only = fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+  if (!read_only) {
+    uintmax_t names = 1;
+    if (fs::is_regular_file(st)) names = fs::hard_link_count(path, ec);
+    const bool linked = fs::is_symlink(st) || (!ec && names > 1);
+    errno = 0;
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) cannot_write(path, std::strerror(errno));
+    if (linked)
+      log_line(1, "'%s' was a link: replaced with a file of its own, what it led to left as it was",
+               shown(path).c_str());
   }
-  const bool made = linked || !fs::exists(st);
 
   errno = 0;
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -147,7 +149,7 @@ void write_csd_file() {
     error = errno;
   }
   if (!failed) return;
-  // What this start made is removed again; a file that stood there before stays, as written.
-  if (made) std::remove(path.c_str());
+  // A file this start made is removed again; a read-only one that stood there stays.
+  if (!read_only) std::remove(path.c_str());
   cannot_write(path, error ? std::strerror(error) : "the write failed");
 }

@@ -122,9 +122,9 @@ void write_csd_file() {
   if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
     cannot_write(path, fs::is_directory(st) ? "it is a folder" : "it is not a regular file");
   // The name is removed and made anew, never written through: a link (symbolic, or another
-  // name of a file) would carry the write to the file it leads to, and a system that cannot
-  // tell a link from a file removes only the link too. A file made read-only stays: the open
-  // below then names the refusal.
+  // name of a file) would carry the write to the file it leads to. Removing a name removes
+  // only the name, also where the file system cannot be asked whether it is a link. A file
+  // made read-only stays: the open below then names the refusal.
   const bool read_only = fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
   if (!read_only) {
     uintmax_t names = 1;
@@ -132,7 +132,7 @@ void write_csd_file() {
     const bool linked = fs::is_symlink(st) || (!ec && names > 1);
     errno = 0;
     if (std::remove(path.c_str()) != 0 && errno != ENOENT) cannot_write(path, std::strerror(errno));
-    if (linked)
+    if (linked && LogLevel >= 1)
       log_line(1, "'%s' was a link: replaced with a file of its own, what it led to left as it was",
                shown(path).c_str());
   }

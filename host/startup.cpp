@@ -120,17 +120,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   timer_init();
 
   // The main program module, read whole, placed at 0x100000 and made process 1.
-  const DiscFile* main_file = disc_lookup(kMainModuleName);
-  if (!main_file) fatal_error("program module '%s' not found on the disc (is this the right game?)", kMainModuleName);
-  uint8_t* image = nullptr;
-  uint32_t size = 0;
-  // A module cut by the image's end would run with zeros for its missing part.
-  if (!disc_file_in_image(main_file))
-    fatal_error("could not read program module '%s': the disc image ends inside it (truncated image?)",
-                kMainModuleName);
-  if (disc_read_file(main_file, &image, &size) != 0) fatal_error("could not read program module '%s'", kMainModuleName);
-  load_main_module(image, size);
-  std::free(image);
+  load_main_module_from_disc();
 
   // The scheduler's due times set back to their start values: no 68000 code has run yet, so
   // the first field and sector fall where a fresh start puts them, whatever the set-up moved.

@@ -49,7 +49,18 @@ uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 // One directory sector's records. Every field is checked against the record and the
 // sector's 2,048 bytes: lengths on the disc are not trusted.
-void walk_sector(const uint8_t* data, int depth);
+void walk_sector(const uint8_t* data, uint32_t lsn, int depth);
+
+// A record the walk passes over: one line, so that a file missing after it has its cause.
+void damaged_record(uint32_t lsn, size_t offset, const char* what) {
+  log_line(1, "disc: directory record at lsn %u byte %u %s; the image looks damaged", lsn, unsigned(offset), what);
+}
+
+// A structure that the image ends before: the image is cut, or the number naming it is bad.
+void past_the_end(const char* what, uint32_t lsn) {
+  log_line(1, "disc: %s at lsn %u runs past the end of the image (%llu sectors); the image looks cut or damaged", what,
+           lsn, static_cast<unsigned long long>(image_sectors));
+}
 
 void walk(uint32_t lsn, uint32_t size, int depth) {
   if (depth > kMaxDirectoryDepth) {
@@ -64,24 +75,39 @@ void walk(uint32_t lsn, uint32_t size, int depth) {
   walked.push_back(lsn);
   uint8_t sector[kRawSectorSize];
   uint32_t sectors = disc_sector_count(size);
+  if (uint64_t(lsn) + sectors > image_sectors) past_the_end("directory", lsn);
   for (uint32_t i = 0; i < sectors; ++i) {
     // Sectors past the end read as zeros, which hold no records: stop there.
     if (uint64_t(lsn) + i >= image_sectors) break;
     disc_read_sector(lsn + i, sector);
-    walk_sector(sector + kUserDataOffset, depth);
+    walk_sector(sector + kUserDataOffset, lsn + i, depth);
   }
 }
 
-void walk_sector(const uint8_t* data, int depth) {
+void walk_sector(const uint8_t* data, uint32_t lsn, int depth) {
   size_t off = 0;
   while (off < kForm1DataSize && data[off] != 0) {
     size_t len = data[off];
-    if (off + len > kForm1DataSize) break;  // a record cut by the sector's end
+    if (off + len > kForm1DataSize) {
+      damaged_record(lsn, off, "runs past the end of its sector");
+      break;
+    }
     const uint8_t* rec = data + off;
+    const size_t at = off;
     off += len;
-    if (len < 33) continue;  // too short for its fixed fields
+    if (len < 33) {
+      damaged_record(lsn, at, "is shorter than its 33 fixed bytes");
+      continue;
+    }
     size_t n = rec[32];
-    if (33 + n > len) continue;  // name runs past the record
+    if (33 + n > len) {
+      damaged_record(lsn, at, "has a name that runs past the record");
+      continue;
+    }
+    if (n == 0) {
+      damaged_record(lsn, at, "has an empty name");
+      continue;
+    }
     if (n == 1 && (rec[33] == 0 || rec[33] == 1)) continue;  // itself and its parent
     size_t s = 33 + n + ((n & 1) == 0 ? 1 : 0);
     uint16_t attributes = s + 6 <= len ? be16(rec + s + 4) : 0;
@@ -148,8 +174,10 @@ int disc_open(const char* path) {
     return -1;
   }
   uint32_t path_table = be32(label + kLabelPathTable);
+  if (path_table >= image_sectors) past_the_end("path table", path_table);
   disc_read_sector(path_table, sector);
   uint32_t root = be32(sector + kUserDataOffset + 2);
+  if (root >= image_sectors) past_the_end("root directory", root);
   disc_read_sector(root, sector);
   uint32_t root_size = be32(sector + kUserDataOffset + 14);
   disc_walk_directory(root, root_size);

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "runtime/cdrtos/damaged_disc.h"
 #include "runtime/cdrtos/disc.h"
+#include "runtime/core/test_scratch.h"
 
 namespace {
 
@@ -39,6 +42,12 @@ int open_quietly(const char* image) {
   int r = disc_open(fixture(image).c_str());
   testing::internal::GetCapturedStderr();
   return r;
+}
+
+size_t count_of_lines_with(const std::string& log, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+  return n;
 }
 
 std::vector<std::string> table_names() {
@@ -196,6 +205,88 @@ TEST(DiscReader, GarbageDirectorySectorsStayInBounds) {
     disc_close();
   }
   std::filesystem::remove_all(std::filesystem::path(temp_image("x", {})).parent_path());
+}
+
+// Each piece of damage the directory walk passes over gets one line that names its sector and
+// says the image looks damaged or cut, so that a file missing after it has a cause in the
+// log. The files before it stand.
+TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
+  const std::filesystem::path folder = make_test_folder("disc_damage");
+  const DiscCopy good = DiscCopy::of_fixture("fixture_disc.bin");
+  const uint32_t root = good.lsn_of_root();
+  const size_t root_data = DiscCopy::data_of(root);
+  const size_t mirvo = good.record_of("cdi_mirvo");
+  const std::string at = "lsn " + std::to_string(root) + " byte " + std::to_string(mirvo - root_data) + " ";
+  // The end of the root sector's records, where a record cut by the sector's end is put
+  // after self records that fill the space up to it.
+  size_t end = 0;
+  while (good.bytes[root_data + end] != 0) end += good.bytes[root_data + end];
+  const std::string image_end = " runs past the end of the image (" + std::to_string(good.bytes.size() / kRawSectorSize) +
+                                " sectors); the image looks cut or damaged";
+  size_t cut_at = end;
+  while (cut_at + 255 <= kForm1DataSize) cut_at += 254;
+  struct Row {
+    const char* what;
+    std::function<void(DiscCopy&)> damage;
+    std::string line;
+    const char* lost;  // a file that the damage drops
+  } rows[] = {
+      {"a cut root directory", [&](DiscCopy& d) { d.bytes.resize(size_t(root) * kRawSectorSize + 1000); },
+       "disc: root directory at lsn " + std::to_string(root) + " runs past the end of the image (" +
+           std::to_string(root) + " sectors); the image looks cut or damaged",
+       "cdi_mirvo"},
+      {"a path table past the end", [&](DiscCopy& d) { d.put32(DiscCopy::data_of(16) + 148, 0xFFFFFF); },
+       "disc: path table at lsn 16777215" + image_end, "cdi_mirvo"},
+      {"a subdirectory past the end", [&](DiscCopy& d) { d.put32(d.record_of("sub") + 6, 0xFFFFF0); },
+       "disc: directory at lsn 16777200" + image_end, "inner"},
+      {"a record of length 1", [&](DiscCopy& d) { d.bytes[mirvo] = 1; },
+       "disc: directory record at " + at + "is shorter than its 33 fixed bytes; the image looks damaged", "cdi_mirvo"},
+      {"a name length of 255", [&](DiscCopy& d) { d.bytes[mirvo + 32] = 255; },
+       "disc: directory record at " + at + "has a name that runs past the record; the image looks damaged",
+       "cdi_mirvo"},
+      {"an empty name", [&](DiscCopy& d) { d.bytes[mirvo + 32] = 0; },
+       "disc: directory record at " + at + "has an empty name; the image looks damaged", "cdi_mirvo"},
+      {"a record cut by its sector's end",
+       [&](DiscCopy& d) {
+         for (size_t off = end; off < cut_at; off += 254) {
+           d.bytes[root_data + off] = 254;  // a record of the directory itself, passed over
+           d.bytes[root_data + off + 32] = 1;
+           d.bytes[root_data + off + 33] = 0;
+         }
+         d.bytes[root_data + cut_at] = 255;
+       },
+       "disc: directory record at lsn " + std::to_string(root) + " byte " + std::to_string(cut_at) +
+           " runs past the end of its sector; the image looks damaged",
+       nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DiscCopy d = good;
+    r.damage(d);
+    const std::string image = d.write(folder, "damaged.bin");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(disc_open(image.c_str()), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(r.line + "\n"), std::string::npos) << log;
+    EXPECT_EQ(count_of_lines_with(log, "the image looks"), 1u) << log;
+    if (r.lost) {
+      EXPECT_EQ(disc_lookup(r.lost), nullptr);
+    }
+    EXPECT_EQ(disc_lookup(""), nullptr);
+    for (int i = 0; i < disc_file_count; ++i) EXPECT_NE(disc_files[i].name[0], 0);
+    disc_close();
+  }
+  std::filesystem::remove_all(folder);
+  // The discs the tests and the game play give no such line.
+  for (const char* image : {"fixture_disc.bin", "game_disc.bin", "many_files_disc.bin", "loop_disc.bin",
+                            "demo_disc.bin", "runahead_disc.bin"}) {
+    SCOPED_TRACE(image);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(disc_open(fixture(image).c_str()), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("the image looks"), std::string::npos) << log;
+    disc_close();
+  }
 }
 
 // The module tool's output carries a header the OS-9 way: sync code, size, name offset,

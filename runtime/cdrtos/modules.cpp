@@ -2,6 +2,7 @@
 // header.
 #include "runtime/cdrtos/modules.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -143,6 +144,9 @@ ModuleEntry* load_module_file(const char* name) {
   }
   const DiscFile* file = disc_lookup(name);
   if (!file) return nullptr;
+  // Refused before anything is allocated or read: a bad size on the disc would otherwise
+  // read most of the image into memory, only to be refused after.
+  if (file->size > kMemorySize || !disc_file_in_image(file)) return nullptr;
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
   if (disc_read_file(file, &bytes, &size) != 0) return nullptr;
@@ -199,11 +203,48 @@ uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint3
   return data;
 }
 
-void load_main_module(const uint8_t* image, uint32_t size) {
+namespace {
+constexpr uint32_t kMainModuleRoom = kArenaStart - kMainModuleAddress;
+constexpr uint32_t kHeaderBytes = 48;
+
+[[noreturn]] void too_large(uint32_t size) {
   // Past its place it would overwrite the start of the system memory arena.
-  if (size > kArenaStart - kMainModuleAddress)
-    fatal_error("main module '%s' is too large for its place (%u bytes, room for %u)", kMainModuleName, size,
-                kArenaStart - kMainModuleAddress);
+  fatal_error("main module '%s' is too large for its place (%u bytes, room for %u)", kMainModuleName, size,
+              kMainModuleRoom);
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// What is wrong with the main module file's header, or empty. Only what the start needs is
+// checked: the sync word, a size that the file holds and an entry inside the module.
+std::string header_fault(const uint8_t* image, uint32_t size) {
+  char text[160];
+  if (size < kHeaderBytes) {
+    std::snprintf(text, sizeof text, "the file holds %u bytes, less than a module header's %u", size, kHeaderBytes);
+    return text;
+  }
+  const uint32_t sync = uint32_t(image[kModSync] << 8 | image[kModSync + 1]);
+  const uint32_t module_size = be32(image + kModSize);
+  if (sync != kModSyncCode)
+    std::snprintf(text, sizeof text, "its sync word reads 0x%04X, not 0x%04X", sync, kModSyncCode);
+  else if (module_size < kHeaderBytes)
+    std::snprintf(text, sizeof text, "its size field reads %u", module_size);
+  else if (module_size > size)
+    std::snprintf(text, sizeof text, "its size field reads %u, more than the file's %u bytes", module_size, size);
+  else if (module_size < kModExec + 4)
+    std::snprintf(text, sizeof text, "its %u bytes end before its execution offset", module_size);
+  else if (const uint32_t exec = be32(image + kModExec); exec >= module_size)
+    std::snprintf(text, sizeof text, "its execution offset 0x%X lies past its end (%u bytes)", exec, module_size);
+  else
+    return std::string();
+  return text;
+}
+}  // namespace
+
+void load_main_module(const uint8_t* image, uint32_t size) {
+  if (size > kMainModuleRoom) too_large(size);
+  const std::string fault = header_fault(image, size);
+  if (!fault.empty()) fatal_error("program module '%s' is damaged: %s", kMainModuleName, fault.c_str());
   mem_copy_in(kMainModuleAddress, image, size);
   ModuleEntry* e = add_entry(kMainModuleAddress, read32(kMainModuleAddress + kModSize));
   uint32_t data = create_process(kMainModuleAddress, 1, 0, 0, 0, 3);
@@ -213,6 +254,22 @@ void load_main_module(const uint8_t* image, uint32_t size) {
     log_line(1, "main module '%s' at %06x, data %06x, a5=%06x, entry %06x", name.c_str(), kMainModuleAddress, data,
              expected_a5, cpu.pc);
   }
+}
+
+void load_main_module_from_disc() {
+  const DiscFile* file = disc_lookup(kMainModuleName);
+  if (!file) fatal_error("program module '%s' not found on the disc (is this the right game?)", kMainModuleName);
+  // A module cut by the image's end would run with zeros for its missing part.
+  if (!disc_file_in_image(file))
+    fatal_error("could not read program module '%s': the disc image ends inside it (truncated image?)",
+                kMainModuleName);
+  // Refused before it is read: a bad size would read most of the image first.
+  if (file->size > kMainModuleRoom) too_large(file->size);
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  if (disc_read_file(file, &image, &size) != 0) fatal_error("could not read program module '%s'", kMainModuleName);
+  load_main_module(image, size);
+  std::free(image);
 }
 
 namespace {

@@ -46,8 +46,14 @@ void read_name_string(uint32_t address, char* buffer, size_t capacity);
 // address of the new data area.
 uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint32_t parameter_size,
                         uint32_t extra_memory, uint32_t paths);
-// Places the main program module at 0x100000 and makes it process 1 (start-up).
+// Places the main program module at 0x100000 and makes it process 1 (start-up). A file too
+// large for its place, or one whose header is damaged (sync word, size, execution offset), is
+// a fatal report.
 void load_main_module(const uint8_t* image, uint32_t size);
+// Start-up's step for the main program module: finds it on the disc, reads it whole and
+// hands it to load_main_module. One that is missing, cut by the image's end or too large for
+// its place is a fatal report, before anything is read.
+void load_main_module_from_disc();
 
 // F$Link and F$Load, reached from the dispatcher.
 uint32_t sys_f_link(uint32_t pc);

@@ -1,11 +1,16 @@
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/cdrtos/damaged_disc.h"
 #include "runtime/cdrtos/disc.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/os_test_fixture.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -231,6 +236,68 @@ TEST_F(Modules, LoadReadsTheModuleFileFromTheDisc) {
   disc_close();
 }
 
+// A directory size that no module file can have is refused before anything is read: every
+// sector read is counted through the disc's seam, which reads the damaged copy itself.
+std::FILE* counted_image;
+uint32_t sector_reads;
+bool counted_sector(uint32_t lsn, uint8_t* raw) {
+  ++sector_reads;
+  std::memset(raw, 0, kRawSectorSize);
+  if (std::fseek(counted_image, long(lsn) * long(kRawSectorSize), SEEK_SET) == 0)
+    (void)!std::fread(raw, 1, kRawSectorSize, counted_image);
+  return true;
+}
+
+TEST_F(Modules, AModuleFileThatCannotFitIsRefusedBeforeItIsRead) {
+  DiscCopy disc = DiscCopy::of_fixture("fixture_disc.bin");
+  const size_t record = disc.record_of("cdi_mirvo");
+  const uint32_t good = disc.get32(record + 14);
+  struct Row {
+    const char* what;
+    uint32_t size;
+    uint32_t call;  // F$Load or F$Fork
+    bool seam;      // the reads counted (the seam's disc has no end to check against)
+    uint32_t error;
+    uint32_t reads;
+  } rows[] = {
+      {"all ones, F$Load", 0xFFFFFFFF, 0x01, true, 216, 0},
+      {"all ones, F$Fork", 0xFFFFFFFF, 0x03, true, 221, 0},
+      {"one byte more than the memory", uint32_t(kMemorySize) + 1, 0x01, true, 216, 0},
+      {"all ones, past the image's end", 0xFFFFFFFF, 0x01, false, 216, 0},
+      {"its own size", good, 0x01, true, 0, disc_sector_count(good)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    clear_modules();
+    init_free_list();
+    disc.put32(record + 14, r.size);
+    const std::string image = disc.write(folder_, "sizes.bin");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(disc_open(image.c_str()), 0);
+    testing::internal::GetCapturedStderr();
+    counted_image = std::fopen(image.c_str(), "rb");
+    ASSERT_NE(counted_image, nullptr);
+    sector_reads = 0;
+    if (r.seam) disc_sector_source = counted_sector;
+    // F$Load takes the name after the last '/', F$Fork the name as it stands.
+    harness::put_string(0x9000, r.call == 0x01 ? "/cd/cdi_mirvo" : "cdi_mirvo");
+    cpu.a[0] = 0x9000;
+    cpu.d[1] = 0;
+    trap(r.call);
+    disc_sector_source = nullptr;
+    std::fclose(counted_image);
+    EXPECT_EQ(cpu.c ? cpu.d[1] & 0xFFFF : 0, r.error);
+    if (r.seam) {
+      EXPECT_EQ(sector_reads, r.reads);
+    }
+    EXPECT_EQ(find_module("cdi_mirvo") != nullptr, r.error == 0);
+    disc_close();
+  }
+  const std::string log = log_text();
+  EXPECT_EQ(count_of(log, "F$Load '/cd/cdi_mirvo' failed"), 3u) << log;
+  EXPECT_EQ(count_of(log, "F$Fork 'cdi_mirvo': module not found"), 1u) << log;
+}
+
 TEST_F(Modules, ReadNameStringEndsAtSeparatorsAndCapacity) {
   harness::put_string(0x9000, "abc\rdef");
   char buf[8];
@@ -262,6 +329,66 @@ TEST_F(ModulesDeath, AProcessTooBigForTheFreeListIsFatal) {
   ASSERT_NE(e, nullptr);
   EXPECT_EXIT(create_process(e->address, 2, 0, 0, 0x200, 0), testing::ExitedWithCode(1),
               "out of memory creating process");
+}
+
+}  // namespace
+
+namespace {
+
+// The main module's header is checked before it runs: each damage is a fatal report that
+// names the module and what is wrong. A cut root directory is named before the not-found
+// report that it causes.
+TEST_F(ModulesDeath, ADamagedMainModuleIsNamedAsDamaged) {
+  const DiscCopy good = DiscCopy::of_fixture("fixture_disc.bin");
+  const size_t record = good.record_of("cdi_mirvo");
+  const size_t module = good.file_of("cdi_mirvo");
+  const uint32_t size = good.get32(record + 14);
+  const uint32_t root = good.lsn_of_root();
+  struct Row {
+    const char* what;
+    std::function<void(DiscCopy&)> damage;
+    std::string expected;
+  } rows[] = {
+      {"an empty file", [&](DiscCopy& d) { d.put32(record + 14, 0); },
+       "FATAL: program module 'cdi_mirvo' is damaged: the file holds 0 bytes, less than a module header's 48\n"},
+      {"a sync word of 0", [&](DiscCopy& d) { d.put16(module + kModSync, 0); },
+       "FATAL: program module 'cdi_mirvo' is damaged: its sync word reads 0x0000, not 0x4AFC\n"},
+      {"a size field of 0", [&](DiscCopy& d) { d.put32(module + kModSize, 0); },
+       "FATAL: program module 'cdi_mirvo' is damaged: its size field reads 0\n"},
+      {"a size field past the file", [&](DiscCopy& d) { d.put32(module + kModSize, size + 4); },
+       "FATAL: program module 'cdi_mirvo' is damaged: its size field reads " + std::to_string(size + 4) +
+           ", more than the file's " + std::to_string(size) + " bytes\n"},
+      {"an execution offset past its end", [&](DiscCopy& d) { d.put32(module + kModExec, 0x80000000); },
+       "FATAL: program module 'cdi_mirvo' is damaged: its execution offset 0x80000000 lies past its end \\(" +
+           std::to_string(size) + " bytes\\)\n"},
+      {"a cut root directory", [&](DiscCopy& d) { d.bytes.resize(size_t(root) * kRawSectorSize + 1000); },
+       "disc: root directory at lsn " + std::to_string(root) +
+           " runs past the end of the image \\(" + std::to_string(root) +
+           " sectors\\); the image looks cut or damaged\n(.|\n)*"
+           "FATAL: program module 'cdi_mirvo' not found on the disc \\(is this the right game\\?\\)\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DiscCopy d = good;
+    r.damage(d);
+    const std::string image = d.write(folder_, "damaged.bin");
+    EXPECT_EXIT(
+        {
+          // No memory dump: the save folder does not exist.
+          run_options.save_folder = (folder_ / "none").string();
+          if (disc_open(image.c_str()) == 0) load_main_module_from_disc();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), r.expected);
+  }
+  // The undamaged copy starts.
+  const std::string image = good.write(folder_, "good.bin");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(image.c_str()), 0);
+  load_main_module_from_disc();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(cpu.pc, kMainModuleAddress + read32(kMainModuleAddress + kModExec));
+  disc_close();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // NVRAM files as host files in the save folder, their free space and the CSD file.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "runtime/cdrtos/paths.h"
+#include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 
 namespace {
@@ -28,6 +31,33 @@ constexpr const char* kCsdLines[] = {
     "6:CDDRIVE:SK#3:",
     "8:MONITOR:LI=\"525\":",
 };
+
+std::string csd_text() {
+  std::string text;
+  for (const char* line : kCsdLines) text += std::string(line) + '\r';
+  return text;
+}
+
+std::string shown(const std::string& path) { return escape_text(path); }
+
+// True when the file is a regular one (asked before it is opened, so that a pipe never
+// blocks) that holds exactly `text`.
+bool holds(const std::string& path, const std::string& text) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size != text.size()) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string bytes(text.size() + 1, '\0');
+  const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return n == text.size() && bytes.compare(0, n, text) == 0;
+}
+
+[[noreturn]] void cannot_write(const std::string& path, const char* reason) {
+  fatal_error("cannot write '%s' in the save folder: %s", shown(path).c_str(), reason);
+}
 }  // namespace
 
 std::string nvram_host_path(const std::string& nvram_name) {
@@ -57,12 +87,69 @@ uint32_t nvram_free_bytes() {
   return used >= kNvramBytes ? 0 : uint32_t(kNvramBytes - used);
 }
 
-void write_csd_file() {
-  FILE* f = std::fopen(nvram_host_path("csd").c_str(), "wb");
-  if (!f) return;
-  for (const char* line : kCsdLines) {
-    std::fputs(line, f);
-    std::fputc('\r', f);
+FILE* open_nvram_host_file(const std::string& path, const char* mode) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st)) {
+    // A pipe would block the game at its first read, a folder or a device is no save file.
+    if (!fs::is_regular_file(st)) {
+      if (LogLevel >= 1) log_line(1, "NVRAM file '%s' is not a regular file: not opened", shown(path).c_str());
+      return nullptr;
+    }
+    // The device holds 8 KB, so no save the game wrote is larger; reading a larger one byte
+    // by byte would only freeze the game. A create empties the file, whatever its size.
+    const uintmax_t size = fs::file_size(path, ec);
+    if (mode[0] != 'w' && !ec && size > kNvramBytes) {
+      if (LogLevel >= 1)
+        log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened", shown(path).c_str(),
+                 static_cast<unsigned long long>(size), kNvramBytes);
+      return nullptr;
+    }
   }
-  std::fclose(f);
+  return std::fopen(path.c_str(), mode);
+}
+
+void write_csd_file() {
+  namespace fs = std::filesystem;
+  const std::string path = nvram_host_path("csd");
+  const std::string text = csd_text();
+  // Already right: left as it is (a read-only one too).
+  if (holds(path, text)) return;
+
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
+    cannot_write(path, fs::is_directory(st) ? "it is a folder" : "it is not a regular file");
+  // The name is removed and made anew, never written through: a link (symbolic, or another
+  // name of a file) would carry the write to the file it leads to. Removing a name removes
+  // only the name, also where the file system cannot be asked whether it is a link. A file
+  // made read-only stays: the open below then names the refusal.
+  const bool read_only = fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+  if (!read_only) {
+    uintmax_t names = 1;
+    if (fs::is_regular_file(st)) names = fs::hard_link_count(path, ec);
+    const bool linked = fs::is_symlink(st) || (!ec && names > 1);
+    errno = 0;
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) cannot_write(path, std::strerror(errno));
+    if (linked && LogLevel >= 1)
+      log_line(1, "'%s' was a link: replaced with a file of its own, what it led to left as it was",
+               shown(path).c_str());
+  }
+
+  errno = 0;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) cannot_write(path, std::strerror(errno));
+  // The text is far below the buffer's size: a full disk or a size limit shows at the close.
+  errno = 0;
+  bool failed = std::fwrite(text.data(), 1, text.size(), f) != text.size();
+  int error = errno;
+  if (std::fclose(f) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (!failed) return;
+  // A file this start made is removed again; a read-only one that stood there stays.
+  if (!read_only) std::remove(path.c_str());
+  cannot_write(path, error ? std::strerror(error) : "the write failed");
 }

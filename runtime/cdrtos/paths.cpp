@@ -142,7 +142,7 @@ int open_path(const char* name, uint32_t mode, bool create) {
       std::string host = nvram_host_path(n);
       if (host.empty()) return -E_PNNF;
       ++nvram_host_io;
-      p.host_file = std::fopen(host.c_str(), create ? "w+b" : (mode & kModeWrite) ? "r+b" : "rb");
+      p.host_file = open_nvram_host_file(host, create ? "w+b" : (mode & kModeWrite) ? "r+b" : "rb");
       if (!p.host_file) return -E_PNNF;
     }
   } else if (l.empty() || l[0] != '/') {

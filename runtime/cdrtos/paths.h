@@ -44,7 +44,13 @@ std::string nvram_host_path(const std::string& nvram_name);
 // Free bytes of the 8 KB NVRAM device: every "nvr_*" host file but the CSD file costs its
 // size + 64.
 uint32_t nvram_free_bytes();
-// Rewrites the CSD device-description file "nvr_csd" (silently skipped when it cannot be).
+// Opens an NVRAM host file with the host file mode ("w+b", "r+b" or "rb"); null, with one log
+// line naming the file and why, for one that is not a regular file (a pipe would block) or,
+// unless it is to be emptied, one larger than the device's 8 KB. Null too when the host
+// cannot open it.
+FILE* open_nvram_host_file(const std::string& path, const char* mode);
+// Writes the CSD device-description file "nvr_csd", unless it holds its eight lines already,
+// never through a link; one that cannot be written ends start-up with a fatal report.
 void write_csd_file();
 
 // The I$ calls, reached from the dispatcher.

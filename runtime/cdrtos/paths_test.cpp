@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -199,6 +203,55 @@ TEST_F(Paths, NvramNamesStayInTheSaveFolder) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(host("nvr_a")));
   EXPECT_EQ(path_table[3].type, kPathFree);
+}
+
+// A host file that no save of the 8 KB device can be is not opened: a pipe (which would block
+// the game at its first read, or at the open in mode 1), a folder, or more than 8,192 bytes
+// (which the game would checksum a byte a call for minutes). I$Open and I$Create fail with
+// 216, as for a missing file, and one line names the file and why.
+TEST_F(Paths, NvramFilesThatCannotBeSavesAreNotOpened) {
+  ASSERT_EQ(mkfifo(host("nvr_pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(host("nvr_dir"));
+  write_host("nvr_full", std::string(8192, 's'));
+  write_host("nvr_over", std::string(8193, 's'));
+  write_host("nvr_save", std::string(131, 's'));
+  struct Row {
+    const char* name;
+    uint32_t mode;
+    bool create;
+    int result;  // -216, or an open path
+    const char* line;
+  } rows[] = {
+      {"/nvr/pipe", 1, false, -216, "NVRAM file '.*/nvr_pipe' is not a regular file: not opened"},
+      {"/nvr/pipe", 3, false, -216, "NVRAM file '.*/nvr_pipe' is not a regular file: not opened"},
+      {"/nvr/pipe", 3, true, -216, "NVRAM file '.*/nvr_pipe' is not a regular file: not opened"},
+      {"/nvr/dir", 1, false, -216, "NVRAM file '.*/nvr_dir' is not a regular file: not opened"},
+      {"/nvr/dir", 3, true, -216, "NVRAM file '.*/nvr_dir' is not a regular file: not opened"},
+      {"/nvr/over", 1, false, -216,
+       "NVRAM file '.*/nvr_over' holds 8193 bytes, more than the device's 8192: not opened"},
+      {"/nvr/over", 3, false, -216,
+       "NVRAM file '.*/nvr_over' holds 8193 bytes, more than the device's 8192: not opened"},
+      {"/nvr/full", 1, false, 3, ""},
+      {"/nvr/full", 3, false, 3, ""},
+      {"/nvr/save", 3, false, 3, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " mode " + std::to_string(r.mode) + (r.create ? " create" : ""));
+    // In a child of its own, so that an open or a read that blocks fails the row.
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          const int path = open(r.name, r.mode, r.create);
+          if (path != r.result) std::exit(2);
+          // The first byte of a save opened, as the game reads it.
+          if (path >= 0 && call(0x89, uint32_t(path), 1) != 0) std::exit(3);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), r.line);
+  }
+  // Emptied by I$Create, a file of any size is a save again.
+  EXPECT_EQ(open("/nvr/over", 3, true), 3);
+  EXPECT_EQ(std::filesystem::file_size(host("nvr_over")), 0u);
 }
 
 TEST_F(Paths, DeleteRemovesOnlyNvramFiles) {

@@ -110,7 +110,7 @@ FILE* reopen_nvram(const PathEntry& path) {
   if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
   std::string file = nvram_host_path(rest);
   if (file.empty()) return nullptr;
-  return std::fopen(file.c_str(), (path.mode & 2) ? "r+b" : "rb");
+  return open_nvram_host_file(file, (path.mode & 2) ? "r+b" : "rb");
 }
 }  // namespace
 
@@ -160,9 +160,10 @@ int restore_os_state(const OsState* part) {
     if (!keep[i]) ++nvram_host_io;
     FILE* f = keep[i] ? live[i].host_file : reopen_nvram(path_table[i]);
     if (!f) {
-      // The file was deleted since the state was saved: the path stays open without it, so
-      // that reads give end of file and writes fail, instead of the whole restore failing.
-      log_line(1, "NVRAM file of path %d ('%s') is gone; the path has no file now", i,
+      // The file was deleted since the state was saved, or is no save now: the path stays open
+      // without it, so that reads give end of file and writes fail, instead of the whole
+      // restore failing.
+      log_line(1, "NVRAM file of path %d ('%s') is gone or refused; the path has no file now", i,
                escape_text(path_table[i].name, std::strlen(path_table[i].name)).c_str());
       path_table[i].host_file = nullptr;
       continue;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/cdrtos/syscall.h"
 
@@ -294,6 +296,44 @@ TEST_F(OsSnapshot, DeletedFileLeavesItsPathWithoutAFile) {
   EXPECT_EQ(cpu.c, 1);
   EXPECT_EQ(cpu.d[1] & 0xFFFF, 245u);
   free_os_state(part);
+}
+
+// A restore reopens a closed NVRAM path's file as I$Open does, with the same refusals: a
+// file that has become a pipe or grown past the device's 8 KB is not opened (the path stays
+// open without a file, as for a deleted one), and a pipe never blocks the restore.
+TEST_F(OsSnapshot, AReopenedFileThatCannotBeASaveIsNotOpened) {
+  struct Row {
+    const char* what;
+    int mode;
+    void (*make)(const fs::path&);
+    const char* line;
+  } rows[] = {
+      {"a pipe, for reading", 1, [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "NVRAM file '.*/nvr_one' is not a regular file: not opened"},
+      {"a pipe, for update", 3, [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "NVRAM file '.*/nvr_one' is not a regular file: not opened"},
+      {"8,193 bytes", 3, [](const fs::path& p) { write_file(p, std::string(8193, 'x')); },
+       "NVRAM file '.*/nvr_one' holds 8193 bytes, more than the device's 8192: not opened"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_file(folder / "nvr_one", "1111");
+    open_nvram(3, "/nvr/one", "nvr_one", 2);
+    path_table[3].mode = r.mode;
+    OsState* part = capture_os_state();
+    close_path(3);
+    fs::remove(folder / "nvr_one");
+    r.make(folder / "nvr_one");
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          const int result = restore_os_state(part);
+          std::exit(result == 0 && path_table[3].type == kPathNvram && !path_table[3].host_file ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), r.line);
+    free_os_state(part);
+    fs::remove(folder / "nvr_one");
+  }
 }
 
 TEST(CdfmSnapshot, OpenFilesAndPlayStateComeBack) {

@@ -11,6 +11,19 @@ function(link_into folder)
   endforeach()
 endfunction()
 
+# expect_built(TARGET FILE...): each FILE, which the build's TARGET makes, is there; else the
+# check fails at once and names the target. A test run on its own finds no program or fixture
+# that the build has not made yet: CTest orders tests but builds nothing.
+function(expect_built target)
+  foreach(f ${ARGN})
+    if(NOT EXISTS "${f}")
+      message(FATAL_ERROR "${f} is not built. Build it first: cmake --build --preset native --target ${target} "
+                          "(or the whole cmake --build --preset native, which builds every program and fixture "
+                          "that the tests take).")
+    endif()
+  endforeach()
+endfunction()
+
 # fail(TEXT...): the check fails with the texts joined, naming WORK, where its runs are kept.
 function(fail)
   set(text "")

@@ -11,9 +11,13 @@
 #     a build folder that does not hold what the run needs;
 #   - the game's runs and the demo: the paths they print are absolute and lead to their output.
 # WORK may hold characters that regular expressions and globs read as their own (+ ( [ ?).
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+expect_built(player_hd ${PLAYER})
+expect_built(wav_check ${WAV_CHECK})
+expect_built(vsk_game_disc ${DISC})
+expect_built(vsk_demo_disc ${DEMO_DISC})
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/build/fixtures" "${WORK}/caller" "${WORK}/empty")
-include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
 link_into("${WORK}/build" "${PLAYER}")
 link_into("${WORK}/build/fixtures" "${DISC}" "${DEMO_DISC}")
 file(WRITE "${WORK}/build/CMakeCache.txt"

@@ -732,8 +732,8 @@ void expect_apart(const std::vector<AudioSector>& music, const Tracks& tracks) {
     for (size_t j = 0; j < i; ++j) {
       const size_t n = apart(f[i], f[j]);
       if (n * kApartShare < f[i].size())
-        fail("chain: music " + tracks.name(j) + " and " + tracks.name(i) + " cannot be told apart: they differ in only " +
-             too_few(n, f[i]));
+        fail("chain: music " + tracks.name(j) + " and " + tracks.name(i) +
+             " cannot be told apart: they differ in only " + too_few(n, f[i]));
     }
   }
 }

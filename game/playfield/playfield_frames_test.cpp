@@ -39,6 +39,11 @@ void door_above(uint32_t code, uint32_t opens) {
   kit::stand_in(can_open_door_start).args(2).returns(opens);
   stick_gives(2);
 }
+// Cut-scene 4 queued; the play stops in the frame after the one it plays in.
+void scene_then_stop() {
+  current_anim.set(4);
+  kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
+}
 Names glove_calls() {
   Names v;
   for (const kit::Call& c : kit::calls())
@@ -207,10 +212,9 @@ const FrameCase kCases[] = {
      }},
     {"a cut-scene with a delay of 10 plays at the tenth frame", 1,
      [] {
-       current_anim.set(4);
+       scene_then_stop();
        action_request.set(1);
        kit::at_call(check_screen_edges_start, 1).set(anim_delay, 10);
-       kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
      },
      kStopped,
      [] {
@@ -238,11 +242,10 @@ const FrameCase kCases[] = {
      }},
     {"after a cut-scene its heart is added and the life restored", 1,
      [] {
-       current_anim.set(4);
+       scene_then_stop();
        life_hearts.set(3);
        add_heart_flag.set(1);
        restore_life_flag.set(1);
-       kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
      },
      kStopped,
      [] {
@@ -254,10 +257,9 @@ const FrameCase kCases[] = {
      }},
     {"a cut-scene's restored life is dropped while the hero is killed", 1,
      [] {
-       current_anim.set(4);
+       scene_then_stop();
        restore_life_flag.set(1);
        kit::at_call(check_screen_edges_start, 1).set(hero_killed, 1);
-       kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
      },
      kStopped,
      [] {

@@ -11,6 +11,27 @@ function(link_into folder)
   endforeach()
 endfunction()
 
+# expect_built(TARGET FILE...): each FILE, which the build's TARGET makes, is there; else the
+# check fails at once and names the target. A test run on its own finds no program or fixture
+# that the build has not made yet: CTest orders tests but builds nothing. CTest runs a check in
+# its build folder or below it, where the nearest CMakeCache.txt up marks the build folder.
+function(expect_built target)
+  foreach(f ${ARGN})
+    if(EXISTS "${f}")
+      continue()
+    endif()
+    set(build "${CMAKE_CURRENT_BINARY_DIR}")
+    while(NOT EXISTS "${build}/CMakeCache.txt" AND NOT build STREQUAL "/" AND NOT build STREQUAL "")
+      get_filename_component(build "${build}" DIRECTORY)
+    endwhile()
+    if(NOT EXISTS "${build}/CMakeCache.txt")
+      set(build "<build folder>")
+    endif()
+    message(FATAL_ERROR "${f} is not built. Build it first: cmake --build ${build} --target ${target} (or the "
+                        "whole cmake --build ${build}, which builds every program and fixture that the tests take).")
+  endforeach()
+endfunction()
+
 # fail(TEXT...): the check fails with the texts joined, naming WORK, where its runs are kept.
 function(fail)
   set(text "")

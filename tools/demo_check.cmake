@@ -1,10 +1,12 @@
 # Runs the player headless on the demo disc in a fresh folder of its own and checks that it
 # ends cleanly, that the picture moves between two dumped frames and that the demo's NVRAM
 # file was written.   cmake -DPLAYER=... -DDISC=... -DWORK=... -P demo_check.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+expect_built(player_hd ${PLAYER})
+expect_built(vsk_demo_disc ${DISC})
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(name ${PLAYER} NAME)
-include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
 link_into(${WORK} ${PLAYER})
 execute_process(COMMAND ${WORK}/${name} --headless --interp --frames 120 --dump 60 ${DISC}
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -1,6 +1,15 @@
 # Runs the player once in a fresh work folder and checks its exit status and output.
-# -DPLAYER= -DSTATUS= -DREGEX= -DWORK= -DARGS=a;b;c, and -DONCE=1 when the output must hold
-# REGEX exactly once.
+# -DPLAYER= -DSTATUS= -DREGEX= -DWORK= -DARGS=a;b;c -DFIXTURES= (the build's fixtures folder),
+# and -DONCE=1 when the output must hold REGEX exactly once. Every argument that names a file in
+# FIXTURES must be there: a row about a missing file names one elsewhere.
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+expect_built(player_hd ${PLAYER})
+foreach(a ${ARGS})
+  string(FIND "${a}" "${FIXTURES}/" at)
+  if(at EQUAL 0)
+    expect_built(vsk_fixtures ${a})
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${PLAYER} ${ARGS} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc

@@ -1,5 +1,8 @@
 # Runs a tool once and checks its exit status and output.
-# -DSTATUS= -DREGEX= -DARGS=program;a;b;c
+# -DSTATUS= -DREGEX= -DTARGET= (the target that builds the program) -DARGS=program;a;b;c
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+list(GET ARGS 0 program)
+expect_built(${TARGET} ${program})
 execute_process(COMMAND ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
 message("${out}")
 if(NOT rc STREQUAL STATUS)

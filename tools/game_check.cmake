@@ -58,6 +58,11 @@ set(fields 1340)
 get_filename_component(name ${PLAYER} NAME)
 
 include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+expect_built(player_hd ${PLAYER})
+expect_built(vsk_game_disc ${DISC})
+if(CHECK STREQUAL "run")
+  expect_built(wav_check ${WAV_CHECK})
+endif()
 
 # run(FOLDER OUTVAR args...): the player in WORK/FOLDER; its output in OUTVAR.
 function(run folder outvar)
@@ -457,8 +462,8 @@ if(CHECK STREQUAL "run")
   # the track's sector 0 (the chain's silent first map), so sector 1 is heard first, then each
   # in turn to the last (39), whose record's end has the game play the track again from 0.
   if(NOT chain MATCHES "\nmusic sectors: 1-39, 0(-[0-9]+)?\n")
-    message(FATAL_ERROR "the playfield's music is not room 1's track from its sector 1 to its end and again from "
-                        "its start:\n${chain}")
+    fail("the playfield's music is not room 1's track from its sector 1 to its end and again from its start:\n"
+         "${chain}")
   endif()
 elseif(CHECK STREQUAL "scroll")
   # The wide room (place 2, two screens wide): the cursor walks onto its hotspot (100, 150) and

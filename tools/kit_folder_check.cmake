@@ -3,6 +3,9 @@
 # once the runs have ended, and no folder of one run may be the other's.
 # -DPROGRAM= -DFILTER= -DBASE= (the check's own TEST_TMPDIR is a new folder under BASE)
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+get_filename_component(target ${PROGRAM} NAME)
+expect_built(${target} ${PROGRAM})
 string(RANDOM LENGTH 10 suffix)
 set(TMPDIR "${BASE}/kit_folder_check_${suffix}")
 file(MAKE_DIRECTORY "${TMPDIR}")

@@ -11,9 +11,13 @@
 #     a build folder that does not hold what the run needs;
 #   - the game's runs and the demo: the paths they print are absolute and lead to their output.
 # WORK may hold characters that regular expressions and globs read as their own (+ ( [ ?).
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+expect_built(player_hd ${PLAYER})
+expect_built(wav_check ${WAV_CHECK})
+expect_built(vsk_game_disc ${DISC})
+expect_built(vsk_demo_disc ${DEMO_DISC})
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/build/fixtures" "${WORK}/caller" "${WORK}/empty")
-include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
 link_into("${WORK}/build" "${PLAYER}")
 link_into("${WORK}/build/fixtures" "${DISC}" "${DEMO_DISC}")
 file(WRITE "${WORK}/build/CMakeCache.txt"
@@ -187,11 +191,18 @@ file(WRITE "${WORK}/bin/sudo" "#!${path_bash}\nexec \"$@\"\n")
 file(CHMOD "${WORK}/bin/cmake" "${WORK}/bin/apt-get" "${WORK}/bin/wine" "${WORK}/bin/sudo"
   PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-# own(EXPECT_TARGETS REGEX args...): scripts/play of the copy, run from WORK/caller; the cmake
-# calls are the configure and a build of only EXPECT_TARGETS.
-function(own targets regex)
+# own(EXPECT_TARGETS JOBS REGEX args...): scripts/play of the copy, run from WORK/caller; the
+# cmake calls are the configure and a build of only EXPECT_TARGETS, with VSK_JOBS=JOBS as its cap
+# of parallel jobs (none: VSK_JOBS unset, one a processor).
+function(own targets jobs regex)
   file(REMOVE "${WORK}/cmake.log" "${WORK}/apt-get.log" "${WORK}/wine.log")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VSK_PLAY_BUILD_DIR "PATH=${WORK}/bin" DISPLAY=:99
+  if(jobs)
+    set(cap VSK_JOBS=${jobs})
+  else()
+    set(cap --unset=VSK_JOBS)
+    set(jobs "[0-9]+")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VSK_PLAY_BUILD_DIR ${cap} "PATH=${WORK}/bin" DISPLAY=:99
       "${repo}/scripts/${play_name}" ${ARGN}
     WORKING_DIRECTORY "${WORK}/caller" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 120)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "${regex}")
@@ -199,8 +210,8 @@ function(own targets regex)
   endif()
   set(watch "${CMAKE_MATCH_1}" PARENT_SCOPE)
   file(READ "${WORK}/cmake.log" calls)
-  if(NOT calls MATCHES "^--preset native\n--build --preset native -j[0-9]+ --target ${targets}\n$")
-    fail("scripts/play ${ARGN}: cmake called as\n${calls}\nnot to build ${targets} alone")
+  if(NOT calls MATCHES "^--preset native\n--build --preset native -j${jobs} --target ${targets}\n$")
+    fail("scripts/play ${ARGN}: cmake called as\n${calls}\nnot to build ${targets} alone with -j${jobs}")
   endif()
   file(READ "${WORK}/apt-get.log" apt)
   if(NOT apt MATCHES "^update -qq\ninstall -y -qq make g\\+\\+ (libgtest-dev )?binutils-m68k-linux-gnu\n$")
@@ -209,7 +220,8 @@ function(own targets regex)
 endfunction()
 
 # Every path the game's two runs and the demo print is absolute and leads to what the run made;
-# the wine line, run from the caller's folder, names the Windows build and the disc by theirs.
+# the wine line, run from the caller's folder, is the same run in a window, with the GDI picture:
+# the Windows build, the run's input script and its disc, by their absolute paths.
 set(game_run "${native}/game-run")
 set(scroll_run "${native}/game-scroll-run")
 set(demo_run "${native}/demo-run")
@@ -223,11 +235,13 @@ foreach(kind game demo)
     string(APPEND regex ".*: +${re}\n")
   endforeach()
   if(kind STREQUAL game)
-    own("player_hd vsk_game_disc" "Game run done${regex}.*to watch it in a window.*\n  (wine [^\n]*)\n$")
-    set(wanted "${repo}/build/windows/player_hd.exe\n${native}/fixtures/game_disc.bin\n")
+    own("player_hd vsk_game_disc" "" "Game run done${regex}.*to watch the same run in a window.*\n  (wine [^\n]*)\n$")
+    set(wanted "${repo}/build/windows/player_hd.exe\n--gdi\n--script\n${GAME_SCRIPT}\n")
+    string(APPEND wanted "${native}/fixtures/game_disc.bin\n")
   else()
-    own("player_hd vsk_demo_disc" "Demo run done${regex}.*to watch it in a window.*\n  (wine [^\n]*)\n$" --demo)
-    set(wanted "${repo}/build/windows/player_hd.exe\n--interp\n${native}/fixtures/demo_disc.bin\n")
+    own("player_hd vsk_demo_disc" "" "Demo run done${regex}.*to watch the same run in a window.*\n  (wine [^\n]*)\n$"
+      --demo)
+    set(wanted "${repo}/build/windows/player_hd.exe\n--gdi\n--interp\n${native}/fixtures/demo_disc.bin\n")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${WORK}/bin" ${path_bash} -c "${watch}"
     WORKING_DIRECTORY "${WORK}/caller" RESULT_VARIABLE rc)
@@ -242,7 +256,7 @@ foreach(p ${game_paths} ${demo_paths})
     fail("scripts/play printed a path to ${p}, which the run did not make")
   endif()
 endforeach()
-# An image run builds the player alone.
-own("player_hd" "Run done: 60 fields" ${image} --frames 60)
+# An image run builds the player alone, with as many jobs as VSK_JOBS allows.
+own("player_hd" 3 "Run done: 60 fields" ${image} --frames 60)
 pattern(glob "${WORK}")
 drop_frame_dumps("${glob}")

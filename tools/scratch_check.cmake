@@ -1,6 +1,9 @@
 # A test program run twice outside ctest (TEST_TMPDIR unset): each run must report a scratch
 # folder of its own under the system's temporary folder, gone once the run has ended.
 # -DPROGRAM= -DFILTER=
+include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
+get_filename_component(target ${PROGRAM} NAME)
+expect_built(${target} ${PROGRAM})
 foreach(run 1 2)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=TEST_TMPDIR ${PROGRAM} --gtest_filter=${FILTER}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)

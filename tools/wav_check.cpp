@@ -703,24 +703,38 @@ Frames heard(const std::vector<uint8_t>& bytes, Decoder& dec) {
 }
 
 // The order can only be followed where every music sector, heard from rest, sounds unlike
-// silence and unlike every other one somewhere by more than a frame may differ.
+// silence and unlike every other one by more than a frame may differ, in at least a quarter of
+// its frames: a few frames apart would let a sector pass for another where the sound around it
+// hides them.
 void expect_apart(const std::vector<AudioSector>& music, const Tracks& tracks) {
+  constexpr size_t kApartShare = 4;  // one frame in four
   std::vector<Frames> f;
   for (const AudioSector& m : music) {
     Decoder rest;
     f.push_back(heard(m.bytes, rest));
   }
   const Frames quiet(f.empty() ? 0 : f[0].size(), Frame{0, 0});
+  // The frames in which a and b differ by more than a frame may.
   auto apart = [](const Frames& a, const Frames& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-      if (!close_to(a[i], b[i])) return true;
-    return false;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += !close_to(a[i], b[i]);
+    return n;
+  };
+  auto too_few = [](size_t n, const Frames& a) {
+    return std::to_string(n) + " of " + std::to_string(a.size()) + " frames, fewer than one in " +
+           std::to_string(kApartShare);
   };
   for (size_t i = 0; i < f.size(); ++i) {
-    if (!apart(f[i], quiet)) fail("chain: music " + tracks.name(i) + " cannot be told from silence");
-    for (size_t j = 0; j < i; ++j)
-      if (!apart(f[i], f[j]))
-        fail("chain: music " + tracks.name(j) + " and " + tracks.name(i) + " cannot be told apart");
+    const size_t sounding = apart(f[i], quiet);
+    if (sounding * kApartShare < f[i].size())
+      fail("chain: music " + tracks.name(i) + " cannot be told from silence: it sounds in only " +
+           too_few(sounding, f[i]));
+    for (size_t j = 0; j < i; ++j) {
+      const size_t n = apart(f[i], f[j]);
+      if (n * kApartShare < f[i].size())
+        fail("chain: music " + tracks.name(j) + " and " + tracks.name(i) +
+             " cannot be told apart: they differ in only " + too_few(n, f[i]));
+    }
   }
 }
 

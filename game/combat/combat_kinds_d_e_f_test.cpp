@@ -41,12 +41,14 @@ int lunges() { return kit::call_count(set_alternate_macro_start); }
 TEST_F(CombatKindsDEFTest, ALungerLungesOnceItsFirstDelayHasRunOutInTheBox) {
   struct Case {
     int16_t first_delay;
-    int frames;  // in the box, the lunge's frame included
+    int frames;        // in the box, the lunge's frame included
+    uint8_t box_mode;  // handed to the box test as it stands
   };
-  for (const Case c : {Case{0, 1}, Case{3, 4}, Case{-2, 1}}) {
-    SCOPED_TRACE(testing::Message() << "first delay " << c.first_delay);
+  for (const Case c : {Case{0, 1, 0}, Case{3, 4, 0}, Case{-2, 1, 0}, Case{0, 1, 2}}) {
+    SCOPED_TRACE(testing::Message() << "first delay " << c.first_delay << ", box mode " << int(c.box_mode));
     kit::reset();
     const Record def = lunger(c.first_delay);
+    def.set(ed::combat_box_mode, c.box_mode);
     write8(kBoxAnswer, 0);
     frame();  // outside: the first delay is loaded
     EXPECT_EQ(def.get(kd::delay_count), c.first_delay);
@@ -56,7 +58,8 @@ TEST_F(CombatKindsDEFTest, ALungerLungesOnceItsFirstDelayHasRunOutInTheBox) {
     EXPECT_EQ(attack_power.at(kSlot).get(), 0u);
     frame();
     const uint32_t d = world::definition(kSlot).address;
-    EXPECT_EQ(kit::calls_to(check_combat_box_start).back().args, (std::vector<uint32_t>{d + 84, 0, kSlot, 2}));
+    EXPECT_EQ(kit::calls_to(check_combat_box_start).back().args,
+              (std::vector<uint32_t>{d + 84, c.box_mode, kSlot, 2}));
     EXPECT_EQ(lunges(), 1);
     EXPECT_EQ(kit::calls_to(set_alternate_macro_start)[0].args, (std::vector<uint32_t>{kSlot, 21, 3, 2, 2}));
     EXPECT_EQ(kit::calls_to(do_alternate_macro_start)[0].args, std::vector<uint32_t>{kSlot});

@@ -39,6 +39,11 @@ void door_above(uint32_t code, uint32_t opens) {
   kit::stand_in(can_open_door_start).args(2).returns(opens);
   stick_gives(2);
 }
+// Cut-scene 4 queued; the play stops in the frame after the one it plays in.
+void scene_then_stop() {
+  current_anim.set(4);
+  kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
+}
 Names glove_calls() {
   Names v;
   for (const kit::Call& c : kit::calls())
@@ -207,10 +212,9 @@ const FrameCase kCases[] = {
      }},
     {"a cut-scene with a delay of 10 plays at the tenth frame", 1,
      [] {
-       current_anim.set(4);
+       scene_then_stop();
        action_request.set(1);
        kit::at_call(check_screen_edges_start, 1).set(anim_delay, 10);
-       kit::at_call(play_animation_start, 1).set(playfield_stop_flag, 1);
      },
      kStopped,
      [] {
@@ -235,6 +239,63 @@ const FrameCase kCases[] = {
      [] {
        EXPECT_EQ(kit::call_count(play_animation_start), 0);
        EXPECT_EQ(anim_delay.get(), 0xFFFFFFFFu);
+     }},
+    {"after a cut-scene its heart is added and the life restored", 1,
+     [] {
+       scene_then_stop();
+       life_hearts.set(3);
+       add_heart_flag.set(1);
+       restore_life_flag.set(1);
+     },
+     kStopped,
+     [] {
+       EXPECT_EQ(life_hearts.get(), 4u);
+       EXPECT_EQ(add_heart_flag.get(), 0u);
+       EXPECT_EQ(call_names_from(end_thrust_after_anim_start).at(1), "restore_life");
+       EXPECT_EQ(kit::call_count(restore_life_start), 1);
+       EXPECT_EQ(restore_life_flag.get(), 0u);
+     }},
+    {"a cut-scene's restored life is dropped while the hero is killed", 1,
+     [] {
+       scene_then_stop();
+       restore_life_flag.set(1);
+       kit::at_call(check_screen_edges_start, 1).set(hero_killed, 1);
+     },
+     kStopped,
+     [] {
+       ASSERT_EQ(frame_of_call(play_animation_start), 1);
+       EXPECT_EQ(kit::call_count(restore_life_start), 0);
+       EXPECT_EQ(restore_life_flag.get(), 0u);
+     }},
+    {"a cut-scene that a button ends during the help ends the help and the play", 1,
+     [] {
+       current_anim.set(4);
+       help_active.set(1);
+       kit::stand_in(play_animation_start).args(1).returns(1);
+     },
+     kStopped,
+     [] {
+       EXPECT_EQ(frame_of_call(play_animation_start), 1);
+       EXPECT_EQ(help_script.get(), help_stream_stop.address());
+       EXPECT_EQ(help_ended.get(), 1u);
+       EXPECT_EQ(call_names_from(play_animation_start).back(), "fade_out_plane_AB") << "stopped in the next frame";
+       EXPECT_EQ(kit::call_count(check_screen_edges_start), 1);
+     }},
+    {"an inactive hero still thrusts with button 1, but makes no request", 0,
+     [] {
+       slot_active.at(0).set(0);
+       stick_gives(1);
+       stop_after_frame(3);
+     },
+     kStopped,
+     [] {
+       // Frames 2 and 3 read the stick; frame 4 stops after the thrust of the buttons left.
+       const auto thrusts = kit::calls_to(init_sword_thrust_start);
+       ASSERT_EQ(thrusts.size(), 3u);
+       for (int n = 1; n <= 3; ++n) EXPECT_EQ(frame_of_call(init_sword_thrust_start, n), n + 1);
+       EXPECT_EQ(button_hold_count.get(), 0u);
+       EXPECT_EQ(action_request.get(), 0u);
+       EXPECT_EQ(kit::call_count(init_weapon_start), 0);
      }},
     {"cut-scene 55 ends the game with -2", 1, [] { current_anim.set(55); }, kWon,
      [] { EXPECT_EQ(call_names_from(stop_music_start), (Names{"stop_music", "win_game"})); }},

@@ -85,11 +85,16 @@ void stand_in_for_the_skip() {
 }
 
 TEST_F(TitlePaletteTest, NoButtonMeansOneReadAndNothingElse) {
-  stand_in_for_the_skip();
-  kit::pointer_script({{0, {100, 100, 0}}});
-  EXPECT_EQ(kit::call(check_buttons_start), 0u);
-  EXPECT_EQ(kit::call_count(pt_status_start), 1);
-  EXPECT_EQ(kit::calls().size(), 1u);
+  // Only the two low bits are the buttons: a value with bit 2 alone is no press.
+  for (uint32_t bits : {0, 4}) {
+    SCOPED_TRACE(bits);
+    kit::reset();
+    stand_in_for_the_skip();
+    kit::pointer_script({{0, {100, 100, bits}}});
+    EXPECT_EQ(kit::call(check_buttons_start), 0u);
+    EXPECT_EQ(kit::call_count(pt_status_start), 1);
+    EXPECT_EQ(kit::calls().size(), 1u);
+  }
 }
 
 TEST_F(TitlePaletteTest, AFailedFirstReadCountsAsNoPress) {

@@ -266,8 +266,9 @@ void effect_tables();
 // The music: every sector of a track sounds unlike the others, so that a sector heard twice,
 // skipped or out of turn shows in the output. Sector k of a track with seed s holds
 // music_sector(s, k): coding 5, both channels at filter 0, the left channel's wave and level
-// the sector's own, the right channel's the seed's. Room n's track, kTrackSectors of them,
-// has seed kRoomMusicSeed + n (room_music_sector).
+// the sector's own and its wave's slope the seed's high four bits, the right channel's wave the
+// seed's low four bits; so no two sectors of the disc sound alike. Room n's track,
+// kTrackSectors of them, has seed kRoomMusicSeed + n (room_music_sector).
 inline constexpr uint32_t kMusicSectorBytes = 2304, kTrackSectors = 40;
 inline constexpr uint8_t kRoomMusicSeed = 0x40;
 std::vector<uint8_t> music_sector(uint8_t seed, uint32_t k);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "host/command_line.h"
@@ -58,6 +59,17 @@ std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
     const std::string path = run_options.save_folder + "/" + file;
     if (platform_same_file(name, path.c_str())) return "the player's own file '" + escape_text(path) + "'";
   }
+  // One of those names that is not there yet (a save the game has still to write, the
+  // settings before the first key): the player would write over the recording, or the
+  // recording's header over the player's file.
+  const std::string end = platform_link_end(name);
+  const size_t sep = kPathSeparator == '/' ? end.rfind('/') : end.find_last_of("/\\");
+  const std::string leaf = sep == std::string::npos ? end : end.substr(sep + 1);
+  const std::string parent = sep == std::string::npos ? "." : sep == 0 ? end.substr(0, 1) : end.substr(0, sep);
+  const bool own_name = (leaf.size() > 4 && strncasecmp(leaf.c_str(), "nvr_", 4) == 0) ||
+                        strcasecmp(leaf.c_str(), "settings.ini") == 0 || strcasecmp(leaf.c_str(), "quarnel.log") == 0;
+  if (own_name && platform_same_file(parent.c_str(), run_options.save_folder.c_str()))
+    return "the player's own file '" + escape_text(run_options.save_folder + "/" + leaf) + "'";
   return "";
 }
 }  // namespace

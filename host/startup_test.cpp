@@ -153,6 +153,9 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   std::ofstream(image, std::ios::binary) << disc;
   fs::create_hard_link(image, link);
   const std::string nvram = (save_folder() / "nvr_csd").string(), log = (save_folder() / "quarnel.log").string();
+  // A save the game has not written yet, named through another spelling of the save folder.
+  const std::string unwritten = (save_folder() / "." / "nvr_wavrow").string();
+  const std::string unwritten_shown = (save_folder() / "nvr_wavrow").string();
   const auto clash = [](const std::string& wav, const std::string& what) {
     return ending_with("cannot use '" + wav + "' for --wav: it is " + what);
   };
@@ -196,6 +199,10 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
       {"the image a cue sheet names", {"--wav", image, cue}, 2, clash(image, "the disc image '" + image + "'")},
       {"an NVRAM file", {"--wav", nvram, image}, 2, clash(nvram, "the player's own file '" + nvram + "'")},
       {"the log", {"--wav", log, image}, 2, clash(log, "the player's own file '" + log + "'")},
+      {"an NVRAM file not made yet",
+       {"--wav", unwritten, image},
+       2,
+       clash(unwritten, "the player's own file '" + unwritten_shown + "'")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -208,6 +215,7 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
     EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(row.status), row.reach);
     EXPECT_TRUE(contents(kept) == old_sound) << "keep.wav now holds " << contents(kept).size() << " bytes";
     EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(unwritten));
     EXPECT_TRUE(contents(image) == disc) << "the image now holds " << contents(image).size() << " bytes";
     EXPECT_EQ(contents(cue), sheet);
   }

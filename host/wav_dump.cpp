@@ -1,5 +1,6 @@
 #include "host/wav_dump.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,22 @@ int ask_wav_target(const char* name, std::string& target, FileInfo& info) {
   return platform_file_info(target.c_str(), &info);
 }
 
+// Cuts the file to the whole frames it holds and writes the header that gives their size over
+// the placeholder: 0, or the system's error number. Neither needs room that the file did not
+// have.
+int write_true_header(const char* name, uint64_t frames) {
+  if (const int error = platform_resize_file(name, kWavHeaderBytes + frames * 4)) return error;
+  errno = 0;
+  std::FILE* f = std::fopen(name, "r+b");
+  if (!f) return last_error();
+  uint8_t header[kWavHeaderBytes];
+  build_wav_header(header, uint32_t(frames));
+  errno = 0;
+  int error = std::fwrite(header, 1, sizeof header, f) == sizeof header ? 0 : last_error();
+  if (std::fclose(f) != 0 && !error) error = last_error();
+  return error;
+}
+
 // A write, flush or close of the recording failed: the recording stops, and the file keeps the
 // whole frames that reached it, with a header that says so. The run goes on.
 void stop_after_failure(int error) {
@@ -40,22 +57,17 @@ void stop_after_failure(int error) {
   wav_dump.failed = 1;
   const char* name = wav_dump.name.c_str();
   uint64_t frames = wav_dump.frames;
+  int header_error = 0;
   FileInfo info;
   if (platform_file_info(name, &info) == 0 && info.kind == FileKind::kRegular && info.size >= kWavHeaderBytes) {
-    frames = (info.size - kWavHeaderBytes) / 4;
-    if (frames > kWavMaxFrames) frames = kWavMaxFrames;
-    uint8_t header[kWavHeaderBytes];
-    build_wav_header(header, uint32_t(frames));
-    // Cutting and the header's bytes need no room that the file did not have.
-    if (platform_resize_file(name, kWavHeaderBytes + frames * 4) == 0) {
-      if (std::FILE* f = std::fopen(name, "r+b")) {
-        std::fwrite(header, 1, sizeof header, f);
-        std::fclose(f);
-      }
-    }
+    frames = std::min<uint64_t>((info.size - kWavHeaderBytes) / 4, kWavMaxFrames);
+    header_error = write_true_header(name, frames);
   }
   log_line(1, "wav dump '%s' could not be written after %.2f s of sound (%s); recording stopped",
            shown(wav_dump.name, kShownPath).c_str(), double(frames) / 44100.0, std::strerror(error));
+  if (header_error)
+    log_line(1, "wav dump '%s': its header could not be set to the sound it holds (%s)",
+             shown(wav_dump.name, kShownPath).c_str(), std::strerror(header_error));
 }
 }  // namespace
 
@@ -122,7 +134,9 @@ int open_wav_dump(const char* name) {
     int error = write_placeholder(end);
     if (std::fclose(end) != 0 && !error) error = last_error();
     if (error) {
-      platform_resize_file(target.c_str(), info.size);
+      if (const int cut = platform_resize_file(target.c_str(), info.size))
+        log_line(1, "wav dump '%s': could not cut it back to its %llu bytes (%s)", shown(name, kShownPath).c_str(),
+                 static_cast<unsigned long long>(info.size), std::strerror(cut));
       return error;
     }
   }

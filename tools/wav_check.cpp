@@ -715,7 +715,7 @@ void expect_apart(const std::vector<AudioSector>& music, const Tracks& tracks) {
   }
   const Frames quiet(f.empty() ? 0 : f[0].size(), Frame{0, 0});
   // The frames in which a and b differ by more than a frame may.
-  auto apart = [](const Frames& a, const Frames& b) {
+  auto differing = [](const Frames& a, const Frames& b) {
     size_t n = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += !close_to(a[i], b[i]);
     return n;
@@ -725,12 +725,12 @@ void expect_apart(const std::vector<AudioSector>& music, const Tracks& tracks) {
            std::to_string(kApartShare);
   };
   for (size_t i = 0; i < f.size(); ++i) {
-    const size_t sounding = apart(f[i], quiet);
+    const size_t sounding = differing(f[i], quiet);
     if (sounding * kApartShare < f[i].size())
       fail("chain: music " + tracks.name(i) + " cannot be told from silence: it sounds in only " +
            too_few(sounding, f[i]));
     for (size_t j = 0; j < i; ++j) {
-      const size_t n = apart(f[i], f[j]);
+      const size_t n = differing(f[i], f[j]);
       if (n * kApartShare < f[i].size())
         fail("chain: music " + tracks.name(j) + " and " + tracks.name(i) +
              " cannot be told apart: they differ in only " + too_few(n, f[i]));

@@ -38,8 +38,6 @@ std::string csd_text() {
   return text;
 }
 
-std::string shown(const std::string& path) { return escape_text(path); }
-
 // True when the file is a regular one (asked before it is opened, so that a pipe never
 // blocks) that holds exactly `text`.
 bool holds(const std::string& path, const std::string& text) {
@@ -56,7 +54,7 @@ bool holds(const std::string& path, const std::string& text) {
 }
 
 [[noreturn]] void cannot_write(const std::string& path, const char* reason) {
-  fatal_error("cannot write '%s' in the save folder: %s", shown(path).c_str(), reason);
+  fatal_error("cannot write '%s' in the save folder: %s", escape_text(path).c_str(), reason);
 }
 }  // namespace
 
@@ -94,7 +92,7 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
   if (fs::exists(st)) {
     // A pipe would block the game at its first read, a folder or a device is no save file.
     if (!fs::is_regular_file(st)) {
-      if (LogLevel >= 1) log_line(1, "NVRAM file '%s' is not a regular file: not opened", shown(path).c_str());
+      if (LogLevel >= 1) log_line(1, "NVRAM file '%s' is not a regular file: not opened", escape_text(path).c_str());
       return nullptr;
     }
     // The device holds 8 KB, so no save the game wrote is larger; reading a larger one byte
@@ -102,8 +100,8 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
     const uintmax_t size = fs::file_size(path, ec);
     if (mode[0] != 'w' && !ec && size > kNvramBytes) {
       if (LogLevel >= 1)
-        log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened", shown(path).c_str(),
-                 static_cast<unsigned long long>(size), kNvramBytes);
+        log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened",
+                 escape_text(path).c_str(), static_cast<unsigned long long>(size), kNvramBytes);
       return nullptr;
     }
   }
@@ -134,7 +132,7 @@ void write_csd_file() {
     if (std::remove(path.c_str()) != 0 && errno != ENOENT) cannot_write(path, std::strerror(errno));
     if (linked && LogLevel >= 1)
       log_line(1, "'%s' was a link: replaced with a file of its own, what it led to left as it was",
-               shown(path).c_str());
+               escape_text(path).c_str());
   }
 
   errno = 0;

@@ -1,6 +1,5 @@
 // The child process: F$Fork builds it, F$Wait runs it on a nested main loop, F$Exit ends
 // it (or, for process 1, the whole program).
-#include <cstdlib>
 #include <cstring>
 #include <string>
 

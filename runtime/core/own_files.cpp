@@ -1,0 +1,98 @@
+#include "runtime/core/own_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+std::string frame_dump_name(unsigned long long field) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%06llu", field);
+  return std::string(kFrameDumpPrefix) + digits + kFrameDumpSuffix;
+}
+
+std::string system_reason(int error) { return error ? std::strerror(error) : "the system gave no reason"; }
+
+bool flush_to_disk(std::FILE* f) {
+  if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0;
+#endif
+}
+
+bool rename_over(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC
+          : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+          : error == ERROR_WRITE_PROTECT ? EROFS
+                                          : EACCES;
+  return false;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+namespace {
+// The name beside `path` that a file takes while it is written: "new." and the leaf.
+std::string new_name_for(const std::string& path) {
+  const size_t sep = path.find_last_of("/\\");
+  const size_t leaf = sep == std::string::npos ? 0 : sep + 1;
+  return path.substr(0, leaf) + kNewPrefix + path.substr(leaf);
+}
+
+// Why `path` cannot be written over, or "". A link is no reason: the rename replaces the
+// name alone.
+std::string cannot_replace(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (!fs::exists(st) || fs::is_symlink(st)) return "";
+  if (fs::is_directory(st)) return "it is a folder";
+  if (!fs::is_regular_file(st)) return "it is not a regular file";
+  const uintmax_t names = fs::hard_link_count(path, ec);
+  if ((ec || names <= 1) && (st.permissions() & fs::perms::owner_write) == fs::perms::none)
+    return "it is read-only";
+  return "";
+}
+}  // namespace
+
+std::string replace_file_whole(const std::string& path, const void* data, size_t size) {
+  if (std::string why = cannot_replace(path); !why.empty()) return why;
+  const std::string temp = new_name_for(path);
+  // A left-over of an earlier try goes first: opened, a link there would carry the write to
+  // whatever it leads to.
+  errno = 0;
+  if (std::remove(temp.c_str()) != 0 && errno != ENOENT) return system_reason(errno);
+  errno = 0;
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return system_reason(errno);
+  errno = 0;
+  bool done = size == 0 || std::fwrite(data, 1, size, f) == size;
+  int error = errno;
+  if (done && !flush_to_disk(f)) {
+    done = false;
+    error = errno;
+  }
+  if (std::fclose(f) != 0 && done) {
+    done = false;
+    error = errno;
+  }
+  if (done && !rename_over(temp, path)) {
+    done = false;
+    error = errno;
+  }
+  if (done) return "";
+  std::remove(temp.c_str());
+  return system_reason(error);
+}

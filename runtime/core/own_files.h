@@ -1,0 +1,46 @@
+// The files the player keeps in its save folder, named in one place: for the code that makes
+// them, and for the host's check that a "--wav" name is none of them. And the one way the
+// player writes over a file of its own: whole or not at all.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// "nvr_" and an NVRAM file's name in lower case: one host file per NVRAM file.
+inline constexpr char kNvramFilePrefix[] = "nvr_";
+// The CSD device descriptions, the NVRAM file "csd".
+inline constexpr char kCsdFileName[] = "nvr_csd";
+inline constexpr char kSettingsFileName[] = "settings.ini";
+inline constexpr char kLogFileName[] = "quarnel.log";
+inline constexpr char kRamDumpFileName[] = "ramdump.bin";
+// Frame dumps: "frame_%06llu.bmp" with the field number.
+inline constexpr char kFrameDumpPrefix[] = "frame_";
+inline constexpr char kFrameDumpSuffix[] = ".bmp";
+// A save that I$Delete moved aside while a new one is written in its place: "old." and its
+// host name. Neither prefix begins with "nvr_", so neither copy counts as NVRAM space.
+inline constexpr char kAsidePrefix[] = "old.";
+// A file still being written, before it takes its name: "new." and that name.
+inline constexpr char kNewPrefix[] = "new.";
+
+// The name of a frame dump of the given field.
+std::string frame_dump_name(unsigned long long field);
+
+// The system's text for an errno value ("No space left on device").
+std::string system_reason(int error);
+
+// Pushes a file's buffered bytes to the disk itself (fflush, then fsync or _commit), so that
+// a rename after it never puts a name on a file whose bytes a power loss could take. False,
+// with errno set, when the system refuses.
+bool flush_to_disk(std::FILE* f);
+
+// Gives the file `from` the name `to`, in one step that takes an existing `to` away with it
+// (rename on POSIX, MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows). False, with errno
+// set, when the system refuses.
+bool rename_over(const std::string& from, const std::string& to);
+
+// Writes `size` bytes to `path` whole or not at all: into "new." and the name beside it,
+// pushed to the disk, then renamed over the name. "" when done, else why not, and the file
+// that stood at `path` is then left as it was. A link at `path` (symbolic, or one of several
+// names of a file) is replaced by a file of its own, and what it led to is left as it was; a
+// read-only file of its own, a folder or anything else that is no regular file is refused.
+std::string replace_file_whole(const std::string& path, const void* data, size_t size);

@@ -298,26 +298,29 @@ void the_whole_title() {
 
   // The seven fades at the title's full level of 53, between plane A's setting before the
   // second play and its 63 at the close.
-  EXPECT_EQ(factor_runs(), (std::vector<std::string>{
-                               "run 1, lct_a0, plane 0: 53 to 53 in 1",
-                               "run 1, lct_a1, plane 0: 53 to 53 in 1",
-                               "run 2, lct_b0, plane 1: 0 to 53 in 54",  // the title picture fades in
-                               "run 2, lct_b1, plane 1: 0 to 53 in 54",
-                               "run 3, lct_b0, plane 1: 53 to 0 in 54",  // and out
-                               "run 3, lct_b1, plane 1: 53 to 0 in 54",
-                               "run 4, lct_a0, plane 0: 53 to 0 in 54",  // the crossfade to plane B
-                               "run 4, lct_a1, plane 0: 53 to 0 in 54",
-                               "run 4, lct_b0, plane 1: 0 to 53 in 54",
-                               "run 4, lct_b1, plane 1: 0 to 53 in 54",
-                               "run 5, lct_a0, plane 0: 0 to 53 in 54",  // the crossfade to the closing picture
-                               "run 5, lct_a1, plane 0: 0 to 53 in 54",
-                               "run 5, lct_b0, plane 1: 53 to 0 in 54",
-                               "run 5, lct_b1, plane 1: 53 to 0 in 54",
-                               "run 6, lct_a0, plane 0: 53 to 0 in 54",  // which fades out
-                               "run 6, lct_a1, plane 0: 53 to 0 in 54",
-                               "run 7, lct_a0, plane 0: 63 to 63 in 1",
-                               "run 7, lct_a1, plane 0: 63 to 63 in 1",
-                           }));
+  const std::vector<std::string> want = {
+      "run 1, lct_a0, plane 0: 53 to 53 in 1",
+      "run 1, lct_a1, plane 0: 53 to 53 in 1",
+      "run 2, lct_b0, plane 1: 0 to 53 in 54",  // the title picture fades in
+      "run 2, lct_b1, plane 1: 0 to 53 in 54",
+      "run 3, lct_b0, plane 1: 53 to 0 in 54",  // and out
+      "run 3, lct_b1, plane 1: 53 to 0 in 54",
+      "run 4, lct_a0, plane 0: 53 to 0 in 54",  // the crossfade to plane B
+      "run 4, lct_a1, plane 0: 53 to 0 in 54",
+      "run 4, lct_b0, plane 1: 0 to 53 in 54",
+      "run 4, lct_b1, plane 1: 0 to 53 in 54",
+      "run 5, lct_a0, plane 0: 0 to 53 in 54",  // the crossfade to the closing picture
+      "run 5, lct_a1, plane 0: 0 to 53 in 54",
+      "run 5, lct_b0, plane 1: 53 to 0 in 54",
+      "run 5, lct_b1, plane 1: 53 to 0 in 54",
+      "run 6, lct_a0, plane 0: 53 to 0 in 54",  // which fades out
+      "run 6, lct_a1, plane 0: 53 to 0 in 54",
+      "run 7, lct_a0, plane 0: 63 to 63 in 1",
+      "run 7, lct_a1, plane 0: 63 to 63 in 1",
+  };
+  const std::vector<std::string> runs = factor_runs();
+  EXPECT_EQ(runs.size(), want.size());
+  for (size_t i = 0; i < runs.size() && i < want.size(); ++i) EXPECT_EQ(runs[i], want[i]);
 }
 
 TEST_F(TitleTest, TheWholeTitle) { the_whole_title(); }

@@ -91,7 +91,7 @@ TEST(Symbols, RefusedArguments) {
   EXPECT_EQ(harness::call(pack_symbols_start, {kSrc, kPacked, 3, kAlphabet, 8}), 1u);
   EXPECT_EQ(harness::call(pack_symbols_start, {kSrc, kPacked, 0, kAlphabet, 4}), 1u);
   EXPECT_EQ(read8(kPacked), 0xEEu);
-  // A negative count is no count: its low byte, the one the packer counts in, is not looked at.
+  // A negative count is refused whatever its low byte, the one the packer counts in.
   mem_copy_in(kSrc, "abc", 3);
   for (uint32_t count : {0xFFFFFFFFu, 0x80000000u, 0xFFFFFF03u}) {
     mem_fill(kPacked, 0xEE, 512);

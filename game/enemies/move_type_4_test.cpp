@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,15 @@ void runner(int32_t x, int32_t y, int32_t facing, uint16_t pattern = 0, uint8_t 
   sprite().set(m4::pattern_mask, 2);
 }
 uint32_t step(uint32_t parity = 1) { return kit::call(move_type_4_start, {kSlot, parity}); }
-// Back to the start column, as the set-up would put it.
-void restart_stand_in(int32_t start_x) {
-  kit::stand_in(reinit_sprite_start).args(1).answers([start_x](const kit::Call&) {
+// Back to the start column, and row when one is given, as the set-up would put it.
+void restart_stand_in(int32_t start_x, std::optional<int32_t> start_y = std::nullopt) {
+  kit::stand_in(reinit_sprite_start).args(1).answers([start_x, start_y](const kit::Call&) {
     position().set(position_record::x, uint32_t(start_x));
     slot_x.at(kSlot).set(uint32_t(start_x - 8));
+    if (start_y) {
+      position().set(position_record::y, uint32_t(*start_y));
+      slot_y.at(kSlot).set(uint32_t(*start_y - 14));
+    }
     return 0u;
   });
 }
@@ -49,21 +54,26 @@ TEST_F(MoveType4Test, TheCourseEndsOnBlock74) {
     int arrivals, restarts;
     uint8_t count_after;
     bool active_after;
+    bool landing;  // falls onto the block from three rows above it, instead of walking there
   } cases[] = {
-      {"count 0 restarts every time", 0, 4, 4, 0, true},
-      {"count 3 restarts twice, then leaves", 3, 3, 2, 0, false},
-      {"count 1 leaves at once", 1, 1, 0, 0, false},
+      {"count 0 restarts every time", 0, 4, 4, 0, true, false},
+      {"count 3 restarts twice, then leaves", 3, 3, 2, 0, false, false},
+      {"count 1 leaves at once", 1, 1, 0, 0, false, false},
+      {"count 0, landing on it, restarts every time", 0, 3, 3, 0, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     kit::reset();
     course_map([](std::vector<std::string>& rows) { rows[8][12] = 'L'; });
-    runner(10, 8, 2);
+    const int32_t start_x = c.landing ? 12 : 10, start_y = c.landing ? 5 : 8;
+    runner(start_x, start_y, 2);
     sprite().set(spr::restart_count, c.count);
-    restart_stand_in(10);
+    restart_stand_in(start_x, start_y);
     for (int a = 0; a < c.arrivals; ++a) {
       SCOPED_TRACE(a);
-      EXPECT_EQ(step(), 0u);
+      if (!c.landing) {
+        EXPECT_EQ(step(), 0u);
+      }
       EXPECT_EQ(step(), 1u);
     }
     EXPECT_EQ(kit::call_count(reinit_sprite_start), c.restarts);
@@ -75,23 +85,33 @@ TEST_F(MoveType4Test, TheCourseEndsOnBlock74) {
   }
 }
 
+// Every code an enemy stands on ends the fall: the floors, the wall and slopes, the two
+// climbables, and 74, where the course ends with the landing.
 TEST_F(MoveType4Test, FallsThreeRowsAStepThenLands) {
-  course_map([](std::vector<std::string>& rows) {
-    for (int col = 0; col < 30; ++col) rows[2][size_t(col)] = '=';
-    for (int col = 10; col < 30; ++col) rows[2][size_t(col)] = '.';
-  });
-  runner(10, 3, 6, 0xFFFF);  // in the air over five rows
-  EXPECT_EQ(step(), 0u);
-  EXPECT_EQ(y(), 6);
-  EXPECT_EQ(int32_t(slot_y.at(kSlot).get()), 6 - 14);
-  EXPECT_EQ(sprite().get(spr::image_changed), 0u) << "falling";
-  EXPECT_EQ(sprite().get(spr::facing), 6);
-  EXPECT_EQ(step(), 0u);
-  EXPECT_EQ(y(), 8);
-  EXPECT_EQ(sprite().get(spr::facing), 6) << "bit 1 set";
-  EXPECT_EQ(sprite().get(m4::pattern_mask), 4u);
-  EXPECT_EQ(sprite().get(spr::image_changed), 1u);
-  EXPECT_EQ(slot_frame_counter.at(kSlot).get(), 0u);
+  for (const char ground : std::string("=58n|-t/H#L\\")) {
+    kit::reset();
+    course_map([ground](std::vector<std::string>& rows) {
+      for (int col = 0; col < 30; ++col) rows[2][size_t(col)] = '=';
+      for (int col = 10; col < 30; ++col) rows[2][size_t(col)] = '.';
+      rows[8][10] = ground;
+    });
+    SCOPED_TRACE(testing::Message() << "landing on code " << world::block(10, 8));
+    const bool course_end = ground == 'L';
+    runner(10, 3, 6, 0xFFFF);  // in the air over five rows
+    restart_stand_in(10);
+    EXPECT_EQ(step(), 0u);
+    EXPECT_EQ(y(), 6);
+    EXPECT_EQ(int32_t(slot_y.at(kSlot).get()), 6 - 14);
+    EXPECT_EQ(sprite().get(spr::image_changed), 0u) << "falling";
+    EXPECT_EQ(sprite().get(spr::facing), 6);
+    EXPECT_EQ(step(), course_end ? 1u : 0u);
+    EXPECT_EQ(y(), 8);
+    EXPECT_EQ(sprite().get(spr::facing), 6) << "bit 1 set";
+    EXPECT_EQ(sprite().get(m4::pattern_mask), 4u);
+    EXPECT_EQ(sprite().get(spr::image_changed), course_end ? 0u : 1u) << "no image step at the course's end";
+    EXPECT_EQ(slot_frame_counter.at(kSlot).get(), 0u);
+    EXPECT_EQ(kit::call_count(reinit_sprite_start), course_end ? 1 : 0);
+  }
 }
 
 TEST_F(MoveType4Test, EachLandingTakesTheNextPatternBit) {

@@ -91,6 +91,15 @@ TEST(Symbols, RefusedArguments) {
   EXPECT_EQ(harness::call(pack_symbols_start, {kSrc, kPacked, 3, kAlphabet, 8}), 1u);
   EXPECT_EQ(harness::call(pack_symbols_start, {kSrc, kPacked, 0, kAlphabet, 4}), 1u);
   EXPECT_EQ(read8(kPacked), 0xEEu);
+  // A negative count is refused whatever its low byte, the one the packer counts in.
+  mem_copy_in(kSrc, "abc", 3);
+  for (uint32_t count : {0xFFFFFFFFu, 0x80000000u, 0xFFFFFF03u}) {
+    mem_fill(kPacked, 0xEE, 512);
+    EXPECT_EQ(harness::call(pack_symbols_start, {kSrc, kPacked, count, kAlphabet, 4}), 1u) << count;
+    std::vector<uint8_t> untouched(512, 0xEE), now(512);
+    mem_copy_out(now.data(), kPacked, 512);
+    EXPECT_EQ(now, untouched) << count;
+  }
   EXPECT_EQ(harness::call(unpack_symbols_start, {kPacked, kOut, 3, kAlphabet, 8}), 0u);
   EXPECT_EQ(harness::call(unpack_symbols_start, {kPacked, kOut, 0, kAlphabet, 4}), 0u);
 }

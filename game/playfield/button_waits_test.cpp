@@ -11,7 +11,9 @@ namespace {
 using ButtonWaitTest = kit::Test;
 
 // A button held from the start and let go at field 3, the pointer moved meanwhile.
-void held_until_field_3() { kit::pointer_script({{0, {400, 200, 1}}, {3, {402, 204, 0}}}); }
+void held_until_field_3(uint32_t buttons = 1) {
+  kit::pointer_script({{0, {400, 200, buttons}}, {3, {402, 204, 0}}});
+}
 
 struct Wait {
   const char* name;
@@ -37,24 +39,25 @@ TEST_F(ButtonWaitTest, WithNoButtonDownEachWaitReturnsAtOnce) {
 }
 
 TEST_F(ButtonWaitTest, AHeldButtonIsWaitedOutUntilItsRelease) {
-  for (const Wait& w : kWaits) {
-    SCOPED_TRACE(w.name);
-    kit::replay([&w] {
-      held_until_field_3();
-      input_buttons.set(0x55);
-      const uint32_t d0 = kit::call(w.entry);
-      EXPECT_EQ(kit::fields(), 3);
-      if (w.entry == get_input_start) {
-        EXPECT_EQ(d0, 1u);
-      }
-      EXPECT_EQ(input_buttons.get(), 0x55u) << "no wait writes the buttons' global";
-    });
-    // Straight, the polling loop yields at its back edge until the field tick comes.
-    kit::reset();
-    held_until_field_3();
-    kit::call(w.entry);
-    EXPECT_GT(kit::yield_count(w.loop_head), 0);
-  }
+  for (const Wait& w : kWaits)
+    for (uint32_t button : {1u, 2u}) {
+      SCOPED_TRACE(testing::Message() << w.name << ", button " << button << " held");
+      kit::replay([&w, button] {
+        held_until_field_3(button);
+        input_buttons.set(0x55);
+        const uint32_t d0 = kit::call(w.entry);
+        EXPECT_EQ(kit::fields(), 3);
+        if (w.entry == get_input_start) {
+          EXPECT_EQ(d0, 1u);
+        }
+        EXPECT_EQ(input_buttons.get(), 0x55u) << "no wait writes the buttons' global";
+      });
+      // Straight, the polling loop yields at its back edge until the field tick comes.
+      kit::reset();
+      held_until_field_3(button);
+      kit::call(w.entry);
+      EXPECT_GT(kit::yield_count(w.loop_head), 0);
+    }
 }
 
 TEST_F(ButtonWaitTest, DebounceTrigTakesThePositionAfterTheRelease) {

@@ -88,9 +88,19 @@ std::vector<Number> numbers_drawn() {
 // The number and colour shown with `count` frames left.
 Number expected(uint32_t count) { return {" " + std::to_string(count / 16), (count % 16) / 2 + 1}; }
 
-void no_input() {
+// What the screen's own flags hold when it starts: nothing on a fresh machine, both set by
+// the continue that ended an earlier death.
+struct Start {
+  const char* name;
+  uint32_t continued, pose_done;
+};
+constexpr Start kFresh = {"a fresh machine", 0, 0};
+
+void no_input(const Start& start = kFresh) {
   arrange();
   for (uint32_t i = 0; i < 48; ++i) write8(hero_sprite_record.address() + i, 0xFF);
+  death_continue.set(start.continued);
+  death_pose_done.set(start.pose_done);
   EXPECT_EQ(kit::call(init_death_start), 22u);
 
   // Both pages get the screen first, each with 88; then one number per frame, 87 down to 1.
@@ -161,8 +171,16 @@ void no_input() {
   }
 }
 
-TEST_F(DeathScreenTest, WithNoInputTheCountRunsOutAfter88Frames) { no_input(); }
-TEST_F(DeathScreenTest, WithNoInputAgreesWithYields) { kit::replay(no_input); }
+TEST_F(DeathScreenTest, WithNoInputTheCountRunsOutAfter88Frames) {
+  for (const Start& start : {kFresh, Start{"a second death, after a continue", 1, 1}}) {
+    SCOPED_TRACE(start.name);
+    kit::reset();
+    // The screen lasts 5.5 s; one that never ends fails at the limit.
+    kit::set_time_limit(kit::seconds(8));
+    no_input(start);
+  }
+}
+TEST_F(DeathScreenTest, WithNoInputAgreesWithYields) { kit::replay([] { no_input(); }); }
 
 // A continue: what the scripted pointer does at which frame (the n-th stick read).
 struct ContinueCase {

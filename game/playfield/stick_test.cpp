@@ -23,6 +23,7 @@ TEST_F(StickTest, MotionSinceThePreviousReadGivesTheDirectionCode) {
   } cases[] = {
       {101, 103, 3}, {101, 102, 2}, {101, 98, 1}, {101, 99, 2}, {100, 101, 4}, {100, 99, 8},
       {99, 101, 6},  {99, 98, 7},   {99, 103, 5}, {99, 102, 6}, {100, 100, 0},
+      {99, 99, 6},  // walking left with a slight rise is still left
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -160,6 +161,7 @@ TEST_F(StickTest, AJumpGoingUpTakesTheFirstSideAndKeepsToIt) {
       {{5, 8, 0, 1}, {5, 7, 7, 1}},
       {{7, 8, 7, 0}, {7, 7, 7, 0}},
       {{2, 8, 0, 0}, {2, 1, 1, 0}},  // right
+      {{1, 8, 0, 0}, {1, 1, 1, 0}},
       {{3, 8, 1, 0}, {3, 1, 1, 0}},
       {{2, 8, 7, 0}, {2, 8, 7, 0}},  // after a left steer, no right one
       {{6, 8, 1, 0}, {6, 8, 1, 0}},  // after a right steer, no left one

@@ -128,6 +128,57 @@ size_t last_index_before(uint32_t entry, size_t before) {
   return log.size();
 }
 
+// The title's image contribution factors, run by run. A run is a stretch of the title's own
+// set_icf calls with at most one field wait from one to the next: the passes of a fade, or the
+// calls of one setting. Any other call of the title ends it. Per run and table: the plane, the
+// first and last factor and the count of calls.
+std::vector<std::string> factor_runs() {
+  struct Table {
+    uint32_t lct, plane, first, last;
+    int count;
+  };
+  std::vector<std::string> out;
+  std::vector<Table> run;
+  int runs = 0, waits = 0;
+  bool broken = true;
+  auto name = [](uint32_t lct) -> std::string {
+    const char* names[] = {"lct_a0", "lct_a1", "lct_b0", "lct_b1"};
+    return lct >= kit::kLctA0 && lct <= kit::kLctB1 ? names[lct - kit::kLctA0] : "lct " + std::to_string(lct);
+  };
+  auto close = [&] {
+    for (const Table& t : run)
+      out.push_back("run " + std::to_string(runs) + ", " + name(t.lct) + ", plane " + std::to_string(t.plane) + ": " +
+                    std::to_string(t.first) + " to " + std::to_string(t.last) + " in " + std::to_string(t.count));
+    run.clear();
+  };
+  for (const kit::Call& c : kit::calls()) {
+    if (c.return_address < play_title_start || c.return_address >= install_palette_start) continue;
+    if (c.entry == wait_for_line_event_start) {
+      ++waits;
+      continue;
+    }
+    if (c.entry != set_icf_start) {
+      broken = true;
+      continue;
+    }
+    if (broken || waits > 1) {
+      close();
+      ++runs;
+    }
+    broken = false;
+    waits = 0;
+    Table* t = nullptr;
+    for (Table& r : run)
+      if (r.lct == c.args[0]) t = &r;
+    if (!t) t = &run.emplace_back(Table{c.args[0], c.args[1], c.args[2], 0, 0});
+    EXPECT_EQ(c.args[1], t->plane) << "one plane per table in a run";
+    t->last = c.args[2];
+    ++t->count;
+  }
+  close();
+  return out;
+}
+
 // What every path leaves.
 void expect_end_state() {
   const kit::DisplayCalls& d = kit::display_calls();
@@ -147,6 +198,7 @@ void expect_end_state() {
 
 void the_whole_title() {
   arrange();
+  kit::spy(set_icf_start).args(3);
   kit::call(play_title_start);
   expect_end_state();
 
@@ -243,6 +295,32 @@ void the_whole_title() {
   EXPECT_EQ(kit::call_count(fade_out_plane_B_start), 0);
   // The fades and the hold: 54 + 54 + 54 + 54 + 120 + 54 fields, and the two of the closing.
   EXPECT_EQ(kit::call_count(wait_for_line_event_start), 54 * 5 + 120 + 3 + 2);
+
+  // The seven fades at the title's full level of 53, between plane A's setting before the
+  // second play and its 63 at the close.
+  const std::vector<std::string> want = {
+      "run 1, lct_a0, plane 0: 53 to 53 in 1",
+      "run 1, lct_a1, plane 0: 53 to 53 in 1",
+      "run 2, lct_b0, plane 1: 0 to 53 in 54",  // the title picture fades in
+      "run 2, lct_b1, plane 1: 0 to 53 in 54",
+      "run 3, lct_b0, plane 1: 53 to 0 in 54",  // and out
+      "run 3, lct_b1, plane 1: 53 to 0 in 54",
+      "run 4, lct_a0, plane 0: 53 to 0 in 54",  // the crossfade to plane B
+      "run 4, lct_a1, plane 0: 53 to 0 in 54",
+      "run 4, lct_b0, plane 1: 0 to 53 in 54",
+      "run 4, lct_b1, plane 1: 0 to 53 in 54",
+      "run 5, lct_a0, plane 0: 0 to 53 in 54",  // the crossfade to the closing picture
+      "run 5, lct_a1, plane 0: 0 to 53 in 54",
+      "run 5, lct_b0, plane 1: 53 to 0 in 54",
+      "run 5, lct_b1, plane 1: 53 to 0 in 54",
+      "run 6, lct_a0, plane 0: 53 to 0 in 54",  // which fades out
+      "run 6, lct_a1, plane 0: 53 to 0 in 54",
+      "run 7, lct_a0, plane 0: 63 to 63 in 1",
+      "run 7, lct_a1, plane 0: 63 to 63 in 1",
+  };
+  const std::vector<std::string> runs = factor_runs();
+  EXPECT_EQ(runs.size(), want.size());
+  for (size_t i = 0; i < runs.size() && i < want.size(); ++i) EXPECT_EQ(runs[i], want[i]);
 }
 
 TEST_F(TitleTest, TheWholeTitle) { the_whole_title(); }

@@ -17,6 +17,64 @@
 namespace {
 bool is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
 
+// Values, options and script entries are shown at most this long: a message box must stay
+// readable.
+constexpr size_t kShownValue = 80;
+
+// Every option, with what it takes after it (null: nothing), as a refusal lists them.
+struct Option {
+  const char* name;
+  const char* value;
+};
+constexpr Option kOptions[] = {
+    {"--headless", nullptr},  {"--no-update", nullptr}, {"--trace", nullptr},      {"--trace3", nullptr},
+    {"--dump", "N"},          {"--frames", "N"},        {"--aspect", "N"},         {"--filter", "N"},
+    {"--size", "WxH"},        {"--fullscreen", nullptr}, {"--windowed", nullptr},  {"--gdi", nullptr},
+    {"--interp", nullptr},    {"--no-runahead", nullptr}, {"--runahead", nullptr}, {"--fuzz", "N"},
+    {"--wav", "FILE"},        {"--script", "TEXT"},
+};
+
+const Option* option_named(const std::string& arg) {
+  for (const Option& o : kOptions)
+    if (arg == o.name) return &o;
+  return nullptr;
+}
+
+// An argument that reads as an option and is none: a typo must not pass for an image name, and
+// play on with the options it meant left out. A single dash before an option's name is taken
+// as that option mistyped; any other argument that begins with one is still an image.
+std::string unknown_option(const char* arg) {
+  const std::string text(arg);
+  std::string hint;
+  if (text.compare(0, 2, "--") == 0) {
+    if (option_named(text)) return "";
+    hint = "; the options are";
+    for (const Option& o : kOptions) {
+      hint += std::string(&o == kOptions ? " " : ", ") + o.name;
+      if (o.value) hint += std::string(" ") + o.value;
+    }
+  } else if (text[0] == '-' && option_named("-" + text)) {
+    hint = " (did you mean '-" + shown(text, kShownValue) + "'?)";
+  } else {
+    return "";
+  }
+  return "unknown option '" + shown(text, kShownValue) + "'" + hint + "; a disc image of that name is given as './" +
+         shown(text, kShownValue) + "'";
+}
+
+// How many "--script" texts the command line holds, its arguments walked as the parse walks
+// them: a refused text is named by its place among them.
+int script_texts(int argc, char** argv) {
+  int texts = 0;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const Option* o = option_named(argv[i]);
+    if (!o || !o->value) continue;
+    if (is(argv[i], "--script")) ++texts;
+    ++i;
+  }
+  return texts;
+}
+
 // The whole text must be a number in int32: a typo in a count must not silently become 0.
 enum class Number { kTaken, kNotANumber, kTooLarge, kTooSmall };
 Number whole_number(const char* text, int32_t* out) {
@@ -39,33 +97,39 @@ std::string expected_number(bool counts_fields, Number number) {
   return "a whole number (" + grouped(INT32_MIN) + " to " + largest + ")";
 }
 
-// Values and script entries are shown at most this long: a message box must stay readable.
-constexpr size_t kShownValue = 80;
-
 std::string bad_value(const char* option, const char* value, const std::string& expected) {
   return std::string("bad value '") + shown(value, kShownValue) + "' for " + option + ": expected " + expected;
 }
 
 // A script the parse stopped in: what it left would be dropped, so the run is refused, naming
-// the entry (and, for a text of several lines, the line) where it stopped. `entries` is the
-// number of this text's entries taken.
-std::string bad_script(const char* text, const char* left, int32_t entries) {
+// the entry (counted over all the script texts, as the entries are held; `first` is the number
+// held before the command line's), its line in a text of several lines, and its text when there
+// are several.
+std::string bad_script(const char* text, const char* left, int32_t first, int place, int texts) {
   int32_t line = 1;
   for (const char* c = text; c < left; ++c) line += *c == '\n';
   const bool multi_line = std::strchr(text, '\n') != nullptr;
   std::string where = multi_line ? " (line " + std::to_string(line) + ")" : "";
-  // Counted over all the script texts, as the entries are held.
-  if (input_script_count == kInputScriptEntries && (left == text || left[-1] == ','))
+  // Stopped where an entry begins: all the entries are taken, or that entry names nothing.
+  const bool at_entry_start = left == text || left[-1] == ',';
+  if (input_script_count == kInputScriptEntries && at_entry_start)
     return "--script: entry " + std::to_string(input_script_count + 1) + where + " is one more than the " +
            std::to_string(kInputScriptEntries) + " entries an input script holds";
-  // The entry the parse stopped after: from the comma before it to the next comma or line end.
+  const int32_t entry = input_script_count - first + (at_entry_start ? 1 : 0);
+  // The entry the parse stopped in or after: from the comma before it to the next comma or
+  // line end, or to the line end that stopped it.
   const char* from = left;
   while (from > text && from[-1] != ',') --from;
   while (from < left && std::isspace(static_cast<unsigned char>(*from))) ++from;
   const char* to = left;
-  while (*to && *to != ',' && *to != '\n') ++to;
-  return "bad entry " + std::to_string(entries) + where + " '" + shown(std::string(from, to), kShownValue) +
-         "' in --script: expected a start field, an optional ':', one action and an optional ':' with a duration "
+  if (*to == '\n')
+    ++to;
+  else
+    while (*to && *to != ',' && *to != '\n') ++to;
+  const std::string which = texts > 1 ? "--script " + std::to_string(place) : "--script";
+  return "bad entry " + std::to_string(entry) + where + " '" + shown(std::string(from, to), kShownValue) + "' in " +
+         which +
+         ": expected a start field, an optional ':', one action and an optional ':' with a duration "
          "(e.g. 600:R:30), entries separated by ','";
 }
 }  // namespace
@@ -89,6 +153,9 @@ int32_t read_decimal(const char* text, const char** end) {
 }
 
 bool parse_command_line(int argc, char** argv, CommandLine& out) {
+  const int texts = script_texts(argc, argv);
+  const int32_t first = input_script_count;
+  int place = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -139,12 +206,15 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       out.wav = next;
       ++i;
     } else if (next && is(a, "--script")) {
-      const int32_t before = input_script_count;
+      ++place;
       if (const char* left = parse_input_script(next)) {
-        out.error = bad_script(next, left, input_script_count - before);
+        out.error = bad_script(next, left, first, place, texts);
         return false;
       }
       ++i;
+    } else if (const std::string unknown = unknown_option(a); !unknown.empty()) {
+      out.error = unknown;
+      return false;
     } else {
       // Also "--dump", "--frames", "--fuzz", "--wav" and "--script" with nothing after them:
       // the search for an image of that name then fails with the usual message.
@@ -162,5 +232,5 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
 }
 
 std::string wav_refusal(const std::string& file, int error) {
-  return "cannot create '" + escape_text(file.data(), file.size()) + "' for --wav: " + std::strerror(error);
+  return "cannot create '" + shown(file, kShownPath) + "' for --wav: " + std::strerror(error);
 }

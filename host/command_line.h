@@ -1,5 +1,5 @@
 // The command line: options into RunOptions, LogLevel and DisplaySettings; any other
-// argument names the disc image (the last one wins).
+// argument names the disc image (the last one wins), "./--name" one that begins with "--".
 #pragma once
 #include <string>
 
@@ -14,7 +14,8 @@ struct CommandLine {
 
 // Parses argv[1..argc-1]. "--script" appends its entries at once. The last "--wav" file is
 // only checked, leaving an existing file as it was: start-up opens it just before the run.
-// Returns false with out.error set at the first bad option value, or when that WAV file
+// Returns false with out.error set at the first bad option value or unknown option ("--" and
+// a name that is no option, or one dash before an option's name), or when that WAV file
 // cannot be made.
 bool parse_command_line(int argc, char** argv, CommandLine& out);
 

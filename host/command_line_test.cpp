@@ -64,10 +64,46 @@ TEST_F(CommandLineTest, LastOneWins) {
   ASSERT_TRUE(parse({"--trace3", "--trace", "first.bin", "second.cue"}));
   EXPECT_EQ(LogLevel, 2);
   EXPECT_EQ(line.image, "second.cue");
-  ASSERT_TRUE(parse({"--trace", "--trace3", "--Headless"}));
+  ASSERT_TRUE(parse({"--trace", "--trace3"}));
   EXPECT_EQ(LogLevel, 3);
-  EXPECT_FALSE(run_options.headless);  // options are case-sensitive: this one is an image name
-  EXPECT_EQ(line.image, "--Headless");
+  // Options are case-sensitive: this one is none, and is refused.
+  EXPECT_FALSE(parse({"--Headless", "game.bin"}));
+  EXPECT_FALSE(run_options.headless);
+  EXPECT_EQ(line.error.find("unknown option '--Headless'"), 0u) << line.error;
+}
+
+// An argument that reads as an option and is none is refused, and says how an image of that
+// name is given; any other argument is the image.
+TEST_F(CommandLineTest, UnknownOptionsAreRefused) {
+  const std::string options =
+      "the options are --headless, --no-update, --trace, --trace3, --dump N, --frames N, --aspect N, --filter N, "
+      "--size WxH, --fullscreen, --windowed, --gdi, --interp, --no-runahead, --runahead, --fuzz N, --wav FILE, "
+      "--script TEXT";
+  const std::string long_option = "--" + std::string(300, 'x');
+  const struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } refused[] = {
+      {{"--frmaes", "100", "game.bin"},
+       "unknown option '--frmaes'; " + options + "; a disc image of that name is given as './--frmaes'"},
+      {{"--help", "game.bin"}, "unknown option '--help'; " + options + "; a disc image of that name is given as './--help'"},
+      {{"game.bin", "--"}, "unknown option '--'; " + options + "; a disc image of that name is given as './--'"},
+      {{"-frames", "10", "game.bin"},
+       "unknown option '-frames' (did you mean '--frames'?); a disc image of that name is given as './-frames'"},
+      {{"game.bin", "-headless"},
+       "unknown option '-headless' (did you mean '--headless'?); a disc image of that name is given as './-headless'"},
+      {{long_option},
+       "unknown option '" + long_option.substr(0, 80) + "...'; " + options + "; a disc image of that name is given as './" +
+           long_option.substr(0, 80) + "...'"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(parse(c.args)) << c.args[0];
+    EXPECT_EQ(line.error, c.error);
+  }
+  for (const char* image : {"./--frmaes", "-", "-game.bin", "-x", "--frames"}) {
+    ASSERT_TRUE(parse({"game.bin", image})) << image << ": " << line.error;
+    EXPECT_EQ(line.image, image);
+  }
 }
 
 TEST_F(CommandLineTest, AspectAndFilterAreTakenModuloTheirCounts) {
@@ -133,18 +169,34 @@ TEST_F(CommandLineTest, ScriptsAccumulate) {
 // entry it stopped in, and its line for a text of several lines.
 TEST_F(CommandLineTest, BadScriptsAreRefusedWithTheEntry) {
   const struct Case {
-    std::string script, error;
+    std::vector<std::string> args;  // "--script" and its text, or several
+    std::string error;
   } cases[] = {
-      {"100:1:3,600:R:31 640:D:20", "bad entry 2 '600:R:31 640:D:20' in --script"},
-      {"100:R:3O", "bad entry 1 '100:R:3O' in --script"},
-      {"600:R:31;640:D:20", "bad entry 1 '600:R:31;640:D:20' in --script"},
+      {{"--script", "100:1:3,600:R:31 640:D:20"}, "bad entry 2 '600:R:31 640:D:20' in --script:"},
+      {{"--script", "100:R:3O"}, "bad entry 1 '100:R:3O' in --script:"},
+      {{"--script", "600:R:31;640:D:20"}, "bad entry 1 '600:R:31;640:D:20' in --script:"},
       // One entry a line, each ending with its comma: the line of the bad one.
-      {"100:1:3,\n600:R:31,\n640:D:2O,\n690:1:3", "bad entry 3 (line 3) '640:D:2O' in --script"},
-      {"100:1:3\n600:R:31", "bad entry 1 (line 1) '100:1:3' in --script"},
+      {{"--script", "100:1:3,\n600:R:31,\n640:D:2O,\n690:1:3"}, "bad entry 3 (line 3) '640:D:2O' in --script:"},
+      // The line end that stopped the parse is shown.
+      {{"--script", "100:1:3\n600:R:31"}, "bad entry 1 (line 1) '100:1:3\\x0A' in --script:"},
+      {{"--script", "600:R:3\r\n700:L:3"}, "bad entry 1 (line 1) '600:R:3\\x0D' in --script:"},
+      // An entry with neither a start field nor an action names nothing.
+      {{"--script", "600:R:3,,700:L:3"}, "bad entry 2 '' in --script:"},
+      {{"--script", ","}, "bad entry 1 '' in --script:"},
+      {{"--script", "600:R:3,:,700:L:3"}, "bad entry 2 ':' in --script:"},
+      // Over several texts: counted over them all, and the text named.
+      {{"--script", "1:U,2:U,3:U", "--script", "4:U,xx"}, "bad entry 5 'xx' in --script 2:"},
+      {{"--script", "1:U,xx", "--script", "4:U"}, "bad entry 2 'xx' in --script 1:"},
+      {{"--script", "1:U", "--script", "2:U,,3:U"}, "bad entry 3 '' in --script 2:"},
+      // A value is no text of its own, even one spelt like the option.
+      {{"--wav", "--script", "--script", "1:U,xx"}, "bad entry 2 'xx' in --script:"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(parse({"--script", c.script, "game.bin"})) << c.script;
-    EXPECT_NE(line.error.find(c.error), std::string::npos) << line.error;
+    reset_host_input();
+    std::vector<std::string> args = c.args;
+    args.push_back("game.bin");
+    EXPECT_FALSE(parse(args)) << c.args.back();
+    EXPECT_EQ(line.error.find(c.error), 0u) << line.error;
   }
   // Entries past the 256 an input script holds, over several options: counted over them all.
   reset_host_input();

@@ -10,21 +10,23 @@
 
 #include "host/message_text.h"
 #include "host/platform.h"
+#include "host/text_lines.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 
 namespace {
 constexpr uint64_t kShortestImage = kDiscLabelOffset + 5;
+// The longest line of a cue sheet that is read, and of the first line of "rom_path.txt".
+constexpr size_t kCueLine = 511;
+constexpr size_t kListLine = 599;
+// How far the search climbs above each of the folders it starts from.
+constexpr int kLevelsUp = 4;
 
 bool ends_in_cue(const std::string& path) {
   return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".cue") == 0;
 }
 
-bool is_absolute(const char* p) { return p[0] == '/' || p[0] == '\\' || (p[0] && p[1] == ':'); }
-
-// Editors and tools often start a text file with the UTF-8 byte-order mark; it is no part of
-// the first line's text.
-char* after_byte_order_mark(char* line) { return std::strncmp(line, "\xEF\xBB\xBF", 3) == 0 ? line + 3 : line; }
+bool is_absolute(const std::string& p) { return p[0] == '/' || p[0] == '\\' || (p[0] && p[1] == ':'); }
 
 // The path into the caller's buffer, which the callers have checked it fits.
 void take(char* out, size_t out_size, const std::string& path) {
@@ -34,7 +36,7 @@ void take(char* out, size_t out_size, const std::string& path) {
 
 // Why a path is not a file to read: "" for a regular file. Nothing is opened, so that no pipe
 // can block, and a path the caller's buffer cannot hold is refused before anything is asked.
-std::string not_a_file(const std::string& path, size_t room, FileInfo* info) {
+std::string why_not_a_file(const std::string& path, size_t room, FileInfo* info) {
   if (path.size() >= room) return "the path is longer than " + grouped(int64_t(room) - 1) + " characters";
   if (const int error = platform_file_info(path.c_str(), info)) return std::strerror(error);
   if (info->kind == FileKind::kFolder) return "a folder";
@@ -45,7 +47,7 @@ std::string not_a_file(const std::string& path, size_t room, FileInfo* info) {
 // Why a path is no CD-i image: "" when it is one.
 std::string image_problem(const std::string& path, size_t room) {
   FileInfo info;
-  const std::string problem = not_a_file(path, room, &info);
+  const std::string problem = why_not_a_file(path, room, &info);
   if (!problem.empty()) return problem;
   if (info.size < kShortestImage) return grouped(int64_t(info.size)) + " bytes, too short for a CD-i image";
   errno = 0;
@@ -61,28 +63,36 @@ std::string image_problem(const std::string& path, size_t room) {
 }
 
 // The image a cue sheet names in its first FILE line, joined to the sheet's folder unless it
-// is absolute: "" and the image's path, or why the sheet names none.
+// is absolute: "" and the image's path, or why the sheet names none. Only the starts of lines
+// are looked at: the rest of a line too long to read whole is passed over.
 std::string cue_image(const std::string& cue, size_t room, std::string& image) {
   FileInfo info;
-  std::string problem = not_a_file(cue, room, &info);
+  std::string problem = why_not_a_file(cue, room, &info);
   if (!problem.empty()) return problem;
   errno = 0;
   std::FILE* f = std::fopen(cue.c_str(), "r");
   if (!f) return std::strerror(errno ? errno : EIO);
-  problem = "no FILE line with a quoted name";
-  char buffer[512];
-  for (bool first = true; std::fgets(buffer, sizeof buffer, f); first = false) {
-    char* line = first ? after_byte_order_mark(buffer) : buffer;
-    if (std::strncmp(line, "FILE", 4) != 0) continue;
-    char* q1 = std::strchr(line, '"');
-    char* q2 = q1 ? std::strchr(q1 + 1, '"') : nullptr;
-    if (!q2) continue;
-    const std::string name(q1 + 1, q2);
+  problem = pass_byte_order_mark(f);
+  TextLine line;
+  for (int number = 1; problem.empty(); ++number) {
+    if (!read_text_line(f, kCueLine, "\n", line)) {
+      problem = "no FILE line with a quoted name";
+      break;
+    }
+    // No text file holds one: a name read past it would lead elsewhere, one cut at it too.
+    if (line.nul) {
+      problem = "line " + std::to_string(number) + " holds a NUL byte";
+      break;
+    }
+    if (line.text.compare(0, 4, "FILE") != 0) continue;
+    const size_t q1 = line.text.find('"');
+    const size_t q2 = q1 == std::string::npos ? q1 : line.text.find('"', q1 + 1);
+    if (q2 == std::string::npos) continue;
+    const std::string name = line.text.substr(q1 + 1, q2 - q1 - 1);
     const size_t sep = cue.find_last_of("/\\");
     // Some tools write the image's absolute path: joined to the sheet's folder it would lead
     // nowhere.
-    image = sep != std::string::npos && !is_absolute(name.c_str()) ? cue.substr(0, sep + 1) + name : name;
-    problem.clear();
+    image = sep != std::string::npos && !is_absolute(name) ? cue.substr(0, sep + 1) + name : name;
     break;
   }
   std::fclose(f);
@@ -101,15 +111,51 @@ std::string image_from(const std::string& path, size_t room, std::string& image)
   return problem.empty() ? "" : "it names '" + shown(image, kShownPath) + "': " + problem;
 }
 
-void log_refused(const std::string& path, const std::string& problem) {
-  log_line(1, "cannot use '%s' as the disc image: %s", shown(path, kShownPath).c_str(), problem.c_str());
+// The first labelled ".bin" of a folder that the room holds ("" when there is none); one that
+// it cannot hold is passed over, never cut.
+std::string first_image_in(const std::string& folder, size_t room) {
+  std::vector<std::string> names;
+  if (!platform_list_files(folder.c_str(), "", ".bin", names)) return "";
+  for (const std::string& name : names) {
+    const std::string path = folder + kPathSeparator + name;
+    if (image_problem(path, room).empty()) return path;
+  }
+  return "";
 }
 
-// Whether the first line ended where the buffer did: the next character ends it, or nothing
-// follows.
-bool line_ends_here(std::FILE* f) {
-  const int next = std::fgetc(f);
-  return next == EOF || next == '\n' || next == '\r';
+// The image a line of "rom_path.txt" gives: as an argument does, or else as a folder, by its
+// first labelled ".bin". "" and the image, or why it gives none.
+std::string listed_image(const std::string& path, size_t room, std::string& image) {
+  const std::string problem = image_from(path, room, image);
+  if (problem.empty() || ends_in_cue(path)) return problem;
+  FileInfo info;
+  if (platform_file_info(path.c_str(), &info) != 0 || info.kind != FileKind::kFolder) return problem;
+  image = first_image_in(path, room);
+  return image.empty() ? "a folder with no .bin that carries the CD-i label" : "";
+}
+
+// The first line of "rom_path.txt", after a UTF-8 byte-order mark and up to its first CR or
+// LF. False when there is none to follow: no such regular file (a pipe would block, and
+// anything else that is not a file counts as none), or an empty line. Else true, with `problem`
+// saying why the line cannot be used, or "".
+bool read_list_line(const std::string& list_path, std::string& line, std::string& problem) {
+  FileInfo info;
+  if (platform_file_info(list_path.c_str(), &info) != 0 || info.kind != FileKind::kRegular) return false;
+  std::FILE* f = std::fopen(list_path.c_str(), "r");
+  if (!f) return false;
+  problem = pass_byte_order_mark(f);
+  TextLine first;
+  read_text_line(f, kListLine, "\r\n", first);
+  std::fclose(f);
+  line = first.text;
+  // A line cut at either would name a path that the user never wrote.
+  if (problem.empty() && first.cut) problem = "it is longer than " + grouped(int64_t(kListLine)) + " characters";
+  if (problem.empty() && first.nul) problem = "it holds a NUL byte";
+  return !problem.empty() || !line.empty();
+}
+
+void log_refused(const std::string& path, const std::string& problem) {
+  log_line(1, "cannot use '%s' as the disc image: %s", shown(path, kShownPath).c_str(), problem.c_str());
 }
 }  // namespace
 
@@ -122,17 +168,10 @@ void read_cue_sheet(const char* cue_path, char* out, size_t out_size) {
 }
 
 int find_bin_in_folder(const char* folder, char* out, size_t out_size) {
-  std::vector<std::string> names;
-  if (!platform_list_files(folder, "", ".bin", names)) return -1;
-  for (const std::string& name : names) {
-    // One that the buffer cannot hold is passed over, never cut.
-    const std::string path = std::string(folder) + kPathSeparator + name;
-    if (image_problem(path, out_size).empty()) {
-      take(out, out_size, path);
-      return 0;
-    }
-  }
-  return -1;
+  const std::string image = first_image_in(folder, out_size);
+  if (image.empty()) return -1;
+  take(out, out_size, image);
+  return 0;
 }
 
 int find_disc_image(const char* image_arg, char* out, size_t out_size, std::string* cue_sheet) {
@@ -151,55 +190,35 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
 
   const std::string& program = run_options.program_folder;
   const std::string list_path = program + kPathSeparator + "rom_path.txt";
-  // Only a regular file is read: a pipe would block, and one that is not a file counts as none.
-  FileInfo info;
-  const bool listed = platform_file_info(list_path.c_str(), &info) == 0 && info.kind == FileKind::kRegular;
-  if (std::FILE* f = listed ? std::fopen(list_path.c_str(), "r") : nullptr) {
-    char buffer[600] = "";
-    if (!std::fgets(buffer, sizeof buffer, f)) buffer[0] = '\0';
-    // A first line that fills the buffer may go on past it: cut there, it would name a path
-    // that the user never wrote.
-    const size_t length = std::strlen(buffer);
-    const bool filled = length == sizeof buffer - 1 && std::strcspn(buffer, "\r\n") == length && !line_ends_here(f);
-    std::fclose(f);
-    char* line = after_byte_order_mark(buffer);
-    line[std::strcspn(line, "\r\n")] = '\0';
-    if (line[0]) {
-      const std::string path = is_absolute(line) ? std::string(line) : program + kPathSeparator + line;
-      if (filled) {
-        log_line(1, "cannot use the first line of '%s': it is longer than %s characters",
-                 shown(list_path, kShownPath).c_str(), grouped(int64_t(sizeof buffer) - 1).c_str());
-      } else {
-        std::string problem = image_from(path, out_size, image);
-        if (problem.empty()) {
-          take(out, out_size, image);
-          if (cue_sheet && ends_in_cue(path)) *cue_sheet = path;
-          return 0;
-        }
-        // Neither a sheet nor an image: a folder, whose first labelled ".bin" is the one.
-        if (!ends_in_cue(path)) {
-          if (find_bin_in_folder(path.c_str(), out, out_size) == 0) return 0;
-          if (platform_file_info(path.c_str(), &info) == 0 && info.kind == FileKind::kFolder)
-            problem = "a folder with no .bin that carries the CD-i label";
-        }
-        log_refused(path, problem);
+  std::string line, problem;
+  if (read_list_line(list_path, line, problem)) {
+    if (!problem.empty()) {
+      log_line(1, "cannot use the first line of '%s': %s", shown(list_path, kShownPath).c_str(), problem.c_str());
+    } else {
+      const std::string path = is_absolute(line) ? line : program + kPathSeparator + line;
+      problem = listed_image(path, out_size, image);
+      if (problem.empty()) {
+        take(out, out_size, image);
+        if (cue_sheet && ends_in_cue(path)) *cue_sheet = path;
+        return 0;
       }
-      log_line(1, "configured CD-i asset path is invalid: %s", shown(line, kShownPath).c_str());
-      return -1;
+      log_refused(path, problem);
     }
+    log_line(1, "configured CD-i asset path is invalid: %s", shown(line, kShownPath).c_str());
+    return -1;
   }
 
   const std::string starts[2] = {".", program};
   for (const std::string& start : starts) {
     std::string folder = start;
-    for (int level = 0; level < 5; ++level) {
+    for (int level = 0; level <= kLevelsUp; ++level) {
       std::string rom = folder + kPathSeparator + "rom";
       if (find_bin_in_folder(rom.c_str(), out, out_size) == 0) return 0;
       if (find_bin_in_folder(folder.c_str(), out, out_size) == 0) return 0;
       if (folder.size() + 3 < 600) folder = folder + kPathSeparator + "..";
     }
   }
-  log_line(1, "searched '.' and '%s', each with its 'rom' folder and the 4 folders above it: no .bin carries the "
-           "CD-i label", shown(program, kShownPath).c_str());
+  log_line(1, "searched '.' and '%s', each with its 'rom' folder and the %d folders above it: no .bin carries the "
+           "CD-i label", shown(program, kShownPath).c_str(), kLevelsUp);
   return -1;
 }

@@ -13,7 +13,8 @@ constexpr long kDiscLabelOffset = 37657;  // sector 16, byte 25 of the raw secto
 int find_disc_image(const char* image_arg, char* out, size_t out_size, std::string* cue_sheet = nullptr);
 // The image a .cue sheet names in its first FILE line, joined to the sheet's folder unless
 // the name is absolute; the .cue path itself when it names none or cannot be read. A leading
-// UTF-8 byte-order mark is passed over, here and in "rom_path.txt".
+// UTF-8 byte-order mark is passed over, here and in "rom_path.txt"; a UTF-16 file, or a line
+// read that holds a NUL byte, names none.
 void read_cue_sheet(const char* cue_path, char* out, size_t out_size);
 // 1 when the path is a regular file that carries the CD-i disc label "CD-I " at
 // kDiscLabelOffset, else 0.

@@ -87,6 +87,18 @@ TEST_F(DiscSearch, CueSheets) {
   EXPECT_EQ(found(), "/x/y.bin");
   read_cue_sheet((root / "disc" / "abs.cue").c_str(), out, sizeof out);
   EXPECT_EQ(found(), "/x/y.bin");
+  // So is a Windows path with a drive letter.
+  for (const std::string name : {"C:\\x\\y.bin", "C:/x.bin"}) {
+    text(root / "disc" / "drive.cue", "FILE \"" + name + "\" BINARY\n");
+    read_cue_sheet((root / "disc" / "drive.cue").c_str(), out, sizeof out);
+    EXPECT_EQ(found(), name);
+  }
+
+  // A line too long to read whole is passed over to its end: the FILE on it is no line start.
+  text(root / "disc" / "long.cue",
+       "REM " + std::string(507, 'x') + "FILE \"o/other.bin\" BINARY\nFILE \"img.bin\" BINARY\n");
+  read_cue_sheet((root / "disc" / "long.cue").c_str(), out, sizeof out);
+  EXPECT_EQ(found(), (root / "disc" / "img.bin").string());
 }
 
 TEST_F(DiscSearch, TheArgumentIsTheOnlyCandidate) {
@@ -165,6 +177,19 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
   };
   const std::string sheet = (disc / "sheet.cue").string();
   const std::string refused = "cannot use '" + sheet + "' as the disc image: ";
+  const std::string list = (prog / "rom_path.txt").string();
+  const std::string nul(1, '\0');
+  // Notepad's "Unicode" and "Unicode big endian", and what the log shows of such a line.
+  const auto utf16 = [](const std::string& ascii, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) bytes += big_endian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    return bytes;
+  };
+  const std::string game_line_le = "i\\x00m\\x00a\\x00g\\x00e\\x00s\\x00/\\x00g\\x00a\\x00m\\x00e\\x00.\\x00b\\x00i\\x00n\\x00";
+  const std::string game_line_be = "\\x00i\\x00m\\x00a\\x00g\\x00e\\x00s\\x00/\\x00g\\x00a\\x00m\\x00e\\x00.\\x00b\\x00i\\x00n\\x00";
+  // 599 characters that name the image, with slashes after the root.
+  const std::string game = (prog / "images" / "game.bin").string();
+  const std::string longest = root.string() + std::string(599 - game.size(), '/') + game.substr(root.string().size());
   const Row rows[] = {
       {"cue with a byte-order mark", kCue, bom + "FILE \"game.bin\" BINARY\n  TRACK 01 MODE2/2352\n", 0,
        (disc / "game.bin").string()},
@@ -189,6 +214,31 @@ TEST_F(DiscSearch, FilesAsToolsWriteThem) {
       {"rom_path.txt with a trailing space", kRomPath, "images/game.bin \n", -1,
        "cannot use '" + (prog / "images" / "game.bin ").string() + "' as the disc image: " + std::strerror(ENOENT) +
            "\nconfigured CD-i asset path is invalid: images/game.bin "},
+      // A name read past a NUL would lead elsewhere, and one cut at it would name another file.
+      {"cue holding a NUL", kCue, "FILE \"game.bin" + nul + "x\" BINARY\nFILE \"other.bin\" BINARY\n", -1,
+       refused + "line 1 holds a NUL byte"},
+      {"rom_path.txt holding a NUL", kRomPath, "images/game.bin" + nul + ".missing\n", -1,
+       "cannot use the first line of '" + list +
+           "': it holds a NUL byte\nconfigured CD-i asset path is invalid: images/game.bin\\x00.missing"},
+      {"cue in UTF-16", kCue, utf16("FILE \"game.bin\" BINARY\r\n", false), -1,
+       refused + "it is UTF-16: save it as UTF-8 or ANSI"},
+      {"rom_path.txt in UTF-16", kRomPath, utf16("images/game.bin\r\n", false), -1,
+       "cannot use the first line of '" + list + "': it is UTF-16: save it as UTF-8 or ANSI\n"
+       "configured CD-i asset path is invalid: " + game_line_le},
+      {"rom_path.txt in big-endian UTF-16", kRomPath, utf16("images/game.bin\r\n", true), -1,
+       "cannot use the first line of '" + list + "': it is UTF-16: save it as UTF-8 or ANSI\n"
+       "configured CD-i asset path is invalid: " + game_line_be},
+      // The mark is no part of the line's 599 characters.
+      {"rom_path.txt with a mark and 599 characters", kRomPath, bom + longest + "\n", 0, longest},
+      // A drive letter makes a path absolute: it is not joined to a folder.
+      {"cue with a drive-letter FILE path", kCue, "FILE \"C:\\games\\game.bin\" BINARY\n", -1,
+       refused + "it names 'C:\\games\\game.bin': " + std::strerror(ENOENT)},
+      {"rom_path.txt with a drive-letter path", kRomPath, "C:\\games\\game.bin\r\n", -1,
+       "cannot use 'C:\\games\\game.bin' as the disc image: " + std::string(std::strerror(ENOENT)) +
+           "\nconfigured CD-i asset path is invalid: C:\\games\\game.bin"},
+      {"rom_path.txt with a drive-letter path and slashes", kRomPath, "C:/games/game.bin\n", -1,
+       "cannot use 'C:/games/game.bin' as the disc image: " + std::string(std::strerror(ENOENT)) +
+           "\nconfigured CD-i asset path is invalid: C:/games/game.bin"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "host/build_identity.h"
+#include "host/message_text.h"
 #include "host/platform.h"
+#include "host/text_lines.h"
+#include "runtime/core/log.h"
+#include "runtime/core/own_files.h"
 #include "runtime/core/run_options.h"
 
 const BuildIdentity* build_identity = &kHdBuild;
@@ -73,16 +77,20 @@ int apply_display_option(const char* option, const char* value) {
 }
 
 void read_settings_file(const char* path) {
+  // Only a regular file is opened: a pipe there would hold up the start for ever.
+  FileInfo info;
+  if (platform_file_info(path, &info) != 0 || info.kind != FileKind::kRegular) return;
   FILE* f = std::fopen(path, "r");
   if (!f) return;
-  char line[128];
-  while (std::fgets(line, sizeof line, f)) {
+  // Whole lines: the part of a long line past what is read must not pass for a line of its own.
+  TextLine line;
+  while (read_text_line(f, 127, "\n", line)) {
     int n;
-    if (std::sscanf(line, "aspect=%d", &n) == 1)
+    if (std::sscanf(line.text.c_str(), "aspect=%d", &n) == 1)
       display_settings.aspect_mode = wrap_aspect_mode(n);
-    else if (std::sscanf(line, "filter=%d", &n) == 1)
+    else if (std::sscanf(line.text.c_str(), "filter=%d", &n) == 1)
       display_settings.filter = wrap_filter(n);
-    else if (std::sscanf(line, "fullscreen=%d", &n) == 1)
+    else if (std::sscanf(line.text.c_str(), "fullscreen=%d", &n) == 1)
       display_settings.fullscreen_requested = n;
   }
   std::fclose(f);
@@ -102,13 +110,18 @@ void load_settings() {
 }
 
 void save_settings() {
-  char path[600];
-  std::snprintf(path, sizeof path, "%s/settings.ini", run_options.save_folder.c_str());
-  FILE* f = std::fopen(path, "w");
-  if (!f) return;
-  std::fprintf(f, "aspect=%d\nfilter=%d\nfullscreen=%d\n", display_settings.aspect_mode, display_settings.filter,
-               display_settings.fullscreen_now);
-  std::fclose(f);
+  const std::string path = run_options.save_folder + "/" + kSettingsFileName;
+#ifdef _WIN32
+  const char* const format = "aspect=%d\r\nfilter=%d\r\nfullscreen=%d\r\n";  // Windows text lines, as it always had
+#else
+  const char* const format = "aspect=%d\nfilter=%d\nfullscreen=%d\n";
+#endif
+  char text[128];
+  const int length = std::snprintf(text, sizeof text, format, display_settings.aspect_mode, display_settings.filter,
+                                   display_settings.fullscreen_now);
+  // Whole or not at all: a full disk must not leave the settings empty.
+  const std::string why = replace_file_whole(path, text, size_t(length));
+  if (!why.empty()) log_line(1, "settings not saved in '%s': %s", shown(path, kShownPath).c_str(), why.c_str());
 }
 
 void initial_client_size(int screen_height, int* width, int* height) {

@@ -35,12 +35,13 @@ const char* filter_name(int32_t filter);
 int apply_display_option(const char* option, const char* value);
 
 // Reads "aspect=", "filter=" and "fullscreen=" lines from the file (later lines win); a
-// file that cannot be opened changes nothing.
+// file that is no regular file, or cannot be opened, changes nothing.
 void read_settings_file(const char* path);
 // Reads "settings.ini" from the save folder; what the command line set away from the
 // built-in defaults keeps winning over the file.
 void load_settings();
-// Writes aspect, filter and fullscreen now to "settings.ini" in the save folder.
+// Writes aspect, filter and fullscreen now to "settings.ini" in the save folder, whole or not
+// at all; one that cannot be written is left as it was, with a log line that says why.
 void save_settings();
 
 // The client size for a new window, from "--size" or the screen height.

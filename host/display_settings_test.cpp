@@ -1,8 +1,13 @@
 #include "host/display_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,8 +92,89 @@ TEST_F(Settings, SaveWritesTheCurrentValues) {
   EXPECT_EQ(display_settings.fullscreen_requested, 1);
 
   run_options.save_folder = (dir / "missing" / "deeper").string();
-  save_settings();  // skipped silently
+  testing::internal::CaptureStderr();
+  save_settings();  // skipped, with a line that says why
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "settings not saved in '" +
+                                                        (dir / "missing" / "deeper" / "settings.ini").string() +
+                                                        "': " + std::strerror(ENOENT) + "\n");
   EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// A settings file that cannot be written over whole is left as it was, and the log says why:
+// one the user made read-only, and one on a disk that takes only a few bytes (a file-size
+// limit in a child, where a write past it fails).
+TEST_F(Settings, AFailedSaveLeavesTheFileAsItWas) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must meet this folder, not one of its own
+  display_settings.aspect_mode = 2;
+  display_settings.filter = 5;
+  const std::string path = (dir / "settings.ini").string();
+  file("aspect=3\n");
+  fs::permissions(dir / "settings.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  testing::internal::CaptureStderr();
+  save_settings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "settings not saved in '" + path + "': it is read-only\n");
+  EXPECT_EQ(read_file(), "aspect=3\n");
+
+  fs::permissions(dir / "settings.ini", fs::perms::owner_read | fs::perms::owner_write);
+  // The child's line comes back through a pipe, which no limit touches; the death test's own
+  // capture of it is a file.
+  const std::string expected = "settings not saved in '" + path + "': " + std::strerror(EFBIG) + "\n";
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        int ends[2];
+        if (pipe(ends) != 0) std::exit(126);
+        const int console = dup(2);
+        dup2(ends[1], 2);
+        rlimit was;
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit small = was;
+        small.rlim_cur = 12;
+        setrlimit(RLIMIT_FSIZE, &small);
+        save_settings();
+        setrlimit(RLIMIT_FSIZE, &was);
+        dup2(console, 2);
+        close(ends[1]);
+        char text[1024];
+        const ssize_t got = read(ends[0], text, sizeof text);
+        const std::string logged(text, got > 0 ? size_t(got) : 0);
+        std::fprintf(stderr, "%s", logged.c_str());
+        std::exit(logged == expected ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read_file(), "aspect=3\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a file left beside it";
+}
+
+// Lines are read whole: the part of a long line past what is read is no line of its own. And
+// only a regular file is read: a pipe there would hold up the start (a child that an alarm
+// ends, so that a read that blocks fails).
+TEST_F(Settings, ReadLineByLineAndOnlyFromAFile) {
+  const struct {
+    std::string text;
+    int32_t aspect, filter;
+  } cases[] = {
+      {std::string(127, 'x') + "filter=2\n", 0, 4},
+      {"aspect=1" + std::string(300, ' ') + "\nfilter=2\n", 1, 2},
+  };
+  for (const auto& c : cases) {
+    reset_display_settings();
+    file(c.text);
+    load_settings();
+    EXPECT_EQ(display_settings.aspect_mode, c.aspect) << c.text.size();
+    EXPECT_EQ(display_settings.filter, c.filter) << c.text.size();
+  }
+  fs::remove(dir / "settings.ini");
+  ASSERT_EQ(mkfifo((dir / "settings.ini").c_str(), 0600), 0);
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must meet this folder, not one of its own
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        reset_display_settings();
+        load_settings();
+        std::exit(display_settings.filter == 4 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Settings, FilterStepsCycleThroughTheBuildsFilters) {

@@ -110,11 +110,16 @@ const char* parse_input_script(const char* text) {
   if (!*p) return nullptr;
   while (input_script_count < kInputScriptEntries) {
     InputScriptEntry e;
+    const char* entry = p;
     e.start = read_decimal(p, &p);
+    const bool has_start = p != entry;
     if (*p == ':') ++p;
-    // With no action before the end or the next entry's comma, the entry presses button 1.
+    // With no action before the end or the next entry's comma, the entry presses button 1 at
+    // its start field. One with no start field either names nothing: the parse stops at it.
     if (*p && *p != ',') {
       e.action = *p++;
+    } else if (!has_start) {
+      return entry;
     } else {
       e.action = '1';
     }

@@ -48,7 +48,8 @@ extern int32_t input_script_count;
 void poll_input();
 void poll_gamepad();
 // Appends the entries of one "--script" text. Returns where the parse stopped with text left
-// over (at a character other than ',' after an entry, or with all 256 entries taken), else null.
+// over (at a character other than ',' after an entry, at an entry with neither a start field
+// nor an action, or with all 256 entries taken), else null.
 const char* parse_input_script(const char* text);
 
 // The host's block of a snapshot: the pointer input and, in the same block, the quit request.

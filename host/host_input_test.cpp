@@ -112,6 +112,23 @@ TEST_F(HostInput, ScriptParsing) {
   parse_input_script(many.c_str());
   EXPECT_EQ(input_script_count, kInputScriptEntries);
   EXPECT_EQ(input_script[255].start, 255 - 9);
+
+  reset_host_input();
+  // An entry with neither a start field nor an action names nothing: the parse stops at it,
+  // and the entries before it stay.
+  const struct {
+    const char* text;
+    size_t stopped_at;
+    int32_t taken;
+  } empty[] = {{",", 0, 0}, {"5L,,6R", 3, 1}, {"5L,:,6R", 3, 1}, {":", 0, 0}, {"5L,:", 3, 1}};
+  for (const auto& e : empty) {
+    const int32_t before = input_script_count;
+    const char* left = parse_input_script(e.text);
+    ASSERT_NE(left, nullptr) << e.text;
+    EXPECT_EQ(size_t(left - e.text), e.stopped_at) << e.text;
+    EXPECT_EQ(input_script_count - before, e.taken) << e.text;
+  }
+  EXPECT_EQ(input_script[input_script_count - 1].action, 'L');
 }
 
 TEST_F(HostInput, ScriptWindowsAndActions) {

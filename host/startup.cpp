@@ -9,6 +9,7 @@
 #include "host/command_line.h"
 #include "host/disc_discovery.h"
 #include "host/display_settings.h"
+#include "host/message_text.h"
 #include "host/platform.h"
 #include "host/presentation.h"
 #include "host/shell_port.h"
@@ -105,7 +106,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   if (find_disc_image(line.has_image ? line.image.c_str() : nullptr, disc_image_path, sizeof disc_image_path,
                       &cue_sheet) != 0)
     fatal_error("%s", kNoDiscText);
-  log_line(1, "disc image: %s", disc_image_path);
+  log_line(1, "disc image: %s", shown(disc_image_path, kShownPath).c_str());
 
   // Open the image and read its file table.
   if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", disc_image_path);
@@ -143,7 +144,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // that the run reads or keeps, the run is refused all the same.
   if (line.has_wav) {
     const std::string clash = wav_clash(line.wav, cue_sheet);
-    if (!clash.empty()) return refuse("cannot use '" + escape_text(line.wav) + "' for --wav: it is " + clash);
+    if (!clash.empty()) return refuse("cannot use '" + shown(line.wav, kShownPath) + "' for --wav: it is " + clash);
     if (const int error = open_wav_dump(line.wav.c_str())) return refuse(wav_refusal(line.wav, error));
   }
 

@@ -82,7 +82,26 @@ TEST(StartUp, BadCommandLineEndsWithAMessage) {
   struct Row {
     std::vector<std::string> args;
     std::string message;
+    std::string first = "";  // for a start refused once the image is known: its first line
   };
+  const std::string options =
+      "the options are --headless, --no-update, --trace, --trace3, --dump N, --frames N, --aspect N, --filter N, "
+      "--size WxH, --fullscreen, --windowed, --gdi, --interp, --no-runahead, --runahead, --fuzz N, --wav FILE, "
+      "--script TEXT";
+  const std::string expected_entry =
+      "' in --script: expected a start field, an optional ':', one action and an optional ':' with a duration "
+      "(e.g. 600:R:30), entries separated by ','";
+  // Paths too long to show whole: a folder that is not there, and the image spelt with many
+  // slashes. The image's name holds control characters, which reach no console or log raw.
+  const std::string ds(100, 'd');
+  const std::string deep = (fs::path(VSK_BINARY_DIR) / ds / ds / ds / "x.wav").string();
+  const fs::path folder = fs::path(VSK_BINARY_DIR) / "startup-bad-command-line";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string image = (folder / "disc\x1B[2J\nname.bin").string();
+  const std::string image_shown = (folder / "disc\\x1B[2J\\x0Aname.bin").string();
+  fs::copy_file(fixture("fixture_disc.bin"), image);
+  const std::string slashed = folder.string() + std::string(300, '/') + "disc\x1B[2J\nname.bin";
   // Two scripts that pass the 256 entries together, and an entry too long to show whole.
   std::string first, second;
   for (int i = 0; i < 200; ++i) first += std::to_string(i) + "U,";
@@ -102,11 +121,27 @@ TEST(StartUp, BadCommandLineEndsWithAMessage) {
        "bad entry 1 '" + long_entry.substr(0, 80) +
            "...' in --script: expected a start field, an optional ':', one action and an optional ':' with a "
            "duration (e.g. 600:R:30), entries separated by ','"},
+      {{"--headless", "--frmaes", "100", fixture("fixture_disc.bin")},
+       "unknown option '--frmaes'; " + options + "; a disc image of that name is given as './--frmaes'"},
+      {{"--headless", "-frames", "10", fixture("fixture_disc.bin")},
+       "unknown option '-frames' (did you mean '--frames'?); a disc image of that name is given as './-frames'"},
+      {{"--headless", "--script", "1:U,2:U,3:U", "--script", "4:U,xx"},
+       "bad entry 5 'xx" + expected_entry.substr(0, 13) + " 2" + expected_entry.substr(13)},
+      {{"--headless", "--script", "600:R:3,,700:L:3"}, "bad entry 2 '" + expected_entry},
+      {{"--headless", "--script", "600:R:3\n700:L:3"}, "bad entry 1 (line 1) '600:R:3\\x0A" + expected_entry},
+      {{"--headless", "--wav", deep, fixture("fixture_disc.bin")},
+       "cannot create '" + deep.substr(0, 200) + "...' for --wav: " + std::strerror(ENOENT)},
+      {{"--headless", "--wav", slashed, image},
+       "cannot use '" + slashed.substr(0, 200) + "...' for --wav: it is the disc image '" + image_shown + "'",
+       "disc image: " + image_shown},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
-    EXPECT_EXIT(std::exit(run(row.args)), testing::ExitedWithCode(2), exactly(row.message + "\n"));
+    const std::string said = row.first.empty() ? exactly(row.message + "\n")
+                                               : "^" + literally(row.first + "\n") + "(.|\n)*" + ending_with(row.message);
+    EXPECT_EXIT(std::exit(run(row.args)), testing::ExitedWithCode(2), said);
   }
+  fs::remove_all(folder);
 }
 
 TEST(StartUp, NoDiscImageIsFatal) {

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "host/fatal_box.h"
 #include "host/message_text.h"
 #include "host/platform.h"
 #include "runtime/core/log.h"
@@ -102,7 +103,7 @@ std::string image_from(const std::string& path, size_t room, std::string& image)
 }
 
 void log_refused(const std::string& path, const std::string& problem) {
-  log_line(1, "cannot use '%s' as the disc image: %s", shown(path, kShownPath).c_str(), problem.c_str());
+  log_reason("cannot use '%s' as the disc image: %s", shown(path, kShownPath).c_str(), problem.c_str());
 }
 
 // Whether the first line ended where the buffer did: the next character ends it, or nothing
@@ -167,8 +168,8 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
     if (line[0]) {
       const std::string path = is_absolute(line) ? std::string(line) : program + kPathSeparator + line;
       if (filled) {
-        log_line(1, "cannot use the first line of '%s': it is longer than %s characters",
-                 shown(list_path, kShownPath).c_str(), grouped(int64_t(sizeof buffer) - 1).c_str());
+        log_reason("cannot use the first line of '%s': it is longer than %s characters",
+                   shown(list_path, kShownPath).c_str(), grouped(int64_t(sizeof buffer) - 1).c_str());
       } else {
         std::string problem = image_from(path, out_size, image);
         if (problem.empty()) {
@@ -199,7 +200,7 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
       if (folder.size() + 3 < 600) folder = folder + kPathSeparator + "..";
     }
   }
-  log_line(1, "searched '.' and '%s', each with its 'rom' folder and the 4 folders above it: no .bin carries the "
-           "CD-i label", shown(program, kShownPath).c_str());
+  log_reason("searched '.' and '%s', each with its 'rom' folder and the 4 folders above it: no .bin carries the "
+             "CD-i label", shown(program, kShownPath).c_str());
   return -1;
 }

@@ -8,8 +8,10 @@
 #include <strings.h>
 #include <vector>
 
+#include "host/fatal_box.h"
 #include "host/message_text.h"
 #include "host/platform.h"
+#include "host/player_files.h"
 #include "host/text_lines.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
@@ -155,7 +157,7 @@ bool read_list_line(const std::string& list_path, std::string& line, std::string
 }
 
 void log_refused(const std::string& path, const std::string& problem) {
-  log_line(1, "cannot use '%s' as the disc image: %s", shown(path, kShownPath).c_str(), problem.c_str());
+  log_reason("cannot use '%s' as the disc image: %s", shown(path, kShownPath).c_str(), problem.c_str());
 }
 }  // namespace
 
@@ -189,11 +191,11 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
   }
 
   const std::string& program = run_options.program_folder;
-  const std::string list_path = program + kPathSeparator + "rom_path.txt";
+  const std::string list_path = rom_list_path();
   std::string line, problem;
   if (read_list_line(list_path, line, problem)) {
     if (!problem.empty()) {
-      log_line(1, "cannot use the first line of '%s': %s", shown(list_path, kShownPath).c_str(), problem.c_str());
+      log_reason("cannot use the first line of '%s': %s", shown(list_path, kShownPath).c_str(), problem.c_str());
     } else {
       const std::string path = is_absolute(line) ? line : program + kPathSeparator + line;
       problem = listed_image(path, out_size, image);
@@ -218,7 +220,7 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
       if (folder.size() + 3 < 600) folder = folder + kPathSeparator + "..";
     }
   }
-  log_line(1, "searched '.' and '%s', each with its 'rom' folder and the %d folders above it: no .bin carries the "
-           "CD-i label", shown(program, kShownPath).c_str(), kLevelsUp);
+  log_reason("searched '.' and '%s', each with its 'rom' folder and the %d folders above it: no .bin carries the "
+             "CD-i label", shown(program, kShownPath).c_str(), kLevelsUp);
   return -1;
 }

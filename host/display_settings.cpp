@@ -8,6 +8,7 @@
 #include "host/build_identity.h"
 #include "host/message_text.h"
 #include "host/platform.h"
+#include "host/player_files.h"
 #include "host/text_lines.h"
 #include "runtime/core/log.h"
 #include "runtime/core/own_files.h"
@@ -100,9 +101,7 @@ void load_settings() {
   const int32_t aspect = display_settings.aspect_mode;
   const int32_t filter = display_settings.filter;
   const int32_t fullscreen = display_settings.fullscreen_requested;
-  char path[600];
-  std::snprintf(path, sizeof path, "%s/settings.ini", run_options.save_folder.c_str());
-  read_settings_file(path);
+  read_settings_file(settings_file_path().c_str());
   // Only values that differ from the built-in defaults count as given on the command line.
   if (aspect != 0) display_settings.aspect_mode = aspect;
   if (filter != build_identity->default_filter) display_settings.filter = filter;
@@ -110,7 +109,7 @@ void load_settings() {
 }
 
 void save_settings() {
-  const std::string path = run_options.save_folder + "/" + kSettingsFileName;
+  const std::string path = settings_file_path();
 #ifdef _WIN32
   const char* const format = "aspect=%d\r\nfilter=%d\r\nfullscreen=%d\r\n";  // Windows text lines, as it always had
 #else

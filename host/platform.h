@@ -11,6 +11,10 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// Puts the null device on each of the standard descriptors 0 to 2 that is closed, so that the
+// first files opened never take their numbers and the console's text goes into nothing.
+// Called first in main, before anything is opened.
+void platform_fill_closed_streams();
 // The program's own file name, asked for with a 512-character buffer; empty when it cannot
 // be had or does not fit.
 std::string platform_program_file();

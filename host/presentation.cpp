@@ -7,6 +7,7 @@
 #include "host/host_input.h"
 #include "host/hotkeys.h"
 #include "host/platform.h"
+#include "host/player_files.h"
 #include "host/shell_port.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
@@ -119,10 +120,7 @@ void present_frame(const uint32_t* pixels, int width, int height) {
   if (!held) {
     ++field_counter;
     if (pixels && run_options.dump_interval != 0 && field_counter % run_options.dump_interval == 0) {
-      char path[256];
-      std::snprintf(path, sizeof path, "%s/frame_%06llu.bmp", run_options.save_folder.c_str(),
-                    static_cast<unsigned long long>(field_counter));
-      write_frame_dump(path, pixels, width, height);
+      write_frame_dump(frame_dump_path(field_counter).c_str(), pixels, width, height);
     }
     if (run_options.frame_limit != 0 && field_counter >= run_options.frame_limit) {
       log_line(1, "reached %d fields, exiting", int(run_options.frame_limit));

@@ -92,6 +92,20 @@ TEST_F(Presentation, DumpsAreNumberedByTheFieldCounter) {
   EXPECT_TRUE(fs::exists(dir / "frame_000131.bmp"));
 }
 
+// A save folder as long as a folder may be: the dump keeps its whole name, which a cut would
+// turn into another file's.
+TEST_F(Presentation, ADumpInALongSaveFolderKeepsItsName) {
+  const fs::path deep = dir / std::string(250, 'd');
+  fs::create_directories(deep);
+  run_options.save_folder = deep.string();
+  run_options.dump_interval = 1;
+  present_frame(frame.data(), 768, 240);
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
+  EXPECT_EQ(names, std::vector<std::string>{(fs::path(std::string(250, 'd')) / "frame_000001.bmp").string()});
+}
+
 // Who uses the coming field's picture: a dump due on it, a saved state waiting in the queue,
 // or a window, unless the last run-ahead pass has shown that field's picture already.
 TEST_F(Presentation, APictureIsWantedOnlyWhereItIsUsed) {

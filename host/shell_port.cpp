@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/fatal_box.h"
 #include "host/host_input.h"
 #include "host/hotkeys.h"
 #include "host/message_text.h"
@@ -38,7 +39,7 @@ HostPort shell_host_port() {
                   wave_reset,
                   shell_after_event_step,
                   run_ahead_pass_in_sleep,
-                  platform_fatal_box,
+                  shell_fatal_box,
                   exit_program,
                   host_input_block_size,
                   save_host_input_block,

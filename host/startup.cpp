@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "host/command_line.h"
@@ -11,6 +10,7 @@
 #include "host/display_settings.h"
 #include "host/message_text.h"
 #include "host/platform.h"
+#include "host/player_files.h"
 #include "host/presentation.h"
 #include "host/shell_port.h"
 #include "host/updater.h"
@@ -38,39 +38,59 @@ std::string program_folder_of(const std::string& program_file) {
 }
 
 namespace {
-// A refused run: its one message on standard error, in a box unless headless, and status 2.
+// A refused run: its one message on standard error and in the log (which the start may have
+// rewritten already), in a box unless headless, and status 2.
 int refuse(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  log_line(1, "%s", text.c_str());
   if (!run_options.headless) platform_fatal_box("Vaskerel", text.c_str());
   return 2;
 }
 
-// What a "--wav" file is when the run reads or keeps it: the disc image, its cue sheet, or
-// one of the player's own files in the save folder; "" when it is none of them. Files are
-// compared by identity, so that a hard link or another spelling of a path is caught too.
+std::string quoted(const std::string& path) {
+  // Appended piece by piece: "'" + a temporary draws a false -Wrestrict from g++ 12.
+  std::string text(1, '\'');
+  text += shown(path, kShownPath);
+  text += '\'';
+  return text;
+}
+
+// What a "--wav" file is when the run reads, keeps or makes it: the disc image, its cue sheet,
+// the list beside the program that names the image, or one of the player's own files in the
+// save folder; "" when it is none of them. Files that are there are compared by identity, so
+// that a hard link or another spelling of a path is caught too; a name that is not there yet,
+// by the name the file system would make of it.
 std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
   const char* name = wav.c_str();
-  if (platform_same_file(name, disc_image_path)) return "the disc image '" + escape_text(disc_image_path) + "'";
+  if (platform_same_file(name, disc_image_path)) return "the disc image " + quoted(disc_image_path);
   if (!cue_sheet.empty() && platform_same_file(name, cue_sheet.c_str()))
-    return "the disc image's cue sheet '" + escape_text(cue_sheet) + "'";
-  std::vector<std::string> own;
-  platform_list_files(run_options.save_folder.c_str(), "nvr_", "", own);
-  own.insert(own.end(), {"settings.ini", "quarnel.log"});
-  for (const std::string& file : own) {
-    const std::string path = run_options.save_folder + "/" + file;
-    if (platform_same_file(name, path.c_str())) return "the player's own file '" + escape_text(path) + "'";
+    return "the disc image's cue sheet " + quoted(cue_sheet);
+  const std::string list = rom_list_path();
+  const std::string list_text = "the file that names the disc image, " + quoted(list);
+  if (platform_same_file(name, list.c_str())) return list_text;
+  const std::string& saves = run_options.save_folder;
+  const auto own = [&](const std::string& leaf, OwnName kind) {
+    std::string text = "the player's own file " + quoted(join_path(saves, leaf));
+    // The NVRAM's free space counts every such name: a recording there would shrink it.
+    if (kind == OwnName::kSave) text += ": such names are kept for the game's saves";
+    return text;
+  };
+  std::vector<std::string> names;
+  platform_list_files(saves.c_str(), "", "", names);
+  for (const std::string& file : names) {
+    const OwnName kind = own_name(file);
+    if (kind != OwnName::kNone && platform_same_file(name, join_path(saves, file).c_str())) return own(file, kind);
   }
   // One of those names that is not there yet (a save the game has still to write, the
-  // settings before the first key): the player would write over the recording, or the
-  // recording's header over the player's file.
+  // settings before the first key, the list the next start would read): the player would
+  // write over the recording, or read it, or the recording's header would go over its file.
   const std::string end = platform_link_end(name);
   const size_t sep = kPathSeparator == '/' ? end.rfind('/') : end.find_last_of("/\\");
   const std::string leaf = sep == std::string::npos ? end : end.substr(sep + 1);
   const std::string parent = sep == std::string::npos ? "." : sep == 0 ? end.substr(0, 1) : end.substr(0, sep);
-  const bool own_name = (leaf.size() > 4 && strncasecmp(leaf.c_str(), "nvr_", 4) == 0) ||
-                        strcasecmp(leaf.c_str(), "settings.ini") == 0 || strcasecmp(leaf.c_str(), "quarnel.log") == 0;
-  if (own_name && platform_same_file(parent.c_str(), run_options.save_folder.c_str()))
-    return "the player's own file '" + escape_text(run_options.save_folder + "/" + leaf) + "'";
+  if (same_name(leaf, kRomListFileName) && platform_same_file(parent.c_str(), run_options.program_folder.c_str()))
+    return list_text;
+  const OwnName kind = own_name(leaf);
+  if (kind != OwnName::kNone && platform_same_file(parent.c_str(), saves.c_str())) return own(leaf, kind);
   return "";
 }
 }  // namespace
@@ -92,13 +112,9 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   if (!line.no_update && !run_options.headless) run_updater();
 
   // The save folder and the log file in it, both best effort: a run without them still plays.
-  char folder[512];
-  std::snprintf(folder, sizeof folder, "%s/%s", run_options.program_folder.c_str(), build.save_folder);
-  run_options.save_folder = folder;
-  platform_make_folder(folder);
-  char log_path[600];
-  std::snprintf(log_path, sizeof log_path, "%s/quarnel.log", folder);
-  log_open(log_path);
+  run_options.save_folder = save_folder_path(run_options.program_folder, build.save_folder);
+  platform_make_folder(run_options.save_folder.c_str());
+  log_open(log_file_path());
 
   // The disc image: the one the command line names, else the one "rom_path.txt" names or one
   // found beside the program.
@@ -109,7 +125,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   log_line(1, "disc image: %s", shown(disc_image_path, kShownPath).c_str());
 
   // Open the image and read its file table.
-  if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", disc_image_path);
+  if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", shown(disc_image_path, kShownPath).c_str());
 
   // The emulated memory, and the table of translated entry points that the dispatcher looks
   // calls up in.
@@ -144,7 +160,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // that the run reads or keeps, the run is refused all the same.
   if (line.has_wav) {
     const std::string clash = wav_clash(line.wav, cue_sheet);
-    if (!clash.empty()) return refuse("cannot use '" + shown(line.wav, kShownPath) + "' for --wav: it is " + clash);
+    if (!clash.empty()) return refuse("cannot use " + quoted(line.wav) + " for --wav: it is " + clash);
     if (const int error = open_wav_dump(line.wav.c_str())) return refuse(wav_refusal(line.wav, error));
   }
 

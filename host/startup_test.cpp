@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,11 @@ std::string contents(const fs::path& file) {
 // The save folder of every start here: next to the test program.
 fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
 
+#ifndef _WIN32
+fs::path player_in(const fs::path& folder);
+[[noreturn]] void play_within(rlim_t bytes, const fs::path& player, std::vector<std::string> args);
+#endif
+
 // A start that is refused or ends before the run leaves the user's files as they were: an
 // existing "--wav" file keeps its bytes, and a new name is not made. Only the last "--wav" is
 // tried; an earlier one is not touched, even one that could not be made. A "--wav" that names
@@ -177,6 +184,8 @@ fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
 // must reach, so that a row that ends earlier than it says cannot pass.
 TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   const fs::path folder = wav_folder("startup-wav-refused");
+  // Left by a run whose refusal failed, it would fail every row from then on.
+  fs::remove(save_folder() / "nvr_wavrow");
   const std::string kept = (folder / "keep.wav").string(), fresh = (folder / "new.wav").string();
   const std::string unmakeable = (folder / "no_such_folder" / "x.wav").string();
   const std::string old_sound = "RIFF, a recording the user keeps\n" + std::string(400, '\x5A');
@@ -191,6 +200,7 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   // A save the game has not written yet, named through another spelling of the save folder.
   const std::string unwritten = (save_folder() / "." / "nvr_wavrow").string();
   const std::string unwritten_shown = (save_folder() / "nvr_wavrow").string();
+  const std::string kept_for_saves = ": such names are kept for the game's saves";
   const auto clash = [](const std::string& wav, const std::string& what) {
     return ending_with("cannot use '" + wav + "' for --wav: it is " + what);
   };
@@ -232,12 +242,15 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
       {"the image spelt another way", {"--wav", dotted, image}, 2, clash(dotted, "the disc image '" + image + "'")},
       {"the image's cue sheet", {"--wav", cue, cue}, 2, clash(cue, "the disc image's cue sheet '" + cue + "'")},
       {"the image a cue sheet names", {"--wav", image, cue}, 2, clash(image, "the disc image '" + image + "'")},
-      {"an NVRAM file", {"--wav", nvram, image}, 2, clash(nvram, "the player's own file '" + nvram + "'")},
+      {"an NVRAM file",
+       {"--wav", nvram, image},
+       2,
+       clash(nvram, "the player's own file '" + nvram + "'" + kept_for_saves)},
       {"the log", {"--wav", log, image}, 2, clash(log, "the player's own file '" + log + "'")},
       {"an NVRAM file not made yet",
        {"--wav", unwritten, image},
        2,
-       clash(unwritten, "the player's own file '" + unwritten_shown + "'")},
+       clash(unwritten, "the player's own file '" + unwritten_shown + "'" + kept_for_saves)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -254,6 +267,74 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
     EXPECT_TRUE(contents(image) == disc) << "the image now holds " << contents(image).size() << " bytes";
     EXPECT_EQ(contents(cue), sheet);
   }
+#ifndef _WIN32
+  // The files beside a player of its own: the list that names the image (read, there but not
+  // read, not there yet) and the save folder's files that a run makes. Each refusal is the
+  // last line of that player's log too.
+  const fs::path home = folder / "own";
+  fs::create_directories(home);
+  const fs::path player = player_in(home);
+  const fs::path saves = home / "saves_hd";
+  const std::string list = (home / "rom_path.txt").string(), list_line = image + "\n";
+  const std::string list_shown = "the file that names the disc image, '" + list + "'";
+  const std::string dump = (saves / "frame_000060.bmp").string(), memory = (saves / "ramdump.bin").string();
+  const std::string writing = (saves / "new.settings.ini").string(), upper = (saves / "NVR_rec.wav").string();
+  const std::string other_case = (saves / "Settings.ini").string();
+  const std::string old_memory(1000, '\x4D');
+  const struct Own {
+    const char* what;
+    bool listed;  // rom_path.txt is there
+    std::vector<std::string> args;
+    int status;
+    std::string reach;
+  } own_rows[] = {
+      {"the list that named the image", true, {"--wav", list}, 2, clash(list, list_shown)},
+      {"the list, an image given", true, {"--wav", list, image}, 2, clash(list, list_shown)},
+      {"the list not there yet, spelt another way",
+       false,
+       {"--wav", (saves / ".." / "rom_path.txt").string(), image},
+       2,
+       clash((saves / ".." / "rom_path.txt").string(), list_shown)},
+      {"a frame dump not made yet",
+       false,
+       {"--wav", dump, image},
+       2,
+       clash(dump, "the player's own file '" + dump + "'")},
+      {"the memory dump", false, {"--wav", memory, image}, 2, clash(memory, "the player's own file '" + memory + "'")},
+      {"the settings while written",
+       false,
+       {"--wav", writing, image},
+       2,
+       clash(writing, "the player's own file '" + writing + "'")},
+      {"an NVRAM name in capitals",
+       false,
+       {"--wav", upper, image},
+       2,
+       clash(upper, "the player's own file '" + upper + "'" + kept_for_saves)},
+      // A file system that tells case apart has no settings file of that name.
+      {"the settings' name in another case", false, {"--interp", "--wav", other_case, image}, 0, "F\\$Exit\\(0\\)"},
+  };
+  for (const Own& row : own_rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(list);
+    if (row.listed) std::ofstream(list, std::ios::binary) << list_line;
+    std::ofstream(memory, std::ios::binary) << old_memory;
+    for (const std::string& made : {dump, writing, upper, other_case}) fs::remove(made);
+    EXPECT_EXIT(play_within(RLIM_INFINITY, player, row.args), testing::ExitedWithCode(row.status), row.reach);
+    if (row.listed) EXPECT_EQ(contents(list), list_line);
+    else EXPECT_FALSE(fs::exists(list));
+    EXPECT_TRUE(contents(memory) == old_memory) << "ramdump.bin now holds " << contents(memory).size() << " bytes";
+    for (const std::string& made : {dump, writing, upper}) EXPECT_FALSE(fs::exists(made)) << made;
+    EXPECT_FALSE(fs::exists(saves / "settings.ini"));
+    EXPECT_TRUE(contents(image) == disc) << "the image now holds " << contents(image).size() << " bytes";
+    if (row.status == 2) {
+      const std::string log_text = contents(saves / "quarnel.log");
+      EXPECT_TRUE(std::regex_search(log_text, std::regex(row.reach))) << log_text;
+    } else {
+      EXPECT_TRUE(fs::exists(other_case)) << "the recording";
+    }
+  }
+#endif
   fs::remove_all(folder);
 }
 
@@ -416,6 +497,74 @@ TEST(StartUp, ARecordingThatFailsMakesTheRunAFailure) {
   EXPECT_EQ(le32(recorded, 4), recorded.size() - 8) << "the RIFF size";
   EXPECT_EQ(recorded.size() % 4, 0u) << "whole frames";
   EXPECT_GT(recorded.size(), 50000u) << "the sound before the failure";
+  fs::remove_all(folder);
+}
+
+// Runs the player headless with the standard descriptors given closed and the others on the
+// null device; its exit status.
+int play_with_closed(const fs::path& player, std::vector<std::string> args, const std::vector<int>& closed) {
+  args.insert(args.begin(), {player.string(), "--headless", "--no-update"});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    close(null);
+    for (int fd : closed) close(fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// With the console's streams closed and no log to be had (its name is a folder), the first
+// files the run opens would take the streams' numbers and the console's lines would go into
+// them: the save and the recording are each what a run with a console writes.
+TEST(StartUp, ClosedConsoleStreamsWriteIntoNothing) {
+  const fs::path folder = wav_folder("startup-closed-streams");
+  // Appends to an NVRAM file every 16 fields and plays sound maps; its F$Exit at field 100.
+  const std::string disc = fixture("runahead_exit_disc.bin");
+  const auto args = [&](const fs::path& home, bool wav) {
+    std::vector<std::string> a = {"--interp", "--no-runahead"};
+    if (wav) a.insert(a.end(), {"--wav", (home / "sound.wav").string()});
+    a.push_back(disc);
+    return a;
+  };
+  const fs::path console = folder / "console";
+  fs::create_directories(console);
+  ASSERT_EQ(play_with_closed(player_in(console), args(console, true), {}), 0);
+  const std::string save = contents(console / "saves_hd" / "nvr_busy"), sound = contents(console / "sound.wav");
+  ASSERT_FALSE(save.empty());
+  ASSERT_GT(sound.size(), 44u);
+  const struct Row {
+    const char* what;
+    bool wav;
+    std::vector<int> closed;
+  } rows[] = {
+      {"the save", false, {1, 2}},
+      {"the save and a recording", true, {1, 2}},
+      {"all three streams closed", true, {0, 1, 2}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path home = folder / ("closed" + std::to_string(++n));
+    fs::create_directories(home);
+    const fs::path player = player_in(home);
+    fs::create_directories(home / "saves_hd" / "quarnel.log");
+    EXPECT_EQ(play_with_closed(player, args(home, row.wav), row.closed), 0);
+    const std::string saved = contents(home / "saves_hd" / "nvr_busy");
+    EXPECT_TRUE(saved == save) << "nvr_busy holds " << saved.size() << " bytes, not " << save.size() << ": "
+                               << saved.substr(0, 200);
+    if (row.wav) {
+      const std::string recorded = contents(home / "sound.wav");
+      EXPECT_TRUE(recorded == sound) << "sound.wav holds " << recorded.size() << " bytes, not " << sound.size();
+    }
+  }
   fs::remove_all(folder);
 }
 #endif

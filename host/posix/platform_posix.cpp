@@ -19,6 +19,18 @@
 // refused command line's message), log file or not: printing it again would say it twice.
 void platform_fatal_box(const char*, const char*) {}
 
+void platform_fill_closed_streams() {
+  // In order: open() takes the lowest free number, which is then the closed one.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 std::string platform_program_file() {
   char buffer[512];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);

@@ -12,6 +12,11 @@
 
 void platform_fatal_box(const char* title, const char* text) { MessageBoxA(nullptr, text, title, MB_OK | MB_ICONERROR); }
 
+// The C runtime marks descriptors 0 to 2 open at start-up, with no handle behind them when the
+// stream is closed: no file it opens later takes their numbers, and text for them goes
+// nowhere.
+void platform_fill_closed_streams() {}
+
 std::string platform_program_file() {
   char buffer[512];
   DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);

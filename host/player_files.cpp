@@ -1,0 +1,80 @@
+#include "host/player_files.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "host/platform.h"
+#include "runtime/core/own_files.h"
+#include "runtime/core/run_options.h"
+
+std::string join_path(const std::string& folder, const std::string& name) { return folder + kPathSeparator + name; }
+
+std::string save_folder_path(const std::string& program_folder, const char* build_folder) {
+  return join_path(program_folder, build_folder);
+}
+
+std::string log_file_path() { return join_path(run_options.save_folder, kLogFileName); }
+std::string settings_file_path() { return join_path(run_options.save_folder, kSettingsFileName); }
+std::string frame_dump_path(unsigned long long field) {
+  return join_path(run_options.save_folder, frame_dump_name(field));
+}
+std::string rom_list_path() { return join_path(run_options.program_folder, kRomListFileName); }
+
+namespace {
+bool same_letter(char a, char b, bool any_case) {
+  if (!any_case) return a == b;
+  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+bool equal(const std::string& a, size_t from, size_t length, const char* b, bool any_case) {
+  const size_t n = std::strlen(b);
+  if (length != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!same_letter(a[from + i], b[i], any_case)) return false;
+  return true;
+}
+
+bool begins(const std::string& a, const char* prefix, bool any_case) {
+  const size_t n = std::strlen(prefix);
+  return a.size() >= n && equal(a, 0, n, prefix, any_case);
+}
+
+// The name as the file system makes it: Windows drops the dots and spaces at its end.
+std::string as_made(const std::string& name, NameRules rules) {
+  if (rules != NameRules::kWindows) return name;
+  const size_t end = name.find_last_not_of(". ");
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+// "frame_", the field number in six or more digits, ".bmp": every name frame_dump_name gives.
+bool frame_dump(const std::string& name, bool any_case) {
+  const size_t before = std::strlen(kFrameDumpPrefix), after = std::strlen(kFrameDumpSuffix);
+  if (name.size() < before + 6 + after || !begins(name, kFrameDumpPrefix, any_case)) return false;
+  if (!equal(name, name.size() - after, after, kFrameDumpSuffix, any_case)) return false;
+  for (size_t i = before; i < name.size() - after; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+}  // namespace
+
+bool same_name(const std::string& a, const std::string& b, NameRules rules) {
+  const std::string x = as_made(a, rules), y = as_made(b, rules);
+  return x.size() == y.size() && equal(x, 0, x.size(), y.c_str(), rules == NameRules::kWindows);
+}
+
+OwnName own_name(const std::string& name, NameRules rules) {
+  const bool any_case = rules == NameRules::kWindows;
+  std::string core = as_made(name, rules);
+  // A save is counted by its name in any case, everywhere.
+  if (begins(core, kNvramFilePrefix, true)) return OwnName::kSave;
+  // A file while it is written, or a save while its replacement is.
+  for (const char* prefix : {kNewPrefix, kAsidePrefix}) {
+    if (!begins(core, prefix, any_case)) continue;
+    core.erase(0, std::strlen(prefix));
+    if (begins(core, kNvramFilePrefix, true)) return OwnName::kSave;
+    break;
+  }
+  for (const char* file : {kSettingsFileName, kLogFileName, kRamDumpFileName})
+    if (equal(core, 0, core.size(), file, any_case)) return OwnName::kFile;
+  return frame_dump(core, any_case) ? OwnName::kFile : OwnName::kNone;
+}

@@ -1,0 +1,95 @@
+#include "host/player_files.h"
+
+#include <gtest/gtest.h>
+
+#include "host/platform.h"
+#include "runtime/core/run_options.h"
+
+namespace {
+
+// Every name the player makes in the save folder, and names near them that it never makes,
+// as a POSIX file system and as Windows compare them.
+TEST(PlayerFiles, OwnNamesInTheSaveFolder) {
+  constexpr OwnName none = OwnName::kNone, file = OwnName::kFile, save = OwnName::kSave;
+  const struct Row {
+    const char* name;
+    OwnName exact, windows;
+  } rows[] = {
+      {"settings.ini", file, file},
+      {"Settings.ini", none, file},
+      {"settings.ini.", none, file},
+      {"settings.ini. .", none, file},
+      {"quarnel.log", file, file},
+      {"QUARNEL.LOG", none, file},
+      {"ramdump.bin", file, file},
+      {"frame_000060.bmp", file, file},
+      {"frame_1234567.bmp", file, file},
+      {"FRAME_000060.BMP", none, file},
+      {"frame_00006.bmp", none, none},  // fewer digits than a dump's six
+      {"frame_00006x.bmp", none, none},
+      {"frame_000060.bmp.wav", none, none},
+      // Files while they are written, and saves while their replacements are.
+      {"new.settings.ini", file, file},
+      {"old.quarnel.log", file, file},
+      {"NEW.settings.ini", none, file},
+      {"new.nvr_csd", save, save},
+      {"old.nvr_vsksv1nvri", save, save},
+      {"Old.NVR_x", none, save},
+      {"new.recording.wav", none, none},
+      // A save's name in any case, everywhere.
+      {"nvr_csd", save, save},
+      {"NVR_rec.wav", save, save},
+      {"Nvr_", save, save},
+      {"nvr", none, none},
+      {"my_nvr_x", none, none},
+      {"settings.ini.wav", none, none},
+      {"my_settings.ini", none, none},
+      {"rom_path.txt", none, none},
+      {"recording.wav", none, none},
+      {"", none, none},
+      {".", none, none},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(own_name(row.name, NameRules::kExact), row.exact);
+    EXPECT_EQ(own_name(row.name, NameRules::kWindows), row.windows);
+  }
+}
+
+TEST(PlayerFiles, SameName) {
+  const struct Row {
+    const char *a, *b;
+    bool exact, windows;
+  } rows[] = {
+      {"rom_path.txt", "rom_path.txt", true, true},
+      {"ROM_Path.TXT", "rom_path.txt", false, true},
+      {"rom_path.txt. ", "rom_path.txt", false, true},
+      {"rom_path.tx", "rom_path.txt", false, false},
+      {"rom_path.txt.bak", "rom_path.txt", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.a);
+    EXPECT_EQ(same_name(row.a, row.b, NameRules::kExact), row.exact);
+    EXPECT_EQ(same_name(row.a, row.b, NameRules::kWindows), row.windows);
+  }
+}
+
+// The paths where the player makes its files: whole (a program folder may have 511
+// characters, and a cut would name another folder or file), and joined
+// with the platform's separator.
+TEST(PlayerFiles, PathsOfTheFilesThePlayerMakes) {
+  const std::string sep(1, kPathSeparator);
+  const RunOptions before = run_options;
+  run_options.program_folder = std::string(505, 'p');
+  run_options.save_folder = save_folder_path(run_options.program_folder, "saves_hd");
+  EXPECT_EQ(run_options.save_folder, std::string(505, 'p') + sep + "saves_hd");
+  const std::string saves = run_options.save_folder + sep;
+  EXPECT_EQ(log_file_path(), saves + "quarnel.log");
+  EXPECT_EQ(settings_file_path(), saves + "settings.ini");
+  EXPECT_EQ(frame_dump_path(60), saves + "frame_000060.bmp");
+  EXPECT_EQ(frame_dump_path(12345678), saves + "frame_12345678.bmp");
+  EXPECT_EQ(rom_list_path(), std::string(505, 'p') + sep + "rom_path.txt");
+  run_options = before;
+}
+
+}  // namespace

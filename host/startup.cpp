@@ -125,7 +125,8 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   log_line(1, "disc image: %s", shown(disc_image_path, kShownPath).c_str());
 
   // Open the image and read its file table.
-  if (disc_open(disc_image_path) != 0) fatal_error("failed to open disc image %s", shown(disc_image_path, kShownPath).c_str());
+  if (disc_open(disc_image_path) != 0)
+    fatal_error("failed to open disc image %s", shown(disc_image_path, kShownPath).c_str());
 
   // The emulated memory, and the table of translated entry points that the dispatcher looks
   // calls up in.

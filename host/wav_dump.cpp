@@ -173,6 +173,7 @@ WavRefusal check_wav_dump(const char* name) {
     std::remove(target.c_str());
     return why;
   }
+  if (info.kind == FileKind::kFolder) return refused(EISDIR, WavFileLeft::kNoFile);
   // A pipe would wait here for a reader: it is opened when the run begins.
   if (info.kind == FileKind::kOther) return why;
   errno = 0;
@@ -196,6 +197,7 @@ WavRefusal open_wav_dump(const char* name) {
   FileInfo info;
   const int asked = ask_wav_target(name, target, info);
   if (asked != 0 && asked != ENOENT) return refused(asked, WavFileLeft::kNoFile);
+  if (asked == 0 && info.kind == FileKind::kFolder) return refused(EISDIR, WavFileLeft::kNoFile);
   std::FILE* f = nullptr;
   if (asked == ENOENT) {
     f = create_new(target, why);

@@ -8,13 +8,17 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/shell_port.h"
 #include "host/wav_dump.h"
 #include "runtime/core/run_options.h"
@@ -291,6 +295,28 @@ TEST(WavDumpFile, AtOnceTheHeaderGivesTheWholeFramesInTheFile) {
   b = read_file(path);
   EXPECT_EQ(le32(b, 40), 4000u) << "closed: not written again";
   std::remove(path.c_str());
+}
+
+// A name that cannot be a recording is refused before anything is written: a folder, or a
+// file in a folder that is not there.
+TEST(WavDumpFile, ANameThatCannotHoldARecordingIsRefused) {
+  const std::string folder = temp_path("wave_out_test_folder.wav");
+  const std::string nowhere = temp_path("wave_out_test_no_folder/x.wav");
+  std::filesystem::create_directories(folder);
+  const struct Row {
+    std::string name, refusal;
+  } rows[] = {
+      {folder, "cannot create '" + folder + "' for --wav: " + std::strerror(EISDIR)},
+      {nowhere, "cannot create '" + nowhere + "' for --wav: " + std::strerror(ENOENT)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(wav_refusal(row.name, check_wav_dump(row.name.c_str())), row.refusal);
+    EXPECT_EQ(wav_refusal(row.name, open_wav_dump(row.name.c_str())), row.refusal);
+    EXPECT_EQ(wav_dump.file, nullptr);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove(folder);
 }
 
 #ifndef _WIN32

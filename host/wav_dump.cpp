@@ -112,7 +112,8 @@ void stop_after_failure(int error) {
 
 // Replaces the user's file in place, through one handle opened with the access that needs: the
 // header's room is tried at the file's end first, where a full disk or a size limit refuses it
-// too, and only then is the file emptied. Every failure before that cuts the file back.
+// too, and taken off again on every failure. Then the header of 0 frames goes over the file's
+// start and the file is cut after it: at each step the file is either the user's or a WAV.
 std::FILE* replace_existing(const std::string& target, uint64_t size, const char* name, WavRefusal& why) {
   errno = 0;
   std::FILE* f = platform_open_for_replacing(target.c_str());
@@ -121,9 +122,7 @@ std::FILE* replace_existing(const std::string& target, uint64_t size, const char
     return nullptr;
   }
   static const uint8_t zeros[kWavHeaderBytes] = {};
-  int error = platform_write_at(fileno(f), size, zeros, sizeof zeros);
-  if (!error) error = platform_resize_open_file(f, 0);
-  if (error) {
+  if (const int error = platform_write_at(fileno(f), size, zeros, sizeof zeros)) {
     why = refused(error, WavFileLeft::kAsItWas);
     if (const int cut = platform_resize_open_file(f, size)) {
       log_line(1, "wav dump '%s': could not cut it back to its %llu bytes (%s)", shown(name, kShownPath).c_str(),
@@ -133,10 +132,13 @@ std::FILE* replace_existing(const std::string& target, uint64_t size, const char
     std::fclose(f);
     return nullptr;
   }
-  if (const int failed = write_first_header(f, false)) {
+  int error = write_first_header(f, false);
+  if (!error) error = platform_resize_open_file(f, kWavHeaderBytes);
+  if (error) {
+    // Its start is written over already: it is not left half the user's and half a header.
     platform_resize_open_file(f, 0);
     std::fclose(f);
-    why = refused(failed, WavFileLeft::kEmptied);
+    why = refused(error, WavFileLeft::kEmptied);
     return nullptr;
   }
   return f;

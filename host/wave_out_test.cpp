@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -321,13 +322,17 @@ TEST(WavDumpFile, ANameThatCannotHoldARecordingIsRefused) {
 
 #ifndef _WIN32
 // A pipe cannot go back to its start: it gets the header of a stream, with the largest sizes,
-// and then the frames.
+// and then the frames. The command line's check does not open it: its reader would see a
+// writer come and go, and the end of the stream, before the run.
 TEST(WavDumpFile, APipeGetsTheLargestSizes) {
   const std::string path = temp_path("wave_out_test_pipe.wav");
   std::remove(path.c_str());
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);  // so that the open need not wait
   ASSERT_GE(reader, 0);
+  EXPECT_EQ(check_wav_dump(path.c_str()).error, 0);
+  pollfd hung_up = {reader, POLLIN, 0};
+  EXPECT_EQ(poll(&hung_up, 1, 0), 0) << "events " << hung_up.revents;
   ASSERT_EQ(open_wav_dump(path.c_str()).error, 0);
   const auto f = ramp(5, 300);
   wav_dump_append(f.data(), 5);

@@ -224,13 +224,16 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
   }
   // Only the last "--wav" is used. A recording asked for and not made must not pass for a run
   // that recorded, so the file is tried now; it is made (or replaced) only when the run begins.
-  if (const int error = out.has_wav ? check_wav_dump(out.wav.c_str()) : 0) {
-    out.error = wav_refusal(out.wav, error);
+  if (const WavRefusal refusal = out.has_wav ? check_wav_dump(out.wav.c_str()) : WavRefusal{}; refusal.error) {
+    out.error = wav_refusal(out.wav, refusal);
     return false;
   }
   return true;
 }
 
-std::string wav_refusal(const std::string& file, int error) {
-  return "cannot create '" + shown(file, kShownPath) + "' for --wav: " + std::strerror(error);
+std::string wav_refusal(const std::string& file, const WavRefusal& refusal) {
+  static const char* const kLeft[] = {"", "; the file was left as it was", "; the file was left empty",
+                                      "; 44 bytes of a trial are left at its end"};
+  return std::string(refusal.left == WavFileLeft::kNoFile ? "cannot create '" : "cannot write over '") +
+         shown(file, kShownPath) + "' for --wav: " + refusal.reason + kLeft[int(refusal.left)];
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "host/wav_dump.h"
+
 struct CommandLine {
   bool has_image = false;
   std::string image;
@@ -19,8 +21,9 @@ struct CommandLine {
 // cannot be made.
 bool parse_command_line(int argc, char** argv, CommandLine& out);
 
-// The refusal of a "--wav" file that cannot be made, with the system's error number.
-std::string wav_refusal(const std::string& file, int error);
+// The refusal of a "--wav" file that cannot be made or written over, saying what became of a
+// file that was there.
+std::string wav_refusal(const std::string& file, const WavRefusal& refusal);
 
 // Reads a signed decimal number in the C library's way: white space, a sign, digits up to
 // the first other character; none give 0. Values beyond int32 are held at its limits.

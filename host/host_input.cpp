@@ -147,6 +147,8 @@ void poll_input() {
     log_line(1, "quit requested");
     exit_program(0);
   }
+  // A stop signal or console event noted since the last field ends the run here, in order.
+  if (const int request = platform_stop_request()) stop_program(request);
 }
 
 // The host part of a snapshot: the pointer input and, in the same block, the quit request.

@@ -39,11 +39,31 @@ bool platform_same_file(const char* a, const char* b);
 // not exist.
 std::string platform_link_end(const char* path);
 // Opens a file for writing raw bytes: a new one by exclusive creation (refused when the name
-// exists), or an existing one for appending (never made). Null, with errno set, when not.
+// exists), or an existing one with the access that writing it over needs, cutting nothing
+// (never made; an append-only or read-only file is refused). Null, with errno set, when not.
 std::FILE* platform_create_new_file(const char* path);
-std::FILE* platform_append_to_file(const char* path);
-// Cuts a file to a length: 0, or the system's error number.
+std::FILE* platform_open_for_replacing(const char* path);
+// Cuts a file to a length, by its name or through an open stream: 0, or the system's error
+// number.
 int platform_resize_file(const char* path, uint64_t size);
+int platform_resize_open_file(std::FILE* f, uint64_t size);
+// Writes bytes at an offset of an open file, leaving its write position where it was, and asks
+// for its size. Both are safe in a signal handler. 0, or the system's error number.
+int platform_write_at(int descriptor, uint64_t offset, const void* data, size_t size);
+int platform_descriptor_size(int descriptor, uint64_t* size);
+
+// Requests from outside to stop the run: SIGINT, SIGTERM and SIGHUP on Linux (one the program
+// was started to ignore stays ignored); Ctrl+C, Ctrl+Break, closing the console and the end of
+// the session on Windows. The first is only noted, for the next field's input poll to end the
+// run in order. A second, or no end within about a second, ends the run at once: `at_once`
+// runs first (in a signal handler, or on the console's thread with the main thread held).
+void platform_catch_stop_requests(void (*at_once)());
+// The request noted, or 0; the words that name it ("SIGTERM", "Ctrl+C").
+int platform_stop_request();
+const char* platform_stop_name(int request);
+// Ends the process as the request would have ended it without the program's handling (the
+// signal's own default action, so that the shell sees it), after the run's files are done.
+[[noreturn]] void platform_end_by_stop(int request);
 
 // The high-resolution counter and its ticks per second.
 int64_t platform_counter();

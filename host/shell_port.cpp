@@ -1,5 +1,6 @@
 #include "host/shell_port.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/fatal_box.h"
@@ -20,14 +21,25 @@ void shell_after_event_step(bool outermost) {
 
 void exit_program(int status) {
   // The exit hook's work, done here so that a recording that fails at its last write still
-  // makes the run a failure: a dump that has received frames gets its header.
-  if (wav_dump.hook_registered) finish_wav_dump();
+  // makes the run a failure.
+  finish_wav_dump();
   if (wav_dump.failed) {
     if (status == 0) status = 1;
     log_line(1, "the recording '%s' is incomplete; exiting with status %d", shown(wav_dump.name, kShownPath).c_str(),
              status);
   }
   std::exit(status);
+}
+
+void stop_program(int request) {
+  const char* name = platform_stop_name(request);
+  log_line(1, "stopped by %s", name);
+  finish_wav_dump();
+  if (wav_dump.failed)
+    log_line(1, "the recording '%s' is incomplete", shown(wav_dump.name, kShownPath).c_str());
+  // end_nvram_files(); — settles the saves: a run ended by a signal passes no exit hook
+  std::fflush(nullptr);
+  platform_end_by_stop(request);
 }
 
 HostPort shell_host_port() {

@@ -162,8 +162,11 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   if (line.has_wav) {
     const std::string clash = wav_clash(line.wav, cue_sheet);
     if (!clash.empty()) return refuse("cannot use " + quoted(line.wav) + " for --wav: it is " + clash);
-    if (const int error = open_wav_dump(line.wav.c_str())) return refuse(wav_refusal(line.wav, error));
+    if (const WavRefusal refusal = open_wav_dump(line.wav.c_str()); refusal.error)
+      return refuse(wav_refusal(line.wav, refusal));
   }
+  // From here a stop signal ends the run at a field's end, its recording and saves whole.
+  platform_catch_stop_requests(wav_dump_header_at_once);
 
   // The main loop, until the program exits.
   run_main_loop();

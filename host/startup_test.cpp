@@ -4,6 +4,8 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -466,13 +468,56 @@ TEST(StartUp, AWavFileThatCannotBeWrittenIsLeftAsItWas) {
   for (const std::string& wav : {kept, fresh, link.string()}) {
     SCOPED_TRACE(wav);
     std::ofstream(kept, std::ios::binary) << old_sound;
+    const std::string refusal = wav == kept ? "cannot write over '" + wav + "' for --wav: " + std::strerror(EFBIG) +
+                                                  "; the file was left as it was"
+                                            : "cannot create '" + wav + "' for --wav: " + std::strerror(EFBIG);
     EXPECT_EXIT(play_within(0, player, {"--wav", wav, fixture("fixture_disc.bin")}), testing::ExitedWithCode(2),
-                ending_with("cannot create '" + wav + "' for --wav: " + std::strerror(EFBIG)));
+                ending_with(refusal));
     EXPECT_TRUE(contents(kept) == old_sound) << "keep.wav now holds " << contents(kept).size() << " bytes";
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
   }
+  fs::remove_all(folder);
+}
+
+// Marks a file append-only (chattr +a) or clears the mark: 0, or the system's error number.
+int set_append_only(const std::string& path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return errno;
+  int flags = 0, error = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  if (!error && ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
+  close(fd);
+  return error;
+}
+
+// An existing "--wav" file that may be appended to but not replaced (append-only, chattr +a),
+// or that its owner made read-only, is refused while the command line is read, before
+// anything is written, and keeps its bytes. Root's open would let the read-only one through.
+TEST(StartUp, AWavFileThatCannotBeReplacedIsRefusedAsItWas) {
+  const std::string wav = (fs::path(VSK_BINARY_DIR) / "startup-wav-append-only" / "keep.wav").string();
+  set_append_only(wav, false);  // a death test's second run of this test meets the first's file
+  const fs::path folder = wav_folder("startup-wav-append-only");
+  const fs::path player = player_in(folder);
+  const std::string old_sound(21, 'R');
+
+  std::ofstream(wav, std::ios::binary) << old_sound;
+  fs::permissions(wav, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EXIT(play_within(1 << 30, player, {"--wav", wav, fixture("fixture_disc.bin")}), testing::ExitedWithCode(2),
+              exactly("cannot write over '" + wav + "' for --wav: it is read-only; the file was left as it was\n"));
+  EXPECT_EQ(contents(wav), old_sound);
+  fs::permissions(wav, fs::perms::owner_read | fs::perms::owner_write);
+
+  if (const int error = set_append_only(wav, true)) {
+    fs::remove_all(folder);
+    GTEST_SKIP() << "the file system does not let a file be made append-only here: " << std::strerror(error);
+  }
+  EXPECT_EXIT(play_within(1 << 30, player, {"--wav", wav, fixture("fixture_disc.bin")}), testing::ExitedWithCode(2),
+              exactly("cannot write over '" + wav + "' for --wav: " + std::strerror(EPERM) +
+                      "; the file was left as it was\n"));
+  EXPECT_EQ(set_append_only(wav, false), 0);
+  EXPECT_EQ(contents(wav), old_sound);
   fs::remove_all(folder);
 }
 

@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/shell_port.h"
 #include "host/wav_dump.h"
 #include "runtime/core/run_options.h"
@@ -205,8 +217,8 @@ TEST(WavDumpFile, StopsBeforeTheSizesOverflow) {
   std::remove(path.c_str());
 }
 
-// The header is written by the exit hook, and only when frames came.
-TEST(WavDumpFile, CompletedAtExitOnlyAfterFrames) {
+// The exit hook, registered at the open, completes the header, whether frames came or not.
+TEST(WavDumpFile, CompletedAtExitWithOrWithoutFrames) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string with = temp_path("wave_out_test_exit.wav");
   std::string without = temp_path("wave_out_test_silent.wav");
@@ -228,9 +240,114 @@ TEST(WavDumpFile, CompletedAtExitOnlyAfterFrames) {
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_file(without), std::vector<uint8_t>(44, 0));
+  uint8_t none[kWavHeaderBytes];
+  build_wav_header(none, 0);
+  EXPECT_EQ(read_file(without), std::vector<uint8_t>(none, none + kWavHeaderBytes));
   std::remove(with.c_str());
   std::remove(without.c_str());
 }
+
+// The file's header is true from the open on, and catches up once a second of sound has come:
+// a run that ends without its exit hook leaves a file that plays, at most that much short.
+TEST(WavDumpFile, TheHeaderIsTrueFromTheOpenAndCatchesUpEachSecond) {
+  const std::string path = temp_path("wave_out_test_second.wav");
+  std::ofstream(path, std::ios::binary) << std::string(3000, 'x');  // replaced
+  ASSERT_EQ(open_wav_dump(path.c_str()).error, 0);
+  const auto header_frames = [&] {
+    const auto b = read_file(path);
+    EXPECT_GE(b.size(), 44u);
+    EXPECT_EQ(le32(b, 4), le32(b, 40) + 36);
+    return b.size() >= 44 ? le32(b, 40) / 4 : 0;
+  };
+  EXPECT_EQ(read_file(path).size(), 44u);
+  EXPECT_EQ(header_frames(), 0u);
+  const auto f = ramp(int(kWavHeaderPeriod));
+  wav_dump_append(f.data(), int(kWavHeaderPeriod) - 1);
+  EXPECT_EQ(header_frames(), 0u) << "within the first second";
+  wav_dump_append(f.data(), 1);
+  EXPECT_EQ(header_frames(), kWavHeaderPeriod);
+  EXPECT_EQ(read_file(path).size(), 44 + kWavHeaderPeriod * 4) << "the frames pushed to the file first";
+  wav_dump_append(f.data(), 10);
+  EXPECT_EQ(header_frames(), kWavHeaderPeriod);
+  finish_wav_dump();
+  EXPECT_EQ(header_frames(), kWavHeaderPeriod + 10);
+  EXPECT_EQ(read_file(path).size(), 44 + (kWavHeaderPeriod + 10) * 4);
+  std::remove(path.c_str());
+}
+
+// When the run must end at once, from a signal handler, the header gives the whole frames
+// that reached the file; a pipe's, or a closed dump's file, is left alone.
+TEST(WavDumpFile, AtOnceTheHeaderGivesTheWholeFramesInTheFile) {
+  const std::string path = temp_path("wave_out_test_at_once.wav");
+  ASSERT_EQ(open_wav_dump(path.c_str()).error, 0);
+  const auto f = ramp(1000);
+  wav_dump_append(f.data(), 1000);
+  std::fflush(wav_dump.file);
+  std::fwrite("\x01\x02", 1, 2, wav_dump.file);  // half a frame
+  std::fflush(wav_dump.file);
+  wav_dump_header_at_once();
+  auto b = read_file(path);
+  ASSERT_EQ(b.size(), 44u + 4000u + 2u);
+  EXPECT_EQ(le32(b, 40), 4000u);
+  EXPECT_EQ(le32(b, 4), 4036u);
+  finish_wav_dump();
+  std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+  wav_dump_header_at_once();
+  b = read_file(path);
+  EXPECT_EQ(le32(b, 40), 4000u) << "closed: not written again";
+  std::remove(path.c_str());
+}
+
+// A name that cannot be a recording is refused before anything is written: a folder, or a
+// file in a folder that is not there.
+TEST(WavDumpFile, ANameThatCannotHoldARecordingIsRefused) {
+  const std::string folder = temp_path("wave_out_test_folder.wav");
+  const std::string nowhere = temp_path("wave_out_test_no_folder/x.wav");
+  std::filesystem::create_directories(folder);
+  const struct Row {
+    std::string name, refusal;
+  } rows[] = {
+      {folder, "cannot create '" + folder + "' for --wav: " + std::strerror(EISDIR)},
+      {nowhere, "cannot create '" + nowhere + "' for --wav: " + std::strerror(ENOENT)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(wav_refusal(row.name, check_wav_dump(row.name.c_str())), row.refusal);
+    EXPECT_EQ(wav_refusal(row.name, open_wav_dump(row.name.c_str())), row.refusal);
+    EXPECT_EQ(wav_dump.file, nullptr);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove(folder);
+}
+
+#ifndef _WIN32
+// A pipe cannot go back to its start: it gets the header of a stream, with the largest sizes,
+// and then the frames. The command line's check does not open it: its reader would see a
+// writer come and go, and the end of the stream, before the run.
+TEST(WavDumpFile, APipeGetsTheLargestSizes) {
+  const std::string path = temp_path("wave_out_test_pipe.wav");
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);  // so that the open need not wait
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(check_wav_dump(path.c_str()).error, 0);
+  pollfd hung_up = {reader, POLLIN, 0};
+  EXPECT_EQ(poll(&hung_up, 1, 0), 0) << "events " << hung_up.revents;
+  ASSERT_EQ(open_wav_dump(path.c_str()).error, 0);
+  const auto f = ramp(5, 300);
+  wav_dump_append(f.data(), 5);
+  finish_wav_dump();
+  std::vector<uint8_t> b(200);
+  const ssize_t n = read(reader, b.data(), b.size());
+  close(reader);
+  ASSERT_EQ(n, 44 + 20);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(b, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(le32(b, 40), 0xFFFFFFFFu);
+  EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+  EXPECT_EQ(b[44], 300 & 0xFF);
+  std::remove(path.c_str());
+}
+#endif
 
 }  // namespace

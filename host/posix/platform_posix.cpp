@@ -104,9 +104,35 @@ std::FILE* open_for_writing(const char* path, int flags, const char* mode) {
 }  // namespace
 
 std::FILE* platform_create_new_file(const char* path) { return open_for_writing(path, O_CREAT | O_EXCL, "wb"); }
-std::FILE* platform_append_to_file(const char* path) { return open_for_writing(path, O_APPEND, "ab"); }
+// Without O_APPEND, which an append-only file insists on: such a file is refused here.
+std::FILE* platform_open_for_replacing(const char* path) { return open_for_writing(path, 0, "wb"); }
 
 int platform_resize_file(const char* path, uint64_t size) { return truncate(path, off_t(size)) == 0 ? 0 : errno; }
+int platform_resize_open_file(std::FILE* f, uint64_t size) {
+  if (std::fflush(f) != 0) return errno ? errno : EIO;
+  return ftruncate(fileno(f), off_t(size)) == 0 ? 0 : errno;
+}
+
+int platform_write_at(int descriptor, uint64_t offset, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = pwrite(descriptor, bytes, size, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes += n;
+    offset += uint64_t(n);
+    size -= size_t(n);
+  }
+  return 0;
+}
+
+int platform_descriptor_size(int descriptor, uint64_t* size) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return errno;
+  *size = uint64_t(info.st_size);
+  return 0;
+}
 
 int64_t platform_counter() {
   timespec ts;

@@ -84,7 +84,8 @@ bool platform_same_file(const char* a, const char* b) {
 std::string platform_link_end(const char* path) { return path; }
 
 std::FILE* platform_create_new_file(const char* path) { return open_for_writing(path, _O_CREAT | _O_EXCL, "wb"); }
-std::FILE* platform_append_to_file(const char* path) { return open_for_writing(path, _O_APPEND, "ab"); }
+// A read-only file is refused here, before anything is written.
+std::FILE* platform_open_for_replacing(const char* path) { return open_for_writing(path, 0, "wb"); }
 
 int platform_resize_file(const char* path, uint64_t size) {
   const int fd = _open(path, _O_WRONLY | _O_BINARY);
@@ -92,6 +93,57 @@ int platform_resize_file(const char* path, uint64_t size) {
   const int error = _chsize_s(fd, int64_t(size));
   _close(fd);
   return error;
+}
+int platform_resize_open_file(std::FILE* f, uint64_t size) {
+  if (std::fflush(f) != 0) return errno ? errno : EIO;
+  return _chsize_s(_fileno(f), int64_t(size));
+}
+
+namespace {
+int error_number(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    default: return EIO;
+  }
+}
+}  // namespace
+
+// Through the system's handle with an offset of its own; the handle's position, which the
+// C library's writes go on from, is put back after.
+int platform_write_at(int descriptor, uint64_t offset, const void* data, size_t size) {
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (h == INVALID_HANDLE_VALUE) return EBADF;
+  LARGE_INTEGER here = {}, zero = {};
+  if (!SetFilePointerEx(h, zero, &here, FILE_CURRENT)) return error_number(GetLastError());
+  int error = 0;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0 && !error) {
+    OVERLAPPED at = {};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD n = 0;
+    const DWORD ask = size > 0x10000000 ? 0x10000000 : DWORD(size);
+    if (!WriteFile(h, bytes, ask, &n, &at)) error = error_number(GetLastError());
+    else if (n == 0) error = ENOSPC;
+    bytes += n;
+    offset += n;
+    size -= n;
+  }
+  if (!SetFilePointerEx(h, here, nullptr, FILE_BEGIN) && !error) error = error_number(GetLastError());
+  return error;
+}
+
+int platform_descriptor_size(int descriptor, uint64_t* size) {
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  LARGE_INTEGER n = {};
+  if (h == INVALID_HANDLE_VALUE) return EBADF;
+  if (!GetFileSizeEx(h, &n)) return error_number(GetLastError());
+  *size = uint64_t(n.QuadPart);
+  return 0;
 }
 
 int64_t platform_counter() {

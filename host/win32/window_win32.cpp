@@ -7,7 +7,9 @@
 #include "host/key_handling.h"
 #include "host/platform.h"
 #include "host/presentation.h"
+#include "host/shell_port.h"
 #include "host/win32/d3d11_presenter.h"
+#include "host/win32/stop_win32.h"
 #include "host/window.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
@@ -24,6 +26,14 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case WM_CLOSE:
       quit_request = 1;  // the window stays; the next input poll ends the program
+      return 0;
+    case WM_ENDSESSION:
+      // The process may be ended as soon as this returns: the run ends here, its files done. A
+      // query alone (WM_QUERYENDSESSION, answered by the default) can still be called off.
+      if (wparam) {
+        note_session_end();
+        stop_program(platform_stop_request());
+      }
       return 0;
     case WM_ERASEBKGND:
       return 1;

@@ -126,6 +126,7 @@ TEST_F(Paths, OpenAdvancesPastTheNameAndCreateAddsTheWriteBit) {
   EXPECT_EQ(cpu.d[0], 3u);
   EXPECT_EQ(cpu.a[0], kName + 7);
   EXPECT_EQ(path_table[3].mode, 3);
+  EXPECT_EQ(call(0x8F, 3, 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(host("nvr_amx")));
 }
 
@@ -137,7 +138,6 @@ TEST_F(Paths, NvramFilesReadWriteSeekAndStatus) {
   EXPECT_EQ(cpu.d[1], 3u);
   EXPECT_EQ(call(0x8A, 3, 5), 0u);    // I$Write does not
   EXPECT_EQ(cpu.d[1], 5u);
-  EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
   EXPECT_EQ(call(0x8D, 3, 2), 0u);
   EXPECT_EQ(cpu.d[2], 8u);
   EXPECT_EQ(call(0x8D, 3, 5), 0u);
@@ -169,6 +169,7 @@ TEST_F(Paths, NvramFilesReadWriteSeekAndStatus) {
   // Opened again without the write bit, the file is read-only: the write fails, the file
   // is as it was.
   EXPECT_EQ(call(0x8F, 3, 0), 0u);
+  EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
   EXPECT_EQ(open("/nvr/game1", 1), 3);
   EXPECT_EQ(call(0x8A, 3, 2), 203u);
   EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
@@ -251,6 +252,7 @@ TEST_F(Paths, NvramFilesThatCannotBeSavesAreNotOpened) {
   }
   // Emptied by I$Create, a file of any size is a save again.
   EXPECT_EQ(open("/nvr/over", 3, true), 3);
+  EXPECT_EQ(call(0x8F, 3, 0), 0u);
   EXPECT_EQ(std::filesystem::file_size(host("nvr_over")), 0u);
 }
 
@@ -343,6 +345,7 @@ TEST_F(Paths, ClosingADuplicateKeepsTheSharedFileOpen) {
   EXPECT_EQ(call(0x8F, 3, 0), 0u);
   mem_copy_in(kBuf, "ok", 2);
   EXPECT_EQ(call(0x8A, 4, 2), 0u);
+  EXPECT_EQ(call(0x8F, 4, 0), 0u);
   EXPECT_EQ(read_file(host("nvr_dup")), "ok");
   int d = open("/cd/four_k");
   EXPECT_EQ(call(0x82, uint32_t(d), 0), 0u);
@@ -428,8 +431,8 @@ TEST_F(Paths, NvramNamesTakeTheOs9NameCharacters) {
     ASSERT_GE(created, 3);
     std::string lower = c.name;
     for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_TRUE(std::filesystem::exists(host("nvr_" + lower)));
     EXPECT_EQ(call(0x8F, uint32_t(created), 0), 0u);  // I$Close
+    EXPECT_TRUE(std::filesystem::exists(host("nvr_" + lower)));
     const int opened = open(device_name.c_str(), 1);
     EXPECT_GE(opened, 3);
     EXPECT_EQ(call(0x8F, uint32_t(opened), 0), 0u);

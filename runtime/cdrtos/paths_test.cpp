@@ -444,12 +444,14 @@ TEST_F(Paths, NvramNamesTakeTheOs9NameCharacters) {
 namespace {
 
 // Inside a run-ahead pass nothing reaches the host: console lines are held back, and a call
-// that would create, write or delete an NVRAM file ends the pass before it touches the file
-// (the live run makes the change when it gets there). Reads and the bare device go on.
+// that would create, write, delete or name an NVRAM file ends the pass before it touches the
+// file (the live run makes the change when it gets there). Reads and the bare device go on.
 TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
   write_host("nvr_keep", "kept");
   const int keep = open("/nvr/keep", 3);
   ASSERT_EQ(keep, 3);
+  // A new file made by the live run, which takes its name at its close.
+  ASSERT_EQ(open("/nvr/made", 3, true), 4);
   const std::string log_before = log_text();
   const struct Step {
     const char* what;
@@ -457,7 +459,7 @@ TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
   } steps[] = {
       {"console line", false}, {"NVRAM read", false},        {"bare device status", false},
       {"NVRAM write", true},   {"I$Create", true},           {"I$Create over a file", true},
-      {"I$Delete", true},
+      {"I$Delete", true},          {"I$Close of a new file", true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -479,8 +481,10 @@ TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
       r = trap_named(0x83, "/nvr/new");
     } else if (what == "I$Create over a file") {
       r = trap_named(0x83, "/nvr/keep");
-    } else {
+    } else if (what == "I$Delete") {
       r = trap_named(0x87, "/nvr/keep");
+    } else {
+      r = trap_on(0x8F, 4, 0);
     }
     const int stopped = runahead_stop_flag;
     set_runahead_pass(0);
@@ -491,6 +495,8 @@ TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
   std::fflush(nullptr);
   EXPECT_EQ(read_file(host("nvr_keep")), "kept");
   EXPECT_FALSE(std::filesystem::exists(host("nvr_new")));
+  EXPECT_FALSE(std::filesystem::exists(host("nvr_made")));
+  EXPECT_NE(path_table[4].host_file, nullptr);
   EXPECT_EQ(log_text(), log_before);
   // The live run makes the same write.
   cpu.d[0] = 3;

@@ -7,8 +7,11 @@
 // menu, the quit, and the load on a fresh machine. Every scenario runs straight and with
 // yields and must end the same way.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,7 @@
 #include "intro/intro_routines.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/paths.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/media/audio_state.h"
 #include "runtime/media/pointer.h"
 #include "runtime/media/video_state.h"
@@ -886,6 +890,136 @@ TEST_F(WholeGame, LoadReplay) {
   ASSERT_EQ(loads.size(), 2u);
   EXPECT_TRUE(loads[0] == loads[1]);
   EXPECT_TRUE(loads[1] == saved_straight);
+}
+
+// ---- scenario 4 over a save folder that fails the save ------------------------------------------
+
+// A save with its check word made right again after its bytes were changed.
+std::string with_check_word(std::string save) {
+  uint32_t sum = 0;
+  for (size_t i = 8; i < save.size(); ++i) sum += uint8_t(save[i]);
+  save[0] = char((uint8_t(save[0]) & 0xC0) | ((sum >> 8) & 0x3F));
+  save[1] = char(sum & 0xFF);
+  return save;
+}
+
+// A full save folder: a write that would make an NVRAM file larger fails as on a full disk;
+// one in place (the check word's) still goes in.
+size_t write_on_a_full_disk(const void* bytes, size_t size, size_t count, std::FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && std::ftell(f) + long(size * count) <= st.st_size)
+    return std::fwrite(bytes, size, count, f);
+  errno = ENOSPC;
+  return 0;
+}
+
+// The files a save leaves beside the NVRAM files, when it is cut short.
+std::set<std::string> left_beside() {
+  std::set<std::string> names;
+  const std::filesystem::path folder = std::filesystem::path(nvram_host_path("csd")).parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("old.", 0) == 0 || name.rfind("new.", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+// The save route when the save fails: the game shows the save page again, where the player
+// goes back to the main page and quits, which offers the save again; it quits without it.
+kit::Outcome a_failed_save_and_quit() {
+  kit::spy(save_game_to_NVR_start).args(1);
+  kit::spy(os9_exit_start).args(1);
+  return run_game_until(os9_exit_start, [] {
+    player.map_menu = true;
+    player.menu_plan = {{{0, 0}}, {{0, 2}, {2, 0}, {2, 3}, {0, 4}, {4, 1}}};
+    // The save page comes back after the save: the choice of slot 1 is done with then.
+    player.in_menu = [](PointerInput&, int64_t) {
+      if (player.menus == 2 && player.next_choice == 1 && player.pressed && !player.held &&
+          kit::call_count(save_game_to_NVR_start) == 1) {
+        player.pressed = false;
+        player.next_choice = 2;
+      }
+      return false;
+    };
+  });
+}
+
+// A good save in slot 1, then the same route on a fresh machine whose save folder is full: the
+// save fails, the game's write-back of the old save fails too and the slot counts as empty for
+// the rest of the run; the run plays on to the quit without a save, and from the run's end on the slot holds
+// the old save, byte for byte, with nothing beside it.
+TEST_F(WholeGame, AFullSaveFolderKeepsTheOldSave) {
+  expect_whole(save_and_quit(), os9_exit_start);
+  ASSERT_EQ(nvram_after_save.count("vsksv1nvri"), 1u);
+  // Two bytes of the 29 that no routine reads made different, so that a new save would show.
+  Files old = nvram_after_save;
+  std::string& bytes = old["vsksv1nvri"];
+  const size_t data = size_t(uint8_t(bytes[6])) << 8 | uint8_t(bytes[7]);
+  ASSERT_EQ(bytes.size(), data + 99);
+  bytes[data + 61] = char(bytes[data + 61] ^ 0x5A);
+  bytes[data + 89] = char(bytes[data + 89] ^ 0xA5);
+  bytes = with_check_word(bytes);
+  kit::finish();
+  kit::reset();
+  put_nvram_files(old);
+  nvram_host_write = write_on_a_full_disk;
+  const kit::Outcome end = a_failed_save_and_quit();
+  nvram_host_write = std::fwrite;
+  expect_whole(end, os9_exit_start);
+  ASSERT_EQ(end.end_args.size(), 1u);
+  EXPECT_EQ(end.end_args[0], 0u) << "exit status";
+  ASSERT_EQ(kit::call_count(save_game_to_NVR_start), 1);
+  EXPECT_NE(kit::calls_to(save_game_to_NVR_start)[0].d0, 0u) << "the save failed";
+  EXPECT_EQ(save_slot_empty.at(0).get(), 1u);
+  const std::string log = kit::log_text();
+  EXPECT_NE(log.find("('/nvr/vsksv1nvri') failed: No space left on device; the old save is kept"), std::string::npos)
+      << log;
+  end_nvram_files();  // the run's end, as the process's exit makes it
+  EXPECT_EQ(nvram_files(), old);
+  EXPECT_EQ(left_beside(), std::set<std::string>{});
+}
+
+// A good save in slot 1 made read-only (mode 0444, owned by another user; the tests run as
+// root, whose opens pass over the bits), then the same route: the game sees the save, its save
+// into the slot fails, and the save keeps its bytes, mode and owner; the run plays on to the
+// quit.
+TEST_F(WholeGame, AReadOnlySaveIsKeptAndTheRunPlaysOn) {
+  expect_whole(save_and_quit(), os9_exit_start);
+  const Files old = nvram_after_save;
+  ASSERT_EQ(old.count("vsksv1nvri"), 1u);
+  kit::finish();
+  kit::reset();
+  put_nvram_files(old);
+  const std::string slot = nvram_host_path("vsksv1nvri");
+  ASSERT_EQ(chmod(slot.c_str(), 0444), 0);
+  constexpr uid_t kOther = 4321;
+  ASSERT_EQ(chown(slot.c_str(), kOther, kOther), 0) << "the tests run as root";
+  const kit::Outcome end = a_failed_save_and_quit();
+  expect_whole(end, os9_exit_start);
+  ASSERT_EQ(end.end_args.size(), 1u);
+  EXPECT_EQ(end.end_args[0], 0u) << "exit status";
+  ASSERT_EQ(kit::call_count(save_game_to_NVR_start), 1);
+  EXPECT_NE(kit::calls_to(save_game_to_NVR_start)[0].d0, 0u) << "the save failed";
+  end_nvram_files();
+  EXPECT_EQ(nvram_files(), old);
+  struct stat st;
+  ASSERT_EQ(stat(slot.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(st.st_uid, kOther);
+  EXPECT_EQ(left_beside(), std::set<std::string>{});
+  // Each open of the save for update is one for reading, and its close's check word fails.
+  const std::string log = kit::log_text();
+  const auto count = [&log](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  const size_t opened = count("nvr_vsksv1nvri' is read-only: opened for reading");
+  EXPECT_GE(opened, 1u) << log;
+  EXPECT_EQ(count("write to NVRAM path"), opened) << log;
+  EXPECT_EQ(count("('/nvr/vsksv1nvri') failed: the file is read-only"), opened) << log;
+  EXPECT_GE(count("nvr_vsksv1nvri' is read-only: not deleted"), 1u) << log;
+  EXPECT_GE(count("nvr_vsksv1nvri' is read-only: not replaced"), 1u) << log;
 }
 
 // ---- reach --------------------------------------------------------------------------------------

@@ -29,7 +29,6 @@ TEST_F(BindingsOnTheDispatcher, FileLifeCycle) {
   ASSERT_GE(p, 3);
   mem_copy_in(kBuf, "HELLO", 5);
   EXPECT_EQ(call(os9_write_start, {uint32_t(p), kBuf, 5}), 5);
-  EXPECT_EQ(read_file(host("nvr_game1")), "HELLO");
   EXPECT_EQ(call(os9_seek_start, {uint32_t(p), 1, 0}), 1);
   EXPECT_EQ(call(os9_seek_start, {uint32_t(p), 2, 1}), 3);
   EXPECT_EQ(call(os9_seek_start, {uint32_t(p), uint32_t(-1), 2}), 4);
@@ -46,7 +45,10 @@ TEST_F(BindingsOnTheDispatcher, FileLifeCycle) {
   EXPECT_EQ(call(os9_getstat_start, {6, uint32_t(p), 0}), -1);
   EXPECT_EQ(lib_errno.get(), 211u);
 
+  // The new file takes its name at the close.
+  EXPECT_FALSE(std::filesystem::exists(host("nvr_game1")));
   EXPECT_EQ(call(os9_close_start, {uint32_t(p)}), p);
+  EXPECT_EQ(read_file(host("nvr_game1")), "HELLO");
   EXPECT_EQ(call(os9_delete_start, {kName}), 0);
   EXPECT_FALSE(std::filesystem::exists(host("nvr_game1")));
 }

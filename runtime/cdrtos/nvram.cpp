@@ -9,6 +9,7 @@
 
 #include "runtime/cdrtos/paths.h"
 #include "runtime/core/log.h"
+#include "runtime/core/own_files.h"
 #include "runtime/core/run_options.h"
 
 namespace {
@@ -85,6 +86,15 @@ uint32_t nvram_free_bytes() {
   return used >= kNvramBytes ? 0 : uint32_t(kNvramBytes - used);
 }
 
+std::string nvram_host_path_of(const char* path_name) {
+  std::string l;
+  for (size_t i = 0; i < 127 && path_name[i]; ++i) l += char(std::tolower(static_cast<unsigned char>(path_name[i])));
+  if (l.compare(0, 4, "/nvr") != 0) return std::string();
+  std::string rest = l.substr(4);
+  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+  return nvram_host_path(rest);
+}
+
 FILE* open_nvram_host_file(const std::string& path, const char* mode) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -92,20 +102,38 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
   if (fs::exists(st)) {
     // A pipe would block the game at its first read, a folder or a device is no save file.
     if (!fs::is_regular_file(st)) {
-      if (LogLevel >= 1) log_line(1, "NVRAM file '%s' is not a regular file: not opened", escape_text(path).c_str());
+      log_line(1, "NVRAM file '%s' is not a regular file: not opened", escape_text(path).c_str());
+      errno = 0;
       return nullptr;
     }
     // The device holds 8 KB, so no save the game wrote is larger; reading a larger one byte
     // by byte would only freeze the game. A create empties the file, whatever its size.
     const uintmax_t size = fs::file_size(path, ec);
     if (mode[0] != 'w' && !ec && size > kNvramBytes) {
-      if (LogLevel >= 1)
-        log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened",
-                 escape_text(path).c_str(), static_cast<unsigned long long>(size), kNvramBytes);
+      log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened",
+               escape_text(path).c_str(), static_cast<unsigned long long>(size), kNvramBytes);
+      errno = 0;
       return nullptr;
     }
   }
+  errno = 0;
   return std::fopen(path.c_str(), mode);
+}
+
+bool nvram_file_read_only(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!fs::is_regular_file(st)) return false;
+  if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) return true;
+  // "r+b" neither makes nor empties the file.
+  errno = 0;
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  if (f) {
+    std::fclose(f);
+    return false;
+  }
+  return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 
 void write_csd_file() {
@@ -115,39 +143,17 @@ void write_csd_file() {
   // Already right: left as it is (a read-only one too).
   if (holds(path, text)) return;
 
+  // Never written through: the file is made anew beside the name and renamed over it, so a
+  // link (symbolic, or another name of a file) is replaced and what it leads to keeps its
+  // bytes, whatever its mode. A read-only file of its own is refused.
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st))
-    cannot_write(path, fs::is_directory(st) ? "it is a folder" : "it is not a regular file");
-  // The name is removed and made anew, never written through: a link (symbolic, or another
-  // name of a file) would carry the write to the file it leads to. Removing a name removes
-  // only the name, also where the file system cannot be asked whether it is a link. A file
-  // made read-only stays: the open below then names the refusal.
-  const bool read_only = fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
-  if (!read_only) {
-    uintmax_t names = 1;
-    if (fs::is_regular_file(st)) names = fs::hard_link_count(path, ec);
-    const bool linked = fs::is_symlink(st) || (!ec && names > 1);
-    errno = 0;
-    if (std::remove(path.c_str()) != 0 && errno != ENOENT) cannot_write(path, std::strerror(errno));
-    if (linked && LogLevel >= 1)
-      log_line(1, "'%s' was a link: replaced with a file of its own, what it led to left as it was",
-               escape_text(path).c_str());
-  }
-
-  errno = 0;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) cannot_write(path, std::strerror(errno));
-  // The text is far below the buffer's size: a full disk or a size limit shows at the close.
-  errno = 0;
-  bool failed = std::fwrite(text.data(), 1, text.size(), f) != text.size();
-  int error = errno;
-  if (std::fclose(f) != 0 && !failed) {
-    failed = true;
-    error = errno;
-  }
-  if (!failed) return;
-  // A file this start made is removed again; a read-only one that stood there stays.
-  if (!read_only) std::remove(path.c_str());
-  cannot_write(path, error ? std::strerror(error) : "the write failed");
+  uintmax_t names = 1;
+  if (fs::is_regular_file(st)) names = fs::hard_link_count(path, ec);
+  const bool linked = fs::is_symlink(st) || (!ec && names > 1);
+  const std::string why = replace_file_whole(path, text.data(), text.size());
+  if (!why.empty()) cannot_write(path, why.c_str());
+  if (linked)
+    log_line(1, "'%s' was a link: replaced with a file of its own, what it led to left as it was",
+             escape_text(path).c_str());
 }

@@ -91,6 +91,13 @@ TEST_F(CsdFile, ALinkIsReplacedAndWhatItLeadsToIsLeftAlone) {
       {"a symbolic link to another file", [&] { fs::create_symlink("../notes.txt", csd); }, true},
       {"a symbolic link that leads nowhere", [&] { fs::create_symlink("../absent.txt", csd); }, false},
       {"a second name of another file", [&] { fs::create_hard_link(notes, csd); }, true},
+      // Root's open would pass over the bits and write the notes.
+      {"a read-only second name of another file",
+       [&] {
+         fs::create_hard_link(notes, csd);
+         fs::permissions(notes, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -104,7 +111,7 @@ TEST_F(CsdFile, ALinkIsReplacedAndWhatItLeadsToIsLeftAlone) {
     EXPECT_EQ(fs::hard_link_count(csd), 1u);
     EXPECT_EQ(read_file(csd), kCsd);
   }
-  EXPECT_EQ(count_of(log_text(), "nvr_csd' was a link: replaced with a file of its own, what it led to left as it was"), 3u)
+  EXPECT_EQ(count_of(log_text(), "nvr_csd' was a link: replaced with a file of its own, what it led to left as it was"), 4u)
       << log_text();
 }
 
@@ -134,6 +141,13 @@ TEST_F(CsdFile, OneThatCannotBeWrittenEndsStartUp) {
        [] {}, "it is not a regular file"},
       {"no room for its bytes (a file size limit of 0)", [&] { fs::create_directory(saves); }, no_room_for_files,
        "File too large"},
+      {"a read-only CSD file of its own that does not hold the lines",
+       [&] {
+         fs::create_directory(saves);
+         std::ofstream(saves / "nvr_csd", std::ios::binary) << "my own csd";
+         fs::permissions(saves / "nvr_csd", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       [] {}, "it is read-only"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -150,11 +164,15 @@ TEST_F(CsdFile, OneThatCannotBeWrittenEndsStartUp) {
           std::exit(0);
         },
         testing::ExitedWithCode(1), expected);
-    // Nothing is left but the fatal report's memory dump.
+    // Nothing is left but the fatal report's memory dump, and a file that stood there keeps
+    // its bytes.
     if (fs::is_directory(saves)) {
       std::set<std::string> after = listing(saves);
       after.erase("ramdump.bin");
       EXPECT_EQ(after, before);
+      if (fs::is_regular_file(saves / "nvr_csd")) {
+        EXPECT_EQ(read_file(saves / "nvr_csd"), "my own csd");
+      }
     }
   }
   run_options.save_folder = folder_.string();

@@ -9,6 +9,8 @@ void os_init() {
   init_free_list();
   clear_modules();
   reset_unimplemented_reports();
+  // Before anything is written: a save that the last run left half replaced is settled first.
+  settle_nvram_files();
   write_csd_file();
   process_init();
   init_paths();

@@ -16,6 +16,7 @@ enum Os9Error : uint16_t {
   E_NoRAM = 207,
   E_UnkSvc = 208,
   E_EOF = 211,
+  E_FNA = 214,  // file not accessible: a read-only file, or one the system refuses
   E_PNNF = 216,
   E_MNF = 221,
   E_IPrcID = 224,

@@ -3,8 +3,11 @@
 #include "runtime/cdrtos/paths.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "runtime/cdrtos/cdfm.h"
 #include "runtime/cdrtos/drivers.h"
@@ -14,7 +17,9 @@
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/own_files.h"
 #include "runtime/core/runahead.h"
+#include "runtime/core/test_seams.h"
 
 PathEntry path_table[kPathSlots];
 uint64_t nvram_host_io;
@@ -66,14 +71,45 @@ bool shared(int slot) {
   return false;
 }
 
-void release_files(int slot) {
+// The files of a path that goes: a replacement is completed when `complete` (I$Close), else
+// discarded. 0, or E$Write when the replacement could not be completed.
+uint32_t release_files(int slot, bool complete) {
   PathEntry& p = path_table[slot];
-  if (shared(slot)) return;
+  if (shared(slot)) return 0;
+  // A replacement whose new file went away (a state loaded after its close) makes nothing.
+  if (p.type == kPathNvram && p.replacing && !p.host_file) return complete ? E_Write : 0;
   if (p.type == kPathDiscFile) cdfm_close(p.handle);
   if (p.type == kPathNvram && p.host_file) {
+    if (p.replacing) return nvram_end_replacement(p, complete);
     ++nvram_host_io;
     std::fclose(p.host_file);
   }
+  return 0;
+}
+
+bool refused_for_writing(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// I$Open of an NVRAM file. One opened for writing that is read-only is opened for reading, so
+// that the game still sees the save; its writes then fail.
+FILE* open_nvram_file(const std::string& host, uint32_t mode, PathEntry& p) {
+  ++nvram_host_io;
+  if (!(mode & kModeWrite)) return open_nvram_host_file(host, "rb");
+  // By the bits, which root's open passes over, and by the system's refusal.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(host, ec);
+  const bool no_write_bit = std::filesystem::is_regular_file(st) &&
+                            (st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+  FILE* f = nullptr;
+  if (!no_write_bit) {
+    f = open_nvram_host_file(host, "r+b");
+    if (f || !refused_for_writing(errno)) return f;
+  }
+  f = open_nvram_host_file(host, "rb");
+  if (f) {
+    p.read_only = 1;
+    log_line(1, "NVRAM file '%s' is read-only: opened for reading", escape_text(host).c_str());
+  }
+  return f;
 }
 
 int64_t file_size(FILE* f) {
@@ -110,13 +146,16 @@ bool nvram_names_file(const char* name) {
 
 void init_paths() {
   for (int i = 0; i < kPathSlots; ++i) {
-    if (path_table[i].type != kPathFree) release_files(i);
+    if (path_table[i].type != kPathFree) release_files(i, false);
     path_table[i] = PathEntry{};
   }
   for (int i = 0; i < kFirstUserPath; ++i) path_table[i].type = kPathConsole;
 }
 
 int open_path(const char* name, uint32_t mode, bool create) {
+  // The error a failed NVRAM open gives: 216 for a file that is not there or no save, E$FNA for
+  // one that may not be replaced.
+  uint32_t nvram_error = E_PNNF;
   std::string l = lower(name).substr(0, kNameChars);
   int slot = free_slot();
   if (slot < 0) return -E_PthFul;
@@ -141,9 +180,14 @@ int open_path(const char* name, uint32_t mode, bool create) {
     if (!n.empty()) {
       std::string host = nvram_host_path(n);
       if (host.empty()) return -E_PNNF;
-      ++nvram_host_io;
-      p.host_file = open_nvram_host_file(host, create ? "w+b" : (mode & kModeWrite) ? "r+b" : "rb");
-      if (!p.host_file) return -E_PNNF;
+      if (create) {
+        ++nvram_host_io;
+        p.host_file = nvram_create(host, nvram_error);
+        p.replacing = 1;
+      } else {
+        p.host_file = open_nvram_file(host, mode, p);
+      }
+      if (!p.host_file) return -int(nvram_error);
     }
   } else if (l.empty() || l[0] != '/') {
     disc_name = l;
@@ -155,7 +199,7 @@ int open_path(const char* name, uint32_t mode, bool create) {
         disc_name = rest_after(l, 3);
         if (disc_name.empty()) p.type = kPathAudio;
       } else {
-        if (LogLevel >= 1) log_line(1, "I$Open of unknown device '%s'", shown(name).c_str());
+        log_line(1, "I$Open of unknown device '%s'", shown(name).c_str());
         return -E_PNNF;
       }
     }
@@ -178,8 +222,7 @@ uint32_t sys_i_open(uint32_t pc, bool create) {
   if (create && in_runahead_pass() && nvram_names_file(name)) return end_runahead_pass_here();
   uint32_t mode = cpu.d[0] & 0xFF;
   int result = open_path(name, mode, create);
-  if (LogLevel >= 1)
-    log_line(1, "I$%s '%s' mode %x -> %d", create ? "Create" : "Open", shown(name).c_str(), mode, result);
+  log_line(1, "I$%s '%s' mode %x -> %d", create ? "Create" : "Open", shown(name).c_str(), mode, result);
   if (result < 0) return fail(pc, uint32_t(-result));
   cpu.a[0] = past_name(cpu.a[0]);
   cpu.d[0] = uint32_t(result);
@@ -188,12 +231,14 @@ uint32_t sys_i_open(uint32_t pc, bool create) {
 
 uint32_t sys_i_close(uint32_t pc) {
   uint32_t path = cpu.d[0] & 0xFFFF;
-  if (!open_entry(path)) return fail(pc, E_BPNum);
-  if (path >= uint32_t(kFirstUserPath)) {
-    release_files(int(path));
-    path_table[path] = PathEntry{};
-  }
-  return ok(pc);
+  PathEntry* p = open_entry(path);
+  if (!p) return fail(pc, E_BPNum);
+  // The close gives a new save its name: the live run does that.
+  if (p->replacing && in_runahead_pass()) return end_runahead_pass_here();
+  if (path < uint32_t(kFirstUserPath)) return ok(pc);
+  const uint32_t error = release_files(int(path), true);
+  path_table[path] = PathEntry{};
+  return error ? fail(pc, error) : ok(pc);
 }
 
 uint32_t sys_i_dup(uint32_t pc) {
@@ -242,27 +287,58 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
   uint32_t count = cpu.d[1];
   if (p->type == kPathNvram && p->host_file) {
     if (in_runahead_pass()) return end_runahead_pass_here();
+    const uint32_t number = cpu.d[0] & 0xFFFF;
+    const std::string name = escape_text(p->name, std::strlen(p->name));
+    if (!(p->mode & kModeWrite)) {
+      log_line(1, "write to NVRAM path %u ('%s') failed: opened for reading only", number, name.c_str());
+      return fail(pc, E_BMode);
+    }
+    if (p->read_only) {
+      log_line(1, "write to NVRAM path %u ('%s') failed: the file is read-only", number, name.c_str());
+      return fail(pc, E_Write);
+    }
+    // A replacement that lost a write is discarded at its close: nothing more goes into it.
+    if (p->write_failed) return fail(pc, E_Write);
     // More than the whole emulated memory cannot be meant; it would only fill the host disc.
     if (count > kMemorySize) count = kMemorySize;
     uint32_t written = 0;
-    bool failed = false;
     ++nvram_host_io;
-    while (written < count) {
-      uint32_t ch = read8(cpu.a[0] + written);
-      if (std::fputc(int(ch), p->host_file) == EOF) {
+    char chunk[4096];
+    bool failed = false;
+    int error = 0;
+    for (bool done = false; !done && written < count;) {
+      size_t n = 0;
+      while (n < sizeof chunk && written + n < count) {
+        const char ch = char(read8(cpu.a[0] + written + uint32_t(n)));
+        chunk[n++] = ch;
+        if (line && ch == '\r') {
+          done = true;
+          break;
+        }
+      }
+      errno = 0;
+      if (nvram_host_write(chunk, 1, n, p->host_file) != n) {
         failed = true;
+        error = errno;
         break;
       }
-      ++written;
-      if (line && ch == '\r') break;
+      written += uint32_t(n);
     }
     // A write the host did not complete is a failure, not a short success.
-    if (std::fflush(p->host_file) != 0) failed = true;
+    errno = 0;
+    if (std::fflush(p->host_file) != 0 && !failed) {
+      failed = true;
+      error = errno;
+    }
     if (failed) {
-      bool read_only = !(p->mode & kModeWrite);
-      log_line(1, "write to NVRAM path %u ('%s') failed%s", cpu.d[0] & 0xFFFF,
-               escape_text(p->name, std::strlen(p->name)).c_str(), read_only ? ": opened for reading only" : "");
-      return fail(pc, read_only ? E_BMode : E_Write);
+      std::string state;
+      if (p->replacing) {
+        p->write_failed = 1;
+        state = std::string("; ") + nvram_old_save_state(nvram_host_path_of(p->name));
+      }
+      log_line(1, "write to NVRAM path %u ('%s') failed: %s%s", number, name.c_str(), system_reason(error).c_str(),
+               state.c_str());
+      return fail(pc, E_Write);
     }
     cpu.d[1] = written;
     return ok(pc);
@@ -281,7 +357,7 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
         text += escape_text(&ch, 1);
       }
     }
-    if (LogLevel >= 1) log_line(1, "[console] %s", text.c_str());
+    log_line(1, "[console] %s", text.c_str());
     cpu.d[1] = taken;
     return ok(pc);
   }
@@ -305,13 +381,12 @@ uint32_t sys_i_delete(uint32_t pc) {
   read_name_string(cpu.a[0], name, sizeof name);
   std::string l = lower(name);
   if (in_runahead_pass() && starts_with(l, "/nvr/")) return end_runahead_pass_here();
-  if (LogLevel >= 1) log_line(1, "I$Delete '%s'", shown(name).c_str());
+  log_line(1, "I$Delete '%s'", shown(name).c_str());
   if (!starts_with(l, "/nvr/")) return fail(pc, E_PNNF);
-  std::string rest = l.substr(5);
-  std::string host = nvram_host_path(rest);
+  std::string host = nvram_host_path(l.substr(5));
   if (host.empty()) return fail(pc, E_PNNF);
-  if (!rest.empty()) std::remove(host.c_str());
-  return ok(pc);
+  const uint32_t error = nvram_delete(host);
+  return error ? fail(pc, error) : ok(pc);
 }
 
 uint32_t path_getstat(uint32_t path, uint32_t pc) {
@@ -354,7 +429,7 @@ uint32_t path_getstat(uint32_t path, uint32_t pc) {
         return ok(pc);
       }
       if (f && code == 6) return std::ftell(f) >= file_size(f) ? fail(pc, E_EOF) : ok(pc);
-      if (LogLevel >= 1) log_line(1, "GetStt %x on nvr path", code);
+      log_line(1, "GetStt %x on nvr path", code);
       return fail(pc, E_UnkSvc);
     }
     case kPathVideo: os_result(uint32_t(ucm_getstat(code))); return pc;
@@ -377,7 +452,7 @@ uint32_t sys_i_setstat(uint32_t pc) {
   switch (p->type) {
     case kPathDiscFile: error = cdfm_setstat(p->handle, code); break;
     case kPathNvram:
-      if (code != 0 && code != 2 && LogLevel >= 1) log_line(1, "SetStt %x on nvr path", code);
+      if (code != 0 && code != 2) log_line(1, "SetStt %x on nvr path", code);
       break;
     case kPathVideo: error = ucm_setstat(code); break;
     case kPathPointer: error = ptr_setstat(code); break;

@@ -126,6 +126,7 @@ TEST_F(Paths, OpenAdvancesPastTheNameAndCreateAddsTheWriteBit) {
   EXPECT_EQ(cpu.d[0], 3u);
   EXPECT_EQ(cpu.a[0], kName + 7);
   EXPECT_EQ(path_table[3].mode, 3);
+  EXPECT_EQ(call(0x8F, 3, 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(host("nvr_amx")));
 }
 
@@ -137,7 +138,6 @@ TEST_F(Paths, NvramFilesReadWriteSeekAndStatus) {
   EXPECT_EQ(cpu.d[1], 3u);
   EXPECT_EQ(call(0x8A, 3, 5), 0u);    // I$Write does not
   EXPECT_EQ(cpu.d[1], 5u);
-  EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
   EXPECT_EQ(call(0x8D, 3, 2), 0u);
   EXPECT_EQ(cpu.d[2], 8u);
   EXPECT_EQ(call(0x8D, 3, 5), 0u);
@@ -169,6 +169,7 @@ TEST_F(Paths, NvramFilesReadWriteSeekAndStatus) {
   // Opened again without the write bit, the file is read-only: the write fails, the file
   // is as it was.
   EXPECT_EQ(call(0x8F, 3, 0), 0u);
+  EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
   EXPECT_EQ(open("/nvr/game1", 1), 3);
   EXPECT_EQ(call(0x8A, 3, 2), 203u);
   EXPECT_EQ(read_file(host("nvr_game1")), "AB\rAB\rCD");
@@ -251,6 +252,7 @@ TEST_F(Paths, NvramFilesThatCannotBeSavesAreNotOpened) {
   }
   // Emptied by I$Create, a file of any size is a save again.
   EXPECT_EQ(open("/nvr/over", 3, true), 3);
+  EXPECT_EQ(call(0x8F, 3, 0), 0u);
   EXPECT_EQ(std::filesystem::file_size(host("nvr_over")), 0u);
 }
 
@@ -343,6 +345,7 @@ TEST_F(Paths, ClosingADuplicateKeepsTheSharedFileOpen) {
   EXPECT_EQ(call(0x8F, 3, 0), 0u);
   mem_copy_in(kBuf, "ok", 2);
   EXPECT_EQ(call(0x8A, 4, 2), 0u);
+  EXPECT_EQ(call(0x8F, 4, 0), 0u);
   EXPECT_EQ(read_file(host("nvr_dup")), "ok");
   int d = open("/cd/four_k");
   EXPECT_EQ(call(0x82, uint32_t(d), 0), 0u);
@@ -428,8 +431,8 @@ TEST_F(Paths, NvramNamesTakeTheOs9NameCharacters) {
     ASSERT_GE(created, 3);
     std::string lower = c.name;
     for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_TRUE(std::filesystem::exists(host("nvr_" + lower)));
     EXPECT_EQ(call(0x8F, uint32_t(created), 0), 0u);  // I$Close
+    EXPECT_TRUE(std::filesystem::exists(host("nvr_" + lower)));
     const int opened = open(device_name.c_str(), 1);
     EXPECT_GE(opened, 3);
     EXPECT_EQ(call(0x8F, uint32_t(opened), 0), 0u);
@@ -441,12 +444,14 @@ TEST_F(Paths, NvramNamesTakeTheOs9NameCharacters) {
 namespace {
 
 // Inside a run-ahead pass nothing reaches the host: console lines are held back, and a call
-// that would create, write or delete an NVRAM file ends the pass before it touches the file
-// (the live run makes the change when it gets there). Reads and the bare device go on.
+// that would create, write, delete or name an NVRAM file ends the pass before it touches the
+// file (the live run makes the change when it gets there). Reads and the bare device go on.
 TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
   write_host("nvr_keep", "kept");
   const int keep = open("/nvr/keep", 3);
   ASSERT_EQ(keep, 3);
+  // A new file made by the live run, which takes its name at its close.
+  ASSERT_EQ(open("/nvr/made", 3, true), 4);
   const std::string log_before = log_text();
   const struct Step {
     const char* what;
@@ -454,7 +459,7 @@ TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
   } steps[] = {
       {"console line", false}, {"NVRAM read", false},        {"bare device status", false},
       {"NVRAM write", true},   {"I$Create", true},           {"I$Create over a file", true},
-      {"I$Delete", true},
+      {"I$Delete", true},          {"I$Close of a new file", true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -476,8 +481,10 @@ TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
       r = trap_named(0x83, "/nvr/new");
     } else if (what == "I$Create over a file") {
       r = trap_named(0x83, "/nvr/keep");
-    } else {
+    } else if (what == "I$Delete") {
       r = trap_named(0x87, "/nvr/keep");
+    } else {
+      r = trap_on(0x8F, 4, 0);
     }
     const int stopped = runahead_stop_flag;
     set_runahead_pass(0);
@@ -488,6 +495,8 @@ TEST_F(Paths, ARunAheadPassLeavesTheHostFilesAndTheLogAlone) {
   std::fflush(nullptr);
   EXPECT_EQ(read_file(host("nvr_keep")), "kept");
   EXPECT_FALSE(std::filesystem::exists(host("nvr_new")));
+  EXPECT_FALSE(std::filesystem::exists(host("nvr_made")));
+  EXPECT_NE(path_table[4].host_file, nullptr);
   EXPECT_EQ(log_text(), log_before);
   // The live run makes the same write.
   cpu.d[0] = 3;

@@ -1,7 +1,6 @@
 // Snapshot parts of the OS (free list, processes, signals, alarms, scheduler timers, paths,
 // modules) and of the CD file manager. NVRAM file contents are never part of a snapshot:
 // only which NVRAM paths had a host file and where it stood.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,17 +99,13 @@ namespace {
 bool same_name(const PathEntry& a, const PathEntry& b) { return std::strncmp(a.name, b.name, sizeof a.name) == 0; }
 
 // Opens the host file of an NVRAM path again, as I$Open would: "r+b" when the path was
-// opened for writing (so a file first made by I$Create is not emptied), else "rb".
+// opened for writing (so a file first made by I$Create is not emptied), else "rb". A path that
+// an I$Create opened writes into its new file until its close, and is reopened on that.
 FILE* reopen_nvram(const PathEntry& path) {
-  std::string lower;
-  for (size_t i = 0; i < 127 && path.name[i]; ++i)
-    lower += char(std::tolower(static_cast<unsigned char>(path.name[i])));
-  if (lower.compare(0, 4, "/nvr") != 0) return nullptr;
-  std::string rest = lower.substr(4);
-  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  std::string file = nvram_host_path(rest);
+  const std::string file = nvram_host_path_of(path.name);
   if (file.empty()) return nullptr;
-  return open_nvram_host_file(file, (path.mode & 2) ? "r+b" : "rb");
+  if (path.replacing) return open_nvram_host_file(nvram_new_path(file), "r+b");
+  return open_nvram_host_file(file, (path.mode & 2) && !path.read_only ? "r+b" : "rb");
 }
 }  // namespace
 
@@ -127,7 +122,8 @@ int restore_os_state(const OsState* part) {
   bool keep[kPathSlots] = {};
   for (int i = 0; i < kPathSlots; ++i)
     keep[i] = live[i].host_file && live[i].type == kPathNvram && part->paths[i].type == kPathNvram &&
-              part->had_host_file[i] && same_name(live[i], part->paths[i]);
+              part->had_host_file[i] && same_name(live[i], part->paths[i]) &&
+              live[i].replacing == part->paths[i].replacing;
   for (int i = 0; i < kPathSlots; ++i) {
     FILE* f = live[i].host_file;
     if (!f || keep[i]) continue;

@@ -15,6 +15,7 @@
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/paths.h"
 #include "runtime/cdrtos/process.h"
+#include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/snapshot_parts.h"
@@ -130,7 +131,7 @@ TEST_F(OsSnapshot, RoundTripRestoresExactlyAndTwice) {
   next_pid = 3;
   timebase.next_field_time = 66666 * 5;
   timebase.next_sector_time = 53333 * 7;
-  path_table[4] = PathEntry{kPathDiscFile, 2, 1, nullptr, "intro.rtf"};
+  path_table[4] = PathEntry{kPathDiscFile, 2, 1, nullptr, "intro.rtf", 0, 0, 0};
   std::snprintf(module_table[0].name, 32, "cdi_mirvo");
   module_table[0].address = 0x100000;
   module_table[0].link_count = 2;
@@ -334,6 +335,44 @@ TEST_F(OsSnapshot, AReopenedFileThatCannotBeASaveIsNotOpened) {
     free_os_state(part);
     fs::remove(folder / "nvr_one");
   }
+}
+
+// A path that an I$Create opened writes into its new file until its close, so a restore reopens
+// it on that file: the save goes on there and takes the name at the close. Restored after that
+// close, the path finds no new file: it is never reopened on the file's name, whose complete
+// save its writes would change in place.
+TEST_F(OsSnapshot, ACreatedPathIsReopenedOnItsNewFile) {
+  write_file(folder / "nvr_game", "old save");
+  const uint32_t name = 0x9000, bytes = 0xA000;
+  harness::put_string(name, "/nvr/game");
+  auto call = [&](uint32_t code, uint32_t d0, uint32_t d1, const char* text = "") {
+    mem_copy_in(bytes, text, uint32_t(std::strlen(text)));
+    cpu.a[0] = code == 0x83 ? name : bytes;
+    cpu.d[0] = d0;
+    cpu.d[1] = d1;
+    os9_syscall(code, 0x1000);
+    return cpu.c ? cpu.d[1] & 0xFFFF : 0;
+  };
+  OsState* before = capture_os_state();  // no NVRAM path
+  ASSERT_EQ(call(0x83, 3, 0), 0u);       // I$Create
+  ASSERT_EQ(cpu.d[0], 3u);
+  ASSERT_EQ(call(0x8A, 3, 3, "abc"), 0u);
+  OsState* writing = capture_os_state();
+  ASSERT_EQ(restore_os_state(before), 0);  // the live path goes, its new file stays
+  EXPECT_EQ(read_file(folder / "nvr_game"), "old save");
+  ASSERT_EQ(restore_os_state(writing), 0);
+  ASSERT_NE(path_table[3].host_file, nullptr);
+  EXPECT_EQ(call(0x8A, 3, 3, "def"), 0u);
+  EXPECT_EQ(call(0x8F, 3, 0), 0u);  // I$Close
+  EXPECT_EQ(read_file(folder / "nvr_game"), "abcdef");
+
+  ASSERT_EQ(restore_os_state(writing), 0);
+  EXPECT_EQ(path_table[3].host_file, nullptr);
+  EXPECT_EQ(call(0x8A, 3, 3, "XYZ"), 245u);
+  EXPECT_EQ(call(0x8F, 3, 0), 245u);
+  EXPECT_EQ(read_file(folder / "nvr_game"), "abcdef");
+  free_os_state(before);
+  free_os_state(writing);
 }
 
 TEST(CdfmSnapshot, OpenFilesAndPlayStateComeBack) {

@@ -11,6 +11,8 @@ void* (*video_alloc)(size_t bytes) = std::malloc;
 bool (*disc_sector_source)(uint32_t lsn, uint8_t* raw) = nullptr;
 void (*fatal_exit_hook)() = nullptr;
 void (*routine_entry_watch)(uint32_t start, uint32_t entry) = nullptr;
+size_t (*nvram_host_write)(const void* bytes, size_t size, size_t count, std::FILE* file) = std::fwrite;
+int (*nvram_host_close)(std::FILE* file) = std::fclose;
 
 void reset_test_seams() {
   trap0_handler = os9_syscall;
@@ -18,4 +20,6 @@ void reset_test_seams() {
   video_alloc = std::malloc;
   disc_sector_source = nullptr;
   routine_entry_watch = nullptr;
+  nvram_host_write = std::fwrite;
+  nvram_host_close = std::fclose;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // TRAP #0 of translated code and of the interpreter alike: takes the call code and the
 // address after it, returns where emulation goes on. Default: os9_syscall.
@@ -32,6 +33,14 @@ extern void (*fatal_exit_hook)();
 // entered (at any of its entries: a return point or a loop head after a yield too), when set: a
 // test lists with it the routines a run went through. Default: none.
 extern void (*routine_entry_watch)(uint32_t start, uint32_t entry);
+
+// Every write of bytes to an NVRAM host file: as std::fwrite, the count written, with errno
+// set when short (tests make it fail as a full disk does). Default: std::fwrite.
+extern size_t (*nvram_host_write)(const void* bytes, size_t size, size_t count, std::FILE* file);
+
+// The close of a finished replacement of an NVRAM file: as std::fclose (tests close the file
+// and answer EOF, as no file system here does after a good flush). Default: std::fclose.
+extern int (*nvram_host_close)(std::FILE* file);
 
 // Puts the others back to their defaults (the fatal exit hook stays as it is).
 void reset_test_seams();

@@ -1,0 +1,213 @@
+// A save replaced whole or not at all: I$Delete moves the old file aside, I$Create writes the
+// new one under a name of its own, a clean I$Close renames it over the old one and drops the
+// aside copy. Whatever the run meets (a full disk, a failed write, a kill), the next start
+// finds the complete old file or the complete new one.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "runtime/cdrtos/os_result.h"
+#include "runtime/cdrtos/paths.h"
+#include "runtime/core/log.h"
+#include "runtime/core/own_files.h"
+#include "runtime/core/run_options.h"
+#include "runtime/core/test_seams.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What this run moved aside and made, so that its end settles exactly those.
+struct Aside {
+  std::string aside, name;
+};
+std::vector<Aside> asides;
+std::vector<std::string> made;
+
+std::string shown(const std::string& path) { return escape_text(path); }
+
+// A name that stands in the folder, a link that leads nowhere too.
+bool there(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool remove_if_there(const std::string& path) {
+  errno = 0;
+  return std::remove(path.c_str()) == 0 || errno == ENOENT;
+}
+
+std::string beside(const std::string& host_path, const char* prefix) {
+  const size_t sep = host_path.find_last_of("/\\");
+  const size_t leaf = sep == std::string::npos ? 0 : sep + 1;
+  return host_path.substr(0, leaf) + prefix + host_path.substr(leaf);
+}
+
+// An aside copy goes back to its name when nothing took the name, else it goes: a file at the
+// name was made complete (or put there by the user), never half written.
+void settle_aside(const std::string& aside, const std::string& name, bool say) {
+  if (!there(aside)) return;
+  if (there(name)) {
+    if (!remove_if_there(aside)) {
+      const std::string why = system_reason(errno);
+      log_line(1, "cannot remove '%s', an old save that was replaced: %s", shown(aside).c_str(), why.c_str());
+    }
+    return;
+  }
+  if (!rename_over(aside, name)) {
+    const std::string why = system_reason(errno);
+    log_line(1, "cannot put the old save '%s' back as '%s': %s", shown(aside).c_str(), shown(name).c_str(),
+             why.c_str());
+    return;
+  }
+  if (say) log_line(1, "NVRAM file '%s' put back: the last run ended before its new save was complete", shown(name).c_str());
+}
+
+void at_exit() { end_nvram_files(); }
+}  // namespace
+
+std::string nvram_aside_path(const std::string& host_path) { return beside(host_path, kAsidePrefix); }
+std::string nvram_new_path(const std::string& host_path) { return beside(host_path, kNewPrefix); }
+
+const char* nvram_old_save_state(const std::string& host_path) {
+  return there(host_path) || there(nvram_aside_path(host_path)) ? "the old save is kept" : "no save was there";
+}
+
+uint32_t nvram_delete(const std::string& host_path) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(host_path, ec);
+  if (!fs::exists(st)) return 0;
+  // A folder or a pipe under a save's name is no save: the user's, left alone.
+  if (!fs::is_regular_file(st) && !fs::is_symlink(st)) {
+    log_line(1, "NVRAM file '%s' is not a regular file: not deleted", shown(host_path).c_str());
+    return E_FNA;
+  }
+  if (nvram_file_read_only(host_path)) {
+    log_line(1, "NVRAM file '%s' is read-only: not deleted", shown(host_path).c_str());
+    return E_FNA;
+  }
+  const std::string aside = nvram_aside_path(host_path);
+  if (!rename_over(host_path, aside)) {
+    const std::string why = system_reason(errno);
+    log_line(1, "cannot delete NVRAM file '%s': %s", shown(host_path).c_str(), why.c_str());
+    return E_FNA;
+  }
+  ++nvram_host_io;
+  asides.push_back({aside, host_path});
+  return 0;
+}
+
+FILE* nvram_create(const std::string& host_path, uint32_t& error) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(host_path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    log_line(1, "NVRAM file '%s' is not a regular file: not opened", shown(host_path).c_str());
+    error = E_PNNF;
+    return nullptr;
+  }
+  // The rename at the close would replace a read-only file as well as any other.
+  if (nvram_file_read_only(host_path)) {
+    log_line(1, "NVRAM file '%s' is read-only: not replaced", shown(host_path).c_str());
+    error = E_FNA;
+    return nullptr;
+  }
+  const std::string temp = nvram_new_path(host_path);
+  // A left-over of an earlier try goes first: a link there would carry the writes elsewhere.
+  FILE* f = nullptr;
+  if (remove_if_there(temp)) {
+    errno = 0;
+    f = std::fopen(temp.c_str(), "w+b");
+  }
+  if (!f) {
+    const std::string why = system_reason(errno);
+    log_line(1, "cannot create NVRAM file '%s': %s; %s", shown(host_path).c_str(), why.c_str(),
+             nvram_old_save_state(host_path));
+    error = E_FNA;
+    return nullptr;
+  }
+  made.push_back(temp);
+  return f;
+}
+
+uint32_t nvram_end_replacement(PathEntry& path, bool complete) {
+  const std::string host = nvram_host_path_of(path.name);
+  const std::string temp = nvram_new_path(host);
+  FILE* f = path.host_file;
+  path.host_file = nullptr;
+  path.replacing = 0;
+  ++nvram_host_io;
+  if (!complete || path.write_failed) {
+    // The write's line has said what failed; nothing of the new file stays.
+    std::fclose(f);
+    remove_if_there(temp);
+    return complete ? E_Write : 0;
+  }
+  errno = 0;
+  std::string why;
+  if (!flush_to_disk(f)) why = system_reason(errno);
+  errno = 0;
+  if (nvram_host_close(f) != 0 && why.empty()) why = system_reason(errno);
+  // Made read-only since its create: kept as the user made it.
+  if (why.empty() && nvram_file_read_only(host)) why = "it is read-only now";
+  errno = 0;
+  if (why.empty() && !rename_over(temp, host)) why = system_reason(errno);
+  if (!why.empty()) {
+    remove_if_there(temp);
+    log_line(1, "NVRAM file '%s' not written: %s; %s", shown(host).c_str(), why.c_str(), nvram_old_save_state(host));
+    return E_Write;
+  }
+  // The new save stands complete: the old one is no longer needed.
+  const std::string aside = nvram_aside_path(host);
+  if (remove_if_there(aside))
+    for (size_t i = asides.size(); i-- > 0;)
+      if (asides[i].aside == aside) asides.erase(asides.begin() + long(i));
+  return 0;
+}
+
+void end_nvram_files() {
+  for (int i = 0; i < kPathSlots; ++i) {
+    PathEntry& p = path_table[i];
+    if (p.type != kPathNvram || !p.host_file || !p.replacing) continue;
+    FILE* f = p.host_file;
+    for (int j = i + 1; j < kPathSlots; ++j)
+      if (path_table[j].host_file == f) path_table[j].host_file = nullptr;  // a duplicate: closed once
+    nvram_end_replacement(p, false);
+  }
+  for (const std::string& temp : made) remove_if_there(temp);
+  made.clear();
+  for (const Aside& a : asides) settle_aside(a.aside, a.name, false);
+  asides.clear();
+}
+
+void settle_nvram_files() {
+  static bool arranged = false;
+  if (!arranged) {
+    std::atexit(at_exit);
+    arranged = true;
+  }
+  // What an earlier start in this process left (tests start the OS again and again).
+  end_nvram_files();
+  const std::string folder = run_options.save_folder;
+  const std::string nvram_aside = std::string(kAsidePrefix) + kNvramFilePrefix;
+  const std::string nvram_new = std::string(kNewPrefix) + kNvramFilePrefix;
+  std::vector<std::string> aside_leaves, new_leaves;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_ec;
+    const fs::file_status st = it->symlink_status(kind_ec);
+    if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
+    const std::string leaf = it->path().filename().string();
+    if (leaf.compare(0, nvram_aside.size(), nvram_aside) == 0) aside_leaves.push_back(leaf);
+    if (leaf.compare(0, nvram_new.size(), nvram_new) == 0) new_leaves.push_back(leaf);
+  }
+  // A new file that never took its name was never complete.
+  for (const std::string& leaf : new_leaves) remove_if_there(folder + "/" + leaf);
+  for (const std::string& leaf : aside_leaves)
+    settle_aside(folder + "/" + leaf, folder + "/" + leaf.substr(std::strlen(kAsidePrefix)), true);
+}

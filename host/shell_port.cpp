@@ -11,6 +11,7 @@
 #include "host/presentation.h"
 #include "host/wav_dump.h"
 #include "host/wave_out.h"
+#include "runtime/cdrtos/paths.h"
 #include "runtime/core/log.h"
 #include "runtime/core/runahead.h"
 
@@ -37,7 +38,8 @@ void stop_program(int request) {
   finish_wav_dump();
   if (wav_dump.failed)
     log_line(1, "the recording '%s' is incomplete", shown(wav_dump.name, kShownPath).c_str());
-  // end_nvram_files(); — settles the saves: a run ended by a signal passes no exit hook
+  // A run ended by its signal passes no exit hook: the saves are settled here.
+  end_nvram_files();
   std::fflush(nullptr);
   platform_end_by_stop(request);
 }

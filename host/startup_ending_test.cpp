@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/player_folder.h"
 #include "host/wav_dump.h"
 #include "runtime/core/test_scratch.h"
 
@@ -39,22 +40,6 @@ std::string contents(const fs::path& file) {
 
 uint32_t le32(const std::string& b, size_t at) {
   return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
-// The player (a hard link to the build's) in a folder of its own, so that its save folder is
-// its own too, with the CSD file in place.
-fs::path player_in(const fs::path& folder) {
-  const fs::path player = folder / "player_hd";
-  std::error_code linked;
-  fs::create_hard_link(fs::path(VSK_BINARY_DIR) / "player_hd", player, linked);
-  if (linked) fs::copy_file(fs::path(VSK_BINARY_DIR) / "player_hd", player);
-  const char* lines[] = {"0::RV=\"1.1\":", "1:/cd:SP#27:",   "2:/ap:AD#27:",      "3:/vid:PL#2:LI=\"525\":TV:",
-                         "4:/nvr:SZ#8:",  "5:/ptr:CL=\"d\":", "6:CDDRIVE:SK#3:", "8:MONITOR:LI=\"525\":"};
-  std::string csd;
-  for (const char* line : lines) csd += std::string(line) + "\r";
-  fs::create_directories(folder / "saves_hd");
-  std::ofstream(folder / "saves_hd" / "nvr_csd", std::ios::binary) << csd;
-  return player;
 }
 
 // One run of the player, headless, in a child with the stop signals at their defaults (or

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "host/player_folder.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/routine.h"
 
@@ -174,7 +175,6 @@ std::string contents(const fs::path& file) {
 fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
 
 #ifndef _WIN32
-fs::path player_in(const fs::path& folder);
 [[noreturn]] void play_within(rlim_t bytes, const fs::path& player, std::vector<std::string> args);
 #endif
 
@@ -404,23 +404,6 @@ TEST(StartUp, ARefusedImageSaysWhichAndWhy) {
 }
 
 #ifndef _WIN32
-// The player (a hard link to the build's) in a folder of its own, so that the runs here have a
-// save folder of their own. Its CSD file is put there whole, so that no start under a limit
-// needs to write it.
-fs::path player_in(const fs::path& folder) {
-  const fs::path player = folder / "player_hd";
-  std::error_code linked;
-  fs::create_hard_link(fs::path(VSK_BINARY_DIR) / "player_hd", player, linked);
-  if (linked) fs::copy_file(fs::path(VSK_BINARY_DIR) / "player_hd", player);
-  const char* lines[] = {"0::RV=\"1.1\":", "1:/cd:SP#27:",   "2:/ap:AD#27:",      "3:/vid:PL#2:LI=\"525\":TV:",
-                         "4:/nvr:SZ#8:",  "5:/ptr:CL=\"d\":", "6:CDDRIVE:SK#3:", "8:MONITOR:LI=\"525\":"};
-  std::string csd;
-  for (const char* line : lines) csd += std::string(line) + "\r";
-  fs::create_directories(folder / "saves_hd");
-  std::ofstream(folder / "saves_hd" / "nvr_csd", std::ios::binary) << csd;
-  return player;
-}
-
 // Runs the player under a file-size limit, as on a disk that takes only so many bytes: a write
 // past it fails with "File too large" (the signal that would end the program is ignored). The
 // player's standard error comes back through a pipe, which no limit touches: the death test's

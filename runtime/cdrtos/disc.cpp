@@ -1,5 +1,6 @@
 #include "runtime/cdrtos/disc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -204,12 +205,21 @@ bool disc_read_sector(uint64_t lsn, uint8_t* buffer) {
     std::memset(buffer, 0, kRawSectorSize);
     return lsn > UINT32_MAX;  // no such sector: zeros, as past an image's end
   }
-  if (image && runs_past_end(lsn, 1) && !opening && first_time(said_read_past_end))
-    log_line(1, "disc: sector %llu lies past the end of the image (%llu sectors): read as zeros",
-             static_cast<unsigned long long>(lsn), static_cast<unsigned long long>(image_sectors));
-  if (!image || runs_past_end(lsn, 1) || !seek_to(lsn * kRawSectorSize) ||
-      std::fread(buffer, 1, kRawSectorSize, image) != kRawSectorSize)
-    std::memset(buffer, 0, kRawSectorSize);
+  if (image && !runs_past_end(lsn, 1) && seek_to(lsn * kRawSectorSize) &&
+      std::fread(buffer, 1, kRawSectorSize, image) == kRawSectorSize)
+    return true;
+  std::memset(buffer, 0, kRawSectorSize);
+  // Said once: the image was cut, before the start or while it runs (then its length now
+  // tells), or a file's number is bad.
+  if (image && !opening && first_time(said_read_past_end)) {
+    const uint64_t now = std::min<uint64_t>(image_sectors, file_length() / kRawSectorSize);
+    if (lsn >= now)
+      log_line(1, "disc: sector %llu lies past the end of the image (%llu sectors): read as zeros",
+               static_cast<unsigned long long>(lsn), static_cast<unsigned long long>(now));
+    else
+      log_line(1, "disc: sector %llu could not be read from the image: read as zeros",
+               static_cast<unsigned long long>(lsn));
+  }
   return true;
 }
 

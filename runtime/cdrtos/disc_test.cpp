@@ -130,6 +130,22 @@ TEST(DiscReader, ReadsWholeFilesAndSectors) {
   disc_read_sector(100000, raw);  // beyond the end
   EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
   disc_close();
+
+  // An image cut while it runs: its length now names the end.
+  const std::filesystem::path folder = make_test_folder("disc_cut");
+  const std::string copy = DiscCopy::of_fixture("fixture_disc.bin").write(folder, "cut.bin");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(copy.c_str()), 0);
+  testing::internal::GetCapturedStderr();
+  const uint32_t movie = disc_lookup("movie")->lsn;
+  std::filesystem::resize_file(copy, 20 * kRawSectorSize);
+  testing::internal::CaptureStderr();
+  disc_read_sector(movie, raw);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "disc: sector " + std::to_string(movie) + " lies past the end of the image (20 sectors): read as zeros\n");
+  EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
+  disc_close();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DiscReader, RefusesImagesThatAreNotCdi) {

@@ -33,8 +33,6 @@ int damage_seen;
 // Files the table had no room for: the first one's name and how many in all.
 std::string first_left_out;
 int left_out;
-// While the image is opened, reads past its end belong to structures named as damage.
-bool opening;
 uint8_t said_read_past_end;
 
 bool seek_to(uint64_t offset) {
@@ -211,7 +209,7 @@ bool disc_read_sector(uint64_t lsn, uint8_t* buffer) {
   std::memset(buffer, 0, kRawSectorSize);
   // Said once: the image was cut, before the start or while it runs (then its length now
   // tells), or a file's number is bad.
-  if (image && !opening && first_time(said_read_past_end)) {
+  if (image && first_time(said_read_past_end)) {
     const uint64_t now = std::min<uint64_t>(image_sectors, file_length() / kRawSectorSize);
     if (lsn >= now)
       log_line(1, "disc: sector %llu lies past the end of the image (%llu sectors): read as zeros",
@@ -237,13 +235,13 @@ int disc_open(const char* path) {
   uint64_t length = file_length();
   image_sectors = length / kRawSectorSize;
 
-  opening = true;
-  uint8_t sector[kRawSectorSize];
-  disc_read_sector(kLabelSector, sector);
+  // The open reads nothing past the image's end: what lies there is named as damage.
+  uint8_t sector[kRawSectorSize] = {};
+  const bool has_label = image_sectors > kLabelSector;
+  if (has_label) disc_read_sector(kLabelSector, sector);
   const uint8_t* label = sector + kUserDataOffset;
-  if (std::memcmp(label + 1, "CD-I ", 5) != 0) {
-    opening = false;
-    if (image_sectors <= kLabelSector)
+  if (!has_label || std::memcmp(label + 1, "CD-I ", 5) != 0) {
+    if (!has_label)
       log_line(1, "disc image holds only %llu bytes, too short for a disc label",
                static_cast<unsigned long long>(length));
     log_line(1, "not a CD-i disc");
@@ -252,7 +250,6 @@ int disc_open(const char* path) {
   }
   walk_from_label(label);
   walked.clear();
-  opening = false;
 
   for (int i = 0; i < disc_file_count; ++i) {
     const DiscFile& f = disc_files[i];

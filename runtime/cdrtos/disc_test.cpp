@@ -130,22 +130,6 @@ TEST(DiscReader, ReadsWholeFilesAndSectors) {
   disc_read_sector(100000, raw);  // beyond the end
   EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
   disc_close();
-
-  // An image cut while it runs: its length now names the end.
-  const std::filesystem::path folder = make_test_folder("disc_cut");
-  const std::string copy = DiscCopy::of_fixture("fixture_disc.bin").write(folder, "cut.bin");
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(disc_open(copy.c_str()), 0);
-  testing::internal::GetCapturedStderr();
-  const uint32_t movie = disc_lookup("movie")->lsn;
-  std::filesystem::resize_file(copy, 20 * kRawSectorSize);
-  testing::internal::CaptureStderr();
-  disc_read_sector(movie, raw);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "disc: sector " + std::to_string(movie) + " lies past the end of the image (20 sectors): read as zeros\n");
-  EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
-  disc_close();
-  std::filesystem::remove_all(folder);
 }
 
 TEST(DiscReader, RefusesImagesThatAreNotCdi) {
@@ -163,6 +147,7 @@ TEST(DiscReader, RefusesImagesThatAreNotCdi) {
     EXPECT_EQ(disc_open(fixture(c.image).c_str()), -1);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_EQ(log.find("lies past the end"), std::string::npos) << "no sector read past the end: " << log;
     EXPECT_EQ(disc_file_count, 0);
     EXPECT_EQ(disc_lookup("a"), nullptr);
   }
@@ -188,8 +173,8 @@ TEST(DiscReader, TruncatedImageListsWhatItHoldsAndReadsZerosBeyond) {
   EXPECT_EQ(size, 5000u);
   EXPECT_EQ(std::count(buf, buf + 3 * 2048 + 1, 0), 3 * 2048 + 1);
   std::free(buf);
-  // A sector read past the end (the game's, during play) is said once; the open's own reads
-  // belong to the structures it names.
+  // A sector read past the end (the game's, during play) is said once; the open reads none,
+  // and names what lies past the end instead.
   EXPECT_EQ(log.find("lies past the end"), std::string::npos) << log;
   uint8_t raw[kRawSectorSize];
   testing::internal::CaptureStderr();
@@ -199,6 +184,22 @@ TEST(DiscReader, TruncatedImageListsWhatItHoldsAndReadsZerosBeyond) {
             "disc: sector " + std::to_string(cut->lsn) + " lies past the end of the image (20 sectors): read as zeros\n");
   EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
   disc_close();
+
+  // An image cut while it runs: its length now names the end.
+  const std::filesystem::path folder = make_test_folder("disc_cut");
+  const std::string copy = DiscCopy::of_fixture("fixture_disc.bin").write(folder, "cut.bin");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(copy.c_str()), 0);
+  testing::internal::GetCapturedStderr();
+  const uint32_t movie = disc_lookup("movie")->lsn;
+  std::filesystem::resize_file(copy, 20 * kRawSectorSize);
+  testing::internal::CaptureStderr();
+  disc_read_sector(movie, raw);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "disc: sector " + std::to_string(movie) + " lies past the end of the image (20 sectors): read as zeros\n");
+  EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
+  disc_close();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DiscReader, TableHoldsSixtyFourFiles) {
@@ -307,6 +308,9 @@ TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
       // the root. The walk ends at the first sector that holds no whole record.
       {"a root of size 0xFFFFFFFF", [&](DiscCopy& d) { d.put32(root_data + 14, 0xFFFFFFFF); },
        root_at + image_end, nullptr, 1, true},
+      {"a subdirectory of size 0xFFFFFFFF", [&](DiscCopy& d) { d.put32(d.record_of("deeper") + 14, 0xFFFFFFFF); },
+       "disc: directory at lsn " + std::to_string(good.get32(good.record_of("deeper") + 6)) + image_end, nullptr, 2,
+       true},
       {"a root of size 0", [&](DiscCopy& d) { d.put32(root_data + 14, 0); }, root_at + " has size 0; the image looks damaged",
        "cdi_mirvo"},
       {"a root at the label's sector",

@@ -46,8 +46,8 @@ int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size);
 // False when the image ends before the file's last sector (a cut image), whose missing
 // sectors disc_read_file gives as zeros.
 bool disc_file_in_image(const DiscFile* entry);
-// One raw sector; all zeros when it cannot be read whole (beyond the end of the image, which
-// the first such read after the open logs). False only for a sector the test seam says cannot
+// One raw sector; all zeros when it cannot be read whole (beyond the end of the image), which
+// the first such read since the open logs. False only for a sector the test seam says cannot
 // be read (then zeros too).
 bool disc_read_sector(uint64_t lsn, uint8_t* buffer);
 // Walks one directory and, through it, its subdirectories into the file table.

@@ -55,10 +55,8 @@ int cdfm_read(int32_t slot, uint32_t address, uint32_t count, uint32_t* read) {
   while (copied < n) {
     uint32_t within = f->position % kForm1DataSize;
     uint64_t lsn = uint64_t(f->file->lsn) + f->position / kForm1DataSize;
-    if (lsn > UINT32_MAX)
-      std::memset(sector, 0, sizeof sector);
-    else if (!disc_read_sector(uint32_t(lsn), sector))
-      return E_Read;  // the bytes before the unreadable sector are in place, the position past them
+    // An unreadable sector: the bytes before it are in place, the position past them.
+    if (!disc_read_sector(lsn, sector)) return E_Read;
     uint32_t piece = uint32_t(kForm1DataSize) - within;
     if (piece > n - copied) piece = n - copied;
     mem_copy_in(address + copied, sector + kUserDataOffset + within, piece);

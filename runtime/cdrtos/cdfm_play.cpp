@@ -137,9 +137,7 @@ void play_next_sector() {
   uint8_t sector[kRawSectorSize];
   uint32_t index = play_state.next_index;
   uint64_t lsn = uint64_t(f->file->lsn) + index;
-  if (lsn > UINT32_MAX) {
-    std::memset(sector, 0, sizeof sector);  // no such sector: reads as zeros
-  } else if (!disc_read_sector(uint32_t(lsn), sector)) {
+  if (!disc_read_sector(lsn, sector)) {
     // The drive gave up on the sector: the play ends with the read error, as an overrun does.
     log_line(1, "play read error at sector %u of %s", index, file_name(play_state.slot).c_str());
     finish_play(E_Read);

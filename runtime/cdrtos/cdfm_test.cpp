@@ -222,19 +222,40 @@ TEST_F(Cdfm, AnUnreadableSectorFailsThePlayAndTheRead) {
   std::fclose(seam_image);
 }
 
+// The fixture image, with the audio sector of "movie" (its sector 1) moved to channel 19.
+uint32_t moved_audio_lsn = 0;
+bool audio_on_channel_19(uint32_t lsn, uint8_t* raw) {
+  std::memset(raw, 0, kRawSectorSize);
+  if (std::fseek(seam_image, long(lsn) * long(kRawSectorSize), SEEK_SET) == 0)
+    (void)!std::fread(raw, 1, kRawSectorSize, seam_image);
+  if (lsn == moved_audio_lsn) raw[kSubChannel] = raw[kSubChannel + 4] = 19;
+  return true;
+}
+
 TEST_F(Cdfm, ChannelsAndKindsPickTheirLists) {
   struct Case {
     uint32_t audio_mask;
     uint32_t audio_count;  // what the audio list receives
-  } cases[] = {{1u << 3, 0}, {0, 2304}};
+    uint32_t audio_channel = 3;
+    bool streamed = false;  // the audio sector went to the audio driver
+  } cases[] = {{1u << 3, 0, 3, true},
+               {0, 2304},
+               // Past the 16 entries of the audio list, which must not be read as one.
+               {0xFFFF, 0, 19}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.audio_mask);
     SetUp();
     audio_init();
+    if (c.audio_channel != 3) {
+      seam_image = std::fopen((std::string(VSK_BINARY_DIR) + "/fixtures/fixture_disc.bin").c_str(), "rb");
+      ASSERT_NE(seam_image, nullptr);
+      moved_audio_lsn = disc_lookup("movie")->lsn + 1;
+      disc_sector_source = audio_on_channel_19;
+    }
     pcb(0xFFFFFFFF, 100, 0, c.audio_mask);
     pcl(0x11000, kVideoCil, 0, 0x20000, 8, 0);
     pcl(0x11100, kVideoCil, 1, 0x30000, 8, 0);
-    pcl(0x11200, kAudioCil, 3, 0x40000, 8, 0);
+    pcl(0x11200, kAudioCil, c.audio_channel, 0x40000, 8, 0);
     pcl(0x11300, kDataCil, 2, 0x50000, 8, 0);
     play();
     sectors(9);
@@ -250,11 +271,12 @@ TEST_F(Cdfm, ChannelsAndKindsPickTheirLists) {
     EXPECT_EQ(read32(0x40000), c.audio_count ? marker(1, 3, kSmAudio | kSmForm2) : 0u);
     // Mono 18,900 Hz: one sector's 4,032 frames are about 9,408 frames in the ring.
     int32_t streamed = audio_ring.write - audio_ring.read;
-    if (c.audio_count)
-      EXPECT_EQ(streamed, 0);
-    else
+    if (c.streamed)
       EXPECT_NEAR(streamed, 9408, 2);
+    else
+      EXPECT_EQ(streamed, 0);
     TearDown();
+    if (c.audio_channel != 3) std::fclose(seam_image);
   }
 }
 
@@ -265,6 +287,7 @@ TEST_F(Cdfm, PlayEndsByRecordCountAndByUnselectedEndOfFile) {
     int events;           // sector events until play ends
     uint32_t status;
     std::vector<uint32_t> signals;
+    uint32_t position = 0;
   } cases[] = {
       // Record count 0: the first selected sector ends play (sector 2, channel 1).
       {"records 0", 0x2, 0, 3, 0x100u | kVid, {20}},
@@ -272,18 +295,22 @@ TEST_F(Cdfm, PlayEndsByRecordCountAndByUnselectedEndOfFile) {
       {"records 1", 0x1, 1, 5, 0x100u | kVid | kSmEndOfRecord, {20}},
       // An end-of-file sector of an unselected channel (8) ends play; 5 of another file does not.
       {"unselected eof", 0x2, 100, 9, 0x100u | kVid | kSmEndOfRecord, {20, 20}},
+      // An end of record with none left to count (from sector 4): play ends there, and the
+      // count does not wrap.
+      {"end of record at records 0", 0x1, 0, 1, 0x100u | kVid | kSmEndOfRecord, {20}, 4 * 2048},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     pcb(c.channels, c.records);
-    play();
+    play("movie", c.position);
     sectors(c.events - 1);
     EXPECT_TRUE(play_state.active);
     sectors(1);
     EXPECT_FALSE(play_state.active);
     EXPECT_EQ(read16(kPcb), c.status);
     EXPECT_EQ(signals(), c.signals);
+    EXPECT_LE(read32(kPcb + kPcbRecords), c.records);
     TearDown();
   }
 }

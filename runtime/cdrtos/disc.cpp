@@ -1,6 +1,8 @@
 #include "runtime/cdrtos/disc.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,11 +21,19 @@ constexpr uint32_t kLabelSector = 16;
 constexpr size_t kLabelPathTable = 148;
 // Deeper trees than this are not followed: the image, not the walk, is at fault then.
 constexpr int kMaxDirectoryDepth = 32;
+// A damaged image would otherwise name every garbage record it holds; the rest is counted.
+constexpr int kDamageLinesShown = 8;
 
 std::FILE* image;
 uint64_t image_sectors;  // whole sectors in the image
 // Directories already walked, so a record that points back up cannot loop the walk.
 std::vector<uint32_t> walked;
+// Damage named since the image was opened; lines past the first few are only counted.
+int damage_seen;
+// Files the table had no room for: the first one's name and how many in all.
+std::string first_left_out;
+int left_out;
+uint8_t said_read_past_end;
 
 bool seek_to(uint64_t offset) {
 #ifdef _WIN32
@@ -44,47 +54,73 @@ uint64_t file_length() {
   return n > 0 ? uint64_t(n) : 0;
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+// Whether `sectors` sectors from lsn reach past the image's last whole sector.
+bool runs_past_end(uint64_t lsn, uint64_t sectors) { return lsn + sectors > image_sectors; }
 
-// One directory sector's records. Every field is checked against the record and the
-// sector's 2,048 bytes: lengths on the disc are not trusted.
-void walk_sector(const uint8_t* data, uint32_t lsn, int depth);
+// One line of damage, while few have been said; every one is counted.
+void damage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void damage(const char* format, ...) {
+  if (++damage_seen > kDamageLinesShown) return;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  log_line(1, "%s", text);
+}
 
 // A record the walk passes over: one line, so that a file missing after it has its cause.
 void damaged_record(uint32_t lsn, size_t offset, const char* what) {
-  log_line(1, "disc: directory record at lsn %u byte %u %s; the image looks damaged", lsn, unsigned(offset), what);
+  damage("disc: directory record at lsn %u byte %u %s; the image looks damaged", lsn, unsigned(offset), what);
 }
 
 // A structure that the image ends before: the image is cut, or the number naming it is bad.
-void past_the_end(const char* what, uint32_t lsn) {
-  log_line(1, "disc: %s at lsn %u runs past the end of the image (%llu sectors); the image looks cut or damaged", what,
-           lsn, static_cast<unsigned long long>(image_sectors));
+void past_the_end(const std::string& what, uint64_t lsn) {
+  damage("disc: %s at lsn %llu runs past the end of the image (%llu sectors); the image looks cut or damaged",
+         what.c_str(), static_cast<unsigned long long>(lsn), static_cast<unsigned long long>(image_sectors));
 }
 
-void walk(uint32_t lsn, uint32_t size, int depth) {
-  if (depth > kMaxDirectoryDepth) {
-    log_line(1, "disc: directory at lsn %u nested too deep, not read", lsn);
-    return;
-  }
+// One directory sector's records, entered into the table; returns how many were whole.
+// Every field is checked against the record and the sector's 2,048 bytes: lengths on the
+// disc are not trusted.
+int walk_sector(const uint8_t* data, uint32_t lsn, int depth);
+
+bool was_walked(uint64_t lsn) {
   for (uint32_t w : walked)
-    if (w == lsn) {
-      log_line(1, "disc: directory at lsn %u listed twice, walked once", lsn);
-      return;
-    }
+    if (w == lsn) return true;
+  return false;
+}
+
+// The directory's records; returns how many were whole. It ends at the image's end, at its
+// first sector that holds none, or at one where a directory walked already begins: a size
+// that a damaged record gives must not make every sector after it a directory.
+int walk(uint32_t lsn, uint32_t size, int depth, const char* what) {
+  if (depth > kMaxDirectoryDepth) {
+    damage("disc: directory at lsn %u nested too deep, not read", lsn);
+    return 0;
+  }
+  if (was_walked(lsn)) {
+    damage("disc: directory at lsn %u listed twice, walked once", lsn);
+    return 0;
+  }
   walked.push_back(lsn);
   uint8_t sector[kRawSectorSize];
-  uint32_t sectors = disc_sector_count(size);
-  if (uint64_t(lsn) + sectors > image_sectors) past_the_end("directory", lsn);
+  const uint32_t sectors = disc_sector_count(size);
+  if (runs_past_end(lsn, sectors)) past_the_end(what, lsn);
+  int whole = 0;
   for (uint32_t i = 0; i < sectors; ++i) {
-    // Sectors past the end read as zeros, which hold no records: stop there.
-    if (uint64_t(lsn) + i >= image_sectors) break;
-    disc_read_sector(lsn + i, sector);
-    walk_sector(sector + kUserDataOffset, lsn + i, depth);
+    const uint64_t at = uint64_t(lsn) + i;
+    if (runs_past_end(at, 1) || (i > 0 && was_walked(at))) break;
+    disc_read_sector(at, sector);
+    const int here = walk_sector(sector + kUserDataOffset, lsn + i, depth);
+    if (here == 0) break;
+    whole += here;
   }
+  return whole;
 }
 
-void walk_sector(const uint8_t* data, uint32_t lsn, int depth) {
+int walk_sector(const uint8_t* data, uint32_t lsn, int depth) {
+  int whole = 0;
   size_t off = 0;
   while (off < kForm1DataSize && data[off] != 0) {
     size_t len = data[off];
@@ -108,26 +144,47 @@ void walk_sector(const uint8_t* data, uint32_t lsn, int depth) {
       damaged_record(lsn, at, "has an empty name");
       continue;
     }
+    ++whole;
     if (n == 1 && (rec[33] == 0 || rec[33] == 1)) continue;  // itself and its parent
     size_t s = 33 + n + ((n & 1) == 0 ? 1 : 0);
-    uint16_t attributes = s + 6 <= len ? be16(rec + s + 4) : 0;
+    uint16_t attributes = s + 6 <= len ? read_be16(rec + s + 4) : 0;
     uint8_t file_number = s + 9 <= len ? rec[s + 8] : 0;
-    uint32_t first = be32(rec + 6);
-    uint32_t size = be32(rec + 14);
+    uint32_t first = read_be32(rec + 6);
+    uint32_t size = read_be32(rec + 14);
     if (attributes & 0x8000) {
-      walk(first, size, depth + 1);
+      walk(first, size, depth + 1, "directory");
       continue;
     }
-    if (disc_file_count >= kDiscFileSlots) continue;
+    size_t keep = n < sizeof(DiscFile::name) - 1 ? n : sizeof(DiscFile::name) - 1;
+    if (disc_file_count >= kDiscFileSlots) {
+      if (left_out++ == 0) first_left_out = escape_text(reinterpret_cast<const char*>(rec + 33), keep);
+      continue;
+    }
     DiscFile& f = disc_files[disc_file_count++];
     std::memset(&f, 0, sizeof f);
-    size_t keep = n < sizeof f.name - 1 ? n : sizeof f.name - 1;
     std::memcpy(f.name, rec + 33, keep);
     f.lsn = first;
     f.size = size;
     f.file_number = file_number;
     f.attributes = attributes;
   }
+  return whole;
+}
+
+// The root directory from the label through the path table, walked; what keeps it from being
+// found or read is named.
+void walk_from_label(const uint8_t* label) {
+  uint8_t sector[kRawSectorSize];
+  const uint32_t path_table = read_be32(label + kLabelPathTable);
+  if (runs_past_end(path_table, 1)) return past_the_end("path table", path_table);
+  disc_read_sector(path_table, sector);
+  const uint32_t root = read_be32(sector + kUserDataOffset + 2);
+  if (runs_past_end(root, 1)) return past_the_end("root directory", root);
+  disc_read_sector(root, sector);
+  const uint32_t root_size = read_be32(sector + kUserDataOffset + 14);
+  if (root_size == 0) return damage("disc: root directory at lsn %u has size 0; the image looks damaged", root);
+  if (walk(root, root_size, 0, "root directory") == 0)
+    damage("disc: root directory at lsn %u holds no valid directory record; the image looks damaged", root);
 }
 
 }  // namespace
@@ -140,56 +197,73 @@ void disc_close() {
   std::memset(disc_files, 0, sizeof disc_files);
 }
 
-bool disc_read_sector(uint32_t lsn, uint8_t* buffer) {
+bool disc_read_sector(uint64_t lsn, uint8_t* buffer) {
   if (disc_sector_source) {
-    if (disc_sector_source(lsn, buffer)) return true;
+    if (lsn <= UINT32_MAX && disc_sector_source(uint32_t(lsn), buffer)) return true;
     std::memset(buffer, 0, kRawSectorSize);
-    return false;
+    return lsn > UINT32_MAX;  // no such sector: zeros, as past an image's end
   }
-  if (!image || !seek_to(uint64_t(lsn) * kRawSectorSize) ||
-      std::fread(buffer, 1, kRawSectorSize, image) != kRawSectorSize)
-    std::memset(buffer, 0, kRawSectorSize);
+  if (image && !runs_past_end(lsn, 1) && seek_to(lsn * kRawSectorSize) &&
+      std::fread(buffer, 1, kRawSectorSize, image) == kRawSectorSize)
+    return true;
+  std::memset(buffer, 0, kRawSectorSize);
+  // Said once: the image was cut, before the start or while it runs (then its length now
+  // tells), or a file's number is bad.
+  if (image && first_time(said_read_past_end)) {
+    const uint64_t now = std::min<uint64_t>(image_sectors, file_length() / kRawSectorSize);
+    if (lsn >= now)
+      log_line(1, "disc: sector %llu lies past the end of the image (%llu sectors): read as zeros",
+               static_cast<unsigned long long>(lsn), static_cast<unsigned long long>(now));
+    else
+      log_line(1, "disc: sector %llu could not be read from the image: read as zeros",
+               static_cast<unsigned long long>(lsn));
+  }
   return true;
 }
 
-void disc_walk_directory(uint32_t lsn, uint32_t size) { walk(lsn, size, 0); }
+void disc_walk_directory(uint32_t lsn, uint32_t size) { walk(lsn, size, 0, "directory"); }
 
 int disc_open(const char* path) {
   disc_close();
   walked.clear();
+  damage_seen = 0;
+  first_left_out.clear();
+  left_out = 0;
+  said_read_past_end = 0;
   image = std::fopen(path, "rb");
   if (!image) return -1;
   uint64_t length = file_length();
   image_sectors = length / kRawSectorSize;
 
-  uint8_t sector[kRawSectorSize];
-  disc_read_sector(kLabelSector, sector);
+  // The open reads nothing past the image's end: what lies there is named as damage.
+  uint8_t sector[kRawSectorSize] = {};
+  const bool has_label = image_sectors > kLabelSector;
+  if (has_label) disc_read_sector(kLabelSector, sector);
   const uint8_t* label = sector + kUserDataOffset;
-  if (std::memcmp(label + 1, "CD-I ", 5) != 0) {
-    if (image_sectors <= kLabelSector)
+  if (!has_label || std::memcmp(label + 1, "CD-I ", 5) != 0) {
+    if (!has_label)
       log_line(1, "disc image holds only %llu bytes, too short for a disc label",
                static_cast<unsigned long long>(length));
     log_line(1, "not a CD-i disc");
     disc_close();
     return -1;
   }
-  uint32_t path_table = be32(label + kLabelPathTable);
-  if (path_table >= image_sectors) past_the_end("path table", path_table);
-  disc_read_sector(path_table, sector);
-  uint32_t root = be32(sector + kUserDataOffset + 2);
-  if (root >= image_sectors) past_the_end("root directory", root);
-  disc_read_sector(root, sector);
-  uint32_t root_size = be32(sector + kUserDataOffset + 14);
-  disc_walk_directory(root, root_size);
+  walk_from_label(label);
   walked.clear();
 
   for (int i = 0; i < disc_file_count; ++i) {
     const DiscFile& f = disc_files[i];
     std::string name = escape_text(f.name, std::strlen(f.name));
     log_line(1, "disc: %-14s lsn %6u size %9u fnum %u", name.c_str(), f.lsn, f.size, f.file_number);
-    if (uint64_t(f.lsn) + disc_sector_count(f.size) > image_sectors)
-      log_line(1, "disc: %s runs past the end of the image (truncated image?)", name.c_str());
+    if (!disc_file_in_image(&f)) past_the_end("file '" + name + "'", f.lsn);
   }
+  if (left_out == 1)
+    log_line(1, "disc: the file table holds only %d files: '%s' is left out", kDiscFileSlots, first_left_out.c_str());
+  else if (left_out > 1)
+    log_line(1, "disc: the file table holds only %d files: '%s' is left out, and %d more after it", kDiscFileSlots,
+             first_left_out.c_str(), left_out - 1);
+  if (damage_seen > kDamageLinesShown)
+    log_line(1, "disc: %d more damaged or cut structures not listed", damage_seen - kDamageLinesShown);
   return 0;
 }
 
@@ -204,7 +278,7 @@ const DiscFile* disc_lookup(const char* name) {
 }
 
 bool disc_file_in_image(const DiscFile* entry) {
-  return disc_sector_source || uint64_t(entry->lsn) + disc_sector_count(entry->size) <= image_sectors;
+  return disc_sector_source || !runs_past_end(entry->lsn, disc_sector_count(entry->size));
 }
 
 int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size) {
@@ -215,7 +289,7 @@ int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size) {
   uint8_t sector[kRawSectorSize];
   for (uint32_t i = 0; i < sectors; ++i) {
     // Past the end of the image the sectors read as zeros, which calloc already gave.
-    if (!disc_sector_source && uint64_t(entry->lsn) + i >= image_sectors) break;
+    if (!disc_sector_source && runs_past_end(uint64_t(entry->lsn) + i, 1)) break;
     disc_read_sector(entry->lsn + i, sector);
     std::memcpy(out + size_t(i) * kForm1DataSize, sector + kUserDataOffset, kForm1DataSize);
   }

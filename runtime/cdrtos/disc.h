@@ -46,10 +46,17 @@ int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size);
 // False when the image ends before the file's last sector (a cut image), whose missing
 // sectors disc_read_file gives as zeros.
 bool disc_file_in_image(const DiscFile* entry);
-// One raw sector; all zeros when it cannot be read whole (beyond the end of the image). False
-// only for a sector the test seam says cannot be read (then zeros too).
-bool disc_read_sector(uint32_t lsn, uint8_t* buffer);
+// One raw sector; all zeros when it cannot be read whole (beyond the end of the image), which
+// the first such read since the open logs. False only for a sector the test seam says cannot
+// be read (then zeros too).
+bool disc_read_sector(uint64_t lsn, uint8_t* buffer);
 // Walks one directory and, through it, its subdirectories into the file table.
 void disc_walk_directory(uint32_t lsn, uint32_t size);
 // Sectors a file of `size` bytes occupies.
 inline uint32_t disc_sector_count(uint32_t size) { return uint32_t((uint64_t(size) + 2047) / 2048); }
+
+// Big-endian numbers as the disc and module headers hold them.
+inline uint16_t read_be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+inline uint32_t read_be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}

@@ -147,6 +147,7 @@ TEST(DiscReader, RefusesImagesThatAreNotCdi) {
     EXPECT_EQ(disc_open(fixture(c.image).c_str()), -1);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_EQ(log.find("lies past the end"), std::string::npos) << "no sector read past the end: " << log;
     EXPECT_EQ(disc_file_count, 0);
     EXPECT_EQ(disc_lookup("a"), nullptr);
   }
@@ -159,7 +160,12 @@ TEST(DiscReader, TruncatedImageListsWhatItHoldsAndReadsZerosBeyond) {
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(disc_lookup("movie"), nullptr);
   EXPECT_EQ(disc_lookup("inner"), nullptr);
-  EXPECT_NE(log.find("data5000 runs past the end of the image"), std::string::npos) << log;
+  const DiscFile* cut = disc_lookup("data5000");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NE(log.find("disc: file 'data5000' at lsn " + std::to_string(cut->lsn) +
+                     " runs past the end of the image (20 sectors); the image looks cut or damaged\n"),
+            std::string::npos)
+      << log;
   EXPECT_FALSE(disc_file_in_image(disc_lookup("data5000")));
   uint8_t* buf = nullptr;
   uint32_t size = 0;
@@ -167,11 +173,43 @@ TEST(DiscReader, TruncatedImageListsWhatItHoldsAndReadsZerosBeyond) {
   EXPECT_EQ(size, 5000u);
   EXPECT_EQ(std::count(buf, buf + 3 * 2048 + 1, 0), 3 * 2048 + 1);
   std::free(buf);
+  // A sector read past the end (the game's, during play) is said once; the open reads none,
+  // and names what lies past the end instead.
+  EXPECT_EQ(log.find("lies past the end"), std::string::npos) << log;
+  uint8_t raw[kRawSectorSize];
+  testing::internal::CaptureStderr();
+  disc_read_sector(cut->lsn, raw);
+  disc_read_sector(uint64_t(1) << 40, raw);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "disc: sector " + std::to_string(cut->lsn) + " lies past the end of the image (20 sectors): read as zeros\n");
+  EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
   disc_close();
+
+  // An image cut while it runs: its length now names the end.
+  const std::filesystem::path folder = make_test_folder("disc_cut");
+  const std::string copy = DiscCopy::of_fixture("fixture_disc.bin").write(folder, "cut.bin");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(copy.c_str()), 0);
+  testing::internal::GetCapturedStderr();
+  const uint32_t movie = disc_lookup("movie")->lsn;
+  std::filesystem::resize_file(copy, 20 * kRawSectorSize);
+  testing::internal::CaptureStderr();
+  disc_read_sector(movie, raw);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "disc: sector " + std::to_string(movie) + " lies past the end of the image (20 sectors): read as zeros\n");
+  EXPECT_EQ(std::count(raw, raw + kRawSectorSize, 0), long(kRawSectorSize));
+  disc_close();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DiscReader, TableHoldsSixtyFourFiles) {
-  ASSERT_EQ(open_quietly("many_files_disc.bin"), 0);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(fixture("many_files_disc.bin").c_str()), 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  // The files left out are named, so that a lookup that fails for one of them has its cause.
+  EXPECT_NE(log.find("disc: the file table holds only 64 files: 'f64' is left out, and 5 more after it\n"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(disc_file_count, 64);
   EXPECT_NE(disc_lookup("f63"), nullptr);
   EXPECT_EQ(disc_lookup("f64"), nullptr);
@@ -209,7 +247,7 @@ TEST(DiscReader, GarbageDirectorySectorsStayInBounds) {
 
 // Each piece of damage the directory walk passes over gets one line that names its sector and
 // says the image looks damaged or cut, so that a file missing after it has a cause in the
-// log. The files before it stand.
+// log; past the first eight they are counted in one line. The files before it stand.
 TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
   const std::filesystem::path folder = make_test_folder("disc_damage");
   const DiscCopy good = DiscCopy::of_fixture("fixture_disc.bin");
@@ -225,11 +263,19 @@ TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
                                 " sectors); the image looks cut or damaged";
   size_t cut_at = end;
   while (cut_at + 255 <= kForm1DataSize) cut_at += 254;
+  const std::string root_at = "disc: root directory at lsn " + std::to_string(root);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(disc_open(good.write(folder, "good.bin").c_str()), 0);
+  testing::internal::GetCapturedStderr();
+  const std::vector<std::string> good_names = table_names();
+  disc_close();
   struct Row {
     const char* what;
     std::function<void(DiscCopy&)> damage;
     std::string line;
     const char* lost;  // a file that the damage drops
+    size_t lines = 1;  // lines that say the image looks damaged
+    bool whole_table = false;  // every file of the good copy stands, each once
   } rows[] = {
       {"a cut root directory", [&](DiscCopy& d) { d.bytes.resize(size_t(root) * kRawSectorSize + 1000); },
        "disc: root directory at lsn " + std::to_string(root) + " runs past the end of the image (" +
@@ -258,6 +304,21 @@ TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
        "disc: directory record at lsn " + std::to_string(root) + " byte " + std::to_string(cut_at) +
            " runs past the end of its sector; the image looks damaged",
        nullptr},
+      // The root's size, in its record of itself: every sector after it would be taken for
+      // the root. The walk ends at the first sector that holds no whole record.
+      {"a root of size 0xFFFFFFFF", [&](DiscCopy& d) { d.put32(root_data + 14, 0xFFFFFFFF); },
+       root_at + image_end, nullptr, 1, true},
+      {"a subdirectory of size 0xFFFFFFFF", [&](DiscCopy& d) { d.put32(d.record_of("deeper") + 14, 0xFFFFFFFF); },
+       "disc: directory at lsn " + std::to_string(good.get32(good.record_of("deeper") + 6)) + image_end, nullptr, 2,
+       true},
+      {"a root of size 0", [&](DiscCopy& d) { d.put32(root_data + 14, 0); }, root_at + " has size 0; the image looks damaged",
+       "cdi_mirvo"},
+      {"a root at the label's sector",
+       [&](DiscCopy& d) { d.put32(DiscCopy::data_of(good.get32(DiscCopy::data_of(16) + 148)) + 2, 16); },
+       "disc: root directory at lsn 16 holds no valid directory record; the image looks damaged", "cdi_mirvo", 4},
+      // Many pieces of damage: the first few are named and the rest counted.
+      {"twenty records of length 1", [&](DiscCopy& d) { std::memset(&d.bytes[root_data + end], 1, 20); },
+       "disc: 12 more damaged or cut structures not listed", nullptr, 8},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -268,9 +329,12 @@ TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
     ASSERT_EQ(disc_open(image.c_str()), 0);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(r.line + "\n"), std::string::npos) << log;
-    EXPECT_EQ(count_of_lines_with(log, "the image looks"), 1u) << log;
+    EXPECT_EQ(count_of_lines_with(log, "the image looks"), r.lines) << log;
     if (r.lost) {
       EXPECT_EQ(disc_lookup(r.lost), nullptr);
+    }
+    if (r.whole_table) {
+      EXPECT_EQ(table_names(), good_names);
     }
     EXPECT_EQ(disc_lookup(""), nullptr);
     for (int i = 0; i < disc_file_count; ++i) EXPECT_NE(disc_files[i].name[0], 0);

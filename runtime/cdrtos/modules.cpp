@@ -39,6 +39,57 @@ bool same_name(const char* a, const char* b) {
   }
 }
 
+constexpr uint32_t kHeaderBytes = 48;
+// The header fields up to the stack size, which a process is made from.
+constexpr uint32_t kProcessHeaderBytes = kModStackSize + 4;
+constexpr uint32_t kProgramType = 1;  // the high byte of the type and language word
+
+// What is wrong with a module's header, or empty. `header` holds the first bytes of the
+// module (zeros past `size`); `size` is how many bytes hold it, the file's or, `in_memory`,
+// those of memory from its address. Checked: the sync word, a size that they hold and an entry
+// inside the module; and for a program module, or one that is to run (`runs`), data and
+// stack sizes that emulated memory can hold.
+std::string header_fault(const uint8_t* header, uint32_t size, bool in_memory, bool runs) {
+  char text[160];
+  if (size < kHeaderBytes) {
+    std::snprintf(text, sizeof text, "the file holds %u bytes, less than a module header's %u", size, kHeaderBytes);
+    return text;
+  }
+  const uint32_t sync = read_be16(header + kModSync);
+  const uint32_t module_size = read_be32(header + kModSize);
+  const uint32_t data_size = read_be32(header + kModDataSize), stack_size = read_be32(header + kModStackSize);
+  runs = runs || read_be16(header + kModTypeLang) >> 8 == kProgramType;
+  if (sync != kModSyncCode)
+    std::snprintf(text, sizeof text, "its sync word reads 0x%04X, not 0x%04X", sync, kModSyncCode);
+  else if (module_size < kHeaderBytes)
+    std::snprintf(text, sizeof text, "its size field reads %u", module_size);
+  else if (module_size > size)
+    std::snprintf(text, sizeof text, in_memory ? "its size field reads %u, more than the %u bytes of memory from it"
+                                               : "its size field reads %u, more than the file's %u bytes",
+                  module_size, size);
+  else if (module_size < kModExec + 4)
+    std::snprintf(text, sizeof text, "its %u bytes end before its execution offset", module_size);
+  else if (const uint32_t exec = read_be32(header + kModExec); exec >= module_size)
+    std::snprintf(text, sizeof text, "its execution offset 0x%X lies past its end (%u bytes)", exec, module_size);
+  else if (runs && uint64_t(data_size) + stack_size > kMemorySize)
+    std::snprintf(text, sizeof text,
+                  "its data and stack sizes (0x%X and 0x%X bytes) exceed the emulated memory (0x%X bytes)", data_size,
+                  stack_size, unsigned(kMemorySize));
+  else
+    return std::string();
+  return text;
+}
+
+std::string file_fault(const uint8_t* image, uint32_t size, bool runs) {
+  uint8_t header[kProcessHeaderBytes] = {};
+  std::memcpy(header, image, size < sizeof header ? size : sizeof header);
+  return header_fault(header, size, false, runs);
+}
+
+void report_damaged(const char* name, const std::string& fault) {
+  log_line(1, "module '%s' is damaged: %s", escape_text(name, std::strlen(name)).c_str(), fault.c_str());
+}
+
 uint64_t round16(uint64_t n) { return (n + 15) & ~uint64_t(15); }
 
 ModuleEntry* add_entry(uint32_t address, uint32_t size) {
@@ -46,7 +97,8 @@ ModuleEntry* add_entry(uint32_t address, uint32_t size) {
   read_name_string(address + (read32(address + kModName) & kAddressMask), name, sizeof name);
   if (module_count >= kModuleSlots) {
     // The directory has 16 entries: the module stays in memory but cannot be found by name.
-    if (LogLevel >= 1) log_line(1, "module directory full: '%s' at %06x not registered", escape_text(name, std::strlen(name)).c_str(), address);
+    log_line(1, "module directory full: '%s' at %06x not registered", escape_text(name, std::strlen(name)).c_str(),
+             address);
     return nullptr;
   }
   ModuleEntry& e = module_table[module_count++];
@@ -117,7 +169,11 @@ ModuleEntry* place_module_file(const char* name, const uint8_t* bytes, uint32_t 
     address = f.address;
   }
   if (!address) address = alloc_os_memory(size);
-  if (!address) return nullptr;
+  if (!address) {
+    log_line(1, "module file '%s' of %u bytes: no free block of memory for it, not loaded",
+             escape_text(name, std::strlen(name)).c_str(), size);
+    return nullptr;
+  }
   mem_copy_in(address, bytes, size);
 
   ModuleEntry* first = nullptr;
@@ -126,9 +182,8 @@ ModuleEntry* place_module_file(const char* name, const uint8_t* bytes, uint32_t 
     uint32_t module_size = read32(module + kModSize);
     ModuleEntry* e = add_entry(module, module_size);
     if (e) {
-      if (LogLevel >= 1)
-        log_line(1, "loaded module '%s' at %06x size %x", escape_text(e->name, std::strlen(e->name)).c_str(), module,
-                 module_size);
+      log_line(1, "loaded module '%s' at %06x size %x", escape_text(e->name, std::strlen(e->name)).c_str(), module,
+               module_size);
       if (!first) first = e;
     }
     if (module_size == 0) break;
@@ -137,19 +192,53 @@ ModuleEntry* place_module_file(const char* name, const uint8_t* bytes, uint32_t 
   return first;
 }
 
-ModuleEntry* load_module_file(const char* name) {
+bool module_sound(const ModuleEntry* e, const char* name, bool runs) {
+  uint8_t header[kProcessHeaderBytes];
+  mem_copy_out(header, e->address, sizeof header);
+  const std::string fault = header_fault(header, uint32_t(kMemorySize - (e->address & kAddressMask)), true, runs);
+  if (fault.empty()) return true;
+  report_damaged(name, fault);
+  return false;
+}
+
+ModuleEntry* load_module_file(const char* name, bool* damaged) {
+  if (damaged) *damaged = false;
   if (ModuleEntry* e = find_module(name)) {
+    if (!module_sound(e, name, false)) {
+      if (damaged) *damaged = true;
+      return nullptr;
+    }
     ++e->link_count;
     return e;
   }
   const DiscFile* file = disc_lookup(name);
   if (!file) return nullptr;
+  const std::string shown = escape_text(name, std::strlen(name));
   // Refused before anything is allocated or read: a bad size on the disc would otherwise
   // read most of the image into memory, only to be refused after.
-  if (file->size > kMemorySize || !disc_file_in_image(file)) return nullptr;
+  if (file->size > kMemorySize) {
+    log_line(1, "module file '%s' holds %u bytes, more than the emulated memory's %u: not loaded", shown.c_str(),
+             file->size, unsigned(kMemorySize));
+    return nullptr;
+  }
+  if (!disc_file_in_image(file)) {
+    log_line(1, "module file '%s' of %u bytes at lsn %u runs past the end of the disc image: not loaded",
+             shown.c_str(), file->size, file->lsn);
+    return nullptr;
+  }
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  if (disc_read_file(file, &bytes, &size) != 0) return nullptr;
+  if (disc_read_file(file, &bytes, &size) != 0) {
+    log_line(1, "module file '%s' of %u bytes could not be read: out of host memory", shown.c_str(), file->size);
+    return nullptr;
+  }
+  // Checked before it is placed: a damaged module takes no memory and enters no directory.
+  if (const std::string fault = file_fault(bytes, size, false); !fault.empty()) {
+    std::free(bytes);
+    report_damaged(name, fault);
+    if (damaged) *damaged = true;
+    return nullptr;
+  }
   ModuleEntry* e = place_module_file(name, bytes, size);
   std::free(bytes);
   return e;
@@ -205,7 +294,6 @@ uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint3
 
 namespace {
 constexpr uint32_t kMainModuleRoom = kArenaStart - kMainModuleAddress;
-constexpr uint32_t kHeaderBytes = 48;
 
 [[noreturn]] void too_large(uint32_t size) {
   // Past its place it would overwrite the start of the system memory arena.
@@ -213,47 +301,19 @@ constexpr uint32_t kHeaderBytes = 48;
               kMainModuleRoom);
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-// What is wrong with the main module file's header, or empty. Only what the start needs is
-// checked: the sync word, a size that the file holds and an entry inside the module.
-std::string header_fault(const uint8_t* image, uint32_t size) {
-  char text[160];
-  if (size < kHeaderBytes) {
-    std::snprintf(text, sizeof text, "the file holds %u bytes, less than a module header's %u", size, kHeaderBytes);
-    return text;
-  }
-  const uint32_t sync = uint32_t(image[kModSync] << 8 | image[kModSync + 1]);
-  const uint32_t module_size = be32(image + kModSize);
-  if (sync != kModSyncCode)
-    std::snprintf(text, sizeof text, "its sync word reads 0x%04X, not 0x%04X", sync, kModSyncCode);
-  else if (module_size < kHeaderBytes)
-    std::snprintf(text, sizeof text, "its size field reads %u", module_size);
-  else if (module_size > size)
-    std::snprintf(text, sizeof text, "its size field reads %u, more than the file's %u bytes", module_size, size);
-  else if (module_size < kModExec + 4)
-    std::snprintf(text, sizeof text, "its %u bytes end before its execution offset", module_size);
-  else if (const uint32_t exec = be32(image + kModExec); exec >= module_size)
-    std::snprintf(text, sizeof text, "its execution offset 0x%X lies past its end (%u bytes)", exec, module_size);
-  else
-    return std::string();
-  return text;
-}
 }  // namespace
 
 void load_main_module(const uint8_t* image, uint32_t size) {
   if (size > kMainModuleRoom) too_large(size);
-  const std::string fault = header_fault(image, size);
+  const std::string fault = file_fault(image, size, true);
   if (!fault.empty()) fatal_error("program module '%s' is damaged: %s", kMainModuleName, fault.c_str());
   mem_copy_in(kMainModuleAddress, image, size);
   ModuleEntry* e = add_entry(kMainModuleAddress, read32(kMainModuleAddress + kModSize));
   uint32_t data = create_process(kMainModuleAddress, 1, 0, 0, 0, 3);
   expected_a5 = data + 8 + read32(data + 4);
-  if (LogLevel >= 1) {
-    std::string name = e ? escape_text(e->name, std::strlen(e->name)) : std::string("?");
-    log_line(1, "main module '%s' at %06x, data %06x, a5=%06x, entry %06x", name.c_str(), kMainModuleAddress, data,
-             expected_a5, cpu.pc);
-  }
+  const std::string name = e ? escape_text(e->name, std::strlen(e->name)) : std::string("?");
+  log_line(1, "main module '%s' at %06x, data %06x, a5=%06x, entry %06x", name.c_str(), kMainModuleAddress, data,
+           expected_a5, cpu.pc);
 }
 
 void load_main_module_from_disc() {
@@ -287,14 +347,14 @@ uint32_t sys_f_link(uint32_t pc) {
   read_name_string(cpu.a[0], name, sizeof name);
   std::string shown = escape_text(name, std::strlen(name));
   ModuleEntry* e = find_module(name);
-  if (!e) {
-    if (LogLevel >= 1) log_line(1, "F$Link '%s' failed", shown.c_str());
+  if (!e) log_line(1, "F$Link '%s' failed", shown.c_str());
+  if (!e || !module_sound(e, name, false)) {
     os_fail(E_MNF);
     return pc;
   }
   ++e->link_count;
   link_results(e);
-  if (LogLevel >= 1) log_line(1, "F$Link '%s' -> %06x", shown.c_str(), e->address);
+  log_line(1, "F$Link '%s' -> %06x", shown.c_str(), e->address);
   return pc;
 }
 
@@ -303,13 +363,14 @@ uint32_t sys_f_load(uint32_t pc) {
   read_name_string(cpu.a[0], name, sizeof name);
   std::string shown = escape_text(name, std::strlen(name));
   const char* slash = std::strrchr(name, '/');
-  ModuleEntry* e = load_module_file(slash ? slash + 1 : name);
+  bool damaged = false;
+  ModuleEntry* e = load_module_file(slash ? slash + 1 : name, &damaged);
   if (!e) {
-    if (LogLevel >= 1) log_line(1, "F$Load '%s' failed", shown.c_str());
+    if (!damaged) log_line(1, "F$Load '%s' failed", shown.c_str());
     os_fail(E_PNNF);
     return pc;
   }
   link_results(e);
-  if (LogLevel >= 1) log_line(1, "F$Load '%s' -> %06x", shown.c_str(), e->address);
+  log_line(1, "F$Load '%s' -> %06x", shown.c_str(), e->address);
   return pc;
 }

@@ -15,7 +15,6 @@ constexpr int kModuleSlots = 16;
 extern ModuleEntry module_table[kModuleSlots];
 extern int32_t module_count;
 
-
 // Program module header fields (offsets into the module in emulated memory).
 constexpr uint32_t kModSync = 0x00;       // word 0x4AFC
 constexpr uint32_t kModSize = 0x04;
@@ -34,8 +33,14 @@ void clear_modules();
 // The first entry whose name equals name without regard to case, or null.
 ModuleEntry* find_module(const char* name);
 // A directory entry for the module file of that name, read from the disc when not loaded
-// yet (the link count grows when it was); null when it cannot be had.
-ModuleEntry* load_module_file(const char* name);
+// yet (the link count grows when it was); null when it cannot be had, with a line that says
+// why when the file is there. A damaged module (its header checked as the main module's is)
+// sets `damaged` and is neither placed nor linked.
+ModuleEntry* load_module_file(const char* name, bool* damaged = nullptr);
+// The header check of a module in the directory that a call takes: true when sound, else a
+// line that names it (as `name`) and says what is wrong. `runs`: it is to become a process,
+// so its data and stack sizes are checked whatever its type.
+bool module_sound(const ModuleEntry* e, const char* name, bool runs);
 // Places a module file's bytes (read already) in emulated memory and registers every module
 // it holds; the first entry registered, or null. Used by load_module_file.
 ModuleEntry* place_module_file(const char* name, const uint8_t* bytes, uint32_t size);
@@ -47,8 +52,8 @@ void read_name_string(uint32_t address, char* buffer, size_t capacity);
 uint32_t create_process(uint32_t module, int32_t pid, uint32_t parameters, uint32_t parameter_size,
                         uint32_t extra_memory, uint32_t paths);
 // Places the main program module at 0x100000 and makes it process 1 (start-up). A file too
-// large for its place, or one whose header is damaged (sync word, size, execution offset), is
-// a fatal report.
+// large for its place, or one whose header is damaged (sync word, size, execution offset,
+// data and stack sizes), is a fatal report.
 void load_main_module(const uint8_t* image, uint32_t size);
 // Start-up's step for the main program module: finds it on the disc, reads it whole and
 // hands it to load_main_module. One that is missing, cut by the image's end or too large for

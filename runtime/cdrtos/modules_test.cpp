@@ -263,7 +263,7 @@ TEST_F(Modules, AModuleFileThatCannotFitIsRefusedBeforeItIsRead) {
       {"all ones, F$Load", 0xFFFFFFFF, 0x01, true, 216, 0},
       {"all ones, F$Fork", 0xFFFFFFFF, 0x03, true, 221, 0},
       {"one byte more than the memory", uint32_t(kMemorySize) + 1, 0x01, true, 216, 0},
-      {"all ones, past the image's end", 0xFFFFFFFF, 0x01, false, 216, 0},
+      {"below the memory, past the image's end", 0x100000, 0x01, false, 216, 0},
       {"its own size", good, 0x01, true, 0, disc_sector_count(good)},
   };
   for (const Row& r : rows) {
@@ -296,6 +296,109 @@ TEST_F(Modules, AModuleFileThatCannotFitIsRefusedBeforeItIsRead) {
   const std::string log = log_text();
   EXPECT_EQ(count_of(log, "F$Load '/cd/cdi_mirvo' failed"), 3u) << log;
   EXPECT_EQ(count_of(log, "F$Fork 'cdi_mirvo': module not found"), 1u) << log;
+  // Each refusal names the file, its size and why.
+  EXPECT_EQ(count_of(log, "module file 'cdi_mirvo' holds 4294967295 bytes, more than the emulated memory's 16777216: "
+                          "not loaded\n"),
+            2u)
+      << log;
+  EXPECT_EQ(count_of(log, "module file 'cdi_mirvo' holds 16777217 bytes, more than the emulated memory's 16777216: "
+                          "not loaded\n"),
+            1u)
+      << log;
+  EXPECT_EQ(count_of(log, "module file 'cdi_mirvo' of 1048576 bytes at lsn " + std::to_string(disc.get32(record + 6)) +
+                              " runs past the end of the disc image: not loaded\n"),
+            1u)
+      << log;
+}
+
+// F$Load and F$Fork check every module file's header as the main module's is checked: a
+// damaged one fails the call with its own line, and nothing of it is placed or registered.
+TEST_F(Modules, ADamagedModuleFileFailsItsCall) {
+  const DiscCopy good = DiscCopy::of_fixture("fixture_disc.bin");
+  const size_t module = good.file_of("cdi_mirvo");
+  const uint32_t size = good.get32(good.record_of("cdi_mirvo") + 14);
+  const uint32_t stack = good.get32(module + kModStackSize);
+  char stack_hex[16];
+  std::snprintf(stack_hex, sizeof stack_hex, "0x%X", stack);
+  struct Damage {
+    const char* what;
+    uint32_t at, value;
+    std::string line;
+  } damages[] = {
+      {"an execution offset past its end", kModExec, 0x7FFFFFF0,
+       "its execution offset 0x7FFFFFF0 lies past its end (" + std::to_string(size) + " bytes)"},
+      {"a data size beyond the memory", kModDataSize, 0x7FFFFFF0,
+       "its data and stack sizes (0x7FFFFFF0 and " + std::string(stack_hex) +
+           " bytes) exceed the emulated memory (0x1000000 bytes)"},
+      {"a bad sync word", kModSync, 0x12340000, "its sync word reads 0x1234, not 0x4AFC"},
+  };
+  for (const Damage& d : damages) {
+    for (const uint32_t call : {0x01u, 0x03u}) {
+      SCOPED_TRACE(std::string(d.what) + (call == 0x01 ? ", F$Load" : ", F$Fork"));
+      clear_modules();
+      init_free_list();
+      DiscCopy copy = good;
+      copy.put32(module + d.at, d.value);
+      const std::string image = copy.write(folder_, "damaged.bin");
+      testing::internal::CaptureStderr();
+      ASSERT_EQ(disc_open(image.c_str()), 0);
+      const std::string before = log_text();
+      harness::put_string(0x9000, call == 0x01 ? "/cd/cdi_mirvo" : "cdi_mirvo");
+      cpu.a[0] = 0x9000;
+      cpu.d[1] = 0;
+      trap(call);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(cpu.c, 1);
+      EXPECT_EQ(cpu.d[1] & 0xFFFF, call == 0x01 ? 216u : 221u);
+      EXPECT_EQ(log_text().substr(before.size()), "module 'cdi_mirvo' is damaged: " + d.line + "\n");
+      EXPECT_EQ(module_count, 0);
+      EXPECT_EQ(alloc_os_memory(16), kArenaStart) << "no memory taken";
+      disc_close();
+    }
+  }
+}
+
+// A module already in the directory is checked each time a call takes it. A data module's
+// header holds its own bytes where a program's data and stack sizes stand: it is linked and
+// loaded as it is, but cannot be made a process of.
+TEST_F(Modules, AModuleInTheDirectoryIsCheckedAtEveryCall) {
+  std::vector<uint8_t> program = make_module(ModuleSpec{.name = "prog"});
+  ModuleEntry* p = place_module_file("prog", program.data(), uint32_t(program.size()));
+  std::vector<uint8_t> data = make_module(ModuleSpec{.name = "data", .data_size = 0xFFFFFFFF});
+  put16(data, kModTypeLang, 0x0400);
+  ModuleEntry* d = place_module_file("data", data.data(), uint32_t(data.size()));
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(d, nullptr);
+  write32(p->address + kModExec, 0x7FFFFFF0);  // damaged after it was placed
+  const std::string program_line = "module 'prog' is damaged: its execution offset 0x7FFFFFF0 lies past its end (" +
+                                   std::to_string(program.size()) + " bytes)\n";
+  const std::string data_line =
+      "module 'data' is damaged: its data and stack sizes (0xFFFFFFFF and 0x200 bytes) exceed the emulated memory "
+      "(0x1000000 bytes)\n";
+  struct Row {
+    const char* name;
+    uint32_t call;
+    uint32_t error;
+    std::string line;
+  } rows[] = {
+      {"prog", 0x00, 221, program_line}, {"prog", 0x01, 216, program_line}, {"prog", 0x03, 221, program_line},
+      {"data", 0x00, 0, "F$Link 'data' -> "}, {"data", 0x01, 0, "F$Load 'data' -> "},
+      {"data", 0x03, 221, data_line},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " call " + std::to_string(r.call));
+    const ModuleEntry* e = find_module(r.name);
+    const uint32_t links = e->link_count;
+    const std::string before = log_text();
+    harness::put_string(0x9000, r.name);
+    cpu.a[0] = 0x9000;
+    cpu.d[1] = 0;
+    trap(r.call);
+    EXPECT_EQ(cpu.c ? cpu.d[1] & 0xFFFF : 0, r.error);
+    EXPECT_EQ(log_text().substr(before.size(), r.line.size()), r.line);
+    EXPECT_EQ(e->link_count, links + (r.error ? 0 : 1));
+  }
+  EXPECT_EQ(module_count, 2);
 }
 
 TEST_F(Modules, ReadNameStringEndsAtSeparatorsAndCapacity) {
@@ -361,6 +464,9 @@ TEST_F(ModulesDeath, ADamagedMainModuleIsNamedAsDamaged) {
       {"an execution offset past its end", [&](DiscCopy& d) { d.put32(module + kModExec, 0x80000000); },
        "FATAL: program module 'cdi_mirvo' is damaged: its execution offset 0x80000000 lies past its end \\(" +
            std::to_string(size) + " bytes\\)\n"},
+      {"a data size beyond the memory", [&](DiscCopy& d) { d.put32(module + kModDataSize, 0x7FFFFFF0); },
+       "FATAL: program module 'cdi_mirvo' is damaged: its data and stack sizes \\(0x7FFFFFF0 and 0x400 bytes\\) "
+       "exceed the emulated memory \\(0x1000000 bytes\\)\n"},
       {"a cut root directory", [&](DiscCopy& d) { d.bytes.resize(size_t(root) * kRawSectorSize + 1000); },
        "disc: root directory at lsn " + std::to_string(root) +
            " runs past the end of the image \\(" + std::to_string(root) +

@@ -41,10 +41,12 @@ uint32_t finish_wait() {
 
 uint32_t sys_f_fork(uint32_t pc) {
   std::string name = emu_name_raw(cpu.a[0], 63);
+  bool damaged = false;
   ModuleEntry* module = find_module(name.c_str());
-  if (!module) module = load_module_file(name.c_str());
-  if (!module) {
-    log_line(1, "F$Fork '%s': module not found", escape_text(name).c_str());
+  if (!module) module = load_module_file(name.c_str(), &damaged);
+  if (!module && !damaged) log_line(1, "F$Fork '%s': module not found", escape_text(name).c_str());
+  // The process is made from its header: sizes beyond the memory would end the run.
+  if (!module || !module_sound(module, name.c_str(), true)) {
     os_fail(E_MNF);
     return pc;
   }

@@ -100,11 +100,9 @@ uint32_t sys_f_setsys(uint32_t pc) {
 }
 
 uint32_t unimplemented(uint32_t code, uint32_t pc) {
-  if (first_time(reported[code & 0xFF])) {
-    if (LogLevel >= 1)
-      log_line(1, "unimplemented OS-9 call $%02x at %06x (%s): returning E$UnkSvc", code, pc - 4,
-               symbol_for_address(pc));
-  }
+  if (first_time(reported[code & 0xFF]))
+    log_line(1, "unimplemented OS-9 call $%02x at %06x (%s): returning E$UnkSvc", code, pc - 4,
+             symbol_for_address(pc));
   os_fail(E_UnkSvc);
   return pc;
 }

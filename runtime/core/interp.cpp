@@ -13,8 +13,10 @@ uint32_t interp_branch;
 namespace interp_detail {
 
 bool only_mode;
+uint32_t instruction_at;
 
 void unsupported(uint32_t op) {
+  stopped_here();
   fatal_error("interpreter: unsupported opcode %04x at %06x", op & 0xFFFF, (interp_pc - 2) & kAddressMask);
 }
 
@@ -135,6 +137,7 @@ inline uint32_t run_loop(uint32_t) {
     } else {
       // A callee or a system call sees the time as it stands and may move it on.
       timebase.counter = counter;
+      instruction_at = at;
       table[op](op);
       counter = timebase.counter;
     }
@@ -179,6 +182,7 @@ uint32_t interp_run(uint32_t address) {
 void interp_step() {
   table_init();
   only_mode = run_options.interpreter_only;
+  instruction_at = interp_pc;
   const uint32_t op = read16(interp_pc);
   interp_pc += 2;
   table[op](op);

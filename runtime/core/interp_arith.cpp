@@ -127,6 +127,7 @@ template <int S, int M>
 struct Divu {
   [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t src = ea_read<2, M>(op & 7);
+    if ((src & 0xFFFF) == 0) stopped_here();  // the division's report follows
     op_divu_w(int((op >> 9) & 7), src, interp_pc);
   }
 };
@@ -134,6 +135,7 @@ template <int S, int M>
 struct Divs {
   [[gnu::flatten]] static void run(uint32_t op) {
     const uint32_t src = ea_read<2, M>(op & 7);
+    if ((src & 0xFFFF) == 0) stopped_here();  // the division's report follows
     op_divs_w(int((op >> 9) & 7), src, interp_pc);
   }
 };

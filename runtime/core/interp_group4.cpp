@@ -85,7 +85,10 @@ struct Chk {
   [[gnu::flatten]] static void run(uint32_t op) {
     const int32_t bound = int16_t(ea_read<2, M>(op & 7));
     const int32_t v = int16_t(cpu.d[(op >> 9) & 7]);
-    if (v < 0 || v > bound) report_cpu_exception(6, interp_pc);
+    if (v < 0 || v > bound) {
+      stopped_here();
+      report_cpu_exception(6, interp_pc);
+    }
   }
 };
 
@@ -148,7 +151,10 @@ void ext_l(uint32_t op) {
   d = sext16(d);
   flags_logic<4>(d);
 }
-void illegal(uint32_t) { report_cpu_exception(4, interp_pc - 2); }
+void illegal(uint32_t) {
+  stopped_here();
+  report_cpu_exception(4, interp_pc - 2);
+}
 void nop(uint32_t) {}
 void rts(uint32_t) {
   const uint32_t t = read32(cpu.a[7]);

@@ -31,6 +31,12 @@ extern bool only_mode;
 
 [[noreturn]] void unsupported(uint32_t op);
 
+// The instruction that reaches out of the interpreter (a call, a trap or a fault) now running.
+extern uint32_t instruction_at;
+// Before a fault's report: the report's pc names the instruction that stopped, not the
+// address the main loop last dispatched.
+inline void stopped_here() { cpu.pc = instruction_at; }
+
 inline uint32_t fetch16() {
   const uint32_t v = read16(interp_pc);
   interp_pc += 2;

@@ -199,10 +199,13 @@ TEST_F(Interp, NestedRunsKeepTheOuterState) {
   EXPECT_EQ(cpu.d[0], 100u);
 }
 
+// The report's pc line names the instruction that stopped, whatever the main loop last
+// dispatched.
 TEST_F(Interp, UnsupportedWordsAndCpuExceptionsAreFatal) {
   struct Row {
     std::initializer_list<uint16_t> code;
     const char* message;
+    const char* pc = "002000";
   };
   const Row rows[] = {
       {{0x4E41}, "interpreter: unsupported opcode 4e41 at 002000"},
@@ -213,13 +216,21 @@ TEST_F(Interp, UnsupportedWordsAndCpuExceptionsAreFatal) {
       {{0x80C1}, "CPU exception 5 at 002002"},                       // DIVU.W D1,D0 by 0
       {{0x81FC, 0x0000}, "CPU exception 5 at 002004"},               // DIVS.W #0,D0
       {{0x4181}, "CPU exception 6 at 002002"},                       // CHK.W D1,D0, 5 > 3
+      // After a NOP and a MOVEQ: not where the run began.
+      {{0x4E71, 0x7405, 0x000E}, "interpreter: unsupported opcode 000e at 002004", "002004"},
+      {{0x4E71, 0x4AFC}, "CPU exception 4 at 002002", "002002"},
+      {{0x4E71, 0x81FC, 0x0000}, "CPU exception 5 at 002006", "002002"},
+      {{0x4E71, 0x4181}, "CPU exception 6 at 002004", "002002"},
   };
   for (const Row& r : rows) {
     put_words(kProg, r.code);
+    cpu.pc = 0x10433C;  // the module's entry, where the main loop last was
     cpu.d[0] = 5;
     cpu.d[1] = 3 << 16;  // a zero low word divides by zero
-    if ((*r.code.begin() & 0xF1C0) == 0x4180) cpu.d[1] = 3;  // CHK bound 3 below D0
-    EXPECT_EXIT(interp_run(kProg), testing::ExitedWithCode(1), r.message) << r.message;
+    if ((r.code.end()[-1] & 0xF1C0) == 0x4180) cpu.d[1] = 3;  // CHK bound 3 below D0
+    // A CPU exception's line ends with the symbol of its address, none here.
+    const std::string report = std::string(r.message) + "( \\(\\?\\))?\n  pc=" + r.pc + " d=";
+    EXPECT_EXIT(interp_run(kProg), testing::ExitedWithCode(1), report) << report;
   }
 }
 

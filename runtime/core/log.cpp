@@ -8,6 +8,7 @@
 #include "runtime/core/entry_table.h"
 #include "runtime/core/host_port.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/own_files.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/runahead.h"
 #include "runtime/core/test_seams.h"
@@ -108,11 +109,10 @@ void fatal_error(const char* format, ...) {
     }
     char path[600];
     // A path that does not fit would be cut into the name of some other file: no dump then.
-    const int n = std::snprintf(path, sizeof path, "%s/ramdump.bin", run_options.save_folder.c_str());
-    if (FILE* dump = n > 0 && size_t(n) < sizeof path ? std::fopen(path, "wb") : nullptr) {
-      std::fwrite(emu_memory, 1, kMemorySize, dump);
-      std::fclose(dump);
-    }
+    // Written whole or not at all, so that a full disk leaves an older dump as it was; a dump
+    // that cannot be written is passed over without a word.
+    const int n = std::snprintf(path, sizeof path, "%s/%s", run_options.save_folder.c_str(), kRamDumpFileName);
+    if (n > 0 && size_t(n) < sizeof path) (void)replace_file_whole(path, emu_memory, kMemorySize);
   }
   if (!run_options.headless) host_port.fatal_box("Quarnel fatal error", message);
   if (fatal_exit_hook) fatal_exit_hook();

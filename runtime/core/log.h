@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// 1 by default, 2 with --trace, 3 with --trace3. Callers test it before logging.
+// 1 by default, 2 with --trace, 3 with --trace3; never below 1. Trace lines (levels 2 and 3)
+// test it before logging; lines of levels 0 and 1 are always written, and logged as they are.
 extern int32_t LogLevel;
 
 // Writes one line (cut to 1,023 characters) to standard error and, when open, "quarnel.log";

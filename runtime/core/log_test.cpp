@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/entry_table.h"
 #include "runtime/core/host_port.h"
 #include "runtime/core/log.h"
 #include "runtime/core/memory.h"
@@ -48,6 +51,7 @@ class LogTest : public testing::Test {
     run_options.save_folder = ".";
     std::remove((folder + "/quarnel.log").c_str());
     std::remove((folder + "/ramdump.bin").c_str());
+    std::remove((folder + "/new.ramdump.bin").c_str());
     std::remove((folder + "/stderr.txt").c_str());
     rmdir(folder.c_str());
     memory_alloc();
@@ -116,6 +120,50 @@ TEST_F(LogTest, StackLinesOnlyForWordsInTheTranslatedRange) {
   EXPECT_NE(log.find("\n  stack+000: 102b1a ("), std::string::npos);
   EXPECT_EQ(log.find("stack+004"), std::string::npos);
   EXPECT_EQ(log.find("stack+008"), std::string::npos);
+}
+
+// Every register in its place, and a stack line for each of the 64 words from A7 that holds a
+// code address, four bytes apart; the 65th word is past the report.
+TEST_F(LogTest, TheReportNamesEachRegisterAndTheStacksCodeAddresses) {
+  cpu.pc = 0x123456;
+  for (int i = 0; i < 8; ++i) {
+    cpu.d[i] = 0x11111111u * uint32_t(i + 1);
+    cpu.a[i] = 0xA0000000u + 0x01010101u * uint32_t(i + 1);
+  }
+  cpu.a[7] = 0x8000;
+  std::string expected =
+      "FATAL: boom\n"
+      "  pc=123456 d=11111111 22222222 33333333 44444444 55555555 66666666 77777777 88888888\n"
+      "  a=a1010101 a2020202 a3030303 a4040404 a5050505 a6060606 a7070707 00008000\n";
+  for (uint32_t i = 0; i <= 64; ++i) {
+    const uint32_t w = 0xE0048 + 0x1000 * i;
+    write32(cpu.a[7] + 4 * i, w);
+    char line[80];
+    std::snprintf(line, sizeof line, "  stack+%03x: %06x (%s)\n", 4 * i, w, symbol_for_address(w));
+    if (i < 64) expected += line;
+  }
+  const std::string err = die([] { fatal_error("boom"); });
+  EXPECT_EQ(read_file(folder + "/quarnel.log"), expected);
+  EXPECT_EQ(err, expected);
+}
+
+// The dump replaces an older one whole or not at all: a disk that fills while it is written
+// leaves the older dump as it was, and no part of the new one.
+TEST_F(LogTest, ADumpThatCannotBeWrittenWholeLeavesTheOlderOne) {
+  const std::string older(100, 'o');
+  std::ofstream(folder + "/ramdump.bin", std::ios::binary) << older;
+  die([] {
+    // A file-size limit stands in for the full disk; the write fails instead of the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1 << 20, 1 << 20};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
+    fatal_error("boom");
+  });
+  EXPECT_EQ(read_file(folder + "/ramdump.bin"), older);
+  EXPECT_EQ(file_size(folder + "/new.ramdump.bin"), -1);
+  // With room, the dump is the whole memory.
+  die([] { fatal_error("boom"); });
+  EXPECT_EQ(file_size(folder + "/ramdump.bin"), 16777216);
 }
 
 TEST_F(LogTest, FatalBeforeMemoryExistsReportsWithoutStackOrDump) {

@@ -134,8 +134,7 @@ bool boot_busy_machine(const std::filesystem::path& saves) {
   host_port.present_frame = count_field;
   host_port.after_event_step = pass_when_outermost;
   host_port.before_sleep = run_ahead_pass_in_sleep;
-  const int32_t level = LogLevel;
-  LogLevel = 0;  // start-up's lines are not what these tests look at
+  log_held = 1;  // start-up's lines are not what these tests look at
   os_init();
   video_init();
   audio_init();
@@ -144,13 +143,16 @@ bool boot_busy_machine(const std::filesystem::path& saves) {
   const DiscFile* main_file = disc_lookup("cdi_mirvo");
   uint8_t* image = nullptr;
   uint32_t size = 0;
-  if (!main_file || disc_read_file(main_file, &image, &size) != 0) return false;
+  if (!main_file || disc_read_file(main_file, &image, &size) != 0) {
+    log_held = 0;
+    return false;
+  }
   load_main_module(image, size);
   std::free(image);
   timer_init();
+  log_held = 0;
   presented = 0;
   run_fields(40);
-  LogLevel = level;
   return true;
 }
 

@@ -182,13 +182,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run_options.headless = true;
     run_options.runahead = false;
     run_options.interpreter_only = false;
-    LogLevel = 0;
     if (!memory_alloc()) std::abort();
     build_entry_table();
     mem_mark_all_dirty();
     return true;
   }();
   (void)once;
+  // The opens' lines would only slow the fuzzing (a fatal report of an input clears it).
+  log_held = 1;
   if (size == 0) return 0;
   if (size > 16384) size = 16384;  // the whole NVRAM device holds 8,192 bytes
   const uint8_t control = data[0];

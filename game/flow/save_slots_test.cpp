@@ -78,7 +78,7 @@ class SaveSlots : public kit::Test {
  protected:
   void SetUp() override {
     kit::Test::SetUp();
-    LogLevel = 0;  // the opens' log lines are not what these tests look at
+    log_held = 1;  // the opens' log lines are not what these tests look at
     kit::put_string(save_file_name, kFileName);
     kit::put_string(save_host_name, kHostName);
     kit::put_string(save_header_text, kHeaderText);

@@ -27,7 +27,7 @@ class NvLib : public OsTest {
  protected:
   void SetUp() override {
     OsTest::SetUp();
-    LogLevel = 0;  // the opens' log lines are not what these tests look at
+    log_held = 1;  // the opens' log lines are not what these tests look at
     cpu.a[5] = kA5;
     expected_a5 = kA5;
     harness::put_string(kAlphabet, "ABCDEFGHIJKLMN");

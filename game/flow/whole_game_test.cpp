@@ -1007,19 +1007,38 @@ TEST_F(WholeGame, AReadOnlySaveIsKeptAndTheRunPlaysOn) {
   EXPECT_EQ(st.st_mode & 07777, 0444u);
   EXPECT_EQ(st.st_uid, kOther);
   EXPECT_EQ(left_beside(), std::set<std::string>{});
-  // Each open of the save for update is one for reading, and its close's check word fails.
+  // Each open of the save for update is one for reading. Its close writes the check word as it
+  // stands, which changes nothing and so succeeds; the save's delete and create fail.
   const std::string log = kit::log_text();
   const auto count = [&log](const std::string& what) {
     size_t n = 0;
     for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
     return n;
   };
-  const size_t opened = count("nvr_vsksv1nvri' is read-only: opened for reading");
-  EXPECT_GE(opened, 1u) << log;
-  EXPECT_EQ(count("write to NVRAM path"), opened) << log;
-  EXPECT_EQ(count("('/nvr/vsksv1nvri') failed: the file is read-only"), opened) << log;
+  EXPECT_GE(count("nvr_vsksv1nvri' is read-only: opened for reading"), 1u) << log;
+  EXPECT_EQ(count("write to NVRAM path"), 0u) << log;
   EXPECT_GE(count("nvr_vsksv1nvri' is read-only: not deleted"), 1u) << log;
   EXPECT_GE(count("nvr_vsksv1nvri' is read-only: not replaced"), 1u) << log;
+}
+
+// A read-only save loads as any save does: the library's close rewrites its check word as it
+// found it, so the close succeeds, the load with it, and no path stays open.
+TEST_F(WholeGame, AReadOnlySaveLoads) {
+  expect_whole(save_and_quit(), os9_exit_start);
+  kit::finish();
+  kit::reset();
+  put_nvram_files(nvram_after_save);
+  const std::string slot = nvram_host_path("vsksv1nvri");
+  ASSERT_EQ(chmod(slot.c_str(), 0444), 0);
+  kit::spy(load_game_from_NVR_start).args(1);
+  expect_whole(run_game_until(scroll_world_start, [] { player.menu_plan = {{{0, 1}, {1, 0}}}; }),
+               scroll_world_start);
+  loaded = game_state();
+  ASSERT_EQ(kit::call_count(load_game_from_NVR_start), 1);
+  EXPECT_EQ(kit::calls_to(load_game_from_NVR_start)[0].d0, 0u);
+  expect_saved_then_loaded();
+  end_nvram_files();
+  EXPECT_EQ(nvram_files(), nvram_after_save);
 }
 
 // ---- reach --------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -315,7 +316,7 @@ TEST_F(Saves, TheFreeSpaceAfterTheDeleteCountsTheOldSaveAsGone) {
 
 // A read-only save (no owner write bit; the tests run as root, whose opens pass over the bits)
 // is kept and seen: opened for writing it is opened for reading, with a line, and its writes
-// fail; I$Delete and I$Create leave it alone and fail with E$FNA and a line. A delete that the
+// fail, but for one of the bytes it holds already; I$Delete and I$Create leave it alone and fail with E$FNA and a line. A delete that the
 // system refuses, or of what is no regular file, fails the same way.
 TEST_F(Saves, AReadOnlySaveIsKeptAndSeen) {
   const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -333,15 +334,27 @@ TEST_F(Saves, AReadOnlySaveIsKeptAndSeen) {
          EXPECT_EQ(call(0x8F, 3, 0), 0u);
        },
        {}},
-      {"I$Open mode 3, a read and a write", [&](const fs::path& s) { fs::permissions(s / kSlotFile, read_only); },
+      {"I$Open mode 3, a read and writes", [&](const fs::path& s) { fs::permissions(s / kSlotFile, read_only); },
        [&] {
          EXPECT_EQ(open(kSlot, 3), 3);
          EXPECT_EQ(call(0x89, 3, 8), 0u);
+         // The check word as it stands, as the game's close writes it: nothing changes.
+         EXPECT_EQ(call(0x88, 3, 0), 0u);
+         EXPECT_EQ(write(3, kOld.substr(0, 2)), 0u);
+         EXPECT_EQ(cpu.d[1], 2u);
+         EXPECT_EQ(call(0x8D, 3, 5), 0u);
+         EXPECT_EQ(cpu.d[2], 2u) << "the position moves past the bytes";
+         // Other bytes, and the same bytes and more than the file holds, fail.
          EXPECT_EQ(call(0x88, 3, 0), 0u);
          EXPECT_EQ(write(3, "XX"), 245u);
+         EXPECT_EQ(call(0x8D, 3, 5), 0u);
+         EXPECT_EQ(cpu.d[2], 0u) << "a failed write moves nothing";
+         EXPECT_EQ(call(0x88, 3, uint32_t(kOld.size()) - 1), 0u);
+         EXPECT_EQ(write(3, kOld.substr(kOld.size() - 1) + "X"), 245u);
          EXPECT_EQ(call(0x8F, 3, 0), 0u);
        },
        {"NVRAM file '@/nvr_vsksv1nvri' is read-only: opened for reading",
+        "write to NVRAM path 3 ('/nvr/vsksv1nvri') failed: the file is read-only",
         "write to NVRAM path 3 ('/nvr/vsksv1nvri') failed: the file is read-only"}},
       {"I$Delete", [&](const fs::path& s) { fs::permissions(s / kSlotFile, read_only); },
        [&] { EXPECT_EQ(remove_slot(), 214u); },
@@ -363,9 +376,11 @@ TEST_F(Saves, AReadOnlySaveIsKeptAndSeen) {
     const size_t log_before = log_text().size();
     r.calls();
     const std::string lines = log_text().substr(log_before);
-    for (std::string line : r.lines) {
+    // Each line as often as the row lists it.
+    for (const std::string& listed : r.lines) {
+      std::string line = listed;
       if (const size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, saves().string());
-      EXPECT_EQ(count_of(lines, line + "\n"), 1u) << lines;
+      EXPECT_EQ(count_of(lines, line + "\n"), size_t(std::count(r.lines.begin(), r.lines.end(), listed))) << lines;
     }
     if (r.lines.empty()) {
       EXPECT_EQ(lines.find("read-only"), std::string::npos) << lines;

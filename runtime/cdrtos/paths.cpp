@@ -87,6 +87,30 @@ uint32_t release_files(int slot, bool complete) {
   return 0;
 }
 
+// A write to a read-only file of the bytes that stand at its position already changes nothing,
+// and succeeds: the position moves past them, and the count taken is returned (-1 for any
+// other write, which fails). The game's close rewrites a save's check word as it found it;
+// failed, that close would keep its path open and fail the load, and every load tried would
+// take one more path.
+int64_t write_of_what_is_there(FILE* f, uint32_t from, uint32_t count, bool line) {
+  constexpr uint32_t kDeviceBytes = 8192;  // no file of the NVRAM device is larger
+  uint32_t n = 0;
+  while (n < count && n <= kDeviceBytes) {
+    const uint32_t ch = read8(from + n++);
+    if (line && ch == '\r') break;
+  }
+  const long at = std::ftell(f);
+  if (n > kDeviceBytes || at < 0) return -1;
+  for (uint32_t i = 0; i < n; ++i) {
+    const int ch = std::fgetc(f);
+    if (ch == EOF || uint32_t(ch) != read8(from + i)) {
+      std::fseek(f, at, SEEK_SET);
+      return -1;
+    }
+  }
+  return n;
+}
+
 bool refused_for_writing(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // I$Open of an NVRAM file. One opened for writing that is read-only is opened for reading, so
@@ -294,6 +318,11 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
       return fail(pc, E_BMode);
     }
     if (p->read_only) {
+      ++nvram_host_io;
+      if (const int64_t taken = write_of_what_is_there(p->host_file, cpu.a[0], count, line); taken >= 0) {
+        cpu.d[1] = uint32_t(taken);
+        return ok(pc);
+      }
       log_line(1, "write to NVRAM path %u ('%s') failed: the file is read-only", number, name.c_str());
       return fail(pc, E_Write);
     }

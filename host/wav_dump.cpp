@@ -5,8 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "host/message_text.h"
 #include "host/platform.h"
@@ -66,9 +64,7 @@ int ask_wav_target(const char* name, std::string& target, FileInfo& info) {
 // A file the user made read-only is kept from the recording, also where the system would let
 // the open through (as it does for root): judged by its bits.
 bool read_only(const std::string& target, WavRefusal& why) {
-  std::error_code ec;
-  const auto perms = std::filesystem::status(target, ec).permissions();
-  if (ec || (perms & std::filesystem::perms::owner_write) != std::filesystem::perms::none) return false;
+  if (!without_write_bit(target)) return false;
   why = WavRefusal{EACCES, "it is read-only", WavFileLeft::kAsItWas};
   return true;
 }

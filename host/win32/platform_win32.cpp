@@ -9,6 +9,7 @@
 
 #include "host/platform.h"
 #include "runtime/core/log.h"
+#include "runtime/core/own_files.h"
 
 void platform_fatal_box(const char* title, const char* text) { MessageBoxA(nullptr, text, title, MB_OK | MB_ICONERROR); }
 
@@ -99,26 +100,13 @@ int platform_resize_open_file(std::FILE* f, uint64_t size) {
   return _chsize_s(_fileno(f), int64_t(size));
 }
 
-namespace {
-int error_number(DWORD error) {
-  switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return EACCES;
-    case ERROR_INVALID_HANDLE: return EBADF;
-    default: return EIO;
-  }
-}
-}  // namespace
-
 // Through the system's handle with an offset of its own; the handle's position, which the
 // C library's writes go on from, is put back after.
 int platform_write_at(int descriptor, uint64_t offset, const void* data, size_t size) {
   const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   LARGE_INTEGER here = {}, zero = {};
-  if (!SetFilePointerEx(h, zero, &here, FILE_CURRENT)) return error_number(GetLastError());
+  if (!SetFilePointerEx(h, zero, &here, FILE_CURRENT)) return errno_for_system_error(GetLastError());
   int error = 0;
   const char* bytes = static_cast<const char*>(data);
   while (size > 0 && !error) {
@@ -127,13 +115,13 @@ int platform_write_at(int descriptor, uint64_t offset, const void* data, size_t 
     at.OffsetHigh = DWORD(offset >> 32);
     DWORD n = 0;
     const DWORD ask = size > 0x10000000 ? 0x10000000 : DWORD(size);
-    if (!WriteFile(h, bytes, ask, &n, &at)) error = error_number(GetLastError());
+    if (!WriteFile(h, bytes, ask, &n, &at)) error = errno_for_system_error(GetLastError());
     else if (n == 0) error = ENOSPC;
     bytes += n;
     offset += n;
     size -= n;
   }
-  if (!SetFilePointerEx(h, here, nullptr, FILE_BEGIN) && !error) error = error_number(GetLastError());
+  if (!SetFilePointerEx(h, here, nullptr, FILE_BEGIN) && !error) error = errno_for_system_error(GetLastError());
   return error;
 }
 
@@ -141,7 +129,7 @@ int platform_descriptor_size(int descriptor, uint64_t* size) {
   const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
   LARGE_INTEGER n = {};
   if (h == INVALID_HANDLE_VALUE) return EBADF;
-  if (!GetFileSizeEx(h, &n)) return error_number(GetLastError());
+  if (!GetFileSizeEx(h, &n)) return errno_for_system_error(GetLastError());
   *size = uint64_t(n.QuadPart);
   return 0;
 }

@@ -121,11 +121,9 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
 }
 
 bool nvram_file_read_only(const std::string& path) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (!fs::is_regular_file(st)) return false;
-  if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) return true;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  if (without_write_bit(path)) return true;
   // "r+b" neither makes nor empties the file.
   errno = 0;
   FILE* f = std::fopen(path.c_str(), "r+b");
@@ -133,7 +131,7 @@ bool nvram_file_read_only(const std::string& path) {
     std::fclose(f);
     return false;
   }
-  return errno == EACCES || errno == EPERM || errno == EROFS;
+  return refused_for_writing(errno);
 }
 
 void write_csd_file() {

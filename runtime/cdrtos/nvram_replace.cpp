@@ -43,12 +43,6 @@ bool remove_if_there(const std::string& path) {
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::string beside(const std::string& host_path, const char* prefix) {
-  const size_t sep = host_path.find_last_of("/\\");
-  const size_t leaf = sep == std::string::npos ? 0 : sep + 1;
-  return host_path.substr(0, leaf) + prefix + host_path.substr(leaf);
-}
-
 // An aside copy goes back to its name when nothing took the name, else it goes: a file at the
 // name was made complete (or put there by the user), never half written.
 void settle_aside(const std::string& aside, const std::string& name, bool say) {
@@ -72,8 +66,8 @@ void settle_aside(const std::string& aside, const std::string& name, bool say) {
 void at_exit() { end_nvram_files(); }
 }  // namespace
 
-std::string nvram_aside_path(const std::string& host_path) { return beside(host_path, kAsidePrefix); }
-std::string nvram_new_path(const std::string& host_path) { return beside(host_path, kNewPrefix); }
+std::string nvram_aside_path(const std::string& host_path) { return name_beside(host_path, kAsidePrefix); }
+std::string nvram_new_path(const std::string& host_path) { return name_beside(host_path, kNewPrefix); }
 
 const char* nvram_old_save_state(const std::string& host_path) {
   return there(host_path) || there(nvram_aside_path(host_path)) ? "the old save is kept" : "no save was there";

@@ -5,9 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "runtime/cdrtos/cdfm.h"
 #include "runtime/cdrtos/drivers.h"
@@ -111,20 +109,14 @@ int64_t write_of_what_is_there(FILE* f, uint32_t from, uint32_t count, bool line
   return n;
 }
 
-bool refused_for_writing(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
 // I$Open of an NVRAM file. One opened for writing that is read-only is opened for reading, so
 // that the game still sees the save; its writes then fail.
 FILE* open_nvram_file(const std::string& host, uint32_t mode, PathEntry& p) {
   ++nvram_host_io;
   if (!(mode & kModeWrite)) return open_nvram_host_file(host, "rb");
   // By the bits, which root's open passes over, and by the system's refusal.
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(host, ec);
-  const bool no_write_bit = std::filesystem::is_regular_file(st) &&
-                            (st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
   FILE* f = nullptr;
-  if (!no_write_bit) {
+  if (!without_write_bit(host)) {
     f = open_nvram_host_file(host, "r+b");
     if (f || !refused_for_writing(errno)) return f;
   }

@@ -20,6 +20,37 @@ std::string frame_dump_name(unsigned long long field) {
 
 std::string system_reason(int error) { return error ? std::strerror(error) : "the system gave no reason"; }
 
+#ifdef _WIN32
+int errno_for_system_error(unsigned long error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    default: return EIO;
+  }
+}
+#endif
+
+std::string name_beside(const std::string& path, const char* prefix) {
+  const size_t sep = path.find_last_of("/\\");
+  const size_t leaf = sep == std::string::npos ? 0 : sep + 1;
+  return path.substr(0, leaf) + prefix + path.substr(leaf);
+}
+
+bool without_write_bit(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  return fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+bool refused_for_writing(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 bool flush_to_disk(std::FILE* f) {
   if (std::fflush(f) != 0) return false;
 #ifdef _WIN32
@@ -32,11 +63,7 @@ bool flush_to_disk(std::FILE* f) {
 bool rename_over(const std::string& from, const std::string& to) {
 #ifdef _WIN32
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  const DWORD error = GetLastError();
-  errno = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC
-          : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-          : error == ERROR_WRITE_PROTECT ? EROFS
-                                          : EACCES;
+  errno = errno_for_system_error(GetLastError());
   return false;
 #else
   return std::rename(from.c_str(), to.c_str()) == 0;
@@ -44,13 +71,6 @@ bool rename_over(const std::string& from, const std::string& to) {
 }
 
 namespace {
-// The name beside `path` that a file takes while it is written: "new." and the leaf.
-std::string new_name_for(const std::string& path) {
-  const size_t sep = path.find_last_of("/\\");
-  const size_t leaf = sep == std::string::npos ? 0 : sep + 1;
-  return path.substr(0, leaf) + kNewPrefix + path.substr(leaf);
-}
-
 // Why `path` cannot be written over, or "". A link is no reason: the rename replaces the
 // name alone.
 std::string cannot_replace(const std::string& path) {
@@ -61,15 +81,14 @@ std::string cannot_replace(const std::string& path) {
   if (fs::is_directory(st)) return "it is a folder";
   if (!fs::is_regular_file(st)) return "it is not a regular file";
   const uintmax_t names = fs::hard_link_count(path, ec);
-  if ((ec || names <= 1) && (st.permissions() & fs::perms::owner_write) == fs::perms::none)
-    return "it is read-only";
+  if ((ec || names <= 1) && without_write_bit(path)) return "it is read-only";
   return "";
 }
 }  // namespace
 
 std::string replace_file_whole(const std::string& path, const void* data, size_t size) {
   if (std::string why = cannot_replace(path); !why.empty()) return why;
-  const std::string temp = new_name_for(path);
+  const std::string temp = name_beside(path, kNewPrefix);
   // A left-over of an earlier try goes first: opened, a link there would carry the write to
   // whatever it leads to.
   errno = 0;

@@ -27,6 +27,20 @@ std::string frame_dump_name(unsigned long long field);
 
 // The system's text for an errno value ("No space left on device").
 std::string system_reason(int error);
+#ifdef _WIN32
+// The errno value for a Windows system error (GetLastError), for system_reason.
+int errno_for_system_error(unsigned long error);
+#endif
+
+// `path` with `prefix` put before its last name: "saves/old.nvr_x" for "saves/nvr_x".
+std::string name_beside(const std::string& path, const char* prefix);
+
+// A regular file whose owner may not write it, by its mode bits: the player keeps such a file
+// as the user made it, also where the system's open would pass over the bits (for root).
+bool without_write_bit(const std::string& path);
+// Whether an open for writing was refused for the file's own sake (EACCES, EPERM, EROFS: its
+// rights, or a read-only mount), not for want of room or of the file.
+bool refused_for_writing(int error);
 
 // Pushes a file's buffered bytes to the disk itself (fflush, then fsync or _commit), so that
 // a rename after it never puts a name on a file whose bytes a power loss could take. False,

@@ -1,7 +1,6 @@
 #include "host/fatal_box.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "host/platform.h"
 #include "runtime/core/log.h"
@@ -11,14 +10,11 @@ std::string reason;
 }  // namespace
 
 void log_reason(const char* format, ...) {
-  // As long as a log line may be, so that the box says what the log says.
-  char line[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  reason = format_line(format, args);  // as the log says it
   va_end(args);
-  log_line(1, "%s", line);
-  reason = line;
+  log_line(1, "%s", reason.c_str());
 }
 
 std::string fatal_box_text(const char* text) { return reason.empty() ? text : reason + "\n\n" + text; }

@@ -61,12 +61,11 @@ bool runs_past_end(uint64_t lsn, uint64_t sectors) { return lsn + sectors > imag
 void damage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void damage(const char* format, ...) {
   if (++damage_seen > kDamageLinesShown) return;
-  char text[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  const std::string text = format_line(format, args);
   va_end(args);
-  log_line(1, "%s", text);
+  log_line(1, "%s", text.c_str());
 }
 
 // A record the walk passes over: one line, so that a file missing after it has its cause.

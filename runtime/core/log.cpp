@@ -48,14 +48,19 @@ void log_close() {
   log_file = nullptr;
 }
 
+std::string format_line(const char* format, va_list args) {
+  char buffer[kLineBuffer];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  return buffer;
+}
+
 void log_line(int, const char* format, ...) {
   if (log_held) return;
-  char buffer[kLineBuffer];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  const std::string text = format_line(format, args);
   va_end(args);
-  write_line(buffer);
+  write_line(text.c_str());
 }
 
 std::string escape_text(const char* text, size_t length) {
@@ -88,11 +93,11 @@ std::string emu_name_raw(uint32_t address, size_t max) {
 std::string emu_name(uint32_t address, size_t max) { return escape_text(emu_name_raw(address, max)); }
 
 void fatal_error(const char* format, ...) {
-  char message[kLineBuffer];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  const std::string text = format_line(format, args);
   va_end(args);
+  const char* message = text.c_str();
 
   log_held = 0;  // a failure inside a run-ahead pass is reported like any other
   log_line(0, "FATAL: %s", message);

@@ -1,5 +1,6 @@
 // The log line and the fatal-error report.
 #pragma once
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@ extern int32_t LogLevel;
 // Writes one line (cut to 1,023 characters) to standard error and, when open, "quarnel.log";
 // nothing while log_held is set.
 void log_line(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The text of a line as log_line formats it, for a caller that keeps it or counts it first.
+std::string format_line(const char* format, va_list args);
 // Set during a run-ahead pass: what the pass would log lies one field ahead, and the live
 // run logs it when it gets there. A fatal report clears it.
 extern int32_t log_held;

@@ -2,6 +2,7 @@
 // console, the CD file manager, the NVRAM host files and the device drivers.
 #include "runtime/cdrtos/paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -85,28 +86,30 @@ uint32_t release_files(int slot, bool complete) {
   return 0;
 }
 
-// A write to a read-only file of the bytes that stand at its position already changes nothing,
-// and succeeds: the position moves past them, and the count taken is returned (-1 for any
-// other write, which fails). The game's close rewrites a save's check word as it found it;
-// failed, that close would keep its path open and fail the load, and every load tried would
-// take one more path.
-int64_t write_of_what_is_there(FILE* f, uint32_t from, uint32_t count, bool line) {
-  constexpr uint32_t kDeviceBytes = 8192;  // no file of the NVRAM device is larger
+// The bytes that I$Write (all `count` of them) or I$WritLn (up to and with the first CR) takes.
+uint32_t bytes_taken(uint32_t from, uint32_t count, bool line) {
   uint32_t n = 0;
-  while (n < count && n <= kDeviceBytes) {
-    const uint32_t ch = read8(from + n++);
-    if (line && ch == '\r') break;
-  }
+  while (n < count)
+    if (read8(from + n++) == '\r' && line) break;
+  return n;
+}
+
+// Whether the `n` bytes at `from` stand in the file at its position already: a write of them to
+// a read-only file changes nothing, and succeeds, the position moving past them (else it stays).
+// The game's close rewrites a save's check word as it found it; failed, that close would keep
+// its path open and fail the load, and every load tried would take one more path.
+bool holds_already(FILE* f, uint32_t from, uint32_t n) {
+  constexpr uint32_t kDeviceBytes = 8192;  // no file of the NVRAM device is larger
   const long at = std::ftell(f);
-  if (n > kDeviceBytes || at < 0) return -1;
+  if (n > kDeviceBytes || at < 0) return false;
   for (uint32_t i = 0; i < n; ++i) {
     const int ch = std::fgetc(f);
     if (ch == EOF || uint32_t(ch) != read8(from + i)) {
       std::fseek(f, at, SEEK_SET);
-      return -1;
+      return false;
     }
   }
-  return n;
+  return true;
 }
 
 // I$Open of an NVRAM file. One opened for writing that is read-only is opened for reading, so
@@ -303,6 +306,8 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
   uint32_t count = cpu.d[1];
   if (p->type == kPathNvram && p->host_file) {
     if (in_runahead_pass()) return end_runahead_pass_here();
+    // More than the whole emulated memory cannot be meant; it would only fill the host disc.
+    const uint32_t taken = bytes_taken(cpu.a[0], std::min(count, uint32_t(kMemorySize)), line);
     const uint32_t number = cpu.d[0] & 0xFFFF;
     const std::string name = escape_text(p->name, std::strlen(p->name));
     if (!(p->mode & kModeWrite)) {
@@ -311,8 +316,8 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
     }
     if (p->read_only) {
       ++nvram_host_io;
-      if (const int64_t taken = write_of_what_is_there(p->host_file, cpu.a[0], count, line); taken >= 0) {
-        cpu.d[1] = uint32_t(taken);
+      if (holds_already(p->host_file, cpu.a[0], taken)) {
+        cpu.d[1] = taken;
         return ok(pc);
       }
       log_line(1, "write to NVRAM path %u ('%s') failed: the file is read-only", number, name.c_str());
@@ -320,30 +325,18 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
     }
     // A replacement that lost a write is discarded at its close: nothing more goes into it.
     if (p->write_failed) return fail(pc, E_Write);
-    // More than the whole emulated memory cannot be meant; it would only fill the host disc.
-    if (count > kMemorySize) count = kMemorySize;
     uint32_t written = 0;
     ++nvram_host_io;
     char chunk[4096];
     bool failed = false;
     int error = 0;
-    for (bool done = false; !done && written < count;) {
-      size_t n = 0;
-      while (n < sizeof chunk && written + n < count) {
-        const char ch = char(read8(cpu.a[0] + written + uint32_t(n)));
-        chunk[n++] = ch;
-        if (line && ch == '\r') {
-          done = true;
-          break;
-        }
-      }
+    while (written < taken && !failed) {
+      const uint32_t n = std::min(uint32_t(sizeof chunk), taken - written);
+      mem_copy_out(chunk, cpu.a[0] + written, n);
       errno = 0;
-      if (nvram_host_write(chunk, 1, n, p->host_file) != n) {
-        failed = true;
-        error = errno;
-        break;
-      }
-      written += uint32_t(n);
+      failed = nvram_host_write(chunk, 1, n, p->host_file) != n;
+      if (failed) error = errno;
+      else written += n;
     }
     // A write the host did not complete is a failure, not a short success.
     errno = 0;

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/display_settings.h"
+#include "host/message_text.h"
 #include "host/host_input.h"
 #include "host/hotkeys.h"
 #include "host/platform.h"
@@ -11,6 +14,7 @@
 #include "host/shell_port.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/log.h"
+#include "runtime/core/own_files.h"
 #include "runtime/core/run_options.h"
 #include "runtime/core/runahead.h"
 
@@ -20,6 +24,8 @@ FramePacer frame_pacer = {-1.0, 0};
 namespace {
 int64_t clock_start;
 int64_t clock_frequency = 1;
+// A dump that cannot be written is named once: the others would fail alike, every few fields.
+uint8_t said_dump_failed;
 
 void put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -34,6 +40,7 @@ void put32(uint8_t* p, uint32_t v) {
 void reset_presentation() {
   field_counter = 0;
   frame_pacer = {-1.0, 0};
+  said_dump_failed = 0;
 }
 
 void start_clock() {
@@ -58,15 +65,19 @@ void build_bmp_header(uint8_t out[kBmpHeaderSize], int width, int height) {
 }
 
 bool write_frame_dump(const char* path, const uint32_t* pixels, int width, int height) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  uint8_t header[kBmpHeaderSize];
-  build_bmp_header(header, width, height);
-  std::fwrite(header, 1, sizeof header, f);
+  const size_t pixel_bytes = size_t(width) * size_t(height) * 4;
+  std::vector<uint8_t> bmp(kBmpHeaderSize + pixel_bytes);
+  build_bmp_header(bmp.data(), width, height);
   // The pixels are already B, G, R, X in memory on a little-endian host.
-  std::fwrite(pixels, 4, size_t(width) * size_t(height), f);
-  std::fclose(f);
-  return true;
+  std::memcpy(bmp.data() + kBmpHeaderSize, pixels, pixel_bytes);
+  // Whole however the run ends, an older dump of that name kept when this one fails; not
+  // pushed to the disk, which a dump of every field would wait on.
+  const std::string why = replace_file_whole(path, bmp.data(), bmp.size(), false);
+  if (why.empty()) return true;
+  if (first_time(said_dump_failed))
+    log_line(1, "frame dump '%s' not written: %s; later dumps that fail are not named",
+             shown(path, kShownPath).c_str(), why.c_str());
+  return false;
 }
 
 GdiBox gdi_box(int cw, int ch) {

@@ -30,7 +30,8 @@ void pace_field();
 
 constexpr int kBmpHeaderSize = 54;
 void build_bmp_header(uint8_t out[kBmpHeaderSize], int width, int height);
-// A 32-bit top-down BMP of the frame; false when the file cannot be created.
+// A 32-bit top-down BMP of the frame, written whole or not at all; false, with the first such
+// failure of the run named in the log, when it cannot be written.
 bool write_frame_dump(const char* path, const uint32_t* pixels, int width, int height);
 
 // The GDI picture: a 4:3 box centred in a client area of cw x ch.

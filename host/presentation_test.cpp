@@ -72,6 +72,25 @@ TEST_F(Presentation, FrameDumpIsA32BitTopDownBmp) {
   EXPECT_FALSE(write_frame_dump((dir / "no" / "f.bmp").c_str(), frame.data(), 768, 240));
 }
 
+// A dump that cannot be written (here a read-only older one of its name) leaves that file as it
+// was, and the first such failure is named once in the log.
+TEST_F(Presentation, ADumpThatCannotBeWrittenKeepsTheOlderFileAndIsNamedOnce) {
+  const fs::path older = dir / "frame_000001.bmp";
+  std::ofstream(older, std::ios::binary) << "older";
+  fs::permissions(older, fs::perms::owner_read);
+  run_options.dump_interval = 1;
+  testing::internal::CaptureStderr();
+  present_frame(frame.data(), 768, 240);
+  field_counter = 0;
+  present_frame(frame.data(), 768, 240);
+  const std::string said = testing::internal::GetCapturedStderr();
+  fs::permissions(older, fs::perms::owner_all);
+  EXPECT_EQ(slurp(older), (std::vector<uint8_t>{'o', 'l', 'd', 'e', 'r'}));
+  EXPECT_EQ(said, "frame dump '" + older.string() +
+                     "' not written: it is read-only; later dumps that fail are not named\n");
+  EXPECT_FALSE(fs::exists(dir / "new.frame_000001.bmp"));
+}
+
 TEST_F(Presentation, DumpsAreNumberedByTheFieldCounter) {
   run_options.dump_interval = 60;
   for (int i = 0; i < 130; ++i) present_frame(frame.data(), 768, 240);

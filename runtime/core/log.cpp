@@ -114,10 +114,12 @@ void fatal_error(const char* format, ...) {
     }
     char path[600];
     // A path that does not fit would be cut into the name of some other file: no dump then.
-    // Written whole or not at all, so that a full disk leaves an older dump as it was; a dump
-    // that cannot be written is passed over without a word.
+    // Written whole or not at all, so that a full disk leaves an older dump as it was; one that
+    // cannot be written is said so in the report, which goes on.
     const int n = std::snprintf(path, sizeof path, "%s/%s", run_options.save_folder.c_str(), kRamDumpFileName);
-    if (n > 0 && size_t(n) < sizeof path) (void)replace_file_whole(path, emu_memory, kMemorySize);
+    if (n > 0 && size_t(n) < sizeof path)
+      if (const std::string why = replace_file_whole(path, emu_memory, kMemorySize); !why.empty())
+        log_line(0, "  memory dump not written to '%s': %s", escape_text(path).c_str(), why.c_str());
   }
   if (!run_options.headless) host_port.fatal_box("Quarnel fatal error", message);
   if (fatal_exit_hook) fatal_exit_hook();

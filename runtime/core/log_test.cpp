@@ -152,13 +152,16 @@ TEST_F(LogTest, TheReportNamesEachRegisterAndTheStacksCodeAddresses) {
 TEST_F(LogTest, ADumpThatCannotBeWrittenWholeLeavesTheOlderOne) {
   const std::string older(100, 'o');
   std::ofstream(folder + "/ramdump.bin", std::ios::binary) << older;
-  die([] {
+  const std::string report = die([] {
     // A file-size limit stands in for the full disk; the write fails instead of the signal.
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1 << 20, 1 << 20};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
     fatal_error("boom");
   });
+  EXPECT_NE(report.find("  memory dump not written to '" + folder + "/ramdump.bin': File too large\n"),
+            std::string::npos)
+      << report;
   EXPECT_EQ(read_file(folder + "/ramdump.bin"), older);
   EXPECT_EQ(file_size(folder + "/new.ramdump.bin"), -1);
   // With room, the dump is the whole memory.

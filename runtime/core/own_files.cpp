@@ -86,7 +86,7 @@ std::string cannot_replace(const std::string& path) {
 }
 }  // namespace
 
-std::string replace_file_whole(const std::string& path, const void* data, size_t size) {
+std::string replace_file_whole(const std::string& path, const void* data, size_t size, bool push_to_disk) {
   if (std::string why = cannot_replace(path); !why.empty()) return why;
   const std::string temp = name_beside(path, kNewPrefix);
   // A left-over of an earlier try goes first: opened, a link there would carry the write to
@@ -99,7 +99,7 @@ std::string replace_file_whole(const std::string& path, const void* data, size_t
   errno = 0;
   bool done = size == 0 || std::fwrite(data, 1, size, f) == size;
   int error = errno;
-  if (done && !flush_to_disk(f)) {
+  if (done && (push_to_disk ? !flush_to_disk(f) : std::fflush(f) != 0)) {
     done = false;
     error = errno;
   }

@@ -57,4 +57,6 @@ bool rename_over(const std::string& from, const std::string& to);
 // that stood at `path` is then left as it was. A link at `path` (symbolic, or one of several
 // names of a file) is replaced by a file of its own, and what it led to is left as it was; a
 // read-only file of its own, a folder or anything else that is no regular file is refused.
-std::string replace_file_whole(const std::string& path, const void* data, size_t size);
+// Without `push_to_disk` the file is still whole however the run ends (the rename is one
+// step), only not after a power loss: for files written many times a second.
+std::string replace_file_whole(const std::string& path, const void* data, size_t size, bool push_to_disk = true);

@@ -83,6 +83,12 @@ void read_settings_file(const char* path) {
   if (platform_file_info(path, &info) != 0 || info.kind != FileKind::kRegular) return;
   FILE* f = std::fopen(path, "r");
   if (!f) return;
+  // An editor may start the file with a byte-order mark: no part of the first line.
+  if (const std::string problem = pass_byte_order_mark(f); !problem.empty()) {
+    log_line(1, "settings not read from '%s': %s", shown(path, kShownPath).c_str(), problem.c_str());
+    std::fclose(f);
+    return;
+  }
   // Whole lines: the part of a long line past what is read must not pass for a line of its own.
   TextLine line;
   while (read_text_line(f, 127, "\n", line)) {

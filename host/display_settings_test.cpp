@@ -156,6 +156,8 @@ TEST_F(Settings, ReadLineByLineAndOnlyFromAFile) {
   } cases[] = {
       {std::string(127, 'x') + "filter=2\n", 0, 4},
       {"aspect=1" + std::string(300, ' ') + "\nfilter=2\n", 1, 2},
+      // As an editor saves it: a UTF-8 byte-order mark and Windows line ends.
+      {"\xEF\xBB\xBF" "aspect=3\r\nfilter=1\r\n", 3, 1},
   };
   for (const auto& c : cases) {
     reset_display_settings();

@@ -86,15 +86,6 @@ uint32_t nvram_free_bytes() {
   return used >= kNvramBytes ? 0 : uint32_t(kNvramBytes - used);
 }
 
-std::string nvram_host_path_of(const char* path_name) {
-  std::string l;
-  for (size_t i = 0; i < 127 && path_name[i]; ++i) l += char(std::tolower(static_cast<unsigned char>(path_name[i])));
-  if (l.compare(0, 4, "/nvr") != 0) return std::string();
-  std::string rest = l.substr(4);
-  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  return nvram_host_path(rest);
-}
-
 FILE* open_nvram_host_file(const std::string& path, const char* mode) {
   namespace fs = std::filesystem;
   std::error_code ec;

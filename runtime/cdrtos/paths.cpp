@@ -163,6 +163,11 @@ bool nvram_names_file(const char* name) {
 }
 }  // namespace
 
+std::string nvram_host_path_of(const char* path_name) {
+  const std::string l = lower(path_name).substr(0, kNameChars);
+  return starts_with(l, "/nvr") ? nvram_host_path(rest_after(l, 4)) : std::string();
+}
+
 void init_paths() {
   for (int i = 0; i < kPathSlots; ++i) {
     if (path_table[i].type != kPathFree) release_files(i, false);

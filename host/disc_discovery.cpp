@@ -119,7 +119,7 @@ std::string first_image_in(const std::string& folder, size_t room) {
   std::vector<std::string> names;
   if (!platform_list_files(folder.c_str(), "", ".bin", names)) return "";
   for (const std::string& name : names) {
-    const std::string path = folder + kPathSeparator + name;
+    const std::string path = join_path(folder, name);
     if (image_problem(path, room).empty()) return path;
   }
   return "";
@@ -197,7 +197,7 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
     if (!problem.empty()) {
       log_reason("cannot use the first line of '%s': %s", shown(list_path, kShownPath).c_str(), problem.c_str());
     } else {
-      const std::string path = is_absolute(line) ? line : program + kPathSeparator + line;
+      const std::string path = is_absolute(line) ? line : join_path(program, line);
       problem = listed_image(path, out_size, image);
       if (problem.empty()) {
         take(out, out_size, image);
@@ -214,10 +214,10 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
   for (const std::string& start : starts) {
     std::string folder = start;
     for (int level = 0; level <= kLevelsUp; ++level) {
-      std::string rom = folder + kPathSeparator + "rom";
+      std::string rom = join_path(folder, "rom");
       if (find_bin_in_folder(rom.c_str(), out, out_size) == 0) return 0;
       if (find_bin_in_folder(folder.c_str(), out, out_size) == 0) return 0;
-      if (folder.size() + 3 < 600) folder = folder + kPathSeparator + "..";
+      if (folder.size() + 3 < 600) folder = join_path(folder, "..");
     }
   }
   log_reason("searched '.' and '%s', each with its 'rom' folder and the %d folders above it: no .bin carries the "

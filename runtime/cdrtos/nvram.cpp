@@ -13,7 +13,6 @@
 #include "runtime/core/run_options.h"
 
 namespace {
-constexpr uint32_t kNvramBytes = 8192;
 constexpr uint32_t kNvramFileOverhead = 64;
 
 std::string lower(std::string s) {
@@ -69,7 +68,7 @@ std::string nvram_host_path(const std::string& nvram_name) {
     unsigned char u = static_cast<unsigned char>(c);
     if (!(std::isalnum(u) || c == '.' || c == '_' || c == '$' || c == '-')) return std::string();
   }
-  return run_options.save_folder + "/nvr_" + nvram_name;
+  return run_options.save_folder + "/" + kNvramFilePrefix + nvram_name;
 }
 
 uint32_t nvram_free_bytes() {
@@ -77,13 +76,13 @@ uint32_t nvram_free_bytes() {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(run_options.save_folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = lower(it->path().filename().string());
-    if (name.compare(0, 4, "nvr_") != 0 || name == "nvr_csd") continue;
+    if (name.compare(0, std::strlen(kNvramFilePrefix), kNvramFilePrefix) != 0 || name == kCsdFileName) continue;
     std::error_code size_ec;
     uint64_t size = it->file_size(size_ec);
     if (size_ec) continue;  // a folder or something unreadable
     used += size + kNvramFileOverhead;
   }
-  return used >= kNvramBytes ? 0 : uint32_t(kNvramBytes - used);
+  return used >= kNvramDeviceBytes ? 0 : uint32_t(kNvramDeviceBytes - used);
 }
 
 FILE* open_nvram_host_file(const std::string& path, const char* mode) {
@@ -100,9 +99,9 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
     // The device holds 8 KB, so no save the game wrote is larger; reading a larger one byte
     // by byte would only freeze the game. A create empties the file, whatever its size.
     const uintmax_t size = fs::file_size(path, ec);
-    if (mode[0] != 'w' && !ec && size > kNvramBytes) {
+    if (mode[0] != 'w' && !ec && size > kNvramDeviceBytes) {
       log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened",
-               escape_text(path).c_str(), static_cast<unsigned long long>(size), kNvramBytes);
+               escape_text(path).c_str(), static_cast<unsigned long long>(size), kNvramDeviceBytes);
       errno = 0;
       return nullptr;
     }

@@ -99,9 +99,8 @@ uint32_t bytes_taken(uint32_t from, uint32_t count, bool line) {
 // The game's close rewrites a save's check word as it found it; failed, that close would keep
 // its path open and fail the load, and every load tried would take one more path.
 bool holds_already(FILE* f, uint32_t from, uint32_t n) {
-  constexpr uint32_t kDeviceBytes = 8192;  // no file of the NVRAM device is larger
   const long at = std::ftell(f);
-  if (n > kDeviceBytes || at < 0) return false;
+  if (n > kNvramDeviceBytes || at < 0) return false;
   for (uint32_t i = 0; i < n; ++i) {
     const int ch = std::fgetc(f);
     if (ch == EOF || uint32_t(ch) != read8(from + i)) {

@@ -46,6 +46,8 @@ uint32_t path_getstat(uint32_t path, uint32_t pc);
 // The host file behind the NVRAM file `nvram_name` (lower case, no separators): "%s/nvr_%s"
 // with the save folder. Empty when the name holds a path separator.
 std::string nvram_host_path(const std::string& nvram_name);
+// The NVRAM device's size: no file of it is larger.
+constexpr uint32_t kNvramDeviceBytes = 8192;
 // Free bytes of the 8 KB NVRAM device: every "nvr_*" host file but the CSD file costs its
 // size + 64.
 uint32_t nvram_free_bytes();

@@ -31,7 +31,7 @@
 char disc_image_path[1024];
 
 std::string program_folder_of(const std::string& program_file) {
-  if (program_file.empty() || program_file.size() > 511) return ".";
+  if (program_file.empty()) return ".";
   size_t sep = program_file.rfind(kPathSeparator);
   if (sep == std::string::npos) return ".";
   return program_file.substr(0, sep);
@@ -105,6 +105,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // The command line first: a bad one ends the run before anything is opened.
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) return refuse(line.error);
+  if (const std::string why = platform_names_problem(); !why.empty()) return refuse(why);
 
   // The program folder, then the updater, which may replace the program before it opens
   // anything (its text reaches standard error only).

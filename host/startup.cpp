@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,15 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // (a fatal report's message box included).
   install_shell_port();
 
+  // A name this Windows cannot pass whole ends the run before the command line is read, whose
+  // "--wav" check would make a file under the name the code page changed.
+  if (const std::string why = platform_names_problem(); !why.empty()) {
+    for (int i = 1; i < argc; ++i) run_options.headless |= std::strcmp(argv[i], "--headless") == 0;
+    return refuse(why);
+  }
   // The command line first: a bad one ends the run before anything is opened.
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) return refuse(line.error);
-  if (const std::string why = platform_names_problem(); !why.empty()) return refuse(why);
 
   // The program folder, then the updater, which may replace the program before it opens
   // anything (its text reaches standard error only).

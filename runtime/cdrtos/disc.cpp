@@ -100,8 +100,9 @@ void past_the_end(const std::string& what, uint64_t lsn) {
 
 // A directory that begins inside the image but whose size reaches past its end.
 void size_past_the_end(const char* what, uint32_t lsn, uint32_t size) {
-  damage(Looks::kCutOrDamaged, "%s at lsn %u has a size of %u bytes, which runs past the end of the image (%llu sectors)",
-         what, lsn, size, static_cast<unsigned long long>(image_sectors));
+  damage(Looks::kCutOrDamaged,
+         "%s at lsn %u has a size of %u bytes, which runs past the end of the image (%llu sectors)", what, lsn, size,
+         static_cast<unsigned long long>(image_sectors));
 }
 
 // Whether the walk may go on to one more directory (`entering`) or one more of its sectors:

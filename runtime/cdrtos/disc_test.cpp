@@ -397,7 +397,8 @@ bool crafted_sector(uint32_t lsn, uint8_t* raw) {
     const uint32_t k = lsn - (root ? kCraftedRoot : first_directory);
     size_t at = put_directory_record(data, root ? kCraftedRoot : lsn, root ? 0xFFFFFFFF : 2048, std::string(1, '\0'));
     at += put_directory_record(data + at, kCraftedRoot, 0xFFFFFFFF, std::string(1, '\1'));
-    if (root && crafted_directories) put_directory_record(data + at, first_directory + k, 2048, "d" + std::to_string(k));
+    if (root && crafted_directories)
+      put_directory_record(data + at, first_directory + k, 2048, "d" + std::to_string(k));
   }
   return true;
 }

@@ -154,7 +154,8 @@ TEST(StartUp, NoDiscImageIsFatal) {
               "FATAL: Could not find the Vaskerel disc image.\n\nPut the .bin/.cue in a 'rom' folder next to the "
               "program, or pass the path to the .cue or .bin as an argument.");
   EXPECT_EXIT(run({"--headless", fixture("loop_disc.bin")}), testing::ExitedWithCode(1),
-              "FATAL: program module 'cdi_mirvo' not found on the disc \\(is this the right game\\?\\)");
+              "FATAL: program module 'cdi_mirvo' not found on the disc: its directory is damaged "
+              "\\(directory at lsn 19 listed twice, walked once\\)");
 }
 
 // A folder for a test's "--wav" files, made afresh. Its name is fixed, not unique: a death test

@@ -105,8 +105,8 @@ void name_nvram_files_too_large() {
              kNvramDeviceBytes);
   });
   if (found > kStartLinesNamed)
-    log_line(1, "%zu more NVRAM files hold more than the device's %u bytes: each fills the device",
-             found - kStartLinesNamed, kNvramDeviceBytes);
+    log_line(1, "%llu more NVRAM files hold more than the device's %u bytes: each fills the device",
+             static_cast<unsigned long long>(found - kStartLinesNamed), kNvramDeviceBytes);
 }
 
 FILE* open_nvram_host_file(const std::string& path, const char* mode) {

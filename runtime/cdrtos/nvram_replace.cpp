@@ -55,7 +55,8 @@ struct SettleLines {
   }
   void end() const {
     if (lines > kStartLinesNamed)
-      log_line(1, "%zu more left-over NVRAM files, not named one by one", lines - kStartLinesNamed);
+      log_line(1, "%llu more left-over NVRAM files, not named one by one",
+               static_cast<unsigned long long>(lines - kStartLinesNamed));
   }
 };
 

@@ -29,6 +29,7 @@
 #include "runtime/media/video_state.h"
 
 char disc_image_path[1024];
+std::string (*program_file_source)() = platform_program_file;
 
 std::string program_folder_of(const std::string& program_file) {
   if (program_file.empty() || program_file.size() > 511) return ".";
@@ -108,7 +109,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
 
   // The program folder, then the updater, which may replace the program before it opens
   // anything (its text reaches standard error only).
-  run_options.program_folder = program_folder_of(platform_program_file());
+  run_options.program_folder = program_folder_of(program_file_source());
   if (!line.no_update && !run_options.headless) run_updater();
 
   // The save folder and the log file in it, both best effort: a run without them still plays.

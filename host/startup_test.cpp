@@ -40,6 +40,17 @@ int run(std::vector<std::string> args) {
 
 std::string fixture(const char* name) { return std::string(VSK_BINARY_DIR) + "/fixtures/" + name; }
 
+// The starts of a test take the folder given as their program's folder from here on: the save
+// folder is the test's own, and no two tests (ctest runs them at once) share one. The folder
+// is made if need be; its save folder is returned.
+fs::path start_in(const fs::path& folder) {
+  static std::string program_file;
+  fs::create_directories(folder);
+  program_file = (folder / "player_hd").string();
+  program_file_source = [] { return program_file; };
+  return folder / "saves_hd";
+}
+
 // Stands in for the fixture module's code at its entry: a loop that only lets time pass.
 uint32_t idle_loop(uint32_t) {
   COUNT(1000);
@@ -102,7 +113,7 @@ TEST(StartUp, BadCommandLineEndsWithAMessage) {
   const std::string deep = (fs::path(VSK_BINARY_DIR) / ds / ds / ds / "x.wav").string();
   const fs::path folder = fs::path(VSK_BINARY_DIR) / "startup-bad-command-line";
   fs::remove_all(folder);
-  fs::create_directories(folder);
+  start_in(folder);
   const std::string image = (folder / "disc\x1B[2J\nname.bin").string();
   const std::string image_shown = (folder / "disc\\x1B[2J\\x0Aname.bin").string();
   fs::copy_file(fixture("fixture_disc.bin"), image);
@@ -149,7 +160,19 @@ TEST(StartUp, BadCommandLineEndsWithAMessage) {
   fs::remove_all(folder);
 }
 
+// A program folder of a test's own for its starts in this program, made afresh and removed at
+// the test's end.
+struct OwnProgramFolder {
+  fs::path folder, saves;
+  explicit OwnProgramFolder(const char* name) : folder(fs::path(VSK_BINARY_DIR) / name) {
+    fs::remove_all(folder);
+    saves = start_in(folder);
+  }
+  ~OwnProgramFolder() { fs::remove_all(folder); }
+};
+
 TEST(StartUp, NoDiscImageIsFatal) {
+  const OwnProgramFolder own("startup-no-disc");
   EXPECT_EXIT(run({"--headless", fixture("no_such_disc.bin")}), testing::ExitedWithCode(1),
               "FATAL: Could not find the Vaskerel disc image.\n\nPut the .bin/.cue in a 'rom' folder next to the "
               "program, or pass the path to the .cue or .bin as an argument.");
@@ -171,9 +194,6 @@ std::string contents(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The save folder of every start here: next to the test program.
-fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
-
 #ifndef _WIN32
 [[noreturn]] void play_within(rlim_t bytes, const fs::path& player, std::vector<std::string> args);
 #endif
@@ -186,8 +206,9 @@ fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
 // must reach, so that a row that ends earlier than it says cannot pass.
 TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   const fs::path folder = wav_folder("startup-wav-refused");
+  const fs::path saves = start_in(folder);
   // Left by a run whose refusal failed, it would fail every row from then on.
-  fs::remove(save_folder() / "nvr_wavrow");
+  fs::remove(saves / "nvr_wavrow");
   const std::string kept = (folder / "keep.wav").string(), fresh = (folder / "new.wav").string();
   const std::string unmakeable = (folder / "no_such_folder" / "x.wav").string();
   const std::string old_sound = "RIFF, a recording the user keeps\n" + std::string(400, '\x5A');
@@ -198,10 +219,10 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   ASSERT_GT(disc.size(), 37662u);
   std::ofstream(image, std::ios::binary) << disc;
   fs::create_hard_link(image, link);
-  const std::string nvram = (save_folder() / "nvr_csd").string(), log = (save_folder() / "quarnel.log").string();
+  const std::string nvram = (saves / "nvr_csd").string(), log = (saves / "quarnel.log").string();
   // A save the game has not written yet, named through another spelling of the save folder.
-  const std::string unwritten = (save_folder() / "." / "nvr_wavrow").string();
-  const std::string unwritten_shown = (save_folder() / "nvr_wavrow").string();
+  const std::string unwritten = (saves / "." / "nvr_wavrow").string();
+  const std::string unwritten_shown = (saves / "nvr_wavrow").string();
   const std::string kept_for_saves = ": such names are kept for the game's saves";
   const auto clash = [](const std::string& wav, const std::string& what) {
     return ending_with("cannot use '" + wav + "' for --wav: it is " + what);
@@ -276,12 +297,12 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   const fs::path home = folder / "own";
   fs::create_directories(home);
   const fs::path player = player_in(home);
-  const fs::path saves = home / "saves_hd";
+  const fs::path own_saves = home / "saves_hd";
   const std::string list = (home / "rom_path.txt").string(), list_line = image + "\n";
   const std::string list_shown = "the file that names the disc image, '" + list + "'";
-  const std::string dump = (saves / "frame_000060.bmp").string(), memory = (saves / "ramdump.bin").string();
-  const std::string writing = (saves / "new.settings.ini").string(), upper = (saves / "NVR_rec.wav").string();
-  const std::string other_case = (saves / "Settings.ini").string();
+  const std::string dump = (own_saves / "frame_000060.bmp").string(), memory = (own_saves / "ramdump.bin").string();
+  const std::string writing = (own_saves / "new.settings.ini").string(), upper = (own_saves / "NVR_rec.wav").string();
+  const std::string other_case = (own_saves / "Settings.ini").string();
   const std::string old_memory(1000, '\x4D');
   const struct Own {
     const char* what;
@@ -294,9 +315,9 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
       {"the list, an image given", true, {"--wav", list, image}, 2, clash(list, list_shown)},
       {"the list not there yet, spelt another way",
        false,
-       {"--wav", (saves / ".." / "rom_path.txt").string(), image},
+       {"--wav", (own_saves / ".." / "rom_path.txt").string(), image},
        2,
-       clash((saves / ".." / "rom_path.txt").string(), list_shown)},
+       clash((own_saves / ".." / "rom_path.txt").string(), list_shown)},
       {"a frame dump not made yet",
        false,
        {"--wav", dump, image},
@@ -327,10 +348,10 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
     else EXPECT_FALSE(fs::exists(list));
     EXPECT_TRUE(contents(memory) == old_memory) << "ramdump.bin now holds " << contents(memory).size() << " bytes";
     for (const std::string& made : {dump, writing, upper}) EXPECT_FALSE(fs::exists(made)) << made;
-    EXPECT_FALSE(fs::exists(saves / "settings.ini"));
+    EXPECT_FALSE(fs::exists(own_saves / "settings.ini"));
     EXPECT_TRUE(contents(image) == disc) << "the image now holds " << contents(image).size() << " bytes";
     if (row.status == 2) {
-      const std::string log_text = contents(saves / "quarnel.log");
+      const std::string log_text = contents(own_saves / "quarnel.log");
       EXPECT_TRUE(std::regex_search(log_text, std::regex(row.reach))) << log_text;
     } else {
       EXPECT_TRUE(fs::exists(other_case)) << "the recording";
@@ -341,13 +362,11 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
 }
 
 TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
-  // The save folder is next to the test program; the dumps land there.
-  fs::path saves = fs::path(VSK_BINARY_DIR) / "saves_hd";
-  for (int i = 1; i <= 4; ++i) fs::remove(saves / ("frame_00000" + std::to_string(i) + ".bmp"));
   stand_in_idle_loop();
   // The run replaces the last "--wav" file; an earlier one, here one that cannot be made, is
-  // not tried.
+  // not tried. The dumps land in the save folder.
   const fs::path folder = wav_folder("startup-wav-run");
+  const fs::path saves = start_in(folder);
   const fs::path wav = folder / "keep.wav";
   std::ofstream(wav, std::ios::binary) << "an older recording";
   EXPECT_EXIT(run({"--headless", "--dump", "1", "--wav", (folder / "no_such_folder" / "x.wav").string(), "--wav",
@@ -367,6 +386,7 @@ TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
 // fatal text.
 TEST(StartUp, ARefusedImageSaysWhichAndWhy) {
   const fs::path folder = wav_folder("startup-image-refused");
+  start_in(folder);
   const auto path = [&](const char* name) { return (folder / name).string(); };
   std::ofstream(path("disc.bin"), std::ios::binary) << contents(fixture("fixture_disc.bin"));
   std::ofstream(path("empty.bin"), std::ios::binary);

@@ -7,10 +7,12 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -220,6 +222,7 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   std::ofstream(image, std::ios::binary) << disc;
   fs::create_hard_link(image, link);
   const std::string nvram = (saves / "nvr_csd").string(), log = (saves / "quarnel.log").string();
+  const std::string lock = (saves / "player.lock").string();
   // A save the game has not written yet, named through another spelling of the save folder.
   const std::string unwritten = (saves / "." / "nvr_wavrow").string();
   const std::string unwritten_shown = (saves / "nvr_wavrow").string();
@@ -270,6 +273,7 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
        2,
        clash(nvram, "the player's own file '" + nvram + "'" + kept_for_saves)},
       {"the log", {"--wav", log, image}, 2, clash(log, "the player's own file '" + log + "'")},
+      {"the save folder's lock", {"--wav", lock, image}, 2, clash(lock, "the player's own file '" + lock + "'")},
       {"an NVRAM file not made yet",
        {"--wav", unwritten, image},
        2,
@@ -421,6 +425,73 @@ TEST(StartUp, ARefusedImageSaysWhichAndWhy) {
                 literally("cannot use '" + row.shown + "' as the disc image: " + row.reason + "\n" + kNoDiscFatal));
   }
   fs::remove_all(folder);
+}
+
+// One process that starts twice keeps the save folder it holds: the first start is refused
+// at its "--wav" file, which is tried once the folder is held; the second plays, on the one
+// lock it took, not opened again (a second lock of its own would find the folder in use).
+TEST(StartUp, ASecondStartOfOneProcessKeepsItsSaveFolder) {
+  const OwnProgramFolder own("startup-start-twice");
+  const std::string unmakeable = (own.folder / "no_such_folder" / "x.wav").string();
+  EXPECT_EXIT(
+      {
+        const int first = run({"--headless", "--interp", "--wav", unmakeable, fixture("fixture_disc.bin")});
+        if (first != 2) std::exit(100 + first);
+        std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")}));
+      },
+      testing::ExitedWithCode(0),
+      "^" + literally("cannot create '" + unmakeable + "' for --wav: " + std::strerror(ENOENT) + "\n") +
+          "disc image: (.|\n)*F\\$Exit\\(0\\)\n$");
+}
+
+// A save folder that cannot be locked (here a folder stands at the lock's name) plays on as
+// before, with one line that says so; what a last run left unfinished there is left alone,
+// for another player may be writing it.
+TEST(StartUp, ASaveFolderThatCannotBeLockedPlaysOn) {
+  const OwnProgramFolder own("startup-no-lock");
+  const std::string lock = (own.saves / "player.lock").string();
+  fs::create_directories(lock);
+  std::ofstream(own.saves / "new.settings.ini", std::ios::binary) << "aspect=1\n";
+  const std::string line =
+      "cannot lock '" + lock + "' (it is not a regular file): another player could use the save folder at the same time";
+  EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
+              "^" + literally(line + "\ndisc image: ") + "(.|\n)*F\\$Exit\\(0\\)\n$");
+  EXPECT_EQ(contents(own.saves / "new.settings.ini"), "aspect=1\n");
+  EXPECT_EQ(contents(own.saves / "quarnel.log").find(line + "\n"), 0u);
+  EXPECT_TRUE(fs::is_directory(lock));
+}
+
+// A run killed between a whole-file write and its rename leaves the file under the name it has
+// while written; the next start, holding the folder, removes every such file (a link there as
+// a link, what it leads to kept), each with a line on the console and in the log. Names near
+// them are the user's, and a folder is no file the player wrote.
+TEST(StartUp, TheLastRunsUnfinishedWritesAreRemovedAtStart) {
+  const OwnProgramFolder own("startup-left-overs");
+  fs::create_directories(own.saves);
+  const fs::path target = own.folder / "target.bmp";
+  std::ofstream(target, std::ios::binary) << "the user's";
+  const std::vector<std::string> removed = {"new.frame_000060.bmp", "new.settings.ini", "new.ramdump.bin",
+                                            "new.frame_1234567.bmp"};
+  const std::vector<std::string> kept = {"new.frame_60.bmp", "new.notes.txt",   "NEW.settings.ini",
+                                         "frame_000060.bmp", "new.quarnel.log", "old.settings.ini"};
+  for (const std::string& name : removed) std::ofstream(own.saves / name, std::ios::binary) << std::string(1000, 'B');
+  for (const std::string& name : kept) std::ofstream(own.saves / name, std::ios::binary) << name;
+  fs::create_symlink(target, own.saves / "new.frame_000120.bmp");
+  fs::create_directories(own.saves / "new.frame_000180.bmp");
+  EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
+              "F\\$Exit\\(0\\)\n$");
+  const std::string log = contents(own.saves / "quarnel.log");
+  for (const std::string& name : removed) {
+    EXPECT_FALSE(fs::exists(own.saves / name)) << name;
+    const std::string line = "removed '" + (own.saves / name).string() + "': the last run ended before it was complete\n";
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(own.saves / "new.frame_000120.bmp")));
+  EXPECT_NE(log.find("removed '" + (own.saves / "new.frame_000120.bmp").string() + "'"), std::string::npos) << log;
+  EXPECT_EQ(contents(target), "the user's");
+  for (const std::string& name : kept) EXPECT_EQ(contents(own.saves / name), name);
+  EXPECT_TRUE(fs::is_directory(own.saves / "new.frame_000180.bmp"));
+  EXPECT_EQ(log.find("new.frame_000180.bmp"), std::string::npos) << log;
 }
 
 #ifndef _WIN32
@@ -613,6 +684,81 @@ TEST(StartUp, ClosedConsoleStreamsWriteIntoNothing) {
       EXPECT_TRUE(recorded == sound) << "sound.wav holds " << recorded.size() << " bytes, not " << sound.size();
     }
   }
+  fs::remove_all(folder);
+}
+
+// Every name in a folder with its bytes and its time of change, and the folder's own time,
+// which a file made and removed again moves too.
+std::string folder_state(const fs::path& folder) {
+  const auto when = [](const fs::path& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 ? std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
+                                      : std::string("none");
+  };
+  std::vector<std::string> lines;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    lines.push_back(e.path().filename().string() + " " + when(e.path()) + " " + contents(e.path()));
+  std::sort(lines.begin(), lines.end());
+  std::string state = when(folder) + "\n";
+  for (const std::string& line : lines) state += line + "\n";
+  return state;
+}
+
+// A second player on a save folder that a running player holds ends with one line and status
+// 1, and touches nothing there: not the other's half-written save and its old copy (which
+// its settling would take for a dead run's), not its log, not the left-over of a whole-file
+// write, not a "--wav" file there. Once the other has ended (killed: the lock goes with the
+// process), the next start has the folder and settles it.
+TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
+  const fs::path folder = wav_folder("startup-folder-in-use");
+  const fs::path player = player_in(folder);
+  const fs::path saves = start_in(folder);
+  const std::string disc = fixture("game_disc.bin");
+  const pid_t other = fork();
+  if (other == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(player.c_str(), player.c_str(), "--headless", "--no-update", "--frames", "1000000", disc.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(other, 0);
+  // Held still once its log says that its start is past the folder.
+  for (int i = 0; i < 3000 && contents(saves / "quarnel.log").find("disc image: ") == std::string::npos; ++i)
+    usleep(10000);
+  kill(other, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, WUNTRACED), other);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the other player ended first: " << status;
+  std::ofstream(saves / "new.nvr_slot", std::ios::binary) << "half of a new save";
+  std::ofstream(saves / "old.nvr_slot", std::ios::binary) << "the old save";
+  std::ofstream(saves / "new.settings.ini", std::ios::binary) << "aspect=";
+  std::ofstream(saves / "keep.wav", std::ios::binary) << "a recording";
+  const std::string before = folder_state(saves), log = contents(saves / "quarnel.log");
+  ASSERT_NE(log.find("disc image: "), std::string::npos) << log;
+  usleep(20000);  // a file made now would show in the folder's time
+  const std::string in_use = "the save folder '" + saves.string() + "' is in use by another player\n";
+  for (const std::vector<std::string>& wav :
+       {std::vector<std::string>{}, {"--wav", (saves / "rec.wav").string()}, {"--wav", (saves / "keep.wav").string()},
+        {"--wav", (saves / "no_such_folder" / "x.wav").string()}}) {
+    SCOPED_TRACE(wav.empty() ? "no --wav" : wav[1]);
+    std::vector<std::string> args = {"--headless", "--interp"};
+    args.insert(args.end(), wav.begin(), wav.end());
+    args.push_back(fixture("fixture_disc.bin"));
+    EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(1), exactly(in_use));
+    EXPECT_EQ(folder_state(saves), before);
+  }
+  EXPECT_EQ(kill(other, 0), 0) << "the other player is still there";
+  kill(other, SIGKILL);
+  waitpid(other, &status, 0);
+  EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
+              "F\\$Exit\\(0\\)\n$");
+  const std::string next_log = contents(saves / "quarnel.log");
+  EXPECT_NE(next_log.find("removed '" + (saves / "new.settings.ini").string() + "'"), std::string::npos) << next_log;
+  EXPECT_EQ(contents(saves / "nvr_slot"), "the old save");
+  EXPECT_FALSE(fs::exists(saves / "new.nvr_slot"));
+  EXPECT_FALSE(fs::exists(saves / "old.nvr_slot"));
   fs::remove_all(folder);
 }
 #endif

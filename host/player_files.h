@@ -36,9 +36,10 @@ inline constexpr NameRules kPlatformNames = NameRules::kExact;
 bool same_name(const std::string& a, const std::string& b, NameRules rules = kPlatformNames);
 
 // What a name in the save folder is to the player: none of its own; one of its files (the
-// settings, the log, the lock, the memory dump, a frame dump, or one of these or a save under
-// the name it has while it is written or moved aside); or a save's name. A save's name begins with
-// "nvr_" in any case on every system, for the NVRAM's free space counts every such file.
+// settings, the log, the memory dump, a frame dump, or one of these or a save under the name
+// it has while it is written or moved aside; and the lock); or a save's name. A save's name
+// begins with "nvr_" in any case on every system, for the NVRAM's free space counts every
+// such file.
 enum class OwnName { kNone, kFile, kSave };
 OwnName own_name(const std::string& name, NameRules rules = kPlatformNames);
 

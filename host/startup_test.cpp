@@ -452,8 +452,8 @@ TEST(StartUp, ASaveFolderThatCannotBeLockedPlaysOn) {
   const std::string lock = (own.saves / "player.lock").string();
   fs::create_directories(lock);
   std::ofstream(own.saves / "new.settings.ini", std::ios::binary) << "aspect=1\n";
-  const std::string line =
-      "cannot lock '" + lock + "' (it is not a regular file): another player could use the save folder at the same time";
+  const std::string line = "cannot lock '" + lock +
+                           "' (it is not a regular file): another player could use the save folder at the same time";
   EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
               "^" + literally(line + "\ndisc image: ") + "(.|\n)*F\\$Exit\\(0\\)\n$");
   EXPECT_EQ(contents(own.saves / "new.settings.ini"), "aspect=1\n");
@@ -483,7 +483,8 @@ TEST(StartUp, TheLastRunsUnfinishedWritesAreRemovedAtStart) {
   const std::string log = contents(own.saves / "quarnel.log");
   for (const std::string& name : removed) {
     EXPECT_FALSE(fs::exists(own.saves / name)) << name;
-    const std::string line = "removed '" + (own.saves / name).string() + "': the last run ended before it was complete\n";
+    const std::string line =
+        "removed '" + (own.saves / name).string() + "': the last run ended before it was complete\n";
     EXPECT_NE(log.find(line), std::string::npos) << line << log;
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(own.saves / "new.frame_000120.bmp")));

@@ -167,7 +167,8 @@ FileLock platform_hold_lock_file(const char* path, std::string* why) {
     held_lock = INVALID_HANDLE_VALUE;
   }
   const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     *why = "it is not a regular file";
     return FileLock::kNotLocked;
   }

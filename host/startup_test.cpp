@@ -711,6 +711,9 @@ std::string folder_state(const fs::path& folder) {
 // write, not a "--wav" file there. Once the other has ended (killed: the lock goes with the
 // process), the next start has the folder and settles it.
 TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
+  // Each start in a fork of this process as it stands: a "threadsafe" child would run the test
+  // again from its start, with another player of its own.
+  GTEST_FLAG_SET(death_test_style, "fast");
   const fs::path folder = wav_folder("startup-folder-in-use");
   const fs::path player = player_in(folder);
   const fs::path saves = start_in(folder);
@@ -725,6 +728,15 @@ TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
     _exit(127);
   }
   ASSERT_GT(other, 0);
+  // Ended however the test ends, and never left stopped.
+  struct Reaped {
+    pid_t pid;
+    ~Reaped() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaped{other};
   // Held still once its log says that its start is past the folder.
   for (int i = 0; i < 3000 && contents(saves / "quarnel.log").find("disc image: ") == std::string::npos; ++i)
     usleep(10000);
@@ -753,6 +765,7 @@ TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
   EXPECT_EQ(kill(other, 0), 0) << "the other player is still there";
   kill(other, SIGKILL);
   waitpid(other, &status, 0);
+  reaped.pid = -1;
   EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
               "F\\$Exit\\(0\\)\n$");
   const std::string next_log = contents(saves / "quarnel.log");

@@ -222,12 +222,6 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       out.image = a;
     }
   }
-  // Only the last "--wav" is used. A recording asked for and not made must not pass for a run
-  // that recorded, so the file is tried now; it is made (or replaced) only when the run begins.
-  if (const WavRefusal refusal = out.has_wav ? check_wav_dump(out.wav.c_str()) : WavRefusal{}; refusal.error) {
-    out.error = wav_refusal(out.wav, refusal);
-    return false;
-  }
   return true;
 }
 

@@ -44,6 +44,14 @@ bool platform_same_file(const char* a, const char* b);
 // Where a name leads: the name itself, or the end of its chain of symbolic links, which need
 // not exist.
 std::string platform_link_end(const char* path);
+// Holds a file for this process alone by a lock on it, made empty when it is not there: the
+// system lets go of the lock when the process ends, however it ends. The one descriptor is
+// kept to the process's end and never opened again: asked for the same file once more, the
+// answer is kHeld at once (asked for another, the first is let go). kInUse: another process
+// holds it. kNotLocked: it cannot be locked (a read-only folder without the file, a file
+// system without locks, a name that is no regular file), and `why` says why.
+enum class FileLock { kHeld, kInUse, kNotLocked };
+FileLock platform_hold_lock_file(const char* path, std::string* why);
 // Opens a file for writing raw bytes: a new one by exclusive creation (refused when the name
 // exists), or an existing one with the access that writing it over needs, cutting nothing
 // (never made; an append-only or read-only file is refused). Null, with errno set, when not.

@@ -1,9 +1,16 @@
 #include "host/player_files.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
+#include "host/message_text.h"
 #include "host/platform.h"
+#include "runtime/core/log.h"
 #include "runtime/core/own_files.h"
 #include "runtime/core/run_options.h"
 
@@ -14,6 +21,7 @@ std::string save_folder_path(const std::string& program_folder, const char* buil
 }
 
 std::string log_file_path() { return join_path(run_options.save_folder, kLogFileName); }
+std::string lock_file_path() { return join_path(run_options.save_folder, kLockFileName); }
 std::string settings_file_path() { return join_path(run_options.save_folder, kSettingsFileName); }
 std::string frame_dump_path(unsigned long long field) {
   return join_path(run_options.save_folder, frame_dump_name(field));
@@ -67,6 +75,7 @@ OwnName own_name(const std::string& name, NameRules rules) {
   std::string core = as_made(name, rules);
   // A save is counted by its name in any case, everywhere.
   if (begins(core, kNvramFilePrefix, true)) return OwnName::kSave;
+  if (equal(core, 0, core.size(), kLockFileName, any_case)) return OwnName::kFile;
   // A file while it is written, or a save while its replacement is.
   for (const char* prefix : {kNewPrefix, kAsidePrefix}) {
     if (!begins(core, prefix, any_case)) continue;
@@ -77,4 +86,34 @@ OwnName own_name(const std::string& name, NameRules rules) {
   for (const char* file : {kSettingsFileName, kLogFileName, kRamDumpFileName})
     if (equal(core, 0, core.size(), file, any_case)) return OwnName::kFile;
   return frame_dump(core, any_case) ? OwnName::kFile : OwnName::kNone;
+}
+
+bool unfinished_whole_write(const std::string& name, NameRules rules) {
+  const bool any_case = rules == NameRules::kWindows;
+  std::string core = as_made(name, rules);
+  if (!begins(core, kNewPrefix, any_case)) return false;
+  core.erase(0, std::strlen(kNewPrefix));
+  for (const char* file : {kSettingsFileName, kRamDumpFileName})
+    if (equal(core, 0, core.size(), file, any_case)) return true;
+  return frame_dump(core, any_case);
+}
+
+void remove_unfinished_writes() {
+  const std::string& saves = run_options.save_folder;
+  std::vector<std::string> names;
+  platform_list_files(saves.c_str(), kNewPrefix, "", names);
+  for (const std::string& name : names) {
+    if (!unfinished_whole_write(name)) continue;
+    const std::string path = join_path(saves, name);
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+    if (ec || !(std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st))) continue;
+    const std::string shown_path = shown(path, kShownPath);
+    errno = 0;
+    if (std::remove(path.c_str()) == 0)
+      log_line(1, "removed '%s': the last run ended before it was complete", shown_path.c_str());
+    else if (errno != ENOENT)
+      log_line(1, "cannot remove '%s', which the last run left incomplete: %s", shown_path.c_str(),
+               system_reason(errno).c_str());
+  }
 }

@@ -28,6 +28,13 @@ TEST(PlayerFiles, OwnNamesInTheSaveFolder) {
       {"frame_00006.bmp", none, none},  // fewer digits than a dump's six
       {"frame_00006x.bmp", none, none},
       {"frame_000060.bmp.wav", none, none},
+      // The save folder's lock; no name that the player never makes of it.
+      {"player.lock", file, file},
+      {"Player.LOCK", none, file},
+      {"player.lock.", none, file},
+      {"new.player.lock", none, none},
+      {"old.player.lock", none, none},
+      {"player.lock.wav", none, none},
       // Files while they are written, and saves while their replacements are.
       {"new.settings.ini", file, file},
       {"old.quarnel.log", file, file},
@@ -53,6 +60,38 @@ TEST(PlayerFiles, OwnNamesInTheSaveFolder) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(own_name(row.name, NameRules::kExact), row.exact);
     EXPECT_EQ(own_name(row.name, NameRules::kWindows), row.windows);
+  }
+}
+
+// What a run that ended inside a whole-file write leaves: "new." and the name of a file that
+// is written so. Names near them, and the saves' (which the runtime settles), are not.
+TEST(PlayerFiles, UnfinishedWholeWrites) {
+  const struct Row {
+    const char* name;
+    bool exact, windows;
+  } rows[] = {
+      {"new.settings.ini", true, true},
+      {"new.ramdump.bin", true, true},
+      {"new.frame_000060.bmp", true, true},
+      {"new.frame_1234567.bmp", true, true},
+      {"NEW.Settings.INI", false, true},
+      {"new.ramdump.bin. ", false, true},
+      {"new.frame_00006.bmp", false, false},
+      {"new.frame_000060.bmp.wav", false, false},
+      {"new.nvr_vsksv1nvri", false, false},
+      {"old.settings.ini", false, false},
+      {"new.quarnel.log", false, false},
+      {"new.player.lock", false, false},
+      {"new.settings.ini.bak", false, false},
+      {"new.", false, false},
+      {"settings.ini", false, false},
+      {"frame_000060.bmp", false, false},
+      {"my.new.settings.ini", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(unfinished_whole_write(row.name, NameRules::kExact), row.exact);
+    EXPECT_EQ(unfinished_whole_write(row.name, NameRules::kWindows), row.windows);
   }
 }
 
@@ -85,6 +124,7 @@ TEST(PlayerFiles, PathsOfTheFilesThePlayerMakes) {
   EXPECT_EQ(run_options.save_folder, std::string(505, 'p') + sep + "saves_hd");
   const std::string saves = run_options.save_folder + sep;
   EXPECT_EQ(log_file_path(), saves + "quarnel.log");
+  EXPECT_EQ(lock_file_path(), saves + "player.lock");
   EXPECT_EQ(settings_file_path(), saves + "settings.ini");
   EXPECT_EQ(frame_dump_path(60), saves + "frame_000060.bmp");
   EXPECT_EQ(frame_dump_path(12345678), saves + "frame_12345678.bmp");

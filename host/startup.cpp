@@ -30,6 +30,7 @@
 #include "runtime/media/video_state.h"
 
 char disc_image_path[1024];
+std::string (*program_file_source)() = platform_program_file;
 
 std::string program_folder_of(const std::string& program_file) {
   if (program_file.empty()) return ".";
@@ -39,12 +40,12 @@ std::string program_folder_of(const std::string& program_file) {
 }
 
 namespace {
-// A refused run: its one message on standard error and in the log (which the start may have
-// rewritten already), in a box unless headless, and status 2.
-int refuse(const std::string& text) {
+// A refused run: its one message on standard error and in the log (when the start has
+// opened it already), in a box unless headless, and its status (2 unless said).
+int refuse(const std::string& text, int status = 2) {
   log_line(1, "%s", text.c_str());
   if (!run_options.headless) platform_fatal_box("Vaskerel", text.c_str());
-  return 2;
+  return status;
 }
 
 std::string quoted(const std::string& path) {
@@ -94,6 +95,7 @@ std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
   if (kind != OwnName::kNone && platform_same_file(parent.c_str(), saves.c_str())) return own(leaf, kind);
   return "";
 }
+
 }  // namespace
 
 int start_runtime(const BuildIdentity& build, int argc, char** argv) {
@@ -115,13 +117,33 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
 
   // The program folder, then the updater, which may replace the program before it opens
   // anything (its text reaches standard error only).
-  run_options.program_folder = program_folder_of(platform_program_file());
+  run_options.program_folder = program_folder_of(program_file_source());
   if (!line.no_update && !run_options.headless) run_updater();
 
-  // The save folder and the log file in it, both best effort: a run without them still plays.
+  // The save folder, held for this player alone from here to the process's end: a second
+  // player there would undo this one's saves and write into its log. Found in use, the start
+  // ends having opened nothing there but the lock (and before the log, which is the other's).
   run_options.save_folder = save_folder_path(run_options.program_folder, build.save_folder);
   platform_make_folder(run_options.save_folder.c_str());
+  log_close();  // an earlier start's in this process
+  std::string unlocked;
+  const FileLock lock = platform_hold_lock_file(lock_file_path().c_str(), &unlocked);
+  if (lock == FileLock::kInUse)
+    return refuse("the save folder " + quoted(run_options.save_folder) + " is in use by another player", 1);
+  // A recording asked for and not made must not pass for a run that recorded, so the last
+  // "--wav" file is tried now, once no other player can be writing where it may lie; it is made
+  // (or replaced) only when the run begins.
+  if (line.has_wav)
+    if (const WavRefusal refusal = check_wav_dump(line.wav.c_str()); refusal.error)
+      return refuse(wav_refusal(line.wav, refusal));
+
+  // The log file, best effort like the folder: a run without them still plays.
   log_open(log_file_path());
+  if (lock == FileLock::kNotLocked)
+    log_line(1, "cannot lock %s (%s): another player could use the save folder at the same time",
+             quoted(lock_file_path()).c_str(), unlocked.c_str());
+  else
+    remove_unfinished_writes();
 
   // The disc image: the one the command line names, else the one "rom_path.txt" names or one
   // found beside the program.
@@ -164,7 +186,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   timer_init();
 
   // The WAV dump, now that the run begins: a start that ended above left the user's file as
-  // it was. It was tried while the command line was read; should it fail now, or name a file
+  // it was. It was tried once the save folder was held; should it fail now, or name a file
   // that the run reads or keeps, the run is refused all the same.
   if (line.has_wav) {
     const std::string clash = wav_clash(line.wav, cue_sheet);

@@ -10,6 +10,11 @@
 // updater, a bad command line) exits from deeper down.
 int start_runtime(const BuildIdentity& build, int argc, char** argv);
 
+// Asked for the program's own file, whose folder holds the save folder. Default:
+// platform_program_file. A start-up test that runs in the test program points it at a file in
+// a folder of the test's own, so that no two tests share a save folder.
+extern std::string (*program_file_source)();
+
 // Everything before the last backslash (slash on Linux) of the program's file name, or ".".
 std::string program_folder_of(const std::string& program_file);
 

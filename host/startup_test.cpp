@@ -7,10 +7,12 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -39,6 +41,17 @@ int run(std::vector<std::string> args) {
 }
 
 std::string fixture(const char* name) { return std::string(VSK_BINARY_DIR) + "/fixtures/" + name; }
+
+// The starts of a test take the folder given as their program's folder from here on: the save
+// folder is the test's own, and no two tests (ctest runs them at once) share one. The folder
+// is made if need be; its save folder is returned.
+fs::path start_in(const fs::path& folder) {
+  static std::string program_file;
+  fs::create_directories(folder);
+  program_file = (folder / "player_hd").string();
+  program_file_source = [] { return program_file; };
+  return folder / "saves_hd";
+}
 
 // Stands in for the fixture module's code at its entry: a loop that only lets time pass.
 uint32_t idle_loop(uint32_t) {
@@ -103,7 +116,7 @@ TEST(StartUp, BadCommandLineEndsWithAMessage) {
   const std::string deep = (fs::path(VSK_BINARY_DIR) / ds / ds / ds / "x.wav").string();
   const fs::path folder = fs::path(VSK_BINARY_DIR) / "startup-bad-command-line";
   fs::remove_all(folder);
-  fs::create_directories(folder);
+  start_in(folder);
   const std::string image = (folder / "disc\x1B[2J\nname.bin").string();
   const std::string image_shown = (folder / "disc\\x1B[2J\\x0Aname.bin").string();
   fs::copy_file(fixture("fixture_disc.bin"), image);
@@ -150,12 +163,25 @@ TEST(StartUp, BadCommandLineEndsWithAMessage) {
   fs::remove_all(folder);
 }
 
+// A program folder of a test's own for its starts in this program, made afresh and removed at
+// the test's end.
+struct OwnProgramFolder {
+  fs::path folder, saves;
+  explicit OwnProgramFolder(const char* name) : folder(fs::path(VSK_BINARY_DIR) / name) {
+    fs::remove_all(folder);
+    saves = start_in(folder);
+  }
+  ~OwnProgramFolder() { fs::remove_all(folder); }
+};
+
 TEST(StartUp, NoDiscImageIsFatal) {
+  const OwnProgramFolder own("startup-no-disc");
   EXPECT_EXIT(run({"--headless", fixture("no_such_disc.bin")}), testing::ExitedWithCode(1),
               "FATAL: Could not find the Vaskerel disc image.\n\nPut the .bin/.cue in a 'rom' folder next to the "
               "program, or pass the path to the .cue or .bin as an argument.");
   EXPECT_EXIT(run({"--headless", fixture("loop_disc.bin")}), testing::ExitedWithCode(1),
-              "FATAL: program module 'cdi_mirvo' not found on the disc \\(is this the right game\\?\\)");
+              "FATAL: program module 'cdi_mirvo' not found on the disc: its directory is damaged "
+              "\\(directory at lsn 19 listed twice, walked once\\)");
 }
 
 // A folder for a test's "--wav" files, made afresh. Its name is fixed, not unique: a death test
@@ -172,9 +198,6 @@ std::string contents(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The save folder of every start here: next to the test program.
-fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
-
 #ifndef _WIN32
 [[noreturn]] void play_within(rlim_t bytes, const fs::path& player, std::vector<std::string> args);
 #endif
@@ -187,8 +210,9 @@ fs::path save_folder() { return fs::path(VSK_BINARY_DIR) / "saves_hd"; }
 // must reach, so that a row that ends earlier than it says cannot pass.
 TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   const fs::path folder = wav_folder("startup-wav-refused");
+  const fs::path saves = start_in(folder);
   // Left by a run whose refusal failed, it would fail every row from then on.
-  fs::remove(save_folder() / "nvr_wavrow");
+  fs::remove(saves / "nvr_wavrow");
   const std::string kept = (folder / "keep.wav").string(), fresh = (folder / "new.wav").string();
   const std::string unmakeable = (folder / "no_such_folder" / "x.wav").string();
   const std::string old_sound = "RIFF, a recording the user keeps\n" + std::string(400, '\x5A');
@@ -199,10 +223,11 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   ASSERT_GT(disc.size(), 37662u);
   std::ofstream(image, std::ios::binary) << disc;
   fs::create_hard_link(image, link);
-  const std::string nvram = (save_folder() / "nvr_csd").string(), log = (save_folder() / "quarnel.log").string();
+  const std::string nvram = (saves / "nvr_csd").string(), log = (saves / "quarnel.log").string();
+  const std::string lock = (saves / "player.lock").string();
   // A save the game has not written yet, named through another spelling of the save folder.
-  const std::string unwritten = (save_folder() / "." / "nvr_wavrow").string();
-  const std::string unwritten_shown = (save_folder() / "nvr_wavrow").string();
+  const std::string unwritten = (saves / "." / "nvr_wavrow").string();
+  const std::string unwritten_shown = (saves / "nvr_wavrow").string();
   const std::string kept_for_saves = ": such names are kept for the game's saves";
   const auto clash = [](const std::string& wav, const std::string& what) {
     return ending_with("cannot use '" + wav + "' for --wav: it is " + what);
@@ -250,6 +275,7 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
        2,
        clash(nvram, "the player's own file '" + nvram + "'" + kept_for_saves)},
       {"the log", {"--wav", log, image}, 2, clash(log, "the player's own file '" + log + "'")},
+      {"the save folder's lock", {"--wav", lock, image}, 2, clash(lock, "the player's own file '" + lock + "'")},
       {"an NVRAM file not made yet",
        {"--wav", unwritten, image},
        2,
@@ -277,12 +303,12 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
   const fs::path home = folder / "own";
   fs::create_directories(home);
   const fs::path player = player_in(home);
-  const fs::path saves = home / "saves_hd";
+  const fs::path own_saves = home / "saves_hd";
   const std::string list = (home / "rom_path.txt").string(), list_line = image + "\n";
   const std::string list_shown = "the file that names the disc image, '" + list + "'";
-  const std::string dump = (saves / "frame_000060.bmp").string(), memory = (saves / "ramdump.bin").string();
-  const std::string writing = (saves / "new.settings.ini").string(), upper = (saves / "NVR_rec.wav").string();
-  const std::string other_case = (saves / "Settings.ini").string();
+  const std::string dump = (own_saves / "frame_000060.bmp").string(), memory = (own_saves / "ramdump.bin").string();
+  const std::string writing = (own_saves / "new.settings.ini").string(), upper = (own_saves / "NVR_rec.wav").string();
+  const std::string other_case = (own_saves / "Settings.ini").string();
   const std::string old_memory(1000, '\x4D');
   const struct Own {
     const char* what;
@@ -295,9 +321,9 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
       {"the list, an image given", true, {"--wav", list, image}, 2, clash(list, list_shown)},
       {"the list not there yet, spelt another way",
        false,
-       {"--wav", (saves / ".." / "rom_path.txt").string(), image},
+       {"--wav", (own_saves / ".." / "rom_path.txt").string(), image},
        2,
-       clash((saves / ".." / "rom_path.txt").string(), list_shown)},
+       clash((own_saves / ".." / "rom_path.txt").string(), list_shown)},
       {"a frame dump not made yet",
        false,
        {"--wav", dump, image},
@@ -328,10 +354,10 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
     else EXPECT_FALSE(fs::exists(list));
     EXPECT_TRUE(contents(memory) == old_memory) << "ramdump.bin now holds " << contents(memory).size() << " bytes";
     for (const std::string& made : {dump, writing, upper}) EXPECT_FALSE(fs::exists(made)) << made;
-    EXPECT_FALSE(fs::exists(saves / "settings.ini"));
+    EXPECT_FALSE(fs::exists(own_saves / "settings.ini"));
     EXPECT_TRUE(contents(image) == disc) << "the image now holds " << contents(image).size() << " bytes";
     if (row.status == 2) {
-      const std::string log_text = contents(saves / "quarnel.log");
+      const std::string log_text = contents(own_saves / "quarnel.log");
       EXPECT_TRUE(std::regex_search(log_text, std::regex(row.reach))) << log_text;
     } else {
       EXPECT_TRUE(fs::exists(other_case)) << "the recording";
@@ -342,13 +368,11 @@ TEST(StartUp, AStartThatNeverRunsLeavesTheWavFilesAsTheyWere) {
 }
 
 TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
-  // The save folder is next to the test program; the dumps land there.
-  fs::path saves = fs::path(VSK_BINARY_DIR) / "saves_hd";
-  for (int i = 1; i <= 4; ++i) fs::remove(saves / ("frame_00000" + std::to_string(i) + ".bmp"));
   stand_in_idle_loop();
   // The run replaces the last "--wav" file; an earlier one, here one that cannot be made, is
-  // not tried.
+  // not tried. The dumps land in the save folder.
   const fs::path folder = wav_folder("startup-wav-run");
+  const fs::path saves = start_in(folder);
   const fs::path wav = folder / "keep.wav";
   std::ofstream(wav, std::ios::binary) << "an older recording";
   EXPECT_EXIT(run({"--headless", "--dump", "1", "--wav", (folder / "no_such_folder" / "x.wav").string(), "--wav",
@@ -368,6 +392,7 @@ TEST(StartUp, HeadlessRunEndsAtTheFieldLimit) {
 // fatal text.
 TEST(StartUp, ARefusedImageSaysWhichAndWhy) {
   const fs::path folder = wav_folder("startup-image-refused");
+  start_in(folder);
   const auto path = [&](const char* name) { return (folder / name).string(); };
   std::ofstream(path("disc.bin"), std::ios::binary) << contents(fixture("fixture_disc.bin"));
   std::ofstream(path("empty.bin"), std::ios::binary);
@@ -402,6 +427,74 @@ TEST(StartUp, ARefusedImageSaysWhichAndWhy) {
                 literally("cannot use '" + row.shown + "' as the disc image: " + row.reason + "\n" + kNoDiscFatal));
   }
   fs::remove_all(folder);
+}
+
+// One process that starts twice keeps the save folder it holds: the first start is refused
+// at its "--wav" file, which is tried once the folder is held; the second plays, on the one
+// lock it took, not opened again (a second lock of its own would find the folder in use).
+TEST(StartUp, ASecondStartOfOneProcessKeepsItsSaveFolder) {
+  const OwnProgramFolder own("startup-start-twice");
+  const std::string unmakeable = (own.folder / "no_such_folder" / "x.wav").string();
+  EXPECT_EXIT(
+      {
+        const int first = run({"--headless", "--interp", "--wav", unmakeable, fixture("fixture_disc.bin")});
+        if (first != 2) std::exit(100 + first);
+        std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")}));
+      },
+      testing::ExitedWithCode(0),
+      "^" + literally("cannot create '" + unmakeable + "' for --wav: " + std::strerror(ENOENT) + "\n") +
+          "disc image: (.|\n)*F\\$Exit\\(0\\)\n$");
+}
+
+// A save folder that cannot be locked (here a folder stands at the lock's name) plays on as
+// before, with one line that says so; what a last run left unfinished there is left alone,
+// for another player may be writing it.
+TEST(StartUp, ASaveFolderThatCannotBeLockedPlaysOn) {
+  const OwnProgramFolder own("startup-no-lock");
+  const std::string lock = (own.saves / "player.lock").string();
+  fs::create_directories(lock);
+  std::ofstream(own.saves / "new.settings.ini", std::ios::binary) << "aspect=1\n";
+  const std::string line = "cannot lock '" + lock +
+                           "' (it is not a regular file): another player could use the save folder at the same time";
+  EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
+              "^" + literally(line + "\ndisc image: ") + "(.|\n)*F\\$Exit\\(0\\)\n$");
+  EXPECT_EQ(contents(own.saves / "new.settings.ini"), "aspect=1\n");
+  EXPECT_EQ(contents(own.saves / "quarnel.log").find(line + "\n"), 0u);
+  EXPECT_TRUE(fs::is_directory(lock));
+}
+
+// A run killed between a whole-file write and its rename leaves the file under the name it has
+// while written; the next start, holding the folder, removes every such file (a link there as
+// a link, what it leads to kept), each with a line on the console and in the log. Names near
+// them are the user's, and a folder is no file the player wrote.
+TEST(StartUp, TheLastRunsUnfinishedWritesAreRemovedAtStart) {
+  const OwnProgramFolder own("startup-left-overs");
+  fs::create_directories(own.saves);
+  const fs::path target = own.folder / "target.bmp";
+  std::ofstream(target, std::ios::binary) << "the user's";
+  const std::vector<std::string> removed = {"new.frame_000060.bmp", "new.settings.ini", "new.ramdump.bin",
+                                            "new.frame_1234567.bmp"};
+  const std::vector<std::string> kept = {"new.frame_60.bmp", "new.notes.txt",   "NEW.settings.ini",
+                                         "frame_000060.bmp", "new.quarnel.log", "old.settings.ini"};
+  for (const std::string& name : removed) std::ofstream(own.saves / name, std::ios::binary) << std::string(1000, 'B');
+  for (const std::string& name : kept) std::ofstream(own.saves / name, std::ios::binary) << name;
+  fs::create_symlink(target, own.saves / "new.frame_000120.bmp");
+  fs::create_directories(own.saves / "new.frame_000180.bmp");
+  EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
+              "F\\$Exit\\(0\\)\n$");
+  const std::string log = contents(own.saves / "quarnel.log");
+  for (const std::string& name : removed) {
+    EXPECT_FALSE(fs::exists(own.saves / name)) << name;
+    const std::string line =
+        "removed '" + (own.saves / name).string() + "': the last run ended before it was complete\n";
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(own.saves / "new.frame_000120.bmp")));
+  EXPECT_NE(log.find("removed '" + (own.saves / "new.frame_000120.bmp").string() + "'"), std::string::npos) << log;
+  EXPECT_EQ(contents(target), "the user's");
+  for (const std::string& name : kept) EXPECT_EQ(contents(own.saves / name), name);
+  EXPECT_TRUE(fs::is_directory(own.saves / "new.frame_000180.bmp"));
+  EXPECT_EQ(log.find("new.frame_000180.bmp"), std::string::npos) << log;
 }
 
 #ifndef _WIN32
@@ -612,6 +705,94 @@ TEST(StartUp, ClosedConsoleStreamsWriteIntoNothing) {
       EXPECT_TRUE(recorded == sound) << "sound.wav holds " << recorded.size() << " bytes, not " << sound.size();
     }
   }
+  fs::remove_all(folder);
+}
+
+// Every name in a folder with its bytes and its time of change, and the folder's own time,
+// which a file made and removed again moves too.
+std::string folder_state(const fs::path& folder) {
+  const auto when = [](const fs::path& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 ? std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
+                                      : std::string("none");
+  };
+  std::vector<std::string> lines;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    lines.push_back(e.path().filename().string() + " " + when(e.path()) + " " + contents(e.path()));
+  std::sort(lines.begin(), lines.end());
+  std::string state = when(folder) + "\n";
+  for (const std::string& line : lines) state += line + "\n";
+  return state;
+}
+
+// A second player on a save folder that a running player holds ends with one line and status
+// 1, and touches nothing there: not the other's half-written save and its old copy (which
+// its settling would take for a dead run's), not its log, not the left-over of a whole-file
+// write, not a "--wav" file there. Once the other has ended (killed: the lock goes with the
+// process), the next start has the folder and settles it.
+TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
+  // Each start in a fork of this process as it stands: a "threadsafe" child would run the test
+  // again from its start, with another player of its own.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const fs::path folder = wav_folder("startup-folder-in-use");
+  const fs::path player = player_in(folder);
+  const fs::path saves = start_in(folder);
+  const std::string disc = fixture("game_disc.bin");
+  const pid_t other = fork();
+  if (other == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(player.c_str(), player.c_str(), "--headless", "--no-update", "--frames", "1000000", disc.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(other, 0);
+  // Ended however the test ends, and never left stopped.
+  struct Reaped {
+    pid_t pid;
+    ~Reaped() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaped{other};
+  // Held still once its log says that its start is past the folder.
+  for (int i = 0; i < 3000 && contents(saves / "quarnel.log").find("disc image: ") == std::string::npos; ++i)
+    usleep(10000);
+  kill(other, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, WUNTRACED), other);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the other player ended first: " << status;
+  std::ofstream(saves / "new.nvr_slot", std::ios::binary) << "half of a new save";
+  std::ofstream(saves / "old.nvr_slot", std::ios::binary) << "the old save";
+  std::ofstream(saves / "new.settings.ini", std::ios::binary) << "aspect=";
+  std::ofstream(saves / "keep.wav", std::ios::binary) << "a recording";
+  const std::string before = folder_state(saves), log = contents(saves / "quarnel.log");
+  ASSERT_NE(log.find("disc image: "), std::string::npos) << log;
+  usleep(20000);  // a file made now would show in the folder's time
+  const std::string in_use = "the save folder '" + saves.string() + "' is in use by another player\n";
+  for (const std::vector<std::string>& wav :
+       {std::vector<std::string>{}, {"--wav", (saves / "rec.wav").string()}, {"--wav", (saves / "keep.wav").string()},
+        {"--wav", (saves / "no_such_folder" / "x.wav").string()}}) {
+    SCOPED_TRACE(wav.empty() ? "no --wav" : wav[1]);
+    std::vector<std::string> args = {"--headless", "--interp"};
+    args.insert(args.end(), wav.begin(), wav.end());
+    args.push_back(fixture("fixture_disc.bin"));
+    EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(1), exactly(in_use));
+    EXPECT_EQ(folder_state(saves), before);
+  }
+  EXPECT_EQ(kill(other, 0), 0) << "the other player is still there";
+  kill(other, SIGKILL);
+  waitpid(other, &status, 0);
+  reaped.pid = -1;
+  EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(0),
+              "F\\$Exit\\(0\\)\n$");
+  const std::string next_log = contents(saves / "quarnel.log");
+  EXPECT_NE(next_log.find("removed '" + (saves / "new.settings.ini").string() + "'"), std::string::npos) << next_log;
+  EXPECT_EQ(contents(saves / "nvr_slot"), "the old save");
+  EXPECT_FALSE(fs::exists(saves / "new.nvr_slot"));
+  EXPECT_FALSE(fs::exists(saves / "old.nvr_slot"));
   fs::remove_all(folder);
 }
 #endif

@@ -1,4 +1,5 @@
-# Runs the player once in a fresh work folder and checks its exit status and output.
+# Runs the player once in a fresh work folder, as a link there so that its save folder is the
+# check's own too, and checks its exit status and output.
 # -DPLAYER= -DSTATUS= -DREGEX= -DWORK= -DARGS=a;b;c -DFIXTURES= (the build's fixtures folder),
 # and -DONCE=1 when the output must hold REGEX exactly once. Every argument that names a file in
 # FIXTURES must be there: a row about a missing file names one elsewhere.
@@ -12,7 +13,9 @@ foreach(a ${ARGS})
 endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${PLAYER} ${ARGS} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
+link_into(${WORK} ${PLAYER})
+get_filename_component(name ${PLAYER} NAME)
+execute_process(COMMAND ${WORK}/${name} ${ARGS} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
   OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
 message("${out}")
 if(NOT rc STREQUAL STATUS)

@@ -946,8 +946,9 @@ kit::Outcome a_failed_save_and_quit() {
 
 // A good save in slot 1, then the same route on a fresh machine whose save folder is full: the
 // save fails, the game's write-back of the old save fails too and the slot counts as empty for
-// the rest of the run; the run plays on to the quit without a save, and from the run's end on the slot holds
-// the old save, byte for byte, with nothing beside it.
+// the rest of the run; the run plays on to the quit without a save, and once the run's end has
+// settled the folder (end_nvram_files, which the process's exit calls: its own row in the Saves
+// tests holds that exit) the slot holds the old save, byte for byte, with nothing beside it.
 TEST_F(WholeGame, AFullSaveFolderKeepsTheOldSave) {
   expect_whole(save_and_quit(), os9_exit_start);
   ASSERT_EQ(nvram_after_save.count("vsksv1nvri"), 1u);
@@ -974,7 +975,7 @@ TEST_F(WholeGame, AFullSaveFolderKeepsTheOldSave) {
   const std::string log = kit::log_text();
   EXPECT_NE(log.find("('/nvr/vsksv1nvri') failed: No space left on device; the old save is kept"), std::string::npos)
       << log;
-  end_nvram_files();  // the run's end, as the process's exit makes it
+  end_nvram_files();  // what the process's exit calls
   EXPECT_EQ(nvram_files(), old);
   EXPECT_EQ(left_beside(), std::set<std::string>{});
 }

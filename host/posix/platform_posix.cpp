@@ -2,6 +2,7 @@
 // the clock are the system's own.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "host/platform.h"
 #include "runtime/core/log.h"
+#include "runtime/core/own_files.h"
 
 // Every text a box would show is on standard error already (the fatal report's log line, the
 // refused command line's message), log file or not: printing it again would say it twice.
@@ -165,3 +167,47 @@ void platform_show_frame(const uint32_t* pixels, int width, int height) {
   if (offscreen_show) offscreen_show(pixels, width, height);
 }
 bool platform_read_gamepad(GamepadReading*) { return false; }
+
+namespace {
+// The lock file this process holds, kept open to its end; -1 while none.
+int held_lock = -1;
+}  // namespace
+
+// flock, not fcntl: its lock belongs to the one open descriptor, so no other open and close of
+// the file in this process can let it go.
+FileLock platform_hold_lock_file(const char* path, std::string* why) {
+  struct stat named;
+  const bool there = lstat(path, &named) == 0;
+  if (held_lock >= 0) {
+    struct stat held;
+    if (there && fstat(held_lock, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return FileLock::kHeld;
+    close(held_lock);
+    held_lock = -1;
+  }
+  if (there && !S_ISREG(named.st_mode)) {
+    *why = "it is not a regular file";
+    return FileLock::kNotLocked;
+  }
+  // Never through a link, and never waiting on a pipe that takes the name meanwhile.
+  const int fd = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *why = system_reason(errno);
+    return FileLock::kNotLocked;
+  }
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    close(fd);
+    *why = "it is not a regular file";
+    return FileLock::kNotLocked;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return FileLock::kInUse;
+    *why = system_reason(error);
+    return FileLock::kNotLocked;
+  }
+  held_lock = fd;
+  return FileLock::kHeld;
+}

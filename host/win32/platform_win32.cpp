@@ -228,3 +228,49 @@ void platform_sleep_ms(int ms) {
   if (ms > 0) Sleep(DWORD(ms));
 }
 void platform_timer_resolution() { timeBeginPeriod(1); }
+
+namespace {
+// The lock file this process holds, kept open to its end.
+HANDLE held_lock = INVALID_HANDLE_VALUE;
+}  // namespace
+
+// A lock on its first byte: others may still open the file (nothing reads it), but not remove
+// it while it is held.
+FileLock platform_hold_lock_file(const char* path, std::string* why) {
+  if (held_lock != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION held, named;
+    if (GetFileInformationByHandle(held_lock, &held) && file_identity(path, &named) &&
+        held.dwVolumeSerialNumber == named.dwVolumeSerialNumber && held.nFileIndexHigh == named.nFileIndexHigh &&
+        held.nFileIndexLow == named.nFileIndexLow)
+      return FileLock::kHeld;
+    CloseHandle(held_lock);
+    held_lock = INVALID_HANDLE_VALUE;
+  }
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    *why = "it is not a regular file";
+    return FileLock::kNotLocked;
+  }
+  const HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *why = system_reason(errno_for_system_error(GetLastError()));
+    return FileLock::kNotLocked;
+  }
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    *why = "it is not a regular file";
+    return FileLock::kNotLocked;
+  }
+  OVERLAPPED first_byte = {};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first_byte)) {
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (error == ERROR_LOCK_VIOLATION) return FileLock::kInUse;
+    *why = system_reason(errno_for_system_error(error));
+    return FileLock::kNotLocked;
+  }
+  held_lock = h;
+  return FileLock::kHeld;
+}

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "runtime/core/log.h"
 #include "runtime/core/test_seams.h"
@@ -23,13 +23,28 @@ constexpr size_t kLabelPathTable = 148;
 constexpr int kMaxDirectoryDepth = 32;
 // A damaged image would otherwise name every garbage record it holds; the rest is counted.
 constexpr int kDamageLinesShown = 8;
+// A disc's tree is a few directories of a few sectors each; a crafted one of many thousands
+// would hold up the start for nothing, for the file table is full long before.
+constexpr int kMaxDirectories = 4096;
+constexpr uint64_t kMaxDirectorySectors = 65536;
+
+// How a damage line ends: what the image looks like, when the line shows it.
+enum class Looks { kNothing, kDamaged, kCutOrDamaged };
 
 std::FILE* image;
+uint64_t image_bytes;
 uint64_t image_sectors;  // whole sectors in the image
 // Directories already walked, so a record that points back up cannot loop the walk.
-std::vector<uint32_t> walked;
+std::unordered_set<uint32_t> walked;
+// What the walk has read, against its bounds; once one is passed it reads nothing more.
+uint64_t directory_sectors_read;
+bool walk_bounded;
 // Damage named since the image was opened; lines past the first few are only counted.
 int damage_seen;
+// The first damage the directory walk met, without "disc: " and what the image looks like;
+// empty after a clean walk. The damage named after the walk (a file past the end) is not kept.
+std::string walk_damage;
+bool walk_done;
 // Files the table had no room for: the first one's name and how many in all.
 std::string first_left_out;
 int left_out;
@@ -58,25 +73,52 @@ uint64_t file_length() {
 bool runs_past_end(uint64_t lsn, uint64_t sectors) { return lsn + sectors > image_sectors; }
 
 // One line of damage, while few have been said; every one is counted.
-void damage(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void damage(const char* format, ...) {
-  if (++damage_seen > kDamageLinesShown) return;
+void damage(Looks looks, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void damage(Looks looks, const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = format_line(format, args);
   va_end(args);
-  log_line(1, "%s", text.c_str());
+  if (!walk_done && walk_damage.empty()) walk_damage = text;
+  if (++damage_seen > kDamageLinesShown) return;
+  const char* ending = looks == Looks::kDamaged        ? "; the image looks damaged"
+                       : looks == Looks::kCutOrDamaged ? "; the image looks cut or damaged"
+                                                       : "";
+  log_line(1, "disc: %s%s", text.c_str(), ending);
 }
 
 // A record the walk passes over: one line, so that a file missing after it has its cause.
 void damaged_record(uint32_t lsn, size_t offset, const char* what) {
-  damage("disc: directory record at lsn %u byte %u %s; the image looks damaged", lsn, unsigned(offset), what);
+  damage(Looks::kDamaged, "directory record at lsn %u byte %u %s", lsn, unsigned(offset), what);
 }
 
 // A structure that the image ends before: the image is cut, or the number naming it is bad.
 void past_the_end(const std::string& what, uint64_t lsn) {
-  damage("disc: %s at lsn %llu runs past the end of the image (%llu sectors); the image looks cut or damaged",
-         what.c_str(), static_cast<unsigned long long>(lsn), static_cast<unsigned long long>(image_sectors));
+  damage(Looks::kCutOrDamaged, "%s at lsn %llu runs past the end of the image (%llu sectors)", what.c_str(),
+         static_cast<unsigned long long>(lsn), static_cast<unsigned long long>(image_sectors));
+}
+
+// A directory that begins inside the image but whose size reaches past its end.
+void size_past_the_end(const char* what, uint32_t lsn, uint32_t size) {
+  damage(Looks::kCutOrDamaged,
+         "%s at lsn %u has a size of %u bytes, which runs past the end of the image (%llu sectors)", what, lsn, size,
+         static_cast<unsigned long long>(image_sectors));
+}
+
+// Whether the walk may go on to one more directory (`entering`) or one more of its sectors:
+// false once it has passed one of its bounds, which one line says.
+bool within_bounds(bool entering) {
+  if (walk_bounded) return false;
+  if (entering && int(walked.size()) >= kMaxDirectories)
+    damage(Looks::kDamaged, "the directory tree holds more than %d directories: the rest of it is not read",
+           kMaxDirectories);
+  else if (directory_sectors_read >= kMaxDirectorySectors)
+    damage(Looks::kDamaged, "the directory tree runs to more than %llu sectors: the rest of it is not read",
+           static_cast<unsigned long long>(kMaxDirectorySectors));
+  else
+    return true;
+  walk_bounded = true;
+  return false;
 }
 
 // One directory sector's records, entered into the table; returns how many were whole.
@@ -84,32 +126,33 @@ void past_the_end(const std::string& what, uint64_t lsn) {
 // disc are not trusted.
 int walk_sector(const uint8_t* data, uint32_t lsn, int depth);
 
-bool was_walked(uint64_t lsn) {
-  for (uint32_t w : walked)
-    if (w == lsn) return true;
-  return false;
-}
+bool was_walked(uint64_t lsn) { return lsn <= UINT32_MAX && walked.count(uint32_t(lsn)) != 0; }
 
 // The directory's records; returns how many were whole. It ends at the image's end, at its
 // first sector that holds none, or at one where a directory walked already begins: a size
 // that a damaged record gives must not make every sector after it a directory.
 int walk(uint32_t lsn, uint32_t size, int depth, const char* what) {
+  if (!within_bounds(true)) return 0;
   if (depth > kMaxDirectoryDepth) {
-    damage("disc: directory at lsn %u nested too deep, not read", lsn);
+    damage(Looks::kNothing, "directory at lsn %u nested too deep, not read", lsn);
     return 0;
   }
   if (was_walked(lsn)) {
-    damage("disc: directory at lsn %u listed twice, walked once", lsn);
+    damage(Looks::kNothing, "directory at lsn %u listed twice, walked once", lsn);
     return 0;
   }
-  walked.push_back(lsn);
+  walked.insert(lsn);
   uint8_t sector[kRawSectorSize];
   const uint32_t sectors = disc_sector_count(size);
-  if (runs_past_end(lsn, sectors)) past_the_end(what, lsn);
+  if (runs_past_end(lsn, 1))
+    past_the_end(what, lsn);
+  else if (runs_past_end(lsn, sectors))
+    size_past_the_end(what, lsn, size);
   int whole = 0;
   for (uint32_t i = 0; i < sectors; ++i) {
     const uint64_t at = uint64_t(lsn) + i;
-    if (runs_past_end(at, 1) || (i > 0 && was_walked(at))) break;
+    if (runs_past_end(at, 1) || (i > 0 && was_walked(at)) || !within_bounds(false)) break;
+    ++directory_sectors_read;
     disc_read_sector(at, sector);
     const int here = walk_sector(sector + kUserDataOffset, lsn + i, depth);
     if (here == 0) break;
@@ -181,9 +224,9 @@ void walk_from_label(const uint8_t* label) {
   if (runs_past_end(root, 1)) return past_the_end("root directory", root);
   disc_read_sector(root, sector);
   const uint32_t root_size = read_be32(sector + kUserDataOffset + 14);
-  if (root_size == 0) return damage("disc: root directory at lsn %u has size 0; the image looks damaged", root);
+  if (root_size == 0) return damage(Looks::kDamaged, "root directory at lsn %u has size 0", root);
   if (walk(root, root_size, 0, "root directory") == 0)
-    damage("disc: root directory at lsn %u holds no valid directory record; the image looks damaged", root);
+    damage(Looks::kDamaged, "root directory at lsn %u holds no valid directory record", root);
 }
 
 }  // namespace
@@ -191,6 +234,7 @@ void walk_from_label(const uint8_t* label) {
 void disc_close() {
   if (image) std::fclose(image);
   image = nullptr;
+  image_bytes = 0;
   image_sectors = 0;
   disc_file_count = 0;
   std::memset(disc_files, 0, sizeof disc_files);
@@ -225,13 +269,18 @@ void disc_walk_directory(uint32_t lsn, uint32_t size) { walk(lsn, size, 0, "dire
 int disc_open(const char* path) {
   disc_close();
   walked.clear();
+  directory_sectors_read = 0;
+  walk_bounded = false;
   damage_seen = 0;
+  walk_damage.clear();
+  walk_done = false;
   first_left_out.clear();
   left_out = 0;
   said_read_past_end = 0;
   image = std::fopen(path, "rb");
   if (!image) return -1;
   uint64_t length = file_length();
+  image_bytes = length;
   image_sectors = length / kRawSectorSize;
 
   // The open reads nothing past the image's end: what lies there is named as damage.
@@ -248,7 +297,8 @@ int disc_open(const char* path) {
     return -1;
   }
   walk_from_label(label);
-  walked.clear();
+  walked = {};
+  walk_done = true;
 
   for (int i = 0; i < disc_file_count; ++i) {
     const DiscFile& f = disc_files[i];
@@ -266,6 +316,10 @@ int disc_open(const char* path) {
   return 0;
 }
 
+const std::string& disc_walk_damage() { return walk_damage; }
+
+int disc_files_left_out() { return left_out; }
+
 const DiscFile* disc_lookup(const char* name) {
   for (int i = 0; i < disc_file_count; ++i) {
     const char* a = disc_files[i].name;
@@ -274,6 +328,10 @@ const DiscFile* disc_lookup(const char* name) {
     if (*a == 0 && *b == 0) return &disc_files[i];
   }
   return nullptr;
+}
+
+bool disc_file_past_image(const DiscFile* entry) {
+  return !disc_sector_source && uint64_t(entry->lsn) * kRawSectorSize >= image_bytes;
 }
 
 bool disc_file_in_image(const DiscFile* entry) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr size_t kRawSectorSize = 2352;
 constexpr size_t kUserDataOffset = 24;   // after sync, header and subheader
@@ -38,11 +39,18 @@ extern int disc_file_count;
 int disc_open(const char* path);
 // Closes the image and empties the table (a later disc_open starts afresh).
 void disc_close();
+// What the last open's directory walk made of the tree, for a report of a file it did not
+// find: the first damage it met ("root directory at lsn 19 has size 0"; empty after a clean
+// walk), and how many files the full table left out.
+const std::string& disc_walk_damage();
+int disc_files_left_out();
 // The first entry whose name equals `name` without regard to case, or null.
 const DiscFile* disc_lookup(const char* name);
 // Reads the whole file (Form 1 user data) into a new buffer of sectors x 2,048 + 1 bytes
 // that the caller frees with std::free; 0, or -1 when the buffer cannot be allocated.
 int disc_read_file(const DiscFile* entry, uint8_t** buffer, uint32_t* size);
+// True when the image ends before the file's first sector begins: none of the file is in it.
+bool disc_file_past_image(const DiscFile* entry);
 // False when the image ends before the file's last sector (a cut image), whose missing
 // sectors disc_read_file gives as zeros.
 bool disc_file_in_image(const DiscFile* entry);

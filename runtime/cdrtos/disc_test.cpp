@@ -15,6 +15,7 @@
 #include "runtime/cdrtos/damaged_disc.h"
 #include "runtime/cdrtos/disc.h"
 #include "runtime/core/test_scratch.h"
+#include "runtime/core/test_seams.h"
 
 namespace {
 
@@ -307,10 +308,11 @@ TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
       // The root's size, in its record of itself: every sector after it would be taken for
       // the root. The walk ends at the first sector that holds no whole record.
       {"a root of size 0xFFFFFFFF", [&](DiscCopy& d) { d.put32(root_data + 14, 0xFFFFFFFF); },
-       root_at + image_end, nullptr, 1, true},
+       root_at + " has a size of 4294967295 bytes, which" + image_end, nullptr, 1, true},
       {"a subdirectory of size 0xFFFFFFFF", [&](DiscCopy& d) { d.put32(d.record_of("deeper") + 14, 0xFFFFFFFF); },
-       "disc: directory at lsn " + std::to_string(good.get32(good.record_of("deeper") + 6)) + image_end, nullptr, 2,
-       true},
+       "disc: directory at lsn " + std::to_string(good.get32(good.record_of("deeper") + 6)) +
+           " has a size of 4294967295 bytes, which" + image_end,
+       nullptr, 2, true},
       {"a root of size 0", [&](DiscCopy& d) { d.put32(root_data + 14, 0); }, root_at + " has size 0; the image looks damaged",
        "cdi_mirvo"},
       {"a root at the label's sector",
@@ -351,6 +353,101 @@ TEST(DiscReader, DamageTheWalkPassesOverIsNamed) {
     EXPECT_EQ(log.find("the image looks"), std::string::npos) << log;
     disc_close();
   }
+}
+
+namespace {
+// A crafted tree served sector by sector: the root, at lsn 18 and of size 0xFFFFFFFF, holds in
+// its sector k "." and "..", and, in a tree of directories, the record of a one-sector
+// directory of its own, which holds "." and "..". No record is damaged: nothing but a bound
+// ends the walk before the image does.
+constexpr uint32_t kCraftedRoot = 18;
+uint32_t crafted_root_sectors;
+bool crafted_directories;
+uint32_t crafted_reads;
+
+void put_be32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// A directory record at `p` of a directory: its length, sector, size and name.
+size_t put_directory_record(uint8_t* p, uint32_t lsn, uint32_t size, const std::string& name) {
+  const size_t n = name.size(), s = 33 + n + ((n & 1) == 0 ? 1 : 0), len = (s + 10 + 1) & ~size_t(1);
+  p[0] = uint8_t(len);
+  put_be32(p + 6, lsn);
+  put_be32(p + 14, size);
+  p[32] = uint8_t(n);
+  std::memcpy(p + 33, name.data(), n);
+  p[s + 4] = 0x80;  // a directory
+  return len;
+}
+
+bool crafted_sector(uint32_t lsn, uint8_t* raw) {
+  ++crafted_reads;
+  std::memset(raw, 0, kRawSectorSize);
+  uint8_t* data = raw + kUserDataOffset;
+  const uint32_t first_directory = kCraftedRoot + crafted_root_sectors;
+  const uint32_t end = first_directory + (crafted_directories ? crafted_root_sectors : 0);
+  if (lsn == 16) {
+    std::memcpy(data + 1, "CD-I ", 5);
+    put_be32(data + 148, 17);
+  } else if (lsn == 17) {
+    put_be32(data + 2, kCraftedRoot);
+  } else if (lsn >= kCraftedRoot && lsn < end) {
+    const bool root = lsn < first_directory;
+    const uint32_t k = lsn - (root ? kCraftedRoot : first_directory);
+    size_t at = put_directory_record(data, root ? kCraftedRoot : lsn, root ? 0xFFFFFFFF : 2048, std::string(1, '\0'));
+    at += put_directory_record(data + at, kCraftedRoot, 0xFFFFFFFF, std::string(1, '\1'));
+    if (root && crafted_directories)
+      put_directory_record(data + at, first_directory + k, 2048, "d" + std::to_string(k));
+  }
+  return true;
+}
+}  // namespace
+
+// A tree of many thousands of directories, or a root of many thousands of sectors, is read to
+// a bound, which one line names: the start reads what the bound allows, not the whole tree
+// (the image is sparse, as long as the tree).
+TEST(DiscReader, ACraftedTreeIsReadToItsBound) {
+  const std::filesystem::path folder = make_test_folder("disc_crafted");
+  const std::filesystem::path image = folder / "crafted.bin";
+  struct Row {
+    const char* what;
+    bool directories;
+    uint32_t root_sectors;
+    uint32_t most_reads;
+    const char* bound;
+  } rows[] = {
+      // 4,096 directories: the root's 4,096 sectors and 4,095 of its directories; and the
+      // label, the path table and the root's first sector read to find it.
+      {"20,000 directories", true, 20000, 2 * 4096 + 3,
+       "disc: the directory tree holds more than 4096 directories: the rest of it is not read; the image looks "
+       "damaged\n"},
+      {"a root of 70,000 sectors", false, 70000, 65536 + 3,
+       "disc: the directory tree runs to more than 65536 sectors: the rest of it is not read; the image looks "
+       "damaged\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    crafted_directories = r.directories;
+    crafted_root_sectors = r.root_sectors;
+    const uint64_t sectors = kCraftedRoot + uint64_t(r.root_sectors) * (r.directories ? 2 : 1);
+    std::ofstream(image, std::ios::binary).put(0);
+    std::filesystem::resize_file(image, sectors * kRawSectorSize);
+    disc_sector_source = crafted_sector;
+    crafted_reads = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(disc_open(image.string().c_str()), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    disc_sector_source = nullptr;
+    EXPECT_LE(crafted_reads, r.most_reads) << log;
+    const std::string root_size = "root directory at lsn 18 has a size of 4294967295 bytes, which runs past the end of "
+                                  "the image (" + std::to_string(sectors) + " sectors)";
+    EXPECT_EQ(log, "disc: " + root_size + "; the image looks cut or damaged\n" + r.bound);
+    EXPECT_EQ(disc_walk_damage(), root_size);
+    EXPECT_EQ(disc_file_count, 0);
+    disc_close();
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // The module tool's output carries a header the OS-9 way: sync code, size, name offset,

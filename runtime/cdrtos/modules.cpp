@@ -316,13 +316,35 @@ void load_main_module(const uint8_t* image, uint32_t size) {
            expected_a5, cpu.pc);
 }
 
+namespace {
+// Why the main module is not in the file table: the disc is another one only when its tree was
+// read whole; else what kept the walk from it, which is all that a Windows box shows.
+std::string not_found_text() {
+  std::string text = std::string("program module '") + kMainModuleName + "' not found on the disc";
+  const std::string& damage = disc_walk_damage();
+  const int left_out = disc_files_left_out();
+  if (damage.empty() && left_out == 0) return text + " (is this the right game?)";
+  if (!damage.empty()) text += ": its directory is damaged (" + damage + ")";
+  if (left_out > 0) {
+    text += damage.empty() ? ": " : "; also, ";
+    text += "the file table holds only " + std::to_string(kDiscFileSlots) + " files, and it may be " +
+            (left_out == 1 ? std::string("the one") : "among the " + std::to_string(left_out)) + " left out";
+  }
+  return text;
+}
+}  // namespace
+
 void load_main_module_from_disc() {
   const DiscFile* file = disc_lookup(kMainModuleName);
-  if (!file) fatal_error("program module '%s' not found on the disc (is this the right game?)", kMainModuleName);
+  if (!file) fatal_error("%s", not_found_text().c_str());
   // A module cut by the image's end would run with zeros for its missing part.
-  if (!disc_file_in_image(file))
+  if (!disc_file_in_image(file)) {
+    if (disc_file_past_image(file))
+      fatal_error("could not read program module '%s': it lies past the end of the disc image (truncated image?)",
+                  kMainModuleName);
     fatal_error("could not read program module '%s': the disc image ends inside it (truncated image?)",
                 kMainModuleName);
+  }
   // Refused before it is read: a bad size would read most of the image first.
   if (file->size > kMainModuleRoom) too_large(file->size);
   uint8_t* image = nullptr;

@@ -439,14 +439,17 @@ TEST_F(ModulesDeath, AProcessTooBigForTheFreeListIsFatal) {
 namespace {
 
 // The main module's header is checked before it runs: each damage is a fatal report that
-// names the module and what is wrong. A cut root directory is named before the not-found
-// report that it causes.
+// names the module and what is wrong. A module that the walk did not find because of damage,
+// or for want of room in the file table, is not called the wrong game's: the report says
+// why, after the line that named the damage.
 TEST_F(ModulesDeath, ADamagedMainModuleIsNamedAsDamaged) {
   const DiscCopy good = DiscCopy::of_fixture("fixture_disc.bin");
+  const DiscCopy many_files = DiscCopy::of_fixture("many_files_disc.bin");
   const size_t record = good.record_of("cdi_mirvo");
   const size_t module = good.file_of("cdi_mirvo");
   const uint32_t size = good.get32(record + 14);
   const uint32_t root = good.lsn_of_root();
+  const std::string not_found = "FATAL: program module 'cdi_mirvo' not found on the disc";
   struct Row {
     const char* what;
     std::function<void(DiscCopy&)> damage;
@@ -468,10 +471,25 @@ TEST_F(ModulesDeath, ADamagedMainModuleIsNamedAsDamaged) {
        "FATAL: program module 'cdi_mirvo' is damaged: its data and stack sizes \\(0x7FFFFFF0 and 0x400 bytes\\) "
        "exceed the emulated memory \\(0x1000000 bytes\\)\n"},
       {"a cut root directory", [&](DiscCopy& d) { d.bytes.resize(size_t(root) * kRawSectorSize + 1000); },
-       "disc: root directory at lsn " + std::to_string(root) +
-           " runs past the end of the image \\(" + std::to_string(root) +
-           " sectors\\); the image looks cut or damaged\n(.|\n)*"
-           "FATAL: program module 'cdi_mirvo' not found on the disc \\(is this the right game\\?\\)\n"},
+       "disc: root directory at lsn " + std::to_string(root) + " runs past the end of the image \\(" +
+           std::to_string(root) + " sectors\\); the image looks cut or damaged\n(.|\n)*" + not_found +
+           ": its directory is damaged \\(root directory at lsn " + std::to_string(root) +
+           " runs past the end of the image \\(" + std::to_string(root) + " sectors\\)\\)\n"},
+      {"a root of size 0", [&](DiscCopy& d) { d.put32(DiscCopy::data_of(root) + 14, 0); },
+       "disc: root directory at lsn " + std::to_string(root) + " has size 0; the image looks damaged\n(.|\n)*" +
+           not_found + ": its directory is damaged \\(root directory at lsn " + std::to_string(root) +
+           " has size 0\\)\n"},
+      {"70 files and no room for the last 6", [&](DiscCopy& d) { d = many_files; },
+       "disc: the file table holds only 64 files: 'f64' is left out, and 5 more after it\n(.|\n)*" + not_found +
+           ": the file table holds only 64 files, and it may be among the 6 left out\n"},
+      // A disc whose tree is whole but holds no such module is another disc.
+      {"a disc without the module", [&](DiscCopy& d) { d.bytes[record + 33 + 8] = 'x'; },
+       "^(.|\n)*" + not_found + " \\(is this the right game\\?\\)\n"},
+      {"the module past the image's end", [&](DiscCopy& d) { d.put32(record + 6, 0xFFFFFF); },
+       "FATAL: could not read program module 'cdi_mirvo': it lies past the end of the disc image "
+       "\\(truncated image\\?\\)\n"},
+      {"the module cut by the image's end", [&](DiscCopy& d) { d.bytes.resize(module + 1000); },
+       "FATAL: could not read program module 'cdi_mirvo': the disc image ends inside it \\(truncated image\\?\\)\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -42,8 +42,8 @@ std::string csd_text() {
 // blocks) that holds exactly `text`.
 bool holds(const std::string& path, const std::string& text) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!std::filesystem::is_regular_file(fs_path(path), ec)) return false;
+  const uintmax_t size = std::filesystem::file_size(fs_path(path), ec);
   if (ec || size != text.size()) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -71,24 +71,48 @@ std::string nvram_host_path(const std::string& nvram_name) {
   return run_options.save_folder + "/" + kNvramFilePrefix + nvram_name;
 }
 
-uint32_t nvram_free_bytes() {
-  uint64_t used = 0;
+namespace {
+// Calls `each` with the leaf name and size of every file that counts as NVRAM space: "nvr_*"
+// in any case but the CSD file, whose size can be asked (no folder, nothing unreadable).
+template <typename Each>
+void for_each_nvram_file(Each each) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(run_options.save_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = lower(it->path().filename().string());
+  for (std::filesystem::directory_iterator it(fs_path(run_options.save_folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string leaf = fs_name(it->path().filename());
+    const std::string name = lower(leaf);
     if (name.compare(0, std::strlen(kNvramFilePrefix), kNvramFilePrefix) != 0 || name == kCsdFileName) continue;
     std::error_code size_ec;
-    uint64_t size = it->file_size(size_ec);
-    if (size_ec) continue;  // a folder or something unreadable
-    used += size + kNvramFileOverhead;
+    const uint64_t size = it->file_size(size_ec);
+    if (!size_ec) each(leaf, size);
   }
+}
+}  // namespace
+
+uint32_t nvram_free_bytes() {
+  uint64_t used = 0;
+  for_each_nvram_file([&](const std::string&, uint64_t size) { used += size + kNvramFileOverhead; });
   return used >= kNvramDeviceBytes ? 0 : uint32_t(kNvramDeviceBytes - used);
+}
+
+void name_nvram_files_too_large() {
+  // Such a file leaves the game no room to save, and nothing else would say why.
+  size_t found = 0;
+  for_each_nvram_file([&](const std::string& leaf, uint64_t size) {
+    if (size <= kNvramDeviceBytes || ++found > kStartLinesNamed) return;
+    log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: it fills the device",
+             escape_text(run_options.save_folder + "/" + leaf).c_str(), static_cast<unsigned long long>(size),
+             kNvramDeviceBytes);
+  });
+  if (found > kStartLinesNamed)
+    log_line(1, "%llu more NVRAM files hold more than the device's %u bytes: each fills the device",
+             static_cast<unsigned long long>(found - kStartLinesNamed), kNvramDeviceBytes);
 }
 
 FILE* open_nvram_host_file(const std::string& path, const char* mode) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::status(fs_path(path), ec);
   if (fs::exists(st)) {
     // A pipe would block the game at its first read, a folder or a device is no save file.
     if (!fs::is_regular_file(st)) {
@@ -98,7 +122,7 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
     }
     // The device holds 8 KB, so no save the game wrote is larger; reading a larger one byte
     // by byte would only freeze the game. A create empties the file, whatever its size.
-    const uintmax_t size = fs::file_size(path, ec);
+    const uintmax_t size = fs::file_size(fs_path(path), ec);
     if (mode[0] != 'w' && !ec && size > kNvramDeviceBytes) {
       log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened",
                escape_text(path).c_str(), static_cast<unsigned long long>(size), kNvramDeviceBytes);
@@ -110,18 +134,25 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
-bool nvram_file_read_only(const std::string& path) {
+std::string nvram_write_refusal(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  if (without_write_bit(path)) return true;
+  if (!std::filesystem::is_regular_file(fs_path(path), ec)) return "";
+  if (without_write_bit(path)) return kReadOnly;
   // "r+b" neither makes nor empties the file.
   errno = 0;
   FILE* f = std::fopen(path.c_str(), "r+b");
   if (f) {
     std::fclose(f);
-    return false;
+    return "";
   }
-  return refused_for_writing(errno);
+  const int error = errno;
+  return refused_for_writing(error) ? failure_reason(error) : "";
+}
+
+std::string nvram_refusal_line(const std::string& path, const std::string& refusal, const char* outcome) {
+  const std::string shown = escape_text(path);
+  if (refusal == kReadOnly) return "NVRAM file '" + shown + "' is read-only: " + outcome;
+  return "NVRAM file '" + shown + "' cannot be written (" + refusal + "): " + outcome;
 }
 
 void write_csd_file() {
@@ -135,9 +166,9 @@ void write_csd_file() {
   // link (symbolic, or another name of a file) is replaced and what it leads to keeps its
   // bytes, whatever its mode. A read-only file of its own is refused.
   std::error_code ec;
-  const fs::file_status st = fs::symlink_status(path, ec);
+  const fs::file_status st = fs::symlink_status(fs_path(path), ec);
   uintmax_t names = 1;
-  if (fs::is_regular_file(st)) names = fs::hard_link_count(path, ec);
+  if (fs::is_regular_file(st)) names = fs::hard_link_count(fs_path(path), ec);
   const bool linked = fs::is_symlink(st) || (!ec && names > 1);
   const std::string why = replace_file_whole(path, text.data(), text.size());
   if (!why.empty()) cannot_write(path, why.c_str());

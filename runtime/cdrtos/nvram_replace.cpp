@@ -35,7 +35,7 @@ std::string shown(const std::string& path) { return escape_text(path); }
 // A name that stands in the folder, a link that leads nowhere too.
 bool there(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(fs_path(path), ec));
 }
 
 bool remove_if_there(const std::string& path) {
@@ -43,24 +43,48 @@ bool remove_if_there(const std::string& path) {
   return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
+// The lines of what the settling did: each from `say` on, at most kStartLinesNamed of them
+// and then one count, so that a folder of many left-overs gives a few lines. Failures are
+// always said at the run's end, where nothing else is.
+struct SettleLines {
+  bool say = false;
+  size_t lines = 0;
+  void add(bool failure, const std::string& line) {
+    if ((!say && !failure) || (say && ++lines > kStartLinesNamed)) return;
+    log_line(1, "%s", line.c_str());
+  }
+  void end() const {
+    if (lines > kStartLinesNamed)
+      log_line(1, "%llu more left-over NVRAM files, not named one by one",
+               static_cast<unsigned long long>(lines - kStartLinesNamed));
+  }
+};
+
 // An aside copy goes back to its name when nothing took the name, else it goes: a file at the
 // name was made complete (or put there by the user), never half written.
-void settle_aside(const std::string& aside, const std::string& name, bool say) {
+void settle_aside(const std::string& aside, const std::string& name, SettleLines& lines) {
   if (!there(aside)) return;
   if (there(name)) {
     if (!remove_if_there(aside)) {
-      const std::string why = system_reason(errno);
-      log_line(1, "cannot remove '%s', an old save that was replaced: %s", shown(aside).c_str(), why.c_str());
+      const std::string why = failure_reason(errno);
+      lines.add(true, "cannot remove '" + shown(aside) + "', an old save that was replaced: " + why);
+      return;
     }
+    lines.add(false, "removed '" + shown(aside) + "', an old copy of '" + shown(name) + "', which stands");
     return;
   }
   if (!rename_over(aside, name)) {
-    const std::string why = system_reason(errno);
-    log_line(1, "cannot put the old save '%s' back as '%s': %s", shown(aside).c_str(), shown(name).c_str(),
-             why.c_str());
+    const std::string why = failure_reason(errno);
+    lines.add(true, "cannot put the old save '" + shown(aside) + "' back as '" + shown(name) + "': " + why);
     return;
   }
-  if (say) log_line(1, "NVRAM file '%s' put back: the last run ended before its new save was complete", shown(name).c_str());
+  lines.add(false, "put the old save '" + shown(aside) + "' back as '" + shown(name) + "'");
+}
+
+// The folder a save lies in, to push its names to the disk.
+std::string folder_of(const std::string& path) {
+  const size_t sep = path.find_last_of("/\\");
+  return sep == std::string::npos ? std::string(".") : path.substr(0, sep);
 }
 
 void at_exit() { end_nvram_files(); }
@@ -75,21 +99,22 @@ const char* nvram_old_save_state(const std::string& host_path) {
 
 uint32_t nvram_delete(const std::string& host_path) {
   std::error_code ec;
-  const fs::file_status st = fs::symlink_status(host_path, ec);
+  const fs::file_status st = fs::symlink_status(fs_path(host_path), ec);
   if (!fs::exists(st)) return 0;
   // A folder or a pipe under a save's name is no save: the user's, left alone.
   if (!fs::is_regular_file(st) && !fs::is_symlink(st)) {
     log_line(1, "NVRAM file '%s' is not a regular file: not deleted", shown(host_path).c_str());
     return E_FNA;
   }
-  if (nvram_file_read_only(host_path)) {
-    log_line(1, "NVRAM file '%s' is read-only: not deleted", shown(host_path).c_str());
+  if (const std::string refusal = nvram_write_refusal(host_path); !refusal.empty()) {
+    log_line(1, "%s", nvram_refusal_line(host_path, refusal, "not deleted").c_str());
     return E_FNA;
   }
   const std::string aside = nvram_aside_path(host_path);
   if (!rename_over(host_path, aside)) {
-    const std::string why = system_reason(errno);
-    log_line(1, "cannot delete NVRAM file '%s': %s", shown(host_path).c_str(), why.c_str());
+    const std::string why = failure_reason(errno);
+    log_line(1, "cannot delete NVRAM file '%s': cannot rename it to '%s': %s", shown(host_path).c_str(),
+             shown(aside).c_str(), why.c_str());
     return E_FNA;
   }
   ++nvram_host_io;
@@ -99,15 +124,15 @@ uint32_t nvram_delete(const std::string& host_path) {
 
 FILE* nvram_create(const std::string& host_path, uint32_t& error) {
   std::error_code ec;
-  const fs::file_status st = fs::status(host_path, ec);
+  const fs::file_status st = fs::status(fs_path(host_path), ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) {
     log_line(1, "NVRAM file '%s' is not a regular file: not opened", shown(host_path).c_str());
     error = E_PNNF;
     return nullptr;
   }
   // The rename at the close would replace a read-only file as well as any other.
-  if (nvram_file_read_only(host_path)) {
-    log_line(1, "NVRAM file '%s' is read-only: not replaced", shown(host_path).c_str());
+  if (const std::string refusal = nvram_write_refusal(host_path); !refusal.empty()) {
+    log_line(1, "%s", nvram_refusal_line(host_path, refusal, "not replaced").c_str());
     error = E_FNA;
     return nullptr;
   }
@@ -119,9 +144,9 @@ FILE* nvram_create(const std::string& host_path, uint32_t& error) {
     f = std::fopen(temp.c_str(), "w+b");
   }
   if (!f) {
-    const std::string why = system_reason(errno);
-    log_line(1, "cannot create NVRAM file '%s': %s; %s", shown(host_path).c_str(), why.c_str(),
-             nvram_old_save_state(host_path));
+    const std::string why = failure_reason(errno);
+    log_line(1, "cannot create NVRAM file '%s' as '%s': %s; %s", shown(host_path).c_str(), shown(temp).c_str(),
+             why.c_str(), nvram_old_save_state(host_path));
     error = E_FNA;
     return nullptr;
   }
@@ -144,17 +169,29 @@ uint32_t nvram_end_replacement(PathEntry& path, bool complete) {
   }
   errno = 0;
   std::string why;
-  if (!flush_to_disk(f)) why = system_reason(errno);
+  if (!nvram_host_sync(f)) why = "cannot sync '" + shown(temp) + "': " + system_reason(errno);
   errno = 0;
-  if (nvram_host_close(f) != 0 && why.empty()) why = system_reason(errno);
-  // Made read-only since its create: kept as the user made it.
-  if (why.empty() && nvram_file_read_only(host)) why = "it is read-only now";
+  if (nvram_host_close(f) != 0 && why.empty()) why = "cannot close '" + shown(temp) + "': " + system_reason(errno);
+  // Made read-only since its create (or refused to us): kept as the user made it.
+  if (why.empty()) {
+    const std::string refusal = nvram_write_refusal(host);
+    if (refusal == kReadOnly) why = "it is read-only now";
+    else if (!refusal.empty()) why = "it cannot be written now (" + refusal + ")";
+  }
   errno = 0;
-  if (why.empty() && !rename_over(temp, host)) why = system_reason(errno);
+  if (why.empty() && !rename_over(temp, host)) why = "cannot rename '" + shown(temp) + "' to it: " + failure_reason(errno);
   if (!why.empty()) {
     remove_if_there(temp);
     log_line(1, "NVRAM file '%s' not written: %s; %s", shown(host).c_str(), why.c_str(), nvram_old_save_state(host));
     return E_Write;
+  }
+  // The name stands in the folder's cache until the folder reaches the disk: a power loss
+  // before that would bring the old save back. The save is made all the same.
+  errno = 0;
+  if (!nvram_folder_sync(folder_of(host).c_str())) {
+    const std::string reason = system_reason(errno);
+    log_line(1, "NVRAM file '%s' saved, but the save folder did not reach the disk: %s; a power loss may undo the save",
+             shown(host).c_str(), reason.c_str());
   }
   // The new save stands complete: the old one is no longer needed.
   const std::string aside = nvram_aside_path(host);
@@ -175,7 +212,8 @@ void end_nvram_files() {
   }
   for (const std::string& temp : made) remove_if_there(temp);
   made.clear();
-  for (const Aside& a : asides) settle_aside(a.aside, a.name, false);
+  SettleLines failures;
+  for (const Aside& a : asides) settle_aside(a.aside, a.name, failures);
   asides.clear();
 }
 
@@ -192,16 +230,28 @@ void settle_nvram_files() {
   const std::string nvram_new = std::string(kNewPrefix) + kNvramFilePrefix;
   std::vector<std::string> aside_leaves, new_leaves;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(fs_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind_ec;
     const fs::file_status st = it->symlink_status(kind_ec);
     if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
-    const std::string leaf = it->path().filename().string();
+    const std::string leaf = fs_name(it->path().filename());
     if (leaf.compare(0, nvram_aside.size(), nvram_aside) == 0) aside_leaves.push_back(leaf);
     if (leaf.compare(0, nvram_new.size(), nvram_new) == 0) new_leaves.push_back(leaf);
   }
-  // A new file that never took its name was never complete.
-  for (const std::string& leaf : new_leaves) remove_if_there(folder + "/" + leaf);
+  // A new file that never took its name was never complete. A file of the user's under such a
+  // name looks the same, so the lines say what was done, not what the last run did.
+  SettleLines lines;
+  lines.say = true;
+  for (const std::string& leaf : new_leaves) {
+    const std::string path = folder + "/" + leaf;
+    if (remove_if_there(path))
+      lines.add(false, "removed '" + shown(path) + "', a new NVRAM file that never took its name");
+    else
+      lines.add(true, "cannot remove '" + shown(path) + "', a new NVRAM file that never took its name: " +
+                          failure_reason(errno));
+  }
   for (const std::string& leaf : aside_leaves)
-    settle_aside(folder + "/" + leaf, folder + "/" + leaf.substr(std::strlen(kAsidePrefix)), true);
+    settle_aside(folder + "/" + leaf, folder + "/" + leaf.substr(std::strlen(kAsidePrefix)), lines);
+  lines.end();
+  name_nvram_files_too_large();
 }

@@ -3,6 +3,7 @@
 // read-only save; and what the next start makes of what they left.
 #include <signal.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,16 @@ int close_and_fail(std::FILE* f) {
   errno = EIO;
   return EOF;
 }
+// The sync of a replacement before its rename fails, as a failing disk's does.
+bool sync_and_fail(std::FILE*) {
+  errno = EIO;
+  return false;
+}
+// Every write fails as on a full disk.
+size_t full_disk(const void*, size_t, size_t, std::FILE*) {
+  errno = ENOSPC;
+  return 0;
+}
 
 class Saves : public OsTest {
  protected:
@@ -106,6 +118,8 @@ class Saves : public OsTest {
     os_init();
   }
   fs::path saves() const { return run_options.save_folder; }
+  // The slot's bytes as the folder holds them, read without the player: or kNone.
+  std::string on_disk() const { return fs::exists(saves() / kSlotFile) ? read_file(saves() / kSlotFile) : kNone; }
   void put_save(const std::string& bytes) const { std::ofstream(saves() / kSlotFile, std::ios::binary) << bytes; }
   // The next start after this run: the run's end, then start-up.
   void next_start() {
@@ -232,8 +246,8 @@ TEST_F(Saves, AKillAfterAnyCallLeavesTheOldOrTheNewSave) {
 
 // A create, a write or a close that fails: the call fails (I$Create with E$FNA, a write and the
 // close of its path with E$Write) and one line names the file, the system's reason and whether a
-// save was there. The slot then holds the old save or no file, and from the next start on the
-// old save again; nothing is left beside it.
+// save was there. The slot then holds the old save or no file; from the run's end (a normal
+// exit) on the old save again, and nothing is left beside it.
 TEST_F(Saves, AFailedCreateWriteOrCloseKeepsTheOldSave) {
   struct Row {
     const char* what;
@@ -246,17 +260,23 @@ TEST_F(Saves, AFailedCreateWriteOrCloseKeepsTheOldSave) {
   } rows[] = {
       {"the create fails", true, kCreate, E_FNA,
        [](const fs::path& s) { fs::create_directories(s / "new.nvr_vsksv1nvri" / "in_the_way"); }, 0,
-       "cannot create NVRAM file '.*/nvr_vsksv1nvri': Directory not empty; the old save is kept"},
+       "cannot create NVRAM file '.*/nvr_vsksv1nvri' as '.*/new.nvr_vsksv1nvri': Directory not empty; "
+       "the old save is kept"},
       {"the create fails, no save there", false, kCreate, E_FNA,
        [](const fs::path& s) { fs::create_directories(s / "new.nvr_vsksv1nvri" / "in_the_way"); }, 0,
-       "cannot create NVRAM file '.*/nvr_vsksv1nvri': Directory not empty; no save was there"},
+       "cannot create NVRAM file '.*/nvr_vsksv1nvri' as '.*/new.nvr_vsksv1nvri': Directory not empty; "
+       "no save was there"},
       {"the data write passes a file size limit", true, kWriteData, E_Write, [](const fs::path&) {}, 40,
        "write to NVRAM path 3 \\('/nvr/vsksv1nvri'\\) failed: File too large; the old save is kept"},
       {"the data write passes a file size limit, no save there", false, kWriteData, E_Write,
        [](const fs::path&) {}, 40,
        "write to NVRAM path 3 \\('/nvr/vsksv1nvri'\\) failed: File too large; no save was there"},
       {"the close fails", true, kCloseNew, E_Write, [](const fs::path&) { nvram_host_close = close_and_fail; }, 0,
-       "NVRAM file '.*/nvr_vsksv1nvri' not written: Input/output error; the old save is kept"},
+       "NVRAM file '.*/nvr_vsksv1nvri' not written: cannot close '.*/new.nvr_vsksv1nvri': Input/output error; "
+       "the old save is kept"},
+      {"the sync fails", true, kCloseNew, E_Write, [](const fs::path&) { nvram_host_sync = sync_and_fail; }, 0,
+       "NVRAM file '.*/nvr_vsksv1nvri' not written: cannot sync '.*/new.nvr_vsksv1nvri': Input/output error; "
+       "the old save is kept"},
   };
   int n = 0;
   for (const Row& r : rows) {
@@ -279,7 +299,10 @@ TEST_F(Saves, AFailedCreateWriteOrCloseKeepsTheOldSave) {
           std::exit(0);  // the run's end settles the slot
         },
         testing::ExitedWithCode(0), r.line);
-    nvram_host_close = std::fclose;
+    reset_test_seams();
+    // The exit's own settling, before any start: the old save back under its name, nothing beside.
+    EXPECT_EQ(on_disk(), r.old_there ? kOld : kNone);
+    EXPECT_EQ(left_over(), std::set<std::string>{});
     os_init();
     EXPECT_EQ(slot_bytes(), r.old_there ? kOld : kNone);
     std::set<std::string> left = left_over();
@@ -365,7 +388,7 @@ TEST_F(Saves, AReadOnlySaveIsKeptAndSeen) {
       {"I$Delete that the system refuses",
        [&](const fs::path& s) { fs::create_directories(s / "old.nvr_vsksv1nvri" / "in_the_way"); },
        [&] { EXPECT_EQ(remove_slot(), 214u); },
-       {"cannot delete NVRAM file '@/nvr_vsksv1nvri': Is a directory"}},
+       {"cannot delete NVRAM file '@/nvr_vsksv1nvri': cannot rename it to '@/old.nvr_vsksv1nvri': Is a directory"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -379,7 +402,7 @@ TEST_F(Saves, AReadOnlySaveIsKeptAndSeen) {
     // Each line as often as the row lists it.
     for (const std::string& listed : r.lines) {
       std::string line = listed;
-      if (const size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, saves().string());
+      for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, saves().string());
       EXPECT_EQ(count_of(lines, line + "\n"), size_t(std::count(r.lines.begin(), r.lines.end(), listed))) << lines;
     }
     if (r.lines.empty()) {
@@ -400,20 +423,23 @@ TEST_F(Saves, AReadOnlySaveIsKeptAndSeen) {
 }
 
 // What a save cut short left, the next start settles: an aside copy goes back where the slot
-// has no file (with a line) and goes where it has one; a new file that never took the name
-// goes. The user's own files that only look alike stay.
+// has no file and goes where it has one; a new file that never took the name goes; a line names
+// each. The user's own files that only look alike stay.
 TEST_F(Saves, TheNextStartSettlesWhatASaveLeft) {
+  const std::string put_back = "put the old save '@/old.nvr_vsksv1nvri' back as '@/nvr_vsksv1nvri'";
+  const std::string aside_gone = "removed '@/old.nvr_vsksv1nvri', an old copy of '@/nvr_vsksv1nvri', which stands";
+  const std::string new_gone = "removed '@/new.nvr_vsksv1nvri', a new NVRAM file that never took its name";
   struct Row {
     const char* what;
     std::string slot, aside, made;  // "" for none
     std::string found;
-    bool put_back;
+    std::vector<std::string> lines;  // '@' the save folder
   } rows[] = {
-      {"an aside copy alone", "", kOld, "", kOld, true},
-      {"an aside copy beside the new save", kNew, kOld, "", kNew, false},
-      {"a new file alone", "", "", kNew.substr(0, 40), kNone, false},
-      {"a new file beside the old save", kOld, "", kNew.substr(0, 40), kOld, false},
-      {"an aside copy and a new file", "", kOld, kNew.substr(0, 40), kOld, true},
+      {"an aside copy alone", "", kOld, "", kOld, {put_back}},
+      {"an aside copy beside the new save", kNew, kOld, "", kNew, {aside_gone}},
+      {"a new file alone", "", "", kNew.substr(0, 40), kNone, {new_gone}},
+      {"a new file beside the old save", kOld, "", kNew.substr(0, 40), kOld, {new_gone}},
+      {"an aside copy and a new file", "", kOld, kNew.substr(0, 40), kOld, {new_gone, put_back}},
   };
   int n = 0;
   for (const Row& r : rows) {
@@ -429,13 +455,35 @@ TEST_F(Saves, TheNextStartSettlesWhatASaveLeft) {
     put("old.mine", "mine");
     const size_t log_before = log_text().size();
     os_init();
+    std::istringstream log(log_text().substr(log_before));
     EXPECT_EQ(slot_bytes(), r.found);
     EXPECT_EQ(left_over(), (std::set<std::string>{"OLD.nvr_mine", "old.mine"}));
-    EXPECT_EQ(count_of(log_text().substr(log_before), "NVRAM file '" + run_options.save_folder +
-                                                           "/nvr_vsksv1nvri' put back: the last run ended before "
-                                                           "its new save was complete"),
-              r.put_back ? 1u : 0u);
+    std::vector<std::string> expected, named;
+    for (std::string line : r.lines) {
+      for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, saves().string());
+      expected.push_back(line);
+    }
+    for (std::string line; std::getline(log, line);)
+      if (line.find("vsksv1nvri") != std::string::npos || line.find("mine") != std::string::npos)
+        named.push_back(line);
+    EXPECT_EQ(named, expected);
   }
+}
+
+// Many left-overs give a few lines: 8 name files, one counts the rest.
+TEST_F(Saves, TheStartNamesAFewLeftOversAndCountsTheRest) {
+  start_in("many");
+  for (int i = 0; i < 20; ++i) {
+    std::ofstream(saves() / ("new.nvr_n" + std::to_string(i)), std::ios::binary) << "half";
+    std::ofstream(saves() / ("old.nvr_o" + std::to_string(i)), std::ios::binary) << kOld;
+  }
+  const size_t log_before = log_text().size();
+  os_init();
+  const std::string lines = log_text().substr(log_before);
+  EXPECT_EQ(count_of(lines, "removed '") + count_of(lines, "put the old save '"), 8u) << lines;
+  EXPECT_EQ(count_of(lines, "32 more left-over NVRAM files, not named one by one\n"), 1u) << lines;
+  EXPECT_EQ(left_over(), std::set<std::string>{});
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(read_file(saves() / ("nvr_o" + std::to_string(i))), kOld);
 }
 
 // The run's end settles what the run made: a replacement still open is closed without taking
@@ -455,6 +503,132 @@ TEST_F(Saves, TheRunsEndClosesAReplacementWithoutCompletingIt) {
   end_nvram_files();
   EXPECT_EQ(slot_bytes(), kNew);
   EXPECT_EQ(left_over(), std::set<std::string>{});
+}
+
+// A write of a replacement that fails, through a path that I$Dup copied: the replacement lost
+// it all the same, so the last close discards it and fails; the old save stays.
+TEST_F(Saves, AFailedWriteThroughADuplicatedPathDiscardsTheReplacement) {
+  start_in("dup");
+  put_save(kOld);
+  ASSERT_TRUE(steps_before(kWriteData));
+  const uint32_t first = path_;
+  ASSERT_EQ(call(0x82, first, 0), 0u);
+  const uint32_t second = cpu.d[0];
+  nvram_host_write = full_disk;
+  EXPECT_EQ(step(kWriteData), E_Write);
+  nvram_host_write = std::fwrite;
+  EXPECT_EQ(call(0x8F, first, 0), 0u) << "the replacement is still open through the other path";
+  EXPECT_EQ(call(0x8F, second, 0), E_Write);
+  EXPECT_EQ(slot_bytes(), kNone);
+  next_start();
+  EXPECT_EQ(slot_bytes(), kOld);
+  EXPECT_EQ(left_over(), std::set<std::string>{});
+}
+
+// A slot file made read-only between the create and the close of its replacement is kept as the
+// user made it: the close fails with a line.
+TEST_F(Saves, ASlotMadeReadOnlyBeforeTheCloseIsKept) {
+  start_in("read_only_at_close");
+  put_save(kOld);
+  ASSERT_EQ(opened(open(kSlot, 3, true)), 0u);
+  ASSERT_EQ(write(path_, kNew), 0u);
+  fs::permissions(saves() / kSlotFile, fs::perms::owner_read);
+  EXPECT_EQ(call(0x8F, path_, 0), E_Write);
+  EXPECT_NE(log_text().find("NVRAM file '" + saves().string() +
+                            "/nvr_vsksv1nvri' not written: it is read-only now; the old save is kept\n"),
+            std::string::npos)
+      << log_text();
+  EXPECT_EQ(on_disk(), kOld);
+  EXPECT_EQ(fs::status(saves() / kSlotFile).permissions(), fs::perms::owner_read);
+  EXPECT_EQ(left_over(), std::set<std::string>{});
+}
+
+// Once a new save has its name, the folder is pushed to the disk too, else a power loss could
+// bring back the old one; a folder that does not get there is named, and the save stands.
+std::string synced_folder, slot_when_synced;
+bool watch_folder_sync(const char* folder) {
+  synced_folder = folder;
+  std::ifstream in(fs::path(folder) / kSlotFile, std::ios::binary);
+  slot_when_synced.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+bool fail_folder_sync(const char*) {
+  errno = EIO;
+  return false;
+}
+TEST_F(Saves, ANewSaveTakesItsFolderToTheDisk) {
+  start_in("folder_sync");
+  put_save(kOld);
+  nvram_folder_sync = watch_folder_sync;
+  ASSERT_TRUE(steps_before(kSteps));
+  EXPECT_EQ(synced_folder, saves().string());
+  EXPECT_EQ(slot_when_synced, kNew);
+  nvram_folder_sync = fail_folder_sync;
+  ASSERT_TRUE(steps_before(kSteps));
+  EXPECT_NE(log_text().find("NVRAM file '" + saves().string() +
+                            "/nvr_vsksv1nvri' saved, but the save folder did not reach the disk: Input/output error; "
+                            "a power loss may undo the save\n"),
+            std::string::npos)
+      << log_text();
+  EXPECT_EQ(on_disk(), kNew);
+  EXPECT_EQ(left_over(), std::set<std::string>{});
+}
+
+// A slot file of root's, seen by a player that is another user: the system's reason in every
+// line, "read-only" in none (the bits allow the owner to write). One it may read is opened for
+// reading; one it may not read at all gets one line. Each row runs in a child that drops to
+// uid 65534.
+TEST_F(Saves, ASlotThePlayerMayNotWriteIsNamedWithTheSystemsReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to own the file and drop to another user";
+  struct Row {
+    const char* what;
+    fs::perms mode;
+    std::function<int()> calls;  // 0 when each answers as it should
+    const char* line;            // '@' the save folder
+  } rows[] = {
+      {"I$Open mode 3 of a 0644 file", fs::perms(0644),
+       [&] { return open(kSlot, 3) == 3 && call(0x89, 3, 200) == 0 && cpu.d[1] == 131 ? 0 : 1; },
+       "NVRAM file '@/nvr_vsksv1nvri' cannot be written (Permission denied): opened for reading"},
+      {"I$Delete of a 0644 file", fs::perms(0644), [&] { return remove_slot() == E_FNA ? 0 : 1; },
+       "NVRAM file '@/nvr_vsksv1nvri' cannot be written (Permission denied): not deleted"},
+      {"I$Create of a 0644 file", fs::perms(0644), [&] { return open(kSlot, 3, true) == -int(E_FNA) ? 0 : 1; },
+       "NVRAM file '@/nvr_vsksv1nvri' cannot be written (Permission denied): not replaced"},
+      {"I$Open mode 3 of a 0600 file", fs::perms(0600), [&] { return open(kSlot, 3) == -int(E_PNNF) ? 0 : 1; },
+       "NVRAM file '@/nvr_vsksv1nvri' cannot be opened: Permission denied"},
+      {"I$Open mode 1 of a 0600 file", fs::perms(0600), [&] { return open(kSlot, 1) == -int(E_PNNF) ? 0 : 1; },
+       "NVRAM file '@/nvr_vsksv1nvri' cannot be opened: Permission denied"},
+  };
+  // The other user may look into the scratch folders, not write them.
+  std::vector<std::pair<fs::path, fs::perms>> opened_up;
+  for (fs::path f = folder_; f != f.root_path(); f = f.parent_path()) {
+    const fs::perms was = fs::status(f).permissions();
+    if ((was & fs::perms::others_exec) != fs::perms::none) continue;
+    opened_up.emplace_back(f, was);
+    fs::permissions(f, was | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    start_in("other_user_" + std::to_string(n++));
+    put_save(kOld);
+    fs::permissions(saves() / kSlotFile, r.mode);
+    fs::permissions(saves(), fs::perms(0755));
+    std::string line = r.line;
+    line.replace(line.find('@'), 1, saves().string());
+    const size_t log_before = log_text().size();
+    EXPECT_EXIT(
+        {
+          if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(2);
+          std::_Exit(r.calls() == 0 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+    const std::string lines = log_text().substr(log_before);
+    EXPECT_EQ(count_of(lines, line + "\n"), 1u) << lines;
+    EXPECT_EQ(lines.find("read-only"), std::string::npos) << lines;
+    EXPECT_EQ(on_disk(), kOld);
+    EXPECT_EQ(fs::status(saves() / kSlotFile).permissions(), r.mode);
+  }
+  for (const auto& [f, was] : opened_up) fs::permissions(f, was);
 }
 
 }  // namespace

@@ -179,3 +179,40 @@ TEST_F(CsdFile, OneThatCannotBeWrittenEndsStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+using NvramSpace = OsTest;
+
+// A file that counts as NVRAM space and holds more than the whole device leaves the game no
+// room to save: the start names it (a few of them, then a count), and the count stays.
+TEST_F(NvramSpace, TheStartNamesAFileThatFillsTheDevice) {
+  write_host("nvr_backup", std::string(10000, 'b'));
+  write_host("NVR_Big", std::string(9000, 'b'));
+  write_host("nvr_full", std::string(8192, 'f'));     // fits: no line
+  write_host("nvr_csd", std::string(9000, 'c'));      // rewritten at start, never counted
+  write_host("my_nvr_x", std::string(10000, 'o'));    // no NVRAM name
+  fs::create_directory(host("nvr_dir"));
+  const size_t log_before = log_text().size();
+  os_init();
+  std::string lines = log_text().substr(log_before);
+  const std::string named = "NVRAM file '" + folder_.string() + "/";
+  EXPECT_EQ(count_of(lines, named + "nvr_backup' holds 10000 bytes, more than the device's 8192: it fills the device\n"),
+            1u)
+      << lines;
+  EXPECT_EQ(count_of(lines, named + "NVR_Big' holds 9000 bytes, more than the device's 8192: it fills the device\n"),
+            1u)
+      << lines;
+  EXPECT_EQ(count_of(lines, "fills the device"), 2u) << lines;
+  EXPECT_EQ(nvram_free_bytes(), 0u);
+
+  for (int i = 0; i < 10; ++i) write_host("nvr_more" + std::to_string(i), std::string(8193, 'm'));
+  const size_t again = log_text().size();
+  os_init();
+  lines = log_text().substr(again);
+  EXPECT_EQ(count_of(lines, "more than the device's 8192: it fills the device\n"), 8u) << lines;
+  EXPECT_EQ(count_of(lines, "4 more NVRAM files hold more than the device's 8192 bytes: each fills the device\n"), 1u)
+      << lines;
+}
+
+}  // namespace

@@ -111,21 +111,33 @@ bool holds_already(FILE* f, uint32_t from, uint32_t n) {
   return true;
 }
 
-// I$Open of an NVRAM file. One opened for writing that is read-only is opened for reading, so
-// that the game still sees the save; its writes then fail.
+// An NVRAM file that is there but cannot be opened: one line, so that a save the game then
+// shows as missing is named. None for a file that is not there (the game asks for every slot),
+// nor where the open has said why already (errno 0).
+FILE* said_if_refused(FILE* f, const std::string& host) {
+  if (!f && errno != 0 && errno != ENOENT) {
+    const std::string why = failure_reason(errno);
+    log_line(1, "NVRAM file '%s' cannot be opened: %s", escape_text(host).c_str(), why.c_str());
+  }
+  return f;
+}
+
+// I$Open of an NVRAM file. One opened for writing that may not be written is opened for
+// reading, so that the game still sees the save; its writes then fail.
 FILE* open_nvram_file(const std::string& host, uint32_t mode, PathEntry& p) {
   ++nvram_host_io;
-  if (!(mode & kModeWrite)) return open_nvram_host_file(host, "rb");
+  if (!(mode & kModeWrite)) return said_if_refused(open_nvram_host_file(host, "rb"), host);
   // By the bits, which root's open passes over, and by the system's refusal.
-  FILE* f = nullptr;
-  if (!without_write_bit(host)) {
-    f = open_nvram_host_file(host, "r+b");
-    if (f || !refused_for_writing(errno)) return f;
+  std::string refusal = without_write_bit(host) ? kReadOnly : "";
+  if (refusal.empty()) {
+    FILE* f = open_nvram_host_file(host, "r+b");
+    if (f || !refused_for_writing(errno)) return said_if_refused(f, host);
+    refusal = failure_reason(errno);
   }
-  f = open_nvram_host_file(host, "rb");
+  FILE* f = said_if_refused(open_nvram_host_file(host, "rb"), host);
   if (f) {
     p.read_only = 1;
-    log_line(1, "NVRAM file '%s' is read-only: opened for reading", escape_text(host).c_str());
+    log_line(1, "%s", nvram_refusal_line(host, refusal, "opened for reading").c_str());
   }
   return f;
 }
@@ -351,7 +363,10 @@ uint32_t sys_i_write(uint32_t pc, bool line) {
     if (failed) {
       std::string state;
       if (p->replacing) {
-        p->write_failed = 1;
+        // The replacement lost a write, whichever of its paths (I$Dup) the write went through:
+        // the last close discards it.
+        for (PathEntry& q : path_table)
+          if (q.type == kPathNvram && q.host_file == p->host_file) q.write_failed = 1;
         state = std::string("; ") + nvram_old_save_state(nvram_host_path_of(p->name));
       }
       log_line(1, "write to NVRAM path %u ('%s') failed: %s%s", number, name.c_str(), system_reason(error).c_str(),

@@ -1,5 +1,6 @@
 // The path table behind the I/O calls, device names and the NVRAM host files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -59,10 +60,20 @@ std::string nvram_host_path_of(const char* path_name);
 // unless it is to be emptied, one larger than the device's 8 KB. Null too, with errno set,
 // when the host cannot open it.
 FILE* open_nvram_host_file(const std::string& path, const char* mode);
-// A regular file that may not be written: it has no owner write bit, or the system refuses to
-// open it for writing (EACCES, EPERM, EROFS). The bits are asked, not access(), which passes
-// everything for root.
-bool nvram_file_read_only(const std::string& path);
+// Why a regular file may not be written: "" when it may (or is no regular file); kReadOnly when
+// it has no owner write bit (the bits are asked, not access(), which passes everything for
+// root); else the system's reason for refusing to open it for writing (EACCES, EPERM, EROFS:
+// "Permission denied", "Read-only file system", on Windows "in use by another program").
+inline constexpr char kReadOnly[] = "read-only";
+std::string nvram_write_refusal(const std::string& path);
+// The line for a file that `refusal` keeps as it is, ending in `outcome` ("not deleted"):
+// "NVRAM file '…' is read-only: …" by its bits, else "… cannot be written (reason): …".
+std::string nvram_refusal_line(const std::string& path, const std::string& refusal, const char* outcome);
+// At most this many start-up lines name files of one kind; one more counts the rest.
+constexpr size_t kStartLinesNamed = 8;
+// Start-up: one line for each "nvr_*" file that holds more than the device (it counts as
+// NVRAM space, so the game finds no room to save).
+void name_nvram_files_too_large();
 
 // A save is replaced whole or not at all. I$Delete moves the file aside ("old." and its host
 // name), I$Create writes into "new." and the host name, and a clean I$Close gives the new file

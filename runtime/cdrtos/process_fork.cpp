@@ -43,21 +43,22 @@ uint32_t sys_f_fork(uint32_t pc) {
   std::string name = emu_name_raw(cpu.a[0], 63);
   bool damaged = false;
   ModuleEntry* module = find_module(name.c_str());
+  // A module read from the disc here comes with a link, which a refusal lets go.
+  const bool linked = !module;
   if (!module) module = load_module_file(name.c_str(), &damaged);
   if (!module && !damaged) log_line(1, "F$Fork '%s': module not found", escape_text(name).c_str());
-  // The process is made from its header: sizes beyond the memory would end the run.
-  if (!module || !module_sound(module, name.c_str(), true)) {
-    os_fail(E_MNF);
+  const auto refuse = [&](uint32_t error) {
+    if (module && linked && module->link_count > 0) --module->link_count;
+    os_fail(error);
     return pc;
-  }
+  };
+  // The process is made from its header: sizes beyond the memory would end the run.
+  if (!module || !module_sound(module, name.c_str(), true)) return refuse(E_MNF);
   uint32_t entry = module->address + read32(module->address + 0x30);
   if (!in_translated_range(entry & kAddressMask))
     log_line(1, "F$Fork '%s': module at %06x is not recompiled, it will be interpreted", escape_text(name).c_str(),
              module->address);
-  if (fork_record.state != 0) {
-    os_fail(E_PrcFul);
-    return pc;
-  }
+  if (fork_record.state != 0) return refuse(E_PrcFul);
   SavedMachine caller = save_machine();
   int32_t pid = next_pid++;
   create_process(module->address, pid, cpu.a[1], cpu.d[2], cpu.d[1], cpu.d[3] & 0xFFFF);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/cdrtos/disc.h"
 #include "runtime/cdrtos/modules.h"
 #include "runtime/cdrtos/os_memory.h"
 #include "runtime/cdrtos/process.h"
@@ -9,6 +10,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/runahead.h"
+#include "runtime/core/test_seams.h"
 #include "runtime/core/time_base.h"
 
 namespace {
@@ -145,6 +147,83 @@ TEST(Fork, WaitInsideARunAheadPassEndsThePassBeforeTheChild) {
   EXPECT_EQ(read32(kSeen), 2u);
   EXPECT_EQ(cpu.d[1], 0x2Au);
   unregister_entry(kChildEntry);
+}
+
+
+// A module file on a scripted disc, read by F$Fork: a subroutine module's header with the
+// given data size.
+constexpr uint32_t kForkedLsn = 50;
+uint32_t forked_data_size;
+
+bool forked_module_sector(uint32_t lsn, uint8_t* raw) {
+  std::memset(raw, 0, kRawSectorSize);
+  if (lsn != kForkedLsn) return true;
+  uint8_t* m = raw + kUserDataOffset;
+  const auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) m[at + i] = uint8_t(v >> (24 - 8 * i));
+  };
+  m[0] = 0x4A, m[1] = 0xFC;
+  put32(0x04, 0x100);
+  put32(0x0C, 0x80);
+  // Not a program module: its sizes are checked only when it is to run.
+  m[0x12] = 0x02, m[0x13] = 0x01;
+  put32(0x30, 0x60);
+  put32(0x38, forked_data_size);
+  put32(0x3C, 0x400);
+  std::memcpy(m + 0x80, "forkme", 7);
+  return true;
+}
+
+// A fork refused after it read its module from the disc lets go of the link that the read
+// gave the module; one that starts the child keeps it.
+TEST(Fork, ARefusedForkLetsGoOfTheModuleItRead) {
+  struct Row {
+    const char* what;
+    uint32_t data_size;
+    bool child_waiting;  // a child forked already, not yet run
+    uint32_t error;
+    uint32_t links;
+  } rows[] = {
+      {"a module that cannot run", 0x7FFFFFF0, false, 221, 0},
+      {"a child already forked", 0x100, true, 229, 0},
+      {"a child started", 0x100, false, 0, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    harness::reset();
+    clear_modules();
+    init_free_list();
+    process_init();
+    timer_init();
+    disc_close();
+    std::memset(&disc_files[0], 0, sizeof disc_files[0]);
+    std::strcpy(disc_files[0].name, "forkme");
+    disc_files[0].lsn = kForkedLsn;
+    disc_files[0].size = 0x100;
+    disc_file_count = 1;
+    forked_data_size = r.data_size;
+    disc_sector_source = forked_module_sector;
+    if (r.child_waiting) fork_record.state = 1;
+    harness::put_string(0x9000, "forkme");
+    cpu.a[0] = 0x9000;
+    cpu.a[7] = 0x8000;
+    cpu.d[1] = cpu.d[2] = cpu.d[3] = 0;
+    sys_f_fork(kAfterFork);
+    EXPECT_EQ(cpu.c ? cpu.d[1] & 0xFFFF : 0, r.error);
+    const ModuleEntry* e = find_module("forkme");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->link_count, r.links);
+    // Found in the directory, it is not read again, and no link was taken to let go.
+    if (r.error) {
+      cpu.a[0] = 0x9000;
+      sys_f_fork(kAfterFork);
+      EXPECT_EQ(cpu.d[1] & 0xFFFF, r.error);
+      EXPECT_EQ(e->link_count, r.links);
+    }
+    disc_sector_source = nullptr;
+    disc_close();
+    process_init();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 #include "runtime/core/log.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "runtime/core/cpu_state.h"
 #include "runtime/core/entry_table.h"
@@ -37,9 +45,80 @@ bool first_time(uint8_t& said) {
   return true;
 }
 
+namespace {
+// What a name holds that is no regular file, for the line that says why it is left alone.
+const char* kind_of(unsigned mode) {
+#ifdef _WIN32
+  return (mode & _S_IFMT) == _S_IFDIR ? "a folder" : "something other than a file";
+#else
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something other than a file";
+#endif
+}
+
+void say_not_a_file(const std::string& path, const char* kind) {
+  log_line(1, "log file '%s' is %s, not a regular file: left alone, this run logs to the console only",
+           escape_text(path).c_str(), kind);
+}
+
+void say_not_opened(const std::string& path, int error) {
+  log_line(1, "log file '%s' cannot be opened: %s; this run logs to the console only", escape_text(path).c_str(),
+           system_reason(error).c_str());
+}
+}  // namespace
+
+// The log replaces the one of the last run, but only a regular file is emptied: a pipe would
+// hold up the start until something read it, and a device or a folder is not the player's.
 bool log_open(const std::string& path) {
   log_close();
+#ifdef _WIN32
+  struct _stat64 st;
+  if (_stat64(path.c_str(), &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFREG) {
+    say_not_a_file(path, kind_of(st.st_mode));
+    return false;
+  }
   log_file = std::fopen(path.c_str(), "w");
+  if (!log_file) say_not_opened(path, errno);
+#else
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    say_not_a_file(path, kind_of(st.st_mode));
+    return false;
+  }
+  // Opened without waiting and emptied only once it is known to be a regular file: something
+  // else put at the name since the look cannot block the start nor be truncated.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO)  // a pipe without a reader
+      say_not_a_file(path, "a pipe");
+    else
+      say_not_opened(path, error);
+    return false;
+  }
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    close(fd);
+    say_not_opened(path, error);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    say_not_a_file(path, kind_of(st.st_mode));
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (ftruncate(fd, 0) != 0 || flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ||
+      !(log_file = fdopen(fd, "w"))) {
+    const int error = errno;
+    close(fd);
+    say_not_opened(path, error);
+    return false;
+  }
+#endif
   return log_file != nullptr;
 }
 

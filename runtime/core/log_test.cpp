@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -211,4 +213,46 @@ TEST_F(LogTest, LinesBeforeTheLogFileOpensGoToStandardErrorOnly) {
   log_close();
   EXPECT_EQ(cut, std::string(1023, 'z') + "\n");
   EXPECT_EQ(read_file(folder + "/quarnel.log"), std::string(1023, 'z') + "\n");
+}
+
+// A log name that holds no regular file is left as it is and the run logs to the console
+// alone, saying why: a pipe there, with no reader, must not hold up the start.
+TEST_F(LogTest, ALogNameThatHoldsNoFileIsLeftAlone) {
+  const std::string log = folder + "/quarnel.log";
+  struct Row {
+    const char* what;
+    std::function<void()> make;
+    const char* kind;
+    std::function<bool()> left_alone;
+  } rows[] = {
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }, "a pipe",
+       [&] {
+         struct stat st;
+         return stat(log.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+       }},
+      {"a folder", [&] { ASSERT_EQ(mkdir(log.c_str(), 0700), 0); }, "a folder",
+       [&] { return rmdir(log.c_str()) == 0; }},
+      {"a link to a device", [&] { ASSERT_EQ(symlink("/dev/null", log.c_str()), 0); }, "a device",
+       [&] {
+         struct stat st;
+         return stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.make();
+    // In a child, so that a log open that waits for a reader ends at the alarm and fails.
+    EXPECT_EXIT(
+        {
+          alarm(20);
+          const bool opened = log_open(log);
+          log_line(1, "after the open");
+          std::exit(opened ? 3 : 0);
+        },
+        testing::ExitedWithCode(0),
+        "^log file '" + log + "' is " + r.kind +
+            ", not a regular file: left alone, this run logs to the console only\nafter the open\n$");
+    EXPECT_TRUE(r.left_alone());
+    std::remove(log.c_str());
+  }
 }

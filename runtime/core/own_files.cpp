@@ -9,8 +9,11 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
+
+namespace fs = std::filesystem;
 
 std::string frame_dump_name(unsigned long long field) {
   char digits[32];
@@ -19,6 +22,27 @@ std::string frame_dump_name(unsigned long long field) {
 }
 
 std::string system_reason(int error) { return error ? std::strerror(error) : "the system gave no reason"; }
+
+std::string failure_reason(int error) {
+#ifdef _WIN32
+  // The C library's opens leave the Windows error in _doserrno, and rename_over puts it there.
+  const unsigned long os = _doserrno;
+  if (error == EACCES && (os == ERROR_SHARING_VIOLATION || os == ERROR_LOCK_VIOLATION))
+    return "in use by another program";
+#endif
+  return system_reason(error);
+}
+
+#ifdef _WIN32
+fs::path fs_path(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
+std::string fs_name(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+#else
+fs::path fs_path(const std::string& name) { return fs::path(name); }
+std::string fs_name(const fs::path& path) { return path.string(); }
+#endif
 
 #ifdef _WIN32
 int errno_for_system_error(unsigned long error) {
@@ -43,9 +67,8 @@ std::string name_beside(const std::string& path, const char* prefix) {
 }
 
 bool without_write_bit(const std::string& path) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::status(fs_path(path), ec);
   return fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
@@ -60,10 +83,28 @@ bool flush_to_disk(std::FILE* f) {
 #endif
 }
 
+bool sync_folder(const std::string& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return true;
+#else
+  errno = 0;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool done = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = done ? 0 : error;
+  return done;
+#endif
+}
+
 bool rename_over(const std::string& from, const std::string& to) {
 #ifdef _WIN32
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  errno = errno_for_system_error(GetLastError());
+  const DWORD error = GetLastError();
+  _doserrno = error;
+  errno = errno_for_system_error(error);
   return false;
 #else
   return std::rename(from.c_str(), to.c_str()) == 0;
@@ -74,13 +115,12 @@ namespace {
 // Why `path` cannot be written over, or "". A link is no reason: the rename replaces the
 // name alone.
 std::string cannot_replace(const std::string& path) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::symlink_status(path, ec);
+  const fs::file_status st = fs::symlink_status(fs_path(path), ec);
   if (!fs::exists(st) || fs::is_symlink(st)) return "";
   if (fs::is_directory(st)) return "it is a folder";
   if (!fs::is_regular_file(st)) return "it is not a regular file";
-  const uintmax_t names = fs::hard_link_count(path, ec);
+  const uintmax_t names = fs::hard_link_count(fs_path(path), ec);
   if ((ec || names <= 1) && without_write_bit(path)) return "it is read-only";
   return "";
 }

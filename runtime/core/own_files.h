@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 // "nvr_" and an NVRAM file's name in lower case: one host file per NVRAM file.
@@ -27,10 +28,22 @@ std::string frame_dump_name(unsigned long long field);
 
 // The system's text for an errno value ("No space left on device").
 std::string system_reason(int error);
+// Why the open or rename that has just failed failed, from the errno it left: the system's
+// text, but on Windows a file that another program holds open is "in use by another program"
+// (errno says EACCES, as for a want of rights). Asked straight after the failed call.
+std::string failure_reason(int error);
 #ifdef _WIN32
 // The errno value for a Windows system error (GetLastError), for system_reason.
 int errno_for_system_error(unsigned long error);
 #endif
+
+// A file name as the runtime holds it, for std::filesystem. On Windows names are UTF-8 (the
+// program's code page is UTF-8, so the C library's char calls take them as they are), but
+// MinGW's libstdc++ would read a char path in the C locale and miss every name outside it;
+// POSIX takes the bytes as they stand.
+std::filesystem::path fs_path(const std::string& name);
+// A std::filesystem path back in the runtime's form (UTF-8 on Windows).
+std::string fs_name(const std::filesystem::path& path);
 
 // `path` with `prefix` put before its last name: "saves/old.nvr_x" for "saves/nvr_x".
 std::string name_beside(const std::string& path, const char* prefix);
@@ -46,6 +59,11 @@ bool refused_for_writing(int error);
 // a rename after it never puts a name on a file whose bytes a power loss could take. False,
 // with errno set, when the system refuses.
 bool flush_to_disk(std::FILE* f);
+
+// Pushes a folder's names to the disk (fsync of the folder on POSIX), so that a rename into it
+// survives a power loss. Windows: true at once, its renames are written through. False, with
+// errno set, when the system refuses; a file system that cannot sync a folder counts as done.
+bool sync_folder(const std::string& folder);
 
 // Gives the file `from` the name `to`, in one step that takes an existing `to` away with it
 // (rename on POSIX, MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows). False, with errno

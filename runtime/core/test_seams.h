@@ -42,5 +42,13 @@ extern size_t (*nvram_host_write)(const void* bytes, size_t size, size_t count, 
 // and answer EOF, as no file system here does after a good flush). Default: std::fclose.
 extern int (*nvram_host_close)(std::FILE* file);
 
+// Pushes a finished replacement of an NVRAM file to the disk before it takes its name: as
+// flush_to_disk (tests make it fail as a failing disk does). Default: flush_to_disk.
+extern bool (*nvram_host_sync)(std::FILE* file);
+
+// Pushes the save folder's names to the disk after a new save took its name: as sync_folder
+// (tests watch or fail it). Default: sync_folder.
+extern bool (*nvram_folder_sync)(const char* folder);
+
 // Puts the others back to their defaults (the fatal exit hook stays as it is).
 void reset_test_seams();

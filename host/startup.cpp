@@ -105,8 +105,8 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // (a fatal report's message box included).
   install_shell_port();
 
-  // A name this Windows cannot pass whole ends the run before the command line is read, whose
-  // "--wav" check would make a file under the name the code page changed.
+  // A name this Windows cannot pass whole ends the run first: the save folder, the "--wav" file
+  // and the image would be looked for, and made, under the names its code page changed.
   if (const std::string why = platform_names_problem(); !why.empty()) {
     for (int i = 1; i < argc; ++i) run_options.headless |= std::strcmp(argv[i], "--headless") == 0;
     return refuse(why);

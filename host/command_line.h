@@ -17,8 +17,8 @@ struct CommandLine {
 // Parses argv[1..argc-1]. "--script" appends its entries at once. The last "--wav" file is
 // only checked, leaving an existing file as it was: start-up opens it just before the run.
 // Returns false with out.error set at the first bad option value or unknown option ("--" and
-// a name that is no option, or one dash before an option's name), or when that WAV file
-// cannot be made.
+// a name that is no option, or one dash before an option's name or the start of one), or when
+// that WAV file cannot be made or is where standard error goes.
 bool parse_command_line(int argc, char** argv, CommandLine& out);
 
 // The refusal of a "--wav" file that cannot be made or written over, saying what became of a

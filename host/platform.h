@@ -39,7 +39,8 @@ bool platform_same_file(const char* a, const char* b);
 // else the end of its chain of symbolic links, which need not exist.
 std::string platform_link_end(const char* path);
 // What standard error is, when the path names it: "file" (a regular one) or "pipe"; null when
-// the path names anything else, or standard error is a terminal or another device.
+// the path names anything else, or standard error is a terminal or another device (and always
+// on Windows, where that cannot be asked).
 const char* platform_standard_error_at(const char* path);
 // Opens a file for writing raw bytes: a new one by exclusive creation (refused when the name
 // exists), or an existing one with the access that writing it over needs, cutting nothing

@@ -84,16 +84,9 @@ bool platform_same_file(const char* a, const char* b) {
 // The system follows links itself when a file is opened.
 std::string platform_link_end(const char* path) { return path; }
 
-// A file on disk only: a pipe has no identity to compare.
-const char* platform_standard_error_at(const char* path) {
-  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  if (err == nullptr || err == INVALID_HANDLE_VALUE || GetFileType(err) != FILE_TYPE_DISK) return nullptr;
-  BY_HANDLE_FILE_INFORMATION x, y;
-  const bool same = GetFileInformationByHandle(err, &y) && file_identity(path, &x) &&
-                    x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-                    x.nFileIndexLow == y.nFileIndexLow;
-  return same ? "file" : nullptr;
-}
+// Not known here: the handle of a redirected standard error cannot be asked for the file it
+// writes to on every system (under wine it answers neither its identity nor its path).
+const char* platform_standard_error_at(const char*) { return nullptr; }
 
 std::FILE* platform_create_new_file(const char* path) { return open_for_writing(path, _O_CREAT | _O_EXCL, "wb"); }
 // A read-only file is refused here, before anything is written.

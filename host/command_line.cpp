@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/display_settings.h"
 #include "host/host_input.h"
 #include "host/message_text.h"
+#include "host/platform.h"
 #include "host/wav_dump.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
@@ -40,9 +42,22 @@ const Option* option_named(const std::string& arg) {
   return nullptr;
 }
 
+// The options that a single dash and at least two letters may stand for: the one of that name,
+// else every one whose name they begin ("-fram", "-headl"). None for any other argument.
+std::vector<const char*> meant_options(const std::string& text) {
+  if (text.size() < 3 || text[0] != '-' || text[1] == '-') return {};
+  const std::string name = "-" + text;
+  if (const Option* o = option_named(name)) return {o->name};
+  std::vector<const char*> meant;
+  for (const Option& o : kOptions)
+    if (std::strncmp(o.name, name.c_str(), name.size()) == 0) meant.push_back(o.name);
+  return meant;
+}
+
 // An argument that reads as an option and is none: a typo must not pass for an image name, and
-// play on with the options it meant left out. A single dash before an option's name is taken
-// as that option mistyped; any other argument that begins with one is still an image.
+// play on with the options it meant left out. A single dash before an option's name, or before
+// the start of one, is taken as that option mistyped; any other argument that begins with one
+// ("-", "-x") is still an image.
 std::string unknown_option(const char* arg) {
   const std::string text(arg);
   std::string hint;
@@ -53,8 +68,11 @@ std::string unknown_option(const char* arg) {
       hint += std::string(&o == kOptions ? " " : ", ") + o.name;
       if (o.value) hint += std::string(" ") + o.value;
     }
-  } else if (text[0] == '-' && option_named("-" + text)) {
-    hint = " (did you mean '-" + shown(text, kShownValue) + "'?)";
+  } else if (const std::vector<const char*> meant = meant_options(text); !meant.empty()) {
+    hint = " (did you mean ";
+    for (size_t i = 0; i < meant.size(); ++i)
+      hint += std::string(i == 0 ? "" : i + 1 == meant.size() ? " or " : ", ") + "'" + meant[i] + "'";
+    hint += "?)";
   } else {
     return "";
   }
@@ -75,9 +93,12 @@ int script_texts(int argc, char** argv) {
   return texts;
 }
 
-// The whole text must be a number in int32: a typo in a count must not silently become 0.
+// The whole text must be a number in int32, its digits from the first character on (or after a
+// minus): a typo in a count must not silently become 0, and a count has no sign to lose.
 enum class Number { kTaken, kNotANumber, kTooLarge, kTooSmall };
 Number whole_number(const char* text, int32_t* out) {
+  const char* digits = text[0] == '-' ? text + 1 : text;
+  if (*digits < '0' || *digits > '9') return Number::kNotANumber;
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(text, &end, 10);
@@ -188,7 +209,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       int32_t n = 0;
       const bool counts_fields = !is(a, "--fuzz");
       const Number number = whole_number(next, &n);
-      if (number != Number::kTaken || (counts_fields && n < 0)) {
+      // "-0" too: a count with a minus is a typo, not "no limit".
+      if (number != Number::kTaken || (counts_fields && next[0] == '-')) {
         out.error = bad_value(a, next, expected_number(counts_fields, number));
         return false;
       }
@@ -221,6 +243,12 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
       out.has_image = true;
       out.image = a;
     }
+  }
+  // The log's lines go to standard error: a recording there would carry them as sound.
+  if (const char* kind = out.has_wav ? platform_standard_error_at(out.wav.c_str()) : nullptr) {
+    out.error = "cannot use '" + shown(out.wav, kShownPath) + "' for --wav: it is the same " + kind +
+                " as standard error, where the log's lines go";
+    return false;
   }
   return true;
 }

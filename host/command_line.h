@@ -17,7 +17,8 @@ struct CommandLine {
 // Parses argv[1..argc-1]. "--script" appends its entries at once. The last "--wav" file is
 // only named here: start-up tries it once the save folder is held, and opens it just before
 // the run. Returns false with out.error set at the first bad option value or unknown option
-// ("--" and a name that is no option, or one dash before an option's name).
+// ("--" and a name that is no option, or one dash before an option's name or the start of
+// one), or when that WAV file is where standard error goes.
 bool parse_command_line(int argc, char** argv, CommandLine& out);
 
 // The refusal of a "--wav" file that cannot be made or written over, saying what became of a

@@ -40,7 +40,7 @@ struct CommandLineTest : testing::Test {
 };
 
 TEST_F(CommandLineTest, FlagsAndNumbersReachTheirSettings) {
-  ASSERT_TRUE(parse({"--headless", "--interp", "--no-runahead", "--dump", "60", "--frames", "  +300", "--fuzz",
+  ASSERT_TRUE(parse({"--headless", "--interp", "--no-runahead", "--dump", "60", "--frames", "300", "--fuzz",
                      "-7", "--gdi", "--fullscreen", "--no-update"}));
   EXPECT_TRUE(run_options.headless);
   EXPECT_TRUE(run_options.interpreter_only);
@@ -92,6 +92,17 @@ TEST_F(CommandLineTest, UnknownOptionsAreRefused) {
        "unknown option '-frames' (did you mean '--frames'?); a disc image of that name is given as './-frames'"},
       {{"game.bin", "-headless"},
        "unknown option '-headless' (did you mean '--headless'?); a disc image of that name is given as './-headless'"},
+      // The start of an option's name, two letters or more: the options it may begin.
+      {{"-frame", "5", "game.bin"},
+       "unknown option '-frame' (did you mean '--frames'?); a disc image of that name is given as './-frame'"},
+      {{"game.bin", "-fram"},
+       "unknown option '-fram' (did you mean '--frames'?); a disc image of that name is given as './-fram'"},
+      {{"-headl", "game.bin"},
+       "unknown option '-headl' (did you mean '--headless'?); a disc image of that name is given as './-headl'"},
+      {{"-tr", "game.bin"},
+       "unknown option '-tr' (did you mean '--trace' or '--trace3'?); a disc image of that name is given as './-tr'"},
+      {{"-trace", "game.bin"},
+       "unknown option '-trace' (did you mean '--trace'?); a disc image of that name is given as './-trace'"},
       {{long_option},
        "unknown option '" + long_option.substr(0, 80) + "...'; " + options + "; a disc image of that name is given as './" +
            long_option.substr(0, 80) + "...'"},
@@ -100,7 +111,7 @@ TEST_F(CommandLineTest, UnknownOptionsAreRefused) {
     EXPECT_FALSE(parse(c.args)) << c.args[0];
     EXPECT_EQ(line.error, c.error);
   }
-  for (const char* image : {"./--frmaes", "-", "-game.bin", "-x", "--frames"}) {
+  for (const char* image : {"./--frmaes", "-", "-game.bin", "-x", "-f", "-frames5", "--frames"}) {
     ASSERT_TRUE(parse({"game.bin", image})) << image << ": " << line.error;
     EXPECT_EQ(line.image, image);
   }
@@ -145,6 +156,33 @@ TEST_F(CommandLineTest, BadValuesAreRefusedWithAMessage) {
     EXPECT_FALSE(parse(args)) << args[0] << " " << args[1];
     EXPECT_NE(line.error.find(args[0]), std::string::npos) << line.error;
   }
+}
+
+// A number is its digits from the first character on: white space or a plus before them is a
+// typo, and so is a minus before a count, "-0" too (read as 0, it would be "no limit"). The seed
+// of "--fuzz" keeps its minus.
+TEST_F(CommandLineTest, NumbersAreDigitsFromTheStart) {
+  const struct Case {
+    const char* option;
+    const char* value;
+    const char* expected;
+  } refused[] = {{"--frames", " 10", "a number of fields (0 or more)"},
+                 {"--frames", "+10", "a number of fields (0 or more)"},
+                 {"--frames", "-0", "a number of fields (0 or more)"},
+                 {"--dump", "-0", "a number of fields (0 or more)"},
+                 {"--dump", "+1", "a number of fields (0 or more)"},
+                 {"--fuzz", "+7", "a whole number"},
+                 {"--fuzz", " -7", "a whole number"},
+                 {"--fuzz", "-", "a whole number"}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(parse({c.option, c.value, "game.bin"})) << c.option << " '" << c.value << "'";
+    EXPECT_EQ(line.error, std::string("bad value '") + c.value + "' for " + c.option + ": expected " + c.expected);
+  }
+  ASSERT_TRUE(parse({"--frames", "010", "--fuzz", "-2147483648"}));
+  EXPECT_EQ(run_options.frame_limit, 10u);
+  EXPECT_EQ(run_options.fuzz_seed, 0x80000000u);
+  ASSERT_TRUE(parse({"--fuzz", "-0"}));
+  EXPECT_FALSE(run_options.fuzz);
 }
 
 TEST_F(CommandLineTest, AValueOptionAtTheEnd) {

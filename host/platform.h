@@ -41,8 +41,8 @@ int platform_file_info(const char* path, FileInfo* out);
 // Whether two paths name one file (a hard link, another spelling of a path); false when
 // either cannot be asked.
 bool platform_same_file(const char* a, const char* b);
-// Where a name leads: the name itself, or the end of its chain of symbolic links, which need
-// not exist.
+// Where a name leads: the name itself when it names a file (a pipe named "/dev/fd/N" too),
+// else the end of its chain of symbolic links, which need not exist.
 std::string platform_link_end(const char* path);
 // Holds a file for this process alone by a lock on it, made empty when it is not there: the
 // system lets go of the lock when the process ends, however it ends. The one descriptor is
@@ -52,6 +52,10 @@ std::string platform_link_end(const char* path);
 // system without locks, a name that is no regular file), and `why` says why.
 enum class FileLock { kHeld, kInUse, kNotLocked };
 FileLock platform_hold_lock_file(const char* path, std::string* why);
+// What standard error is, when the path names it: "file" (a regular one) or "pipe"; null when
+// the path names anything else, or standard error is a terminal or another device (and always
+// on Windows, where that cannot be asked).
+const char* platform_standard_error_at(const char* path);
 // Opens a file for writing raw bytes: a new one by exclusive creation (refused when the name
 // exists), or an existing one with the access that writing it over needs, cutting nothing
 // (never made; an append-only or read-only file is refused). Null, with errno set, when not.
@@ -65,6 +69,11 @@ int platform_resize_open_file(std::FILE* f, uint64_t size);
 // for its size. Both are safe in a signal handler. 0, or the system's error number.
 int platform_write_at(int descriptor, uint64_t offset, const void* data, size_t size);
 int platform_descriptor_size(int descriptor, uint64_t* size);
+
+// Writes that the system would answer with a signal that ends the process (a pipe whose reader
+// has gone, a file past the size limit) fail with their error instead, so that the run reports
+// them and goes on: on Linux SIGPIPE and SIGXFSZ are ignored. Called first in start-up.
+void platform_fail_writes_instead_of_ending();
 
 // Requests from outside to stop the run: SIGINT, SIGTERM and SIGHUP on Linux (one the program
 // was started to ignore stays ignored); Ctrl+C, Ctrl+Break, closing the console and the end of

@@ -33,13 +33,14 @@ void exit_program(int status) {
 }
 
 void stop_program(int request) {
-  const char* name = platform_stop_name(request);
-  log_line(1, "stopped by %s", name);
+  // The files first: a line can wait on a console that nobody reads, until the stop's alarm
+  // ends the run at once. A run ended by its signal passes no exit hook, so the saves are
+  // settled here.
   finish_wav_dump();
+  end_nvram_files();
+  log_line(1, "stopped by %s", platform_stop_name(request));
   if (wav_dump.failed)
     log_line(1, "the recording '%s' is incomplete", shown(wav_dump.name, kShownPath).c_str());
-  // A run ended by its signal passes no exit hook: the saves are settled here.
-  end_nvram_files();
   std::fflush(nullptr);
   platform_end_by_stop(request);
 }

@@ -99,6 +99,9 @@ std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
 }  // namespace
 
 int start_runtime(const BuildIdentity& build, int argc, char** argv) {
+  // Before anything writes: a console or a recording whose reader has gone, or a size limit,
+  // fails that write with a line instead of ending the run without one.
+  platform_fail_writes_instead_of_ending();
   build_identity = &build;
   reset_display_settings();
   // The runtime reaches this shell only through its port: filled before anything can ask

@@ -499,9 +499,9 @@ TEST(StartUp, TheLastRunsUnfinishedWritesAreRemovedAtStart) {
 
 #ifndef _WIN32
 // Runs the player under a file-size limit, as on a disk that takes only so many bytes: a write
-// past it fails with "File too large" (the signal that would end the program is ignored). The
-// player's standard error comes back through a pipe, which no limit touches: the death test's
-// own capture of it is a file.
+// past it fails with "File too large" (the player ignores the signal that would end it; the
+// child leaves it at its default, as a shell does). The player's standard error comes back
+// through a pipe, which no limit touches: the death test's own capture of it is a file.
 [[noreturn]] void play_within(rlim_t bytes, const fs::path& player, std::vector<std::string> args) {
   args.insert(args.begin(), {player.string(), "--headless", "--no-update"});
   std::vector<char*> argv;
@@ -514,7 +514,7 @@ TEST(StartUp, TheLastRunsUnfinishedWritesAreRemovedAtStart) {
     dup2(pipe_ends[1], 2);
     close(pipe_ends[0]);
     close(pipe_ends[1]);
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit = {bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
     execv(argv[0], argv.data());

@@ -83,6 +83,11 @@ bool platform_same_file(const char* a, const char* b) {
 
 std::string platform_link_end(const char* path) {
   std::string at = path;
+  // A name that leads to a file is that file, whatever its links read: "/dev/fd/63" reads as
+  // "pipe:[N]", which is no path. Only a link that leads nowhere is followed here, to the name
+  // that a create would make.
+  struct stat there;
+  if (stat(path, &there) == 0) return at;
   // As many links as the system itself follows; a loop ends there, still a link.
   for (int hop = 0; hop < 40; ++hop) {
     struct stat info;
@@ -97,6 +102,13 @@ std::string platform_link_end(const char* path) {
     at = next;
   }
   return at;
+}
+
+const char* platform_standard_error_at(const char* path) {
+  struct stat named, err;
+  if (stat(path, &named) != 0 || fstat(2, &err) != 0) return nullptr;
+  if (named.st_dev != err.st_dev || named.st_ino != err.st_ino) return nullptr;
+  return S_ISREG(err.st_mode) ? "file" : S_ISFIFO(err.st_mode) ? "pipe" : nullptr;
 }
 
 namespace {

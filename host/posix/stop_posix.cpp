@@ -1,6 +1,7 @@
 // Stop signals: SIGINT, SIGTERM and SIGHUP end the run at the next field's input poll, so that
 // the recording's header and the saves are settled first. A run that hangs inside a field must
-// still end: a second signal, or the alarm a second after the first, ends it at once.
+// still end: a second signal, or the alarm a second after the first, ends it at once. The
+// signals of a failed write are ignored, so that the write's error takes its own path.
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ void catch_signal(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 }  // namespace
+
+void platform_fail_writes_instead_of_ending() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void platform_catch_stop_requests(void (*at_once)()) {
   stop_at_once = at_once;

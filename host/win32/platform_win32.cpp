@@ -164,6 +164,10 @@ bool platform_same_file(const char* a, const char* b) {
 // The system follows links itself when a file is opened.
 std::string platform_link_end(const char* path) { return path; }
 
+// Not known here: the handle of a redirected standard error cannot be asked for the file it
+// writes to on every system (under wine it answers neither its identity nor its path).
+const char* platform_standard_error_at(const char*) { return nullptr; }
+
 std::FILE* platform_create_new_file(const char* path) { return open_for_writing(path, _O_CREAT | _O_EXCL, "wb"); }
 // A read-only file is refused here, before anything is written.
 std::FILE* platform_open_for_replacing(const char* path) { return open_for_writing(path, 0, "wb"); }

@@ -51,6 +51,9 @@ BOOL WINAPI on_console_event(DWORD event) {
 }
 }  // namespace
 
+// No signal ends a Windows process for a failed write: the write returns its error already.
+void platform_fail_writes_instead_of_ending() {}
+
 void platform_catch_stop_requests(void (*at_once)()) {
   stop_at_once = at_once;
   if (!main_thread)

@@ -13,6 +13,7 @@
 #include "host/platform.h"
 #include "host/player_files.h"
 #include "host/text_lines.h"
+#include "host/text_names.h"
 #include "runtime/core/log.h"
 #include "runtime/core/run_options.h"
 
@@ -90,7 +91,7 @@ std::string cue_image(const std::string& cue, size_t room, std::string& image) {
     const size_t q1 = line.text.find('"');
     const size_t q2 = q1 == std::string::npos ? q1 : line.text.find('"', q1 + 1);
     if (q2 == std::string::npos) continue;
-    const std::string name = line.text.substr(q1 + 1, q2 - q1 - 1);
+    const std::string name = name_from_text(line.text.substr(q1 + 1, q2 - q1 - 1));
     const size_t sep = cue.find_last_of("/\\");
     // Some tools write the image's absolute path: joined to the sheet's folder it would lead
     // nowhere.
@@ -197,7 +198,8 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
     if (!problem.empty()) {
       log_reason("cannot use the first line of '%s': %s", shown(list_path, kShownPath).c_str(), problem.c_str());
     } else {
-      const std::string path = is_absolute(line) ? line : join_path(program, line);
+      const std::string name = name_from_text(line);
+      const std::string path = is_absolute(name) ? name : join_path(program, name);
       problem = listed_image(path, out_size, image);
       if (problem.empty()) {
         take(out, out_size, image);

@@ -15,9 +15,15 @@ constexpr char kPathSeparator = '/';
 // first files opened never take their numbers and the console's text goes into nothing.
 // Called first in main, before anything is opened.
 void platform_fill_closed_streams();
-// The program's own file name, asked for with a 512-character buffer; empty when it cannot
-// be had or does not fit.
+// The program's own file name, whole however long it is; empty when it cannot be had.
 std::string platform_program_file();
+// A name read from a text file, in the form the file calls take: `utf8` says that the text is
+// well-formed UTF-8, else it is in the system's ANSI code page. Windows converts between the
+// two as its code page needs; Linux takes names as the bytes they are.
+std::string platform_name_from_text(const std::string& text, bool utf8);
+// Why this system cannot take a name the program was given (its own file name, an argument):
+// the line that says so, or "" when every name fits.
+std::string platform_names_problem();
 // Creates one folder; an existing folder or a failure is ignored.
 void platform_make_folder(const char* path);
 // The names of the folder's entries that begin with prefix and end in suffix (both matched

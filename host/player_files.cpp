@@ -106,7 +106,8 @@ void remove_unfinished_writes() {
     if (!unfinished_whole_write(name)) continue;
     const std::string path = join_path(saves, name);
     std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+    // By its UTF-8 name, as the runtime asks: MinGW would read a char path in the C locale.
+    const std::filesystem::file_status st = std::filesystem::symlink_status(fs_path(path), ec);
     if (ec || !(std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st))) continue;
     const std::string shown_path = shown(path, kShownPath);
     errno = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ char disc_image_path[1024];
 std::string (*program_file_source)() = platform_program_file;
 
 std::string program_folder_of(const std::string& program_file) {
-  if (program_file.empty() || program_file.size() > 511) return ".";
+  if (program_file.empty()) return ".";
   size_t sep = program_file.rfind(kPathSeparator);
   if (sep == std::string::npos) return ".";
   return program_file.substr(0, sep);
@@ -107,6 +108,12 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // (a fatal report's message box included).
   install_shell_port();
 
+  // A name this Windows cannot pass whole ends the run first: the save folder, the "--wav" file
+  // and the image would be looked for, and made, under the names its code page changed.
+  if (const std::string why = platform_names_problem(); !why.empty()) {
+    for (int i = 1; i < argc; ++i) run_options.headless |= std::strcmp(argv[i], "--headless") == 0;
+    return refuse(why);
+  }
   // The command line first: a bad one ends the run before anything is opened.
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) return refuse(line.error);

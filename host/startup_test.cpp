@@ -72,7 +72,8 @@ TEST(StartUp, ProgramFolder) {
   EXPECT_EQ(program_folder_of(std::string("/opt/game") + kPathSeparator + "player_hd"), "/opt/game");
   EXPECT_EQ(program_folder_of("player_hd"), ".");
   EXPECT_EQ(program_folder_of(""), ".");
-  EXPECT_EQ(program_folder_of(std::string(511, 'a') + kPathSeparator), ".");
+  EXPECT_EQ(program_folder_of(std::string(511, 'a') + kPathSeparator), std::string(511, 'a'));
+  EXPECT_EQ(program_folder_of(std::string(4000, 'a') + kPathSeparator + "p"), std::string(4000, 'a'));
   EXPECT_EQ(program_folder_of(std::string(509, 'a') + kPathSeparator + "p"), std::string(509, 'a'));
 }
 
@@ -595,6 +596,24 @@ TEST(StartUp, AWavFileThatCannotBeReplacedIsRefusedAsItWas) {
   EXPECT_EQ(set_append_only(wav, false), 0);
   EXPECT_EQ(contents(wav), old_sound);
   fs::remove_all(folder);
+}
+
+// A program whose path is longer than the first 512 bytes asked for (a few deep folders, or
+// fewer in a script of two or three bytes a letter) keeps its save folder and log beside
+// itself, not in the current folder.
+TEST(StartUp, AProgramInADeepFolderKeepsItsFilesBesideItself) {
+  const fs::path top = wav_folder("startup-deep-folder");
+  fs::path folder = top;
+  for (int i = 0; i < 6; ++i) folder /= "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\xB5\x8B\xE8\xAF\x95 " + std::string(80, char('a' + i));
+  fs::create_directories(folder);
+  ASSERT_GT((folder / "player_hd").string().size(), 600u);
+  const fs::path player = player_in(folder);
+  const std::string missing = (top / "no_such.bin").string();
+  EXPECT_EXIT(play_within(RLIM_INFINITY, player, {missing}), testing::ExitedWithCode(1),
+              literally("Could not find the Vaskerel disc image"));
+  EXPECT_NE(contents(folder / "saves_hd" / "quarnel.log").find("Could not find the Vaskerel disc image"),
+            std::string::npos);
+  fs::remove_all(top);
 }
 
 // A recording that fails while the run goes on stops with one line, and keeps the whole frames

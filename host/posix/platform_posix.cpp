@@ -34,11 +34,19 @@ void platform_fill_closed_streams() {
 }
 
 std::string platform_program_file() {
-  char buffer[512];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n < 1 || n > 511) return {};
-  return std::string(buffer, size_t(n));
+  // readlink says nothing of a cut: a name that fills the buffer is asked again with more room.
+  for (size_t room = 512; room <= (size_t(1) << 20); room *= 2) {
+    std::string buffer(room, '\0');
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), room);
+    if (n < 1) return {};
+    if (size_t(n) < room) return buffer.substr(0, size_t(n));
+  }
+  return {};
 }
+
+// Names are bytes here, whatever their encoding, and every one the program is given fits.
+std::string platform_name_from_text(const std::string& text, bool) { return text; }
+std::string platform_names_problem() { return ""; }
 
 void platform_make_folder(const char* path) { mkdir(path, 0777); }
 

@@ -1,12 +1,15 @@
 // Files, folders, the clock and the fatal box on Windows.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "host/message_text.h"
 #include "host/platform.h"
 #include "runtime/core/log.h"
 #include "runtime/core/own_files.h"
@@ -19,10 +22,87 @@ void platform_fatal_box(const char* title, const char* text) { MessageBoxA(nullp
 void platform_fill_closed_streams() {}
 
 std::string platform_program_file() {
-  char buffer[512];
-  DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  if (n < 1 || n > 511) return {};
-  return std::string(buffer, n);
+  // A name that does not fit comes back cut, filling the buffer: asked again with more room.
+  for (DWORD room = 512; room <= 65536; room *= 2) {
+    std::string buffer(room, '\0');
+    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), room);
+    if (n < 1) return {};
+    if (n < room) return buffer.substr(0, n);
+  }
+  return {};
+}
+
+namespace {
+// The code page of the system's locale, which a text file saved as "ANSI" is written in; under
+// the program's manifest GetACP() gives UTF-8 instead. 0 when the locale has none.
+UINT system_ansi_code_page() {
+  DWORD page = 0;
+  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&page), sizeof page / sizeof(WCHAR)) == 0)
+    return 0;
+  return page;
+}
+
+std::wstring to_wide(UINT page, const std::string& text) {
+  const int n = MultiByteToWideChar(page, 0, text.data(), int(text.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(size_t(n), L'\0');
+  MultiByteToWideChar(page, 0, text.data(), int(text.size()), wide.data(), n);
+  return wide;
+}
+
+// In the code page the A calls take; characters it lacks become '?'. `lost` (only asked of a
+// code page other than UTF-8) says whether any did.
+std::string from_wide(const std::wstring& wide, BOOL* lost) {
+  const UINT page = GetACP();
+  const DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL* asked = page == CP_UTF8 ? nullptr : lost;
+  const int n = WideCharToMultiByte(page, flags, wide.data(), int(wide.size()), nullptr, 0, nullptr, asked);
+  if (n <= 0) return {};
+  std::string out(size_t(n), '\0');
+  WideCharToMultiByte(page, flags, wide.data(), int(wide.size()), out.data(), n, nullptr, asked);
+  return out;
+}
+
+std::wstring wide_program_file() {
+  for (DWORD room = 512; room <= 65536; room *= 2) {
+    std::wstring buffer(room, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), room);
+    if (n < 1) return {};
+    if (n < room) return buffer.substr(0, n);
+  }
+  return {};
+}
+}  // namespace
+
+std::string platform_name_from_text(const std::string& text, bool utf8) {
+  const UINT from = utf8 ? CP_UTF8 : system_ansi_code_page();
+  if (text.empty() || from == 0 || from == GetACP()) return text;
+  const std::wstring wide = to_wide(from, text);
+  if (wide.empty()) return text;
+  const std::string name = from_wide(wide, nullptr);
+  return name.empty() ? text : name;
+}
+
+// Under the manifest the A calls take UTF-8 and so every name; a Windows before version 1903
+// ignores that and hands the program its names in its code page, with '?' for what it lacks,
+// which then names no file. Only the wide forms still hold such a name whole.
+std::string platform_names_problem() {
+  if (GetACP() == CP_UTF8) return "";
+  std::vector<std::wstring> names{wide_program_file()};
+  int count = 0;
+  if (wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) names.emplace_back(args[i]);
+    LocalFree(args);
+  }
+  for (const std::wstring& name : names) {
+    BOOL lost = FALSE;
+    const std::string narrow = from_wide(name, &lost);
+    if (lost)
+      return "the name '" + shown(narrow, kShownPath) + "' holds characters that this Windows's code page " +
+             std::to_string(GetACP()) + " lacks: names like it need Windows 10 version 1903 or later";
+  }
+  return "";
 }
 
 void platform_make_folder(const char* path) { CreateDirectoryA(path, nullptr); }

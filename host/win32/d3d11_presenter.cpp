@@ -30,6 +30,7 @@ struct GpuPresenter {
   ID3D11SamplerState* linear;
   ID3D11SamplerState* point;
   bool ready;  // set only when every start-up step succeeded
+  DWORD owner;  // the thread that made the device, the only one that lets it go
 } gpu;
 
 template <class T>
@@ -128,6 +129,8 @@ namespace {
 // When start-up fails part-way the device and its swap chain are let go, so that GDI can draw
 // into the window, which a swap chain would otherwise keep for itself.
 void release_all() {
+  release(gpu.texture_view);
+  release(gpu.texture);
   release(gpu.point);
   release(gpu.linear);
   release(gpu.constants);
@@ -137,6 +140,21 @@ void release_all() {
   release(gpu.swap_chain);
   release(gpu.context);
   release(gpu.device);
+}
+
+// Every end of the run that passes the exit hooks (the field limit, Escape, the closed window,
+// a fatal report, a stop request taken at a field's end, the end of the session) comes here
+// on the main thread before the process ends: a process that ends with the device, its
+// context and the swap chain alive can die after its last line. Only the thread that made
+// them lets them go; an end at once, with the main thread held, leaves them.
+void release_at_exit() {
+  if (GetCurrentThreadId() != gpu.owner) return;
+  gpu.ready = false;
+  if (gpu.context) {
+    gpu.context->ClearState();
+    gpu.context->Flush();
+  }
+  release_all();
 }
 
 // Start-up after the device and swap chain exist.
@@ -203,6 +221,12 @@ int init_d3d11(HWND window) {
   if (!create_device(2, DXGI_SWAP_EFFECT_FLIP_DISCARD, &hr) && !create_device(1, DXGI_SWAP_EFFECT_DISCARD, &hr)) {
     log_line(1, "Direct3D 11 unavailable (%08lx); using GDI", static_cast<unsigned long>(hr));
     return -1;
+  }
+  static bool hooked = false;
+  if (!hooked) {
+    gpu.owner = GetCurrentThreadId();
+    std::atexit(release_at_exit);
+    hooked = true;
   }
   if (init_pipeline(window) != 0) {
     release_all();

@@ -81,12 +81,6 @@ void settle_aside(const std::string& aside, const std::string& name, SettleLines
   lines.add(false, "put the old save '" + shown(aside) + "' back as '" + shown(name) + "'");
 }
 
-// The folder a save lies in, to push its names to the disk.
-std::string folder_of(const std::string& path) {
-  const size_t sep = path.find_last_of("/\\");
-  return sep == std::string::npos ? std::string(".") : path.substr(0, sep);
-}
-
 void at_exit() { end_nvram_files(); }
 }  // namespace
 
@@ -188,7 +182,7 @@ uint32_t nvram_end_replacement(PathEntry& path, bool complete) {
   // The name stands in the folder's cache until the folder reaches the disk: a power loss
   // before that would bring the old save back. The save is made all the same.
   errno = 0;
-  if (!nvram_folder_sync(folder_of(host).c_str())) {
+  if (!nvram_folder_sync(run_options.save_folder)) {
     const std::string reason = system_reason(errno);
     log_line(1, "NVRAM file '%s' saved, but the save folder did not reach the disk: %s; a power loss may undo the save",
              shown(host).c_str(), reason.c_str());

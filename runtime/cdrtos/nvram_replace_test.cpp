@@ -546,13 +546,13 @@ TEST_F(Saves, ASlotMadeReadOnlyBeforeTheCloseIsKept) {
 // Once a new save has its name, the folder is pushed to the disk too, else a power loss could
 // bring back the old one; a folder that does not get there is named, and the save stands.
 std::string synced_folder, slot_when_synced;
-bool watch_folder_sync(const char* folder) {
+bool watch_folder_sync(const std::string& folder) {
   synced_folder = folder;
   std::ifstream in(fs::path(folder) / kSlotFile, std::ios::binary);
   slot_when_synced.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
-bool fail_folder_sync(const char*) {
+bool fail_folder_sync(const std::string&) {
   errno = EIO;
   return false;
 }

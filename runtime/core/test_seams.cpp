@@ -6,10 +6,6 @@
 #include "runtime/cdrtos/syscall.h"
 #include "runtime/core/own_files.h"
 
-namespace {
-bool sync_save_folder(const char* folder) { return sync_folder(folder); }
-}  // namespace
-
 uint32_t (*trap0_handler)(uint32_t code, uint32_t pc) = os9_syscall;
 void (*media_queue_signal)(int32_t pid, int32_t signal) = queue_signal;
 void* (*video_alloc)(size_t bytes) = std::malloc;
@@ -19,7 +15,7 @@ void (*routine_entry_watch)(uint32_t start, uint32_t entry) = nullptr;
 size_t (*nvram_host_write)(const void* bytes, size_t size, size_t count, std::FILE* file) = std::fwrite;
 int (*nvram_host_close)(std::FILE* file) = std::fclose;
 bool (*nvram_host_sync)(std::FILE* file) = flush_to_disk;
-bool (*nvram_folder_sync)(const char* folder) = sync_save_folder;
+bool (*nvram_folder_sync)(const std::string& folder) = sync_folder;
 
 void reset_test_seams() {
   trap0_handler = os9_syscall;
@@ -30,5 +26,5 @@ void reset_test_seams() {
   nvram_host_write = std::fwrite;
   nvram_host_close = std::fclose;
   nvram_host_sync = flush_to_disk;
-  nvram_folder_sync = sync_save_folder;
+  nvram_folder_sync = sync_folder;
 }

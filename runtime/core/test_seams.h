@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // TRAP #0 of translated code and of the interpreter alike: takes the call code and the
 // address after it, returns where emulation goes on. Default: os9_syscall.
@@ -48,7 +49,7 @@ extern bool (*nvram_host_sync)(std::FILE* file);
 
 // Pushes the save folder's names to the disk after a new save took its name: as sync_folder
 // (tests watch or fail it). Default: sync_folder.
-extern bool (*nvram_folder_sync)(const char* folder);
+extern bool (*nvram_folder_sync)(const std::string& folder);
 
 // Puts the others back to their defaults (the fatal exit hook stays as it is).
 void reset_test_seams();

@@ -63,6 +63,14 @@ bool frame_dump(const std::string& name, bool any_case) {
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
   return true;
 }
+
+// A file the player writes whole, as "new." and its name renamed over it: the settings, the
+// memory dump, a frame dump.
+bool written_whole(const std::string& name, bool any_case) {
+  for (const char* file : {kSettingsFileName, kRamDumpFileName})
+    if (equal(name, 0, name.size(), file, any_case)) return true;
+  return frame_dump(name, any_case);
+}
 }  // namespace
 
 bool same_name(const std::string& a, const std::string& b, NameRules rules) {
@@ -83,19 +91,15 @@ OwnName own_name(const std::string& name, NameRules rules) {
     if (begins(core, kNvramFilePrefix, true)) return OwnName::kSave;
     break;
   }
-  for (const char* file : {kSettingsFileName, kLogFileName, kRamDumpFileName})
-    if (equal(core, 0, core.size(), file, any_case)) return OwnName::kFile;
-  return frame_dump(core, any_case) ? OwnName::kFile : OwnName::kNone;
+  if (equal(core, 0, core.size(), kLogFileName, any_case)) return OwnName::kFile;
+  return written_whole(core, any_case) ? OwnName::kFile : OwnName::kNone;
 }
 
 bool unfinished_whole_write(const std::string& name, NameRules rules) {
   const bool any_case = rules == NameRules::kWindows;
-  std::string core = as_made(name, rules);
+  const std::string core = as_made(name, rules);
   if (!begins(core, kNewPrefix, any_case)) return false;
-  core.erase(0, std::strlen(kNewPrefix));
-  for (const char* file : {kSettingsFileName, kRamDumpFileName})
-    if (equal(core, 0, core.size(), file, any_case)) return true;
-  return frame_dump(core, any_case);
+  return written_whole(core.substr(std::strlen(kNewPrefix)), any_case);
 }
 
 void remove_unfinished_writes() {

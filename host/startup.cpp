@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,7 +94,6 @@ std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
   if (kind != OwnName::kNone && platform_same_file(parent.c_str(), saves.c_str())) return own(leaf, kind);
   return "";
 }
-
 }  // namespace
 
 int start_runtime(const BuildIdentity& build, int argc, char** argv) {
@@ -108,15 +106,12 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // (a fatal report's message box included).
   install_shell_port();
 
-  // A name this Windows cannot pass whole ends the run first: the save folder, the "--wav" file
-  // and the image would be looked for, and made, under the names its code page changed.
-  if (const std::string why = platform_names_problem(); !why.empty()) {
-    for (int i = 1; i < argc; ++i) run_options.headless |= std::strcmp(argv[i], "--headless") == 0;
-    return refuse(why);
-  }
   // The command line first: a bad one ends the run before anything is opened.
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) return refuse(line.error);
+  // Then a name this Windows cannot pass whole: the save folder, the "--wav" file and the image
+  // would be looked for, and made, under the names its code page changed.
+  if (const std::string why = platform_names_problem(); !why.empty()) return refuse(why);
 
   // The program folder, then the updater, which may replace the program before it opens
   // anything (its text reaches standard error only).

@@ -84,6 +84,15 @@ void platform_catch_stop_requests(void (*at_once)());
 // The request noted, or 0; the words that name it ("SIGTERM", "Ctrl+C").
 int platform_stop_request();
 const char* platform_stop_name(int request);
+// A line that could not reach standard error because its reader has gone. On Linux the request
+// SIGPIPE is noted, unless one is noted already, as a first stop signal is (without its alarm):
+// the run ends in order at the next field's input poll and then by SIGPIPE, as such a write
+// would have ended it; a stop signal that comes before the end takes its place as a first one.
+// Nothing on Windows, where closing the console is a request of its own. Safe in a signal
+// handler, and before platform_catch_stop_requests.
+void platform_note_console_gone();
+// Whether the request is that one, not one from outside.
+bool platform_console_gone_request(int request);
 // Ends the process as the request would have ended it without the program's handling (the
 // signal's own default action, so that the shell sees it), after the run's files are done.
 [[noreturn]] void platform_end_by_stop(int request);

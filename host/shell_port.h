@@ -15,8 +15,9 @@ void shell_after_event_step(bool outermost);
 // limit. The WAV dump is finished first; a run whose recording failed ends with status 1
 // where it would have ended with 0, after a line that says so.
 [[noreturn]] void exit_program(int status);
-// The end of a run that a stop request from outside asked for (platform_stop_request): the
-// files finished as exit_program finishes them and the saves settled, then a log line that
-// names the request, then the end that the request itself would have made (a signal's, so that
-// the shell sees it).
+// The end of a run that a stop request asked for (platform_stop_request): the files finished
+// as exit_program finishes them and the saves settled, then a log line that names the request
+// (or says that the console's reader has gone), then the end that the request itself would
+// have made (a signal's, so that the shell sees it). A stop signal that comes meanwhile, after
+// the console's reader has gone, is the request from then on.
 [[noreturn]] void stop_program(int request);

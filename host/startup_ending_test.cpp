@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,12 +29,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform.h"
 #include "host/player_folder.h"
 #include "host/shell_port.h"
 #include "host/wav_dump.h"
 #include "runtime/cdrtos/paths.h"
 #include "runtime/cdrtos/syscall.h"
 #include "runtime/core/cpu_state.h"
+#include "runtime/core/log.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/routine_harness.h"
 #include "runtime/core/run_options.h"
@@ -439,12 +442,123 @@ TEST(StartUpEnding, AStopWithTheConsoleGoneStillEndsByTheSignal) {
   const fs::path player = player_in(folder), wav = folder / "out.wav";
   PlayerRun run(player, {"--frames", "1000000", "--wav", wav.string(), fixture("game_disc.bin")});
   ASSERT_TRUE(run.grow(wav, 44 + kSecond)) << run.text;
+  // Held still meanwhile, so that the signal is there before any line meets the closed pipe.
+  kill(run.pid, SIGSTOP);
+  int stopped = 0;
+  ASSERT_EQ(waitpid(run.pid, &stopped, WUNTRACED), run.pid);
+  ASSERT_TRUE(WIFSTOPPED(stopped)) << "the player ended first: " << stopped;
   run.close_console();
   kill(run.pid, SIGINT);
+  kill(run.pid, SIGCONT);
   run.wait(false);
   EXPECT_TRUE(run.ended_by(SIGINT)) << "status " << run.status;
   EXPECT_NE(log_of(folder).find("\nstopped by SIGINT\n"), std::string::npos) << log_of(folder);
   expect_true_header(wav);
+  fs::remove_all(folder);
+}
+
+// The save folder's files, each with its bytes.
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A console whose reader has gone (the lines piped to "head", which has ended) ends the run as
+// a stop signal would, at a field's end with the saves settled, and then by SIGPIPE, as the
+// shell expects of such a pipe: the line that says so is in the log. The reader may go before
+// the first line, while the start has not caught the stop signals yet, or once it has taken a
+// few hundred bytes, while the game plays.
+TEST(StartUpEnding, AConsoleWhoseReaderHasGoneEndsTheRunBySigpipe) {
+  const struct Row {
+    const char* what;
+    const char* read_until;  // the line after which the reader goes, or null for no reader
+  } rows[] = {{"no reader from the start", nullptr}, {"a reader that goes after the disc's lines", "disc: vsk_music"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path folder = make_test_folder("ending");
+    const fs::path player = player_in(folder), saves = folder / "saves_hd";
+    const std::string csd = contents(saves / "nvr_csd");
+    ASSERT_EQ(csd.size(), 128u);
+    fs::remove(saves / "nvr_csd");  // written by this run
+    PlayerRun run(player, {fixture("game_disc.bin")}, set_up([&] {
+                    if (row.read_until) return;
+                    int gone[2];
+                    if (pipe(gone) != 0) _exit(126);
+                    dup2(gone[1], 2);
+                    close(gone[0]);
+                    close(gone[1]);
+                  }));
+    if (row.read_until) {
+      ASSERT_TRUE(run.read_until(row.read_until)) << run.text;
+    }
+    run.close_console();
+    run.wait(false);
+    EXPECT_TRUE(run.ended_by(SIGPIPE)) << "status " << run.status << "\n" << log_of(folder);
+    const std::string log = log_of(folder);
+    EXPECT_TRUE(log.ends_with("\nthe console's reader has gone: stopping\n")) << log;
+    EXPECT_EQ(log.find("stopped by"), std::string::npos) << log;
+    EXPECT_EQ(contents(saves / "nvr_csd"), csd);
+    EXPECT_EQ(files_in(saves), (std::vector<std::string>{"nvr_csd", "player.lock", "quarnel.log"}));
+    fs::remove_all(folder);
+  }
+}
+
+// What ends a run whose console's reader has gone when stop signals come too: a first signal,
+// before or after the lost line and even once the stop has begun, is the stop's request, named
+// in the log, and the run ends by it; a second ends it at once. A child with a console that no
+// one reads logs its lines, takes signals and then stops as a field's end would.
+TEST(StartUpEnding, AStopSignalTakesOverFromTheConsolesGoing) {
+  enum Event { kLine, kTaken, kInt, kTerm };
+  const struct Row {
+    const char* what;
+    std::vector<Event> events;
+    int ends_by;
+    const char* line;  // the stop's line in the log, or null for none
+  } rows[] = {
+      {"a lost line", {kLine}, SIGPIPE, "the console's reader has gone: stopping"},
+      {"a lost line, then SIGINT", {kLine, kInt}, SIGINT, "stopped by SIGINT"},
+      {"SIGINT, then a lost line", {kInt, kLine}, SIGINT, "stopped by SIGINT"},
+      {"a lost line, the stop begun, then SIGINT", {kLine, kTaken, kInt}, SIGINT, "stopped by SIGINT"},
+      {"a lost line, SIGINT, then SIGTERM", {kLine, kInt, kTerm}, SIGTERM, nullptr},
+  };
+  const fs::path folder = make_test_folder("ending");
+  const fs::path log = folder / "quarnel.log";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(log);
+    const pid_t child = fork();
+    if (child == 0) {
+      int gone[2];
+      if (pipe(gone) != 0) _exit(126);
+      dup2(gone[1], 2);
+      close(gone[0]);
+      close(gone[1]);
+      harness::reset();
+      install_shell_port();
+      run_options.save_folder = folder.string();
+      platform_fail_writes_instead_of_ending();
+      if (!log_open(log.string())) _exit(125);
+      platform_catch_stop_requests(nullptr);
+      int taken = 0;
+      for (const Event e : row.events) {
+        if (e == kLine) log_line(1, "a line");
+        if (e == kTaken) taken = platform_stop_request();
+        if (e == kInt) raise(SIGINT);
+        if (e == kTerm) raise(SIGTERM);
+      }
+      if (!taken) taken = platform_stop_request();
+      if (taken) stop_program(taken);
+      _exit(124);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.ends_by) << "status " << status;
+    const std::string lines = contents(log);
+    EXPECT_EQ(lines, row.line ? std::string("a line\n") + row.line + "\n" : "a line\n") << lines;
+  }
   fs::remove_all(folder);
 }
 

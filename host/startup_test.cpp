@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -558,16 +559,18 @@ TEST(StartUp, AWavFileThatCannotBeWrittenIsLeftAsItWas) {
   fs::remove_all(folder);
 }
 
-// Marks a file append-only (chattr +a) or clears the mark: 0, or the system's error number.
-int set_append_only(const std::string& path, bool on) {
+// Sets or clears a file's mark (FS_APPEND_FL: chattr +a, FS_IMMUTABLE_FL: chattr +i): 0, or
+// the system's error number.
+int set_file_mark(const std::string& path, int mark, bool on) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return errno;
   int flags = 0, error = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
-  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  flags = on ? flags | mark : flags & ~mark;
   if (!error && ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) error = errno;
   close(fd);
   return error;
 }
+int set_append_only(const std::string& path, bool on) { return set_file_mark(path, FS_APPEND_FL, on); }
 
 // An existing "--wav" file that may be appended to but not replaced (append-only, chattr +a),
 // or that its owner made read-only, is refused while the command line is read, before
@@ -782,6 +785,18 @@ TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
     EXPECT_EXIT(std::exit(run(args)), testing::ExitedWithCode(1), exactly(in_use));
     EXPECT_EQ(folder_state(saves), before);
   }
+  // Nor can a Windows player under wine, whose server takes a record lock on the first byte.
+  {
+    const int fd = open((saves / "player.lock").c_str(), O_RDONLY);
+    struct flock first_byte = {};
+    first_byte.l_type = F_RDLCK;
+    first_byte.l_whence = SEEK_SET;
+    first_byte.l_len = 1;
+    errno = 0;
+    EXPECT_EQ(fcntl(fd, F_SETLK, &first_byte), -1) << "a record lock was had";
+    EXPECT_TRUE(errno == EAGAIN || errno == EACCES) << std::strerror(errno);
+    close(fd);
+  }
   EXPECT_EQ(kill(other, 0), 0) << "the other player is still there";
   kill(other, SIGKILL);
   waitpid(other, &status, 0);
@@ -794,6 +809,48 @@ TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
   EXPECT_FALSE(fs::exists(saves / "new.nvr_slot"));
   EXPECT_FALSE(fs::exists(saves / "old.nvr_slot"));
   fs::remove_all(folder);
+}
+
+// The save folder held otherwise than by a native player's lock on a lock file it can write:
+// by a record lock on the lock file's first byte, as a Windows player under wine holds it (its
+// server takes a read lock), or by a player's lock on a lock file that cannot be opened for
+// writing (immutable, chattr +i, which root cannot write either), which it locks all the
+// same. A start there ends with the in-use line and status 1.
+TEST(StartUp, ASaveFolderHeldByAnotherKindOfLockIsInUse) {
+  // Each start in a fork of this process, which holds the lock meanwhile.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string lock = (fs::path(VSK_BINARY_DIR) / "startup-lock-kinds" / "saves_hd" / "player.lock").string();
+  // Never left immutable, which would keep the folder from being removed.
+  set_file_mark(lock, FS_IMMUTABLE_FL, false);
+  const OwnProgramFolder own("startup-lock-kinds");
+  struct Unmarked {
+    std::string lock;
+    ~Unmarked() { set_file_mark(lock, FS_IMMUTABLE_FL, false); }
+  } unmarked{lock};
+  const std::string in_use = "the save folder '" + own.saves.string() + "' is in use by another player\n";
+  const struct Row {
+    const char* what;
+    bool immutable;
+  } rows[] = {{"a record lock on the first byte", false}, {"a lock file that cannot be written", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::create_directories(own.saves);
+    std::ofstream(lock, std::ios::binary).flush();
+    if (row.immutable)
+      if (const int error = set_file_mark(lock, FS_IMMUTABLE_FL, true))
+        GTEST_SKIP() << "the file system does not let a file be made immutable here: " << std::strerror(error);
+    const int fd = open(lock.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    struct flock first_byte = {};
+    first_byte.l_type = F_RDLCK;
+    first_byte.l_whence = SEEK_SET;
+    first_byte.l_len = 1;
+    if (row.immutable) EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+    else EXPECT_EQ(fcntl(fd, F_SETLK, &first_byte), 0) << std::strerror(errno);
+    EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(1),
+                exactly(in_use));
+    close(fd);
+  }
 }
 #endif
 

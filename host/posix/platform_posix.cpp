@@ -185,8 +185,11 @@ namespace {
 int held_lock = -1;
 }  // namespace
 
-// flock, not fcntl: its lock belongs to the one open descriptor, so no other open and close of
-// the file in this process can let it go.
+// flock, whose lock belongs to the one open descriptor, so that no other open and close of the
+// file in this process can let it go. Beside it a write lock on the first byte, which belongs
+// to that descriptor too (F_OFD_SETLK): a Windows player under wine holds the folder by a lock
+// on that byte, which wine's server takes as a record lock, and flock never meets one. A lock
+// file open for reading only, or a system without such locks, is held by flock alone.
 FileLock platform_hold_lock_file(const char* path, std::string* why) {
   struct stat named;
   const bool there = lstat(path, &named) == 0;
@@ -201,8 +204,15 @@ FileLock platform_hold_lock_file(const char* path, std::string* why) {
     *why = "it is not a regular file";
     return FileLock::kNotLocked;
   }
-  // Never through a link, and never waiting on a pipe that takes the name meanwhile.
-  const int fd = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  // Never through a link, and never waiting on a pipe that takes the name meanwhile. For
+  // writing where that is let, as a write lock needs; nothing is written.
+  constexpr int kOpen = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool writable = true;
+  int fd = open(path, O_RDWR | kOpen, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    writable = false;
+    fd = open(path, O_RDONLY | kOpen, 0666);
+  }
   if (fd < 0) {
     *why = system_reason(errno);
     return FileLock::kNotLocked;
@@ -219,6 +229,17 @@ FileLock platform_hold_lock_file(const char* path, std::string* why) {
     if (error == EWOULDBLOCK) return FileLock::kInUse;
     *why = system_reason(error);
     return FileLock::kNotLocked;
+  }
+  if (writable) {
+    struct flock first_byte = {};
+    first_byte.l_type = F_WRLCK;
+    first_byte.l_whence = SEEK_SET;
+    first_byte.l_start = 0;
+    first_byte.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &first_byte) != 0 && (errno == EAGAIN || errno == EACCES)) {
+      close(fd);  // the flock goes with it
+      return FileLock::kInUse;
+    }
   }
   held_lock = fd;
   return FileLock::kHeld;

@@ -1,18 +1,25 @@
 // Stop signals: SIGINT, SIGTERM and SIGHUP end the run at the next field's input poll, so that
 // the recording's header and the saves are settled first. A run that hangs inside a field must
 // still end: a second signal, or the alarm a second after the first, ends it at once. The
-// signals of a failed write are ignored, so that the write's error takes its own path.
+// signals of a failed write are ignored, so that the write's error takes its own path; a
+// console whose reader has gone is the one such write that stops the run, as SIGPIPE would have.
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "host/platform.h"
 
 namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The request of a console whose reader has gone: the signal that the failed write would have
+// raised, by which the run then ends.
+constexpr int kConsoleGone = SIGPIPE;
 
-volatile std::sig_atomic_t stop_signal = 0;
+// Set by the handlers and by a failed line, which may come from the main loop or a handler.
+std::atomic<int> stop_signal = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "read and set in signal handlers");
 void (*stop_at_once)() = nullptr;
 
 // Ends the process by `sig`'s default action. Inside a handler the signal may be blocked: it is
@@ -35,8 +42,10 @@ void end_at_once(int sig) {
   die_by(sig);
 }
 
+// A first signal is noted; one that comes after the console's reader has gone is a first one
+// too, and the run ends by it.
 void on_stop_signal(int sig) {
-  if (stop_signal != 0) end_at_once(sig);
+  if (const int noted = stop_signal; noted != 0 && noted != kConsoleGone) end_at_once(sig);
   stop_signal = sig;
   alarm(1);
 }
@@ -73,6 +82,15 @@ void platform_catch_stop_requests(void (*at_once)()) {
 }
 
 int platform_stop_request() { return stop_signal; }
+
+// No alarm: the lines that fail do not hold the run up, and an alarm would cut short a fatal
+// report's memory dump, or end a start that has not caught it yet.
+void platform_note_console_gone() {
+  int none = 0;
+  stop_signal.compare_exchange_strong(none, kConsoleGone);
+}
+
+bool platform_console_gone_request(int request) { return request == kConsoleGone; }
 
 const char* platform_stop_name(int request) {
   switch (request) {

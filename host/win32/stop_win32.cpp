@@ -71,6 +71,11 @@ int platform_stop_request() {
   return int(request);
 }
 
+// The console's end is a request of its own here (closing the console); a line that cannot be
+// written is lost alone.
+void platform_note_console_gone() {}
+bool platform_console_gone_request(int) { return false; }
+
 const char* platform_stop_name(int request) {
   switch (request) {
     case kCtrlC: return "Ctrl+C";

@@ -17,7 +17,7 @@ void no_save(void*) {}
 void no_load(const void*) {}
 
 constexpr HostPort kSilent{nothing,       no,     no_frame,   no_open,  no_sound, nothing, no_step,
-                           no_sleep_step, no_box, plain_exit, no_block, no_save,  no_load};
+                           no_sleep_step, no_box, plain_exit, no_block, no_save,  no_load, nothing};
 }  // namespace
 
 HostPort host_port = kSilent;

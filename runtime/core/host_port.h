@@ -37,6 +37,9 @@ struct HostPort {
   size_t (*snapshot_block_size)();
   void (*save_snapshot_block)(void* out);
   void (*load_snapshot_block)(const void* in);
+  // A line could not reach standard error because its reader has gone (a pipe that nobody
+  // reads any more): the host may end the run for it. Safe in a signal handler.
+  void (*console_gone)();
 };
 
 extern HostPort host_port;

@@ -30,8 +30,13 @@ FILE* log_file = nullptr;
 constexpr size_t kLineBuffer = 1024;
 
 void write_line(const char* text) {
-  std::fprintf(stderr, "%s\n", text);
-  std::fflush(stderr);
+  // A console whose reader has gone (the lines piped to a program that has ended) would take
+  // every line to nowhere while the run plays on unseen: the host hears of it. Any other
+  // failure (a full disk) loses this line alone.
+  if (std::fprintf(stderr, "%s\n", text) < 0 || std::fflush(stderr) != 0) {
+    if (errno == EPIPE) host_port.console_gone();
+    std::clearerr(stderr);
+  }
   if (log_file) {
     std::fprintf(log_file, "%s\n", text);
     std::fflush(log_file);

@@ -37,10 +37,18 @@ void take(char* out, size_t out_size, const std::string& path) {
   else if (out_size > 0) out[0] = '\0';
 }
 
+// The line for the first path met, since the search began, that is longer than the system
+// takes: the system would answer it as a file that is not there.
+std::string too_long_met;
+
 // Why a path is not a file to read: "" for a regular file. Nothing is opened, so that no pipe
 // can block, and a path the caller's buffer cannot hold is refused before anything is asked.
 std::string why_not_a_file(const std::string& path, size_t room, FileInfo* info) {
   if (path.size() >= room) return "the path is longer than " + grouped(int64_t(room) - 1) + " characters";
+  if (std::string line = platform_file_path_too_long(path); !line.empty()) {
+    if (too_long_met.empty()) too_long_met = line;
+    return line;
+  }
   if (const int error = platform_file_info(path.c_str(), info)) return std::strerror(error);
   if (info->kind == FileKind::kFolder) return "a folder";
   if (info->kind != FileKind::kRegular) return "not a regular file";
@@ -177,13 +185,21 @@ int find_bin_in_folder(const char* folder, char* out, size_t out_size) {
   return 0;
 }
 
-int find_disc_image(const char* image_arg, char* out, size_t out_size, std::string* cue_sheet) {
+int find_disc_image(const char* image_arg, char* out, size_t out_size, std::string* cue_sheet, std::string* too_long) {
   if (cue_sheet) cue_sheet->clear();
+  if (too_long) too_long->clear();
+  too_long_met.clear();
+  // No image found, and a path met that the system cannot take: that is what the start says.
+  const auto said_too_long = [&] {
+    if (!too_long || too_long_met.empty()) return false;
+    *too_long = too_long_met;
+    return true;
+  };
   std::string image;
   if (image_arg) {
     const std::string problem = image_from(image_arg, out_size, image);
     if (!problem.empty()) {
-      log_refused(image_arg, problem);
+      if (!said_too_long()) log_refused(image_arg, problem);
       return -1;
     }
     take(out, out_size, image);
@@ -206,6 +222,7 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
         if (cue_sheet && ends_in_cue(path)) *cue_sheet = path;
         return 0;
       }
+      if (said_too_long()) return -1;
       log_refused(path, problem);
     }
     log_line(1, "configured CD-i asset path is invalid: %s", shown(line, kShownPath).c_str());
@@ -222,6 +239,7 @@ int find_disc_image(const char* image_arg, char* out, size_t out_size, std::stri
       if (folder.size() + 3 < 600) folder = join_path(folder, "..");
     }
   }
+  if (said_too_long()) return -1;
   log_reason("searched '.' and '%s', each with its 'rom' folder and the %d folders above it: no .bin carries the "
              "CD-i label", shown(program, kShownPath).c_str(), kLevelsUp);
   return -1;

@@ -24,8 +24,16 @@ std::string platform_name_from_text(const std::string& text, bool utf8);
 // Why this system cannot take a name the program was given (its own file name, an argument):
 // the line that says so, or "" when every name fits.
 std::string platform_names_problem();
-// Creates one folder; an existing folder or a failure is ignored.
-void platform_make_folder(const char* path);
+// A path longer than the system's file calls take here: the line that says so and what to do,
+// or "" when it fits (always on Linux, which has no such limit). Counted as the system counts
+// it: on Windows the full path (a relative one from the current folder) in UTF-16 units, at
+// most 259 for a file, and for a folder that the program makes, 248 and room for a name of up
+// to `longest_name` characters in it.
+std::string platform_file_path_too_long(const std::string& path);
+std::string platform_folder_path_too_long(const std::string& path, size_t longest_name);
+// Creates one folder: "", also when the folder is there already, or the system's reason ("File
+// exists" for a name that is there and no folder).
+std::string platform_make_folder(const char* path);
 // The names of the folder's entries that begin with prefix and end in suffix (both matched
 // without regard to case), in listing order; false when the folder cannot be listed.
 bool platform_list_files(const char* folder, const char* prefix, const char* suffix, std::vector<std::string>& names);

@@ -1,5 +1,6 @@
 #include "host/player_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,18 @@ std::string frame_dump_path(unsigned long long field) {
   return join_path(run_options.save_folder, frame_dump_name(field));
 }
 std::string rom_list_path() { return join_path(run_options.program_folder, kRomListFileName); }
+
+size_t longest_save_folder_name() {
+  // Frame dumps are measured at their six digits: a name grows past them only after 999,999
+  // fields of a run that dumps frames.
+  const std::string names[] = {kLogFileName,      kLockFileName,      kSettingsFileName,
+                               kRamDumpFileName,  kCsdFileName,       frame_dump_name(0),
+                               std::string(kNvramFilePrefix) + std::string(kLongestSaveName, 'x')};
+  const size_t prefix = std::max(std::strlen(kNewPrefix), std::strlen(kAsidePrefix));
+  size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, prefix + name.size());
+  return longest;
+}
 
 namespace {
 bool same_letter(char a, char b, bool any_case) {
@@ -109,11 +122,18 @@ void remove_unfinished_writes() {
   for (const std::string& name : names) {
     if (!unfinished_whole_write(name)) continue;
     const std::string path = join_path(saves, name);
-    std::error_code ec;
-    // By its UTF-8 name, as the runtime asks: MinGW would read a char path in the C locale.
-    const std::filesystem::file_status st = std::filesystem::symlink_status(fs_path(path), ec);
-    if (ec || !(std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st))) continue;
     const std::string shown_path = shown(path, kShownPath);
+    std::error_code ec;
+    // By its name in the code page the char calls take: MinGW would read a char path in the C
+    // locale.
+    const std::filesystem::path file = fs_path(path, ec);
+    if (ec) {
+      log_line(1, "cannot remove '%s', which the last run left incomplete: %s", shown_path.c_str(),
+               system_reason(ec.value()).c_str());
+      continue;
+    }
+    const std::filesystem::file_status st = std::filesystem::symlink_status(file, ec);
+    if (ec || !(std::filesystem::is_regular_file(st) || std::filesystem::is_symlink(st))) continue;
     errno = 0;
     if (std::remove(path.c_str()) == 0)
       log_line(1, "removed '%s': the last run ended before it was complete", shown_path.c_str());

@@ -2,6 +2,7 @@
 // the frame dumps), where it reads the list that names the disc image, and for the check that
 // a "--wav" name is none of them. The names themselves come from runtime/core/own_files.h.
 #pragma once
+#include <cstddef>
 #include <string>
 
 // "rom_path.txt" beside the program: the line that names the disc image.
@@ -9,6 +10,15 @@ inline constexpr char kRomListFileName[] = "rom_path.txt";
 // The save folder's lock: an empty file that the running player holds locked, so that a
 // second player finds the folder in use. Not a save's name, for the free space counts those.
 inline constexpr char kLockFileName[] = "player.lock";
+
+// The longest name the game gives a save on the NVRAM device: it keeps the save's path, "/nvr/"
+// and the name, in 18 bytes with its NUL. (The device takes longer names; a save the host's
+// paths cannot hold fails alone, with its line.)
+inline constexpr size_t kLongestSaveName = 12;
+// The longest name of a file the player makes in the save folder, in characters: its own
+// files and the game's saves, under the names they have while they are written or moved aside.
+// A save folder's path is measured with it, so that every such file fits the system's paths.
+size_t longest_save_folder_name();
 
 // A folder and a name in it, joined with the platform's separator.
 std::string join_path(const std::string& folder, const std::string& name);

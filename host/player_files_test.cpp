@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/platform.h"
+#include "runtime/cdrtos/paths.h"
+#include "runtime/core/own_files.h"
 #include "runtime/core/run_options.h"
 
 namespace {
@@ -129,6 +133,36 @@ TEST(PlayerFiles, PathsOfTheFilesThePlayerMakes) {
   EXPECT_EQ(frame_dump_path(60), saves + "frame_000060.bmp");
   EXPECT_EQ(frame_dump_path(12345678), saves + "frame_12345678.bmp");
   EXPECT_EQ(rom_list_path(), std::string(505, 'p') + sep + "rom_path.txt");
+  run_options = before;
+}
+
+// Every file the player makes in the save folder, under each name it has there (while it is
+// written, moved aside, or a frame dump's last with six digits), and the game's longest save:
+// the start measures the save folder with the longest of them, so that none is left longer
+// than the system takes.
+TEST(PlayerFiles, TheLongestNameMadeInTheSaveFolder) {
+  const RunOptions before = run_options;
+  run_options.save_folder = "saves";
+  const std::string save = nvram_host_path(std::string(kLongestSaveName, 'v'));
+  const std::string paths[] = {
+      log_file_path(),
+      lock_file_path(),
+      name_beside(settings_file_path(), kNewPrefix),
+      name_beside(join_path(run_options.save_folder, kRamDumpFileName), kNewPrefix),
+      name_beside(frame_dump_path(999999), kNewPrefix),
+      nvram_new_path(nvram_host_path("csd")),
+      nvram_new_path(save),
+      nvram_aside_path(save),
+  };
+  size_t longest = 0;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    ASSERT_GT(path.size(), run_options.save_folder.size() + 1);
+    const size_t name = path.size() - run_options.save_folder.size() - 1;
+    EXPECT_LE(name, longest_save_folder_name());
+    longest = std::max(longest, name);
+  }
+  EXPECT_EQ(longest_save_folder_name(), longest);
   run_options = before;
 }
 

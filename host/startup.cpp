@@ -94,6 +94,16 @@ std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
   if (kind != OwnName::kNone && platform_same_file(parent.c_str(), saves.c_str())) return own(leaf, kind);
   return "";
 }
+// The paths the start makes or opens that it knows before it makes anything, measured against
+// what this system takes: the save folder with the longest name made in it, and the image and
+// the recording that the command line names. "" when all fit.
+std::string path_too_long(const CommandLine& line, const BuildIdentity& build) {
+  const std::string saves = save_folder_path(program_folder_of(program_file_source()), build.save_folder);
+  std::string why = platform_folder_path_too_long(saves, longest_save_folder_name());
+  if (why.empty() && line.has_image) why = platform_file_path_too_long(line.image);
+  if (why.empty() && line.has_wav) why = platform_file_path_too_long(line.wav);
+  return why;
+}
 }  // namespace
 
 int start_runtime(const BuildIdentity& build, int argc, char** argv) {
@@ -112,6 +122,9 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // Then a name this Windows cannot pass whole: the save folder, the "--wav" file and the image
   // would be looked for, and made, under the names its code page changed.
   if (const std::string why = platform_names_problem(); !why.empty()) return refuse(why);
+  // And a path longer than it takes, before anything is made: the calls would fail on it one by
+  // one, leaving a save folder, a log or half a save behind.
+  if (const std::string why = path_too_long(line, build); !why.empty()) return refuse(why);
 
   // The program folder, then the updater, which may replace the program before it opens
   // anything (its text reaches standard error only).
@@ -122,7 +135,8 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // player there would undo this one's saves and write into its log. Found in use, the start
   // ends having opened nothing there but the lock (and before the log, which is the other's).
   run_options.save_folder = save_folder_path(run_options.program_folder, build.save_folder);
-  platform_make_folder(run_options.save_folder.c_str());
+  if (const std::string why = platform_make_folder(run_options.save_folder.c_str()); !why.empty())
+    log_line(1, "cannot make the save folder %s: %s", quoted(run_options.save_folder).c_str(), why.c_str());
   log_close();  // an earlier start's in this process
   std::string unlocked;
   const FileLock lock = platform_hold_lock_file(lock_file_path().c_str(), &unlocked);
@@ -145,10 +159,12 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
 
   // The disc image: the one the command line names, else the one "rom_path.txt" names or one
   // found beside the program.
-  std::string cue_sheet;
+  std::string cue_sheet, too_long;
   if (find_disc_image(line.has_image ? line.image.c_str() : nullptr, disc_image_path, sizeof disc_image_path,
-                      &cue_sheet) != 0)
+                      &cue_sheet, &too_long) != 0) {
+    if (!too_long.empty()) return refuse(too_long);
     fatal_error("%s", kNoDiscText);
+  }
   log_line(1, "disc image: %s", shown(disc_image_path, kShownPath).c_str());
 
   // Open the image and read its file table.

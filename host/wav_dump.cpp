@@ -62,9 +62,16 @@ int ask_wav_target(const char* name, std::string& target, FileInfo& info) {
 }
 
 // A file the user made read-only is kept from the recording, also where the system would let
-// the open through (as it does for root): judged by its bits.
+// the open through (as it does for root): judged by its bits. A name that cannot be converted
+// to be asked is refused with why.
 bool read_only(const std::string& target, WavRefusal& why) {
-  if (!without_write_bit(target)) return false;
+  std::error_code name_error;
+  const bool kept = without_write_bit(target, name_error);
+  if (name_error) {
+    why = refused(name_error.value(), WavFileLeft::kAsItWas);
+    return true;
+  }
+  if (!kept) return false;
   why = WavRefusal{EACCES, "it is read-only", WavFileLeft::kAsItWas};
   return true;
 }

@@ -48,7 +48,15 @@ std::string platform_program_file() {
 std::string platform_name_from_text(const std::string& text, bool) { return text; }
 std::string platform_names_problem() { return ""; }
 
-void platform_make_folder(const char* path) { mkdir(path, 0777); }
+std::string platform_file_path_too_long(const std::string&) { return ""; }
+std::string platform_folder_path_too_long(const std::string&, size_t) { return ""; }
+
+std::string platform_make_folder(const char* path) {
+  if (mkdir(path, 0777) == 0) return "";
+  const int error = errno;
+  struct stat info;
+  return error == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode) ? "" : system_reason(error);
+}
 
 bool platform_list_files(const char* folder, const char* prefix, const char* suffix, std::vector<std::string>& names) {
   names.clear();

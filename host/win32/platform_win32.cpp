@@ -7,6 +7,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/message_text.h"
@@ -20,17 +21,6 @@ void platform_fatal_box(const char* title, const char* text) { MessageBoxA(nullp
 // stream is closed: no file it opens later takes their numbers, and text for them goes
 // nowhere.
 void platform_fill_closed_streams() {}
-
-std::string platform_program_file() {
-  // A name that does not fit comes back cut, filling the buffer: asked again with more room.
-  for (DWORD room = 512; room <= 65536; room *= 2) {
-    std::string buffer(room, '\0');
-    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), room);
-    if (n < 1) return {};
-    if (n < room) return buffer.substr(0, n);
-  }
-  return {};
-}
 
 namespace {
 // The code page of the system's locale, which a text file saved as "ANSI" is written in; under
@@ -75,6 +65,14 @@ std::wstring wide_program_file() {
 }
 }  // namespace
 
+// Through the wide name, whose cut the system always says: wine's GetModuleFileNameA cuts a
+// UTF-8 name at a character's edge short of the buffer's end and says nothing, so that a name
+// of more than 511 bytes would come back as a folder above the program's.
+std::string platform_program_file() {
+  const std::wstring wide = wide_program_file();
+  return wide.empty() ? std::string() : from_wide(wide, nullptr);
+}
+
 std::string platform_name_from_text(const std::string& text, bool utf8) {
   const UINT from = utf8 ? CP_UTF8 : system_ansi_code_page();
   if (text.empty() || from == 0 || from == GetACP()) return text;
@@ -105,7 +103,44 @@ std::string platform_names_problem() {
   return "";
 }
 
-void platform_make_folder(const char* path) { CreateDirectoryA(path, nullptr); }
+namespace {
+// A path as the system's file calls see it: in full, a relative one joined to the current
+// folder, in UTF-16 (which the A calls convert every name to, and whose units the limit
+// counts).
+std::wstring full_path(const std::string& path) {
+  const std::wstring wide = to_wide(CP_ACP, path);
+  const DWORD room = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (room == 0) return wide;
+  std::wstring full(room, L'\0');
+  const DWORD n = GetFullPathNameW(wide.c_str(), room, full.data(), nullptr);
+  if (n == 0 || n >= room) return wide;
+  full.resize(n);
+  return full;
+}
+
+std::string longer_than(const std::string& path, size_t most) {
+  const std::wstring full = full_path(path);
+  if (full.size() <= most) return "";
+  return "the path '" + shown(from_wide(full, nullptr), kShownPath) + "' is longer than the " + std::to_string(most) +
+         " characters Windows takes here: move the program to a shorter folder";
+}
+}  // namespace
+
+// The A calls stop at MAX_PATH with the NUL (the program has no long-path manifest entry,
+// which would free only the W calls), and CreateDirectory leaves room for an 8.3 name.
+std::string platform_file_path_too_long(const std::string& path) { return longer_than(path, MAX_PATH - 1); }
+std::string platform_folder_path_too_long(const std::string& path, size_t longest_name) {
+  const size_t files = MAX_PATH - 1 > longest_name + 1 ? MAX_PATH - 1 - (longest_name + 1) : 0;
+  return longer_than(path, std::min<size_t>(MAX_PATH - 12, files));
+}
+
+std::string platform_make_folder(const char* path) {
+  if (CreateDirectoryA(path, nullptr)) return "";
+  const DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS) return system_reason(errno_for_system_error(error));
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? "" : system_reason(EEXIST);
+}
 
 bool platform_list_files(const char* folder, const char* prefix, const char* suffix, std::vector<std::string>& names) {
   names.clear();

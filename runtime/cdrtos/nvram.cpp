@@ -42,8 +42,9 @@ std::string csd_text() {
 // blocks) that holds exactly `text`.
 bool holds(const std::string& path, const std::string& text) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fs_path(path), ec)) return false;
-  const uintmax_t size = std::filesystem::file_size(fs_path(path), ec);
+  const std::filesystem::path name = fs_path(path, ec);
+  if (ec || !std::filesystem::is_regular_file(name, ec)) return false;
+  const uintmax_t size = std::filesystem::file_size(name, ec);
   if (ec || size != text.size()) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -73,13 +74,18 @@ std::string nvram_host_path(const std::string& nvram_name) {
 
 namespace {
 // Calls `each` with the leaf name and size of every file that counts as NVRAM space: "nvr_*"
-// in any case but the CSD file, whose size can be asked (no folder, nothing unreadable).
+// in any case but the CSD file, whose size can be asked (no folder, nothing unreadable). A
+// name the host cannot convert is passed over here without a line: the start, which settles
+// the folder first, names it.
 template <typename Each>
 void for_each_nvram_file(Each each) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(fs_path(run_options.save_folder), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string leaf = fs_name(it->path().filename());
+  const std::filesystem::path folder = fs_path(run_options.save_folder, ec);
+  if (ec) return;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code name_ec;
+    const std::string leaf = fs_name(it->path().filename(), name_ec);
+    if (name_ec) continue;
     const std::string name = lower(leaf);
     if (name.compare(0, std::strlen(kNvramFilePrefix), kNvramFilePrefix) != 0 || name == kCsdFileName) continue;
     std::error_code size_ec;
@@ -112,7 +118,12 @@ void name_nvram_files_too_large() {
 FILE* open_nvram_host_file(const std::string& path, const char* mode) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(fs_path(path), ec);
+  const fs::path name = fs_path(path, ec);
+  if (ec) {
+    errno = ec.value();
+    return nullptr;
+  }
+  const fs::file_status st = fs::status(name, ec);
   if (fs::exists(st)) {
     // A pipe would block the game at its first read, a folder or a device is no save file.
     if (!fs::is_regular_file(st)) {
@@ -122,7 +133,7 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
     }
     // The device holds 8 KB, so no save the game wrote is larger; reading a larger one byte
     // by byte would only freeze the game. A create empties the file, whatever its size.
-    const uintmax_t size = fs::file_size(fs_path(path), ec);
+    const uintmax_t size = fs::file_size(name, ec);
     if (mode[0] != 'w' && !ec && size > kNvramDeviceBytes) {
       log_line(1, "NVRAM file '%s' holds %llu bytes, more than the device's %u: not opened",
                escape_text(path).c_str(), static_cast<unsigned long long>(size), kNvramDeviceBytes);
@@ -136,8 +147,10 @@ FILE* open_nvram_host_file(const std::string& path, const char* mode) {
 
 std::string nvram_write_refusal(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fs_path(path), ec)) return "";
-  if (without_write_bit(path)) return kReadOnly;
+  const std::filesystem::path name = fs_path(path, ec);
+  if (ec) return system_reason(ec.value());
+  if (!std::filesystem::is_regular_file(name, ec)) return "";
+  if (without_write_bit(path, ec)) return kReadOnly;
   // "r+b" neither makes nor empties the file.
   errno = 0;
   FILE* f = std::fopen(path.c_str(), "r+b");
@@ -166,9 +179,11 @@ void write_csd_file() {
   // link (symbolic, or another name of a file) is replaced and what it leads to keeps its
   // bytes, whatever its mode. A read-only file of its own is refused.
   std::error_code ec;
-  const fs::file_status st = fs::symlink_status(fs_path(path), ec);
+  const fs::path name = fs_path(path, ec);
+  if (ec) cannot_write(path, system_reason(ec.value()).c_str());
+  const fs::file_status st = fs::symlink_status(name, ec);
   uintmax_t names = 1;
-  if (fs::is_regular_file(st)) names = fs::hard_link_count(fs_path(path), ec);
+  if (fs::is_regular_file(st)) names = fs::hard_link_count(name, ec);
   const bool linked = fs::is_symlink(st) || (!ec && names > 1);
   const std::string why = replace_file_whole(path, text.data(), text.size());
   if (!why.empty()) cannot_write(path, why.c_str());

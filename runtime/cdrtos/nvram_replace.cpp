@@ -2,6 +2,7 @@
 // new one under a name of its own, a clean I$Close renames it over the old one and drops the
 // aside copy. Whatever the run meets (a full disk, a failed write, a kill), the next start
 // finds the complete old file or the complete new one.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +33,28 @@ std::vector<std::string> made;
 
 std::string shown(const std::string& path) { return escape_text(path); }
 
-// A name that stands in the folder, a link that leads nowhere too.
-bool there(const std::string& path) {
+// A name that stands in the folder, a link that leads nowhere too. `error`: a name the host
+// cannot convert, of which nothing is known.
+bool there(const std::string& path, std::error_code& error) {
+  const fs::path name = fs_path(path, error);
   std::error_code ec;
-  return fs::exists(fs::symlink_status(fs_path(path), ec));
+  return !error && fs::exists(fs::symlink_status(name, ec));
+}
+// For what a failed save says of the old one: a name that cannot be converted was never
+// touched, so what stands there stands still.
+bool there(const std::string& path) {
+  std::error_code error;
+  return there(path, error) || error;
+}
+
+// Whether `name` begins with `prefix` in any case, as the NVRAM's free space counts names.
+bool begins_with_any_case(const std::string& name, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
 }
 
 bool remove_if_there(const std::string& path) {
@@ -63,8 +82,15 @@ struct SettleLines {
 // An aside copy goes back to its name when nothing took the name, else it goes: a file at the
 // name was made complete (or put there by the user), never half written.
 void settle_aside(const std::string& aside, const std::string& name, SettleLines& lines) {
-  if (!there(aside)) return;
-  if (there(name)) {
+  std::error_code aside_error, name_error;
+  const bool aside_there = there(aside, aside_error), name_there = there(name, name_error);
+  if (aside_error || name_error) {
+    const std::string why = system_reason((aside_error ? aside_error : name_error).value());
+    lines.add(true, "cannot settle '" + shown(aside) + "', an old save: " + why);
+    return;
+  }
+  if (!aside_there) return;
+  if (name_there) {
     if (!remove_if_there(aside)) {
       const std::string why = failure_reason(errno);
       lines.add(true, "cannot remove '" + shown(aside) + "', an old save that was replaced: " + why);
@@ -93,7 +119,12 @@ const char* nvram_old_save_state(const std::string& host_path) {
 
 uint32_t nvram_delete(const std::string& host_path) {
   std::error_code ec;
-  const fs::file_status st = fs::symlink_status(fs_path(host_path), ec);
+  const fs::path name = fs_path(host_path, ec);
+  if (ec) {
+    log_line(1, "cannot delete NVRAM file '%s': %s", shown(host_path).c_str(), system_reason(ec.value()).c_str());
+    return E_FNA;
+  }
+  const fs::file_status st = fs::symlink_status(name, ec);
   if (!fs::exists(st)) return 0;
   // A folder or a pipe under a save's name is no save: the user's, left alone.
   if (!fs::is_regular_file(st) && !fs::is_symlink(st)) {
@@ -118,7 +149,13 @@ uint32_t nvram_delete(const std::string& host_path) {
 
 FILE* nvram_create(const std::string& host_path, uint32_t& error) {
   std::error_code ec;
-  const fs::file_status st = fs::status(fs_path(host_path), ec);
+  const fs::path name = fs_path(host_path, ec);
+  if (ec) {
+    log_line(1, "cannot create NVRAM file '%s': %s", shown(host_path).c_str(), system_reason(ec.value()).c_str());
+    error = E_FNA;
+    return nullptr;
+  }
+  const fs::file_status st = fs::status(name, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) {
     log_line(1, "NVRAM file '%s' is not a regular file: not opened", shown(host_path).c_str());
     error = E_PNNF;
@@ -223,19 +260,31 @@ void settle_nvram_files() {
   const std::string nvram_aside = std::string(kAsidePrefix) + kNvramFilePrefix;
   const std::string nvram_new = std::string(kNewPrefix) + kNvramFilePrefix;
   std::vector<std::string> aside_leaves, new_leaves;
+  SettleLines lines;
+  lines.say = true;
   std::error_code ec;
-  for (fs::directory_iterator it(fs_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  const fs::path folder_name = fs_path(folder, ec);
+  if (ec) lines.add(true, "cannot look through the save folder '" + shown(folder) + "': " + system_reason(ec.value()));
+  for (fs::directory_iterator it(folder_name, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind_ec;
     const fs::file_status st = it->symlink_status(kind_ec);
     if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
-    const std::string leaf = fs_name(it->path().filename());
+    std::error_code name_ec;
+    const std::string leaf = fs_name(it->path().filename(), name_ec);
+    // A save or a left-over whose name the host cannot convert: the char calls would reach
+    // another file or none, so it is named and left as it is.
+    if (name_ec) {
+      const std::string near = fs_shown_name(it->path().filename());
+      if (begins_with_any_case(near, kNvramFilePrefix) || near.compare(0, nvram_aside.size(), nvram_aside) == 0 ||
+          near.compare(0, nvram_new.size(), nvram_new) == 0)
+        lines.add(true, "passed over '" + shown(folder + "/" + near) + "': " + system_reason(name_ec.value()));
+      continue;
+    }
     if (leaf.compare(0, nvram_aside.size(), nvram_aside) == 0) aside_leaves.push_back(leaf);
     if (leaf.compare(0, nvram_new.size(), nvram_new) == 0) new_leaves.push_back(leaf);
   }
   // A new file that never took its name was never complete. A file of the user's under such a
   // name looks the same, so the lines say what was done, not what the last run did.
-  SettleLines lines;
-  lines.say = true;
   for (const std::string& leaf : new_leaves) {
     const std::string path = folder + "/" + leaf;
     if (remove_if_there(path))

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "runtime/cdrtos/cdfm.h"
 #include "runtime/cdrtos/drivers.h"
@@ -127,8 +128,10 @@ FILE* said_if_refused(FILE* f, const std::string& host) {
 FILE* open_nvram_file(const std::string& host, uint32_t mode, PathEntry& p) {
   ++nvram_host_io;
   if (!(mode & kModeWrite)) return said_if_refused(open_nvram_host_file(host, "rb"), host);
-  // By the bits, which root's open passes over, and by the system's refusal.
-  std::string refusal = without_write_bit(host) ? kReadOnly : "";
+  // By the bits, which root's open passes over, and by the system's refusal. A name that
+  // cannot be converted fails the open below, which says so.
+  std::error_code name_error;
+  std::string refusal = without_write_bit(host, name_error) ? kReadOnly : "";
   if (refusal.empty()) {
     FILE* f = open_nvram_host_file(host, "r+b");
     if (f || !refused_for_writing(errno)) return said_if_refused(f, host);

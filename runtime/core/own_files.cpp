@@ -21,7 +21,13 @@ std::string frame_dump_name(unsigned long long field) {
   return std::string(kFrameDumpPrefix) + digits + kFrameDumpSuffix;
 }
 
-std::string system_reason(int error) { return error ? std::strerror(error) : "the system gave no reason"; }
+std::string system_reason(int error) {
+#ifdef _WIN32
+  // The C library would say "Illegal byte sequence", which tells no user what is wrong.
+  if (error == EILSEQ) return "the name does not fit this Windows's code page " + std::to_string(GetACP());
+#endif
+  return error ? std::strerror(error) : "the system gave no reason";
+}
 
 std::string failure_reason(int error) {
 #ifdef _WIN32
@@ -34,14 +40,61 @@ std::string failure_reason(int error) {
 }
 
 #ifdef _WIN32
-fs::path fs_path(const std::string& name) { return fs::path(std::u8string(name.begin(), name.end())); }
-std::string fs_name(const fs::path& path) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end());
+namespace {
+std::error_code cannot_convert() { return std::make_error_code(std::errc::illegal_byte_sequence); }
+
+// A wide name in the code page the char calls take (CP_ACP). `exact`: false where that code
+// page lacks one of its characters (for UTF-8, half of one: a lone surrogate), for a best fit
+// ("e" for "é") or a '?' would name another file; else such characters become '?'.
+bool narrow_name(const std::wstring& wide, bool exact, std::string& out) {
+  out.clear();
+  if (wide.empty()) return true;
+  const UINT page = GetACP();
+  const bool utf8 = page == CP_UTF8;
+  const DWORD flags = utf8 ? (exact ? WC_ERR_INVALID_CHARS : 0) : WC_NO_BEST_FIT_CHARS;
+  BOOL lost = FALSE;
+  BOOL* asked = utf8 ? nullptr : &lost;  // UTF-8 takes no such question
+  const int n = WideCharToMultiByte(page, flags, wide.data(), int(wide.size()), nullptr, 0, nullptr, asked);
+  if (n <= 0 || (exact && lost)) return false;
+  out.assign(size_t(n), '\0');
+  WideCharToMultiByte(page, flags, wide.data(), int(wide.size()), out.data(), n, nullptr, asked);
+  return true;
+}
+}  // namespace
+
+fs::path fs_path(const std::string& name, std::error_code& error) {
+  error.clear();
+  if (name.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), int(name.size()), nullptr, 0);
+  if (n <= 0) {
+    error = cannot_convert();
+    return {};
+  }
+  std::wstring wide(size_t(n), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), int(name.size()), wide.data(), n);
+  return fs::path(std::move(wide));
+}
+std::string fs_name(const fs::path& path, std::error_code& error) {
+  error.clear();
+  std::string name;
+  if (!narrow_name(path.native(), true, name)) error = cannot_convert();
+  return name;
+}
+std::string fs_shown_name(const fs::path& path) {
+  std::string name;
+  narrow_name(path.native(), false, name);
+  return name;
 }
 #else
-fs::path fs_path(const std::string& name) { return fs::path(name); }
-std::string fs_name(const fs::path& path) { return path.string(); }
+fs::path fs_path(const std::string& name, std::error_code& error) {
+  error.clear();
+  return fs::path(name);
+}
+std::string fs_name(const fs::path& path, std::error_code& error) {
+  error.clear();
+  return path.string();
+}
+std::string fs_shown_name(const fs::path& path) { return path.string(); }
 #endif
 
 #ifdef _WIN32
@@ -55,6 +108,7 @@ int errno_for_system_error(unsigned long error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION: return EACCES;
     case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     default: return EIO;
   }
 }
@@ -66,9 +120,11 @@ std::string name_beside(const std::string& path, const char* prefix) {
   return path.substr(0, leaf) + prefix + path.substr(leaf);
 }
 
-bool without_write_bit(const std::string& path) {
+bool without_write_bit(const std::string& path, std::error_code& error) {
+  const fs::path name = fs_path(path, error);
+  if (error) return false;
   std::error_code ec;
-  const fs::file_status st = fs::status(fs_path(path), ec);
+  const fs::file_status st = fs::status(name, ec);
   return fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
@@ -116,12 +172,15 @@ namespace {
 // name alone.
 std::string cannot_replace(const std::string& path) {
   std::error_code ec;
-  const fs::file_status st = fs::symlink_status(fs_path(path), ec);
+  const fs::path name = fs_path(path, ec);
+  if (ec) return system_reason(ec.value());
+  const fs::file_status st = fs::symlink_status(name, ec);
   if (!fs::exists(st) || fs::is_symlink(st)) return "";
   if (fs::is_directory(st)) return "it is a folder";
   if (!fs::is_regular_file(st)) return "it is not a regular file";
-  const uintmax_t names = fs::hard_link_count(fs_path(path), ec);
-  if ((ec || names <= 1) && without_write_bit(path)) return "it is read-only";
+  const uintmax_t names = fs::hard_link_count(name, ec);
+  std::error_code converted;  // as above
+  if ((ec || names <= 1) && without_write_bit(path, converted)) return "it is read-only";
   return "";
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 // "nvr_" and an NVRAM file's name in lower case: one host file per NVRAM file.
 inline constexpr char kNvramFilePrefix[] = "nvr_";
@@ -26,7 +27,8 @@ inline constexpr char kNewPrefix[] = "new.";
 // The name of a frame dump of the given field.
 std::string frame_dump_name(unsigned long long field);
 
-// The system's text for an errno value ("No space left on device").
+// The system's text for an errno value ("No space left on device"). On Windows EILSEQ, which
+// fs_path and fs_name give a name they cannot convert, says which code page the name misses.
 std::string system_reason(int error);
 // Why the open or rename that has just failed failed, from the errno it left: the system's
 // text, but on Windows a file that another program holds open is "in use by another program"
@@ -37,20 +39,27 @@ std::string failure_reason(int error);
 int errno_for_system_error(unsigned long error);
 #endif
 
-// A file name as the runtime holds it, for std::filesystem. On Windows names are UTF-8 (the
-// program's code page is UTF-8, so the C library's char calls take them as they are), but
-// MinGW's libstdc++ would read a char path in the C locale and miss every name outside it;
-// POSIX takes the bytes as they stand.
-std::filesystem::path fs_path(const std::string& name);
-// A std::filesystem path back in the runtime's form (UTF-8 on Windows).
-std::string fs_name(const std::filesystem::path& path);
+// A file name as the runtime holds it, for std::filesystem. On Windows names are in the code
+// page the C library's char calls take (UTF-8 where the program's manifest is honoured, the
+// ANSI code page on a Windows before version 1903), and MinGW's libstdc++ would read a char
+// path in the C locale and miss every name outside it; POSIX takes the bytes as they stand.
+// Neither throws: a name that cannot be converted gives `error` EILSEQ (and an empty result),
+// which its caller takes as a failure of that file, never as a file that is not there.
+std::filesystem::path fs_path(const std::string& name, std::error_code& error);
+// A std::filesystem path back in the runtime's form: a folder entry whose name the code page
+// lacks a character of gives EILSEQ, for the char calls would reach another file or none.
+std::string fs_name(const std::filesystem::path& path, std::error_code& error);
+// Such a name for a line that says it was passed over: as near as the code page comes ('?' for
+// what it lacks).
+std::string fs_shown_name(const std::filesystem::path& path);
 
 // `path` with `prefix` put before its last name: "saves/old.nvr_x" for "saves/nvr_x".
 std::string name_beside(const std::string& path, const char* prefix);
 
 // A regular file whose owner may not write it, by its mode bits: the player keeps such a file
 // as the user made it, also where the system's open would pass over the bits (for root).
-bool without_write_bit(const std::string& path);
+// False, with `error` set, for a name fs_path cannot convert.
+bool without_write_bit(const std::string& path, std::error_code& error);
 // Whether an open for writing was refused for the file's own sake (EACCES, EPERM, EROFS: its
 // rights, or a read-only mount), not for want of room or of the file.
 bool refused_for_writing(int error);

@@ -60,6 +60,9 @@ std::string platform_link_end(const char* path);
 // system without locks, a name that is no regular file), and `why` says why.
 enum class FileLock { kHeld, kInUse, kNotLocked };
 FileLock platform_hold_lock_file(const char* path, std::string* why);
+// Lets go of the lock that platform_hold_lock_file holds, by closing its file, so that another
+// process can take it; nothing when none is held. The next hold opens the file anew.
+void platform_let_go_lock_file();
 // What standard error is, when the path names it: "file" (a regular one) or "pipe"; null when
 // the path names anything else, or standard error is a terminal or another device (and always
 // on Windows, where that cannot be asked).

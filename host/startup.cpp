@@ -30,6 +30,8 @@
 
 char disc_image_path[1024];
 std::string (*program_file_source)() = platform_program_file;
+bool (*update_step_due_source)() = update_step_due;
+void (*update_step_source)() = run_updater;
 
 std::string program_folder_of(const std::string& program_file) {
   if (program_file.empty()) return ".";
@@ -127,21 +129,30 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   if (const std::string why = path_too_long(line, build); !why.empty()) return refuse(why);
 
   // The program folder, then the updater, which may replace the program before it opens
-  // anything (its text reaches standard error only).
+  // anything but the save folder's lock (its text reaches standard error only).
   run_options.program_folder = program_folder_of(program_file_source());
-  if (!line.no_update && !run_options.headless) run_updater();
+  run_options.save_folder = save_folder_path(run_options.program_folder, build.save_folder);
+  const std::string in_use = "the save folder " + quoted(run_options.save_folder) + " is in use by another player";
+  if (!line.no_update && !run_options.headless && update_step_due_source()) {
+    // Not under a player that holds the save folder: the script may replace the program that
+    // plays there. The lock is only tried, and let go before the script starts, so that the
+    // program it restarts takes it while this one waits; one that cannot be had is no bar.
+    platform_make_folder(run_options.save_folder.c_str());
+    std::string unlocked;
+    if (platform_hold_lock_file(lock_file_path().c_str(), &unlocked) == FileLock::kInUse) return refuse(in_use, 1);
+    platform_let_go_lock_file();
+    update_step_source();
+  }
 
   // The save folder, held for this player alone from here to the process's end: a second
   // player there would undo this one's saves and write into its log. Found in use, the start
   // ends having opened nothing there but the lock (and before the log, which is the other's).
-  run_options.save_folder = save_folder_path(run_options.program_folder, build.save_folder);
   if (const std::string why = platform_make_folder(run_options.save_folder.c_str()); !why.empty())
     log_line(1, "cannot make the save folder %s: %s", quoted(run_options.save_folder).c_str(), why.c_str());
   log_close();  // an earlier start's in this process
   std::string unlocked;
   const FileLock lock = platform_hold_lock_file(lock_file_path().c_str(), &unlocked);
-  if (lock == FileLock::kInUse)
-    return refuse("the save folder " + quoted(run_options.save_folder) + " is in use by another player", 1);
+  if (lock == FileLock::kInUse) return refuse(in_use, 1);
   // A recording asked for and not made must not pass for a run that recorded, so the last
   // "--wav" file is tried now, once no other player can be writing where it may lie; it is made
   // (or replaced) only when the run begins.
@@ -179,7 +190,7 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   // The OS: free list, the "csd" NVRAM file, console paths 0-2.
   os_init();
 
-  // The window, the settings and the presenter; without a window the run goes on.
+  // The window, the settings and the presenter (none on Linux, where the run goes on without).
   window_init();
 
   // Video, after the presenter: its field tick polls the host input and hands each frame to

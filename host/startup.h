@@ -14,6 +14,11 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv);
 // platform_program_file. A start-up test that runs in the test program points it at a file in
 // a folder of the test's own, so that no two tests share a save folder.
 extern std::string (*program_file_source)();
+// Asked whether the update step would run its script, and the step itself. Defaults:
+// update_step_due and run_updater. A start-up test stands in a step (the Linux build has none),
+// to see the save folder as the script would.
+extern bool (*update_step_due_source)();
+extern void (*update_step_source)();
 
 // Everything before the last backslash (slash on Linux) of the program's file name, or ".".
 std::string program_folder_of(const std::string& program_file);

@@ -27,8 +27,10 @@
 
 #include "host/platform.h"
 #include "host/player_folder.h"
+#include "host/updater.h"
 #include "runtime/core/entry_table.h"
 #include "runtime/core/routine.h"
+#include "runtime/core/run_options.h"
 
 namespace fs = std::filesystem;
 
@@ -850,6 +852,108 @@ TEST(StartUp, ASaveFolderHeldByAnotherKindOfLockIsInUse) {
     EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(1),
                 exactly(in_use));
     close(fd);
+  }
+}
+
+// What the stood-in update step found when it ran, written beside the program: whether the
+// save folder was there, whether its lock was free for another process (the program the step
+// restarts), whether a log was open there.
+fs::path step_seen;
+void stood_in_step() {
+  const fs::path saves = step_seen.parent_path() / "saves_hd";
+  std::string seen = fs::is_directory(saves) ? "folder made" : "no folder";
+  const int fd = open((saves / "player.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  seen += fd < 0 ? ", no lock file" : flock(fd, LOCK_EX | LOCK_NB) == 0 ? ", lock free" : ", lock held";
+  if (fd >= 0) close(fd);
+  seen += fs::exists(saves / "quarnel.log") ? ", a log" : ", no log";
+  std::ofstream(step_seen, std::ios::binary) << seen << "\n";
+}
+
+// The update step (stood in: the Linux build has none) runs only on a save folder that no
+// other player holds, for the script may replace the program that plays there: a held folder
+// ends the start with the in-use line before the step, with nothing made there. The step finds
+// the folder made and its lock free, so that the program it restarts can take it, and no log
+// yet. A folder that cannot be locked is updated as before; "--no-update" and "--headless"
+// still skip the step.
+TEST(StartUp, TheUpdateStepRunsOnlyOnASaveFolderNoOtherPlayerHolds) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must meet this folder and its holder
+  const OwnProgramFolder own("startup-update-step");
+  step_seen = own.folder / "step.txt";
+  struct StoodIn {
+    StoodIn() {
+      update_step_due_source = [] { return true; };
+      update_step_source = stood_in_step;
+    }
+    ~StoodIn() {
+      update_step_due_source = update_step_due;
+      update_step_source = run_updater;
+    }
+  } stood_in;
+  const std::string disc = fixture("fixture_disc.bin");
+  const std::string lock = (own.saves / "player.lock").string();
+  const std::string seen = "folder made, lock free, no log\n";
+  const std::string in_use = "the save folder '" + own.saves.string() + "' is in use by another player\n";
+  const std::string played = "F\\$Exit\\(0\\)\n$";
+  enum Folder { kNone, kHeld, kLockIsAFolder };
+  struct Row {
+    const char* shown;
+    Folder folder;
+    std::vector<std::string> args;
+    int status;
+    std::string output;  // a regular expression
+    std::string step;    // what the step saw, "" when it did not run
+  };
+  const std::vector<Row> rows = {
+      {"a free folder", kNone, {"--interp", disc}, 0, played, seen},
+      {"a folder another player holds", kHeld, {"--interp", disc}, 1, exactly(in_use), ""},
+      {"the same with --wav", kHeld, {"--interp", "--wav", (own.saves / "rec.wav").string(), disc}, 1,
+       exactly(in_use), ""},
+      {"a folder that cannot be locked", kLockIsAFolder, {"--interp", disc}, 0,
+       "^" + literally("cannot lock '" + lock + "' (it is not a regular file)") + "(.|\n)*" + played, seen},
+      {"--no-update", kNone, {"--no-update", "--interp", disc}, 0, played, ""},
+      {"--headless", kNone, {"--headless", "--interp", disc}, 0, played, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shown);
+    fs::remove_all(own.saves);
+    fs::remove(step_seen);
+    if (row.folder == kLockIsAFolder) fs::create_directories(lock);
+    // The other player's hold: a process of its own that locks the file as a player does.
+    struct Holder {
+      pid_t pid = -1;
+      ~Holder() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    } holder;
+    if (row.folder == kHeld) {
+      fs::create_directories(own.saves);
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      holder.pid = fork();
+      if (holder.pid == 0) {
+        std::string why;
+        const char held = platform_hold_lock_file(lock.c_str(), &why) == FileLock::kHeld ? 'h' : 'n';
+        if (write(ready[1], &held, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+      }
+      close(ready[1]);
+      char held = 0;
+      const ssize_t got = read(ready[0], &held, 1);
+      close(ready[0]);
+      ASSERT_GT(holder.pid, 0);
+      ASSERT_EQ(got, 1);
+      ASSERT_EQ(held, 'h');
+    }
+    run_options.headless = false;  // as a fresh process has it; another test here may have set it
+    EXPECT_EXIT(std::exit(run(row.args)), testing::ExitedWithCode(row.status), row.output);
+    EXPECT_EQ(fs::exists(step_seen) ? contents(step_seen) : "", row.step);
+    if (row.folder == kHeld) {
+      EXPECT_FALSE(fs::exists(own.saves / "quarnel.log"));
+      EXPECT_FALSE(fs::exists(own.saves / "rec.wav"));
+    }
   }
 }
 #endif

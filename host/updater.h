@@ -3,3 +3,6 @@
 // through PowerShell and restarts the program when the script installed an update (exit
 // status 2). Returns when no restart happens.
 void run_updater();
+// Whether the step would run its script: the script is there and this is no restarted
+// instance. Never on Linux, which has no update step.
+bool update_step_due();

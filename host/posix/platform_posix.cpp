@@ -252,3 +252,10 @@ FileLock platform_hold_lock_file(const char* path, std::string* why) {
   held_lock = fd;
   return FileLock::kHeld;
 }
+
+// Whatever locks the one descriptor holds go with it.
+void platform_let_go_lock_file() {
+  if (held_lock < 0) return;
+  close(held_lock);
+  held_lock = -1;
+}

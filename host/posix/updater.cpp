@@ -3,3 +3,4 @@
 #include "host/updater.h"
 
 void run_updater() {}
+bool update_step_due() { return false; }

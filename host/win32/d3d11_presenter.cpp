@@ -59,9 +59,10 @@ D3DCompileFn load_compiler() {
   return nullptr;
 }
 
-// Test hook for the wine checks (scripts/checks/wine_d3d), not a user option:
+// Test hook for the wine checks (scripts/checks/wine_d3d, wine_window), not a user option:
 // VSK_TEST_D3D_FAIL=device makes the device creation fail, =shader compiles a broken shader
-// text, so that both fallbacks to GDI can be seen on a machine where Direct3D 11 works.
+// text, =target makes the first render target fail, so that the fallbacks to GDI can be seen
+// on a machine where Direct3D 11 works.
 bool forced_failure(const char* what) {
   const char* v = std::getenv("VSK_TEST_D3D_FAIL");
   return v && std::strcmp(v, what) == 0;
@@ -114,15 +115,19 @@ bool create_device(UINT buffers, DXGI_SWAP_EFFECT effect, HRESULT* hr_out) {
   return SUCCEEDED(hr);
 }
 
+// The render-target view of back buffer 0.
+HRESULT make_render_target() {
+  ID3D11Texture2D* back = nullptr;
+  HRESULT hr = gpu.swap_chain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&back));
+  if (FAILED(hr)) return hr;
+  hr = gpu.device->CreateRenderTargetView(back, nullptr, &gpu.target);
+  back->Release();
+  return hr;
+}
+
 }  // namespace
 
-int create_render_target() {
-  ID3D11Texture2D* back = nullptr;
-  if (FAILED(gpu.swap_chain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&back)))) return -1;
-  HRESULT hr = gpu.device->CreateRenderTargetView(back, nullptr, &gpu.target);
-  back->Release();
-  return SUCCEEDED(hr) ? 0 : -1;
-}
+int create_render_target() { return SUCCEEDED(make_render_target()) ? 0 : -1; }
 
 namespace {
 
@@ -157,6 +162,12 @@ void release_at_exit() {
   release_all();
 }
 
+// A start-up step that failed: said, for the run goes on with GDI.
+int step_failed(const char* what, HRESULT hr) {
+  log_line(1, "Direct3D 11 %s failed (%08lx); using GDI", what, static_cast<unsigned long>(hr));
+  return -1;
+}
+
 // Start-up after the device and swap chain exist.
 int init_pipeline(HWND window) {
   HRESULT hr;
@@ -174,7 +185,8 @@ int init_pipeline(HWND window) {
     }
     dxgi_device->Release();
   }
-  if (create_render_target() != 0) return -1;
+  if (FAILED(hr = forced_failure("target") ? DXGI_ERROR_UNSUPPORTED : make_render_target()))
+    return step_failed("render target", hr);
 
   D3DCompileFn compile_fn = load_compiler();
   if (!compile_fn) {
@@ -192,22 +204,23 @@ int init_pipeline(HWND window) {
   HRESULT hr2 = gpu.device->CreatePixelShader(ps_code->GetBufferPointer(), ps_code->GetBufferSize(), nullptr, &gpu.ps);
   release(vs_code);
   release(ps_code);
-  if (FAILED(hr) || FAILED(hr2)) return -1;
+  if (FAILED(hr)) return step_failed("vertex shader", hr);
+  if (FAILED(hr2)) return step_failed("pixel shader", hr2);
 
   D3D11_BUFFER_DESC bd = {};
   bd.ByteWidth = 64;
   bd.Usage = D3D11_USAGE_DEFAULT;
   bd.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-  if (FAILED(gpu.device->CreateBuffer(&bd, nullptr, &gpu.constants))) return -1;
+  if (FAILED(hr = gpu.device->CreateBuffer(&bd, nullptr, &gpu.constants))) return step_failed("constant buffer", hr);
 
   D3D11_SAMPLER_DESC sd = {};
   sd.AddressU = sd.AddressV = sd.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
   sd.ComparisonFunc = D3D11_COMPARISON_NEVER;
   sd.MaxLOD = FLT_MAX;
   sd.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-  if (FAILED(gpu.device->CreateSamplerState(&sd, &gpu.linear))) return -1;
+  if (FAILED(hr = gpu.device->CreateSamplerState(&sd, &gpu.linear))) return step_failed("linear sampler", hr);
   sd.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
-  if (FAILED(gpu.device->CreateSamplerState(&sd, &gpu.point))) return -1;
+  if (FAILED(hr = gpu.device->CreateSamplerState(&sd, &gpu.point))) return step_failed("point sampler", hr);
 
   return 0;
 }

@@ -313,3 +313,13 @@ FileLock platform_hold_lock_file(const char* path, std::string* why) {
   held_lock = h;
   return FileLock::kHeld;
 }
+
+// Unlocked before the handle is closed: a closed handle's lock goes only when the system gets
+// to it, and the next process to ask could still find it held.
+void platform_let_go_lock_file() {
+  if (held_lock == INVALID_HANDLE_VALUE) return;
+  OVERLAPPED first_byte = {};
+  UnlockFileEx(held_lock, 0, 1, 0, &first_byte);
+  CloseHandle(held_lock);
+  held_lock = INVALID_HANDLE_VALUE;
+}

@@ -23,19 +23,26 @@ DWORD script_time_limit() {
   if (*end != 0 || ms < 1 || ms > kScriptTimeLimitMs) return kScriptTimeLimitMs;
   return DWORD(ms);
 }
+
+// Beside the program.
+std::string script_path() { return run_options.program_folder + "\\Update-Portable.ps1"; }
 }  // namespace
 
-void run_updater() {
-  char script[600];
-  std::snprintf(script, sizeof script, "%s\\Update-Portable.ps1", run_options.program_folder.c_str());
-  FILE* probe = std::fopen(script, "rb");
-  if (!probe) return;
+bool update_step_due() {
+  FILE* probe = std::fopen(script_path().c_str(), "rb");
+  if (!probe) return false;
   std::fclose(probe);
   // Set in any way, even empty: this instance is the restarted one.
   char value[8];
   SetLastError(0);
-  if (GetEnvironmentVariableA("VSK_UPDATED", value, sizeof value) > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND)
-    return;
+  return GetEnvironmentVariableA("VSK_UPDATED", value, sizeof value) == 0 &&
+         GetLastError() == ERROR_ENVVAR_NOT_FOUND;
+}
+
+void run_updater() {
+  if (!update_step_due()) return;
+  char script[600];
+  std::snprintf(script, sizeof script, "%s", script_path().c_str());
   wchar_t self[1024];
   DWORD n = GetModuleFileNameW(nullptr, self, 1024);
   if (n == 0 || n >= 1024) return;

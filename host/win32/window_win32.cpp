@@ -1,6 +1,8 @@
 // The game window, its window procedure, fullscreen and showing frames (GPU or GDI).
 #include <windows.h>
 
+#include <string>
+
 #include "host/build_identity.h"
 #include "host/display_settings.h"
 #include "host/hotkeys.h"
@@ -88,6 +90,28 @@ void present_gdi(const uint32_t* pixels, int width, int height) {
   StretchDIBits(dc, b.left, b.top, b.width, b.height, 0, 0, width, height, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
   ReleaseDC(window, dc);
 }
+
+// The system's text for an error GetLastError gave, without its line end.
+std::string system_message(DWORD error) {
+  if (error == 0) return "the system gave no reason";
+  char* text = nullptr;
+  const DWORD n =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n && text ? std::string(text, n) : "";
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  if (message.empty()) message = "system error " + std::to_string(error);
+  return message;
+}
+
+// Test hook for the wine window check (scripts/checks/wine_window), not a user option:
+// VSK_TEST_WINDOW_FAIL set (to anything) has the window made of a class that was never
+// registered, so that the system refuses it and its end can be seen where windows can be made.
+const char* window_class() {
+  return GetEnvironmentVariableA("VSK_TEST_WINDOW_FAIL", nullptr, 0) > 0 ? "Ostravel-unregistered" : "Ostravel";
+}
 }  // namespace
 
 bool platform_window_exists() { return window != nullptr; }
@@ -133,10 +157,11 @@ int window_init() {
   initial_client_size(GetSystemMetrics(SM_CYSCREEN), &cw, &ch);
   RECT r = {0, 0, cw, ch};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  window = CreateWindowExA(0, "Ostravel", build_identity->creation_title, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+  window = CreateWindowExA(0, window_class(), build_identity->creation_title, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                            CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                            instance, nullptr);
-  if (!window) return -1;
+  // A game that can be neither seen nor quit is no run.
+  if (!window) fatal_error("cannot create the game window: %s", system_message(GetLastError()).c_str());
 
   if (display_settings.gpu_allowed && init_d3d11(window) == 0) display_settings.gpu_active = 1;
   if (display_settings.fullscreen_requested) toggle_fullscreen();

@@ -5,7 +5,7 @@
 //   "update N"  also "installs an update": renames the program next to the script to
 //               "*.old.exe" and puts itself in its place, then ends with N;
 //   "hang"      starts a copy of itself ("--child") and both write heartbeat files
-//               ("beat_parent", "beat_child") every 50 ms until they are ended (or 20 s pass).
+//               ("beat_parent", "beat_child") every 50 ms until they are ended (or 200 s pass).
 // Started under any other name than powershell.exe (that is, as the "updated" program), it
 // writes its command line and the value of VSK_UPDATED to "updated.log" in its working folder
 // (a console program started by a windowed one may not share its standard output) and ends
@@ -19,9 +19,10 @@
 
 namespace {
 
-// Ends by itself after 20 s, so that a tree the player failed to end does not outlive the check.
+// Ends by itself after 200 s, so that a tree the player failed to end does not outlive the check
+// for long, yet lives far beyond the few seconds a loaded machine takes to end one at the limit.
 int heartbeat(const wchar_t* name) {
-  for (unsigned n = 0; n < 400; n++) {
+  for (unsigned n = 0; n < 4000; n++) {
     FILE* f = _wfopen(name, L"wb");
     if (f) {
       std::fprintf(f, "%u\n", n);

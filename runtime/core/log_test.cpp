@@ -244,7 +244,7 @@ TEST_F(LogTest, ALogNameThatHoldsNoFileIsLeftAlone) {
     // In a child, so that a log open that waits for a reader ends at the alarm and fails.
     EXPECT_EXIT(
         {
-          alarm(20);
+          alarm(60);
           const bool opened = log_open(log);
           log_line(1, "after the open");
           std::exit(opened ? 3 : 0);

@@ -93,16 +93,19 @@ int script_texts(int argc, char** argv) {
   return texts;
 }
 
-// The whole text must be a number in int32, its digits from the first character on (or after a
-// minus): a typo in a count must not silently become 0, and a count has no sign to lose.
+// The whole text must be a number in int32, read as C reads one (white space, an optional
+// sign, digits) but with nothing after its digits: a typo in a count must not silently become
+// 0. A count takes no minus, "-0" neither: read as 0 it would be "no limit".
 enum class Number { kTaken, kNotANumber, kTooLarge, kTooSmall };
-Number whole_number(const char* text, int32_t* out) {
-  const char* digits = text[0] == '-' ? text + 1 : text;
-  if (*digits < '0' || *digits > '9') return Number::kNotANumber;
+Number whole_number(const char* text, bool counts, int32_t* out) {
+  const char* sign = text;
+  while (std::isspace(static_cast<unsigned char>(*sign))) ++sign;
+  const char* digits = *sign == '+' || *sign == '-' ? sign + 1 : sign;
+  if (*digits < '0' || *digits > '9' || (counts && *sign == '-')) return Number::kNotANumber;
   errno = 0;
   char* end = nullptr;
-  long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0') return Number::kNotANumber;
+  long long v = std::strtoll(sign, &end, 10);
+  if (*end != '\0') return Number::kNotANumber;
   if (v > INT32_MAX) return Number::kTooLarge;  // past its own range strtoll gives that side's limit
   if (v < INT32_MIN) return Number::kTooSmall;
   *out = int32_t(v);
@@ -208,9 +211,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& out) {
     } else if (next && (is(a, "--dump") || is(a, "--frames") || is(a, "--fuzz"))) {
       int32_t n = 0;
       const bool counts_fields = !is(a, "--fuzz");
-      const Number number = whole_number(next, &n);
-      // "-0" too: a count with a minus is a typo, not "no limit".
-      if (number != Number::kTaken || (counts_fields && next[0] == '-')) {
+      const Number number = whole_number(next, counts_fields, &n);
+      if (number != Number::kTaken) {
         out.error = bad_value(a, next, expected_number(counts_fields, number));
         return false;
       }

@@ -158,31 +158,62 @@ TEST_F(CommandLineTest, BadValuesAreRefusedWithAMessage) {
   }
 }
 
-// A number is its digits from the first character on: white space or a plus before them is a
-// typo, and so is a minus before a count, "-0" too (read as 0, it would be "no limit"). The seed
-// of "--fuzz" keeps its minus.
-TEST_F(CommandLineTest, NumbersAreDigitsFromTheStart) {
+// A number is read as C reads one, white space and a sign before its digits, but must fill
+// its text: what follows the digits is a typo. A minus before a count is one too, wherever it
+// stands, "-0" as well (read as 0, it would be "no limit"); the seed of "--fuzz" keeps its minus.
+TEST_F(CommandLineTest, NumbersTakeWhiteSpaceAndASignBeforeTheirDigits) {
+  const char* const fields = "a number of fields (0 or more)";
   const struct Case {
     const char* option;
     const char* value;
     const char* expected;
-  } refused[] = {{"--frames", " 10", "a number of fields (0 or more)"},
-                 {"--frames", "+10", "a number of fields (0 or more)"},
-                 {"--frames", "-0", "a number of fields (0 or more)"},
-                 {"--dump", "-0", "a number of fields (0 or more)"},
-                 {"--dump", "+1", "a number of fields (0 or more)"},
-                 {"--fuzz", "+7", "a whole number"},
-                 {"--fuzz", " -7", "a whole number"},
-                 {"--fuzz", "-", "a whole number"}};
+  } refused[] = {{"--frames", "-0", fields},
+                 {"--dump", "-0", fields},
+                 {"--frames", " -5", fields},
+                 {"--dump", "\t-0", fields},
+                 {"--frames", " \n-99999999999", fields},
+                 {"--frames", "+", fields},
+                 {"--dump", "+ 5", fields},
+                 {"--frames", "+-5", fields},
+                 {"--frames", " \t", fields},
+                 {"--frames", "300x", fields},
+                 {"--dump", "300 ", fields},
+                 {"--frames", " +300\n", fields},
+                 {"--frames", "--headless", fields},
+                 {"--fuzz", "-", "a whole number"},
+                 {"--fuzz", "+ 7", "a whole number"},
+                 {"--fuzz", "-+7", "a whole number"},
+                 {"--fuzz", "\v", "a whole number"},
+                 {"--fuzz", "7 ", "a whole number"},
+                 {"--fuzz", "--headless", "a whole number"},
+                 {"--fuzz", " +2147483648", "a whole number (-2,147,483,648 to 2,147,483,647)"}};
   for (const Case& c : refused) {
     EXPECT_FALSE(parse({c.option, c.value, "game.bin"})) << c.option << " '" << c.value << "'";
-    EXPECT_EQ(line.error, std::string("bad value '") + c.value + "' for " + c.option + ": expected " + c.expected);
+    EXPECT_EQ(line.error, "bad value '" + escape_text(c.value) + "' for " + c.option + ": expected " + c.expected);
   }
-  ASSERT_TRUE(parse({"--frames", "010", "--fuzz", "-2147483648"}));
-  EXPECT_EQ(run_options.frame_limit, 10u);
-  EXPECT_EQ(run_options.fuzz_seed, 0x80000000u);
-  ASSERT_TRUE(parse({"--fuzz", "-0"}));
-  EXPECT_FALSE(run_options.fuzz);
+  // Every white space that C's isspace gives, before a sign or the digits.
+  const struct Taken {
+    const char* frames;
+    const char* dump;
+    const char* fuzz;
+    uint64_t frame_limit;
+    uint32_t dump_interval;
+    uint32_t fuzz_seed;
+  } taken[] = {{"010", "0", "-2147483648", 10, 0, 0x80000000u},
+               {"+300", "+60", "+7", 300, 60, 7},
+               {" 300", "\t60", " -7", 300, 60, uint32_t(-7)},
+               {" \t\n\v\f\r+2147483647", "\f+0", "\r\n-0", 2147483647, 0, 0},
+               {"+0", " 1", "\v+2147483647", 0, 1, 2147483647u}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(std::string("'") + t.frames + "' '" + t.dump + "' '" + t.fuzz + "'");
+    run_options = RunOptions{};
+    ASSERT_TRUE(parse({"--frames", t.frames, "--dump", t.dump, "--fuzz", t.fuzz})) << line.error;
+    EXPECT_EQ(run_options.frame_limit, t.frame_limit);
+    EXPECT_EQ(run_options.dump_interval, t.dump_interval);
+    EXPECT_EQ(run_options.fuzz_seed, t.fuzz_seed);
+    EXPECT_EQ(run_options.fuzz, t.fuzz_seed != 0);
+    EXPECT_FALSE(line.has_image);
+  }
 }
 
 TEST_F(CommandLineTest, AValueOptionAtTheEnd) {

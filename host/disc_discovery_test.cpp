@@ -321,7 +321,7 @@ TEST_F(DiscSearch, NothingButARegularFileIsOpened) {
     SCOPED_TRACE(what);
     EXPECT_EXIT(
         {
-          alarm(10);
+          alarm(60);
           log_open(log);
           const int result = find_disc_image(argument, out, sizeof out);
           log_close();

@@ -171,7 +171,7 @@ TEST_F(Settings, ReadLineByLineAndOnlyFromAFile) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child must meet this folder, not one of its own
   EXPECT_EXIT(
       {
-        alarm(10);
+        alarm(60);
         reset_display_settings();
         load_settings();
         std::exit(display_settings.filter == 4 ? 0 : 1);

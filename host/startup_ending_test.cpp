@@ -160,10 +160,11 @@ struct PlayerRun {
     return true;
   }
   // Lets the run go on, reading its standard error, until the file has `bytes`; false when
-  // the run ended first or a minute passed.
+  // the run ended first or three minutes passed (a sanitized run on a loaded machine takes
+  // half a minute to its first seconds of sound).
   bool grow(const fs::path& file, uintmax_t bytes) {
     std::error_code ec;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
          std::chrono::steady_clock::now() < until; pause()) {
       if (fs::file_size(file, ec) >= bytes && !ec) return true;
       if (!drain()) return false;

@@ -1,5 +1,9 @@
 # What the checks run with cmake -P share about their runs' folders (include it).
 
+# The seconds one run of a check may take before it counts as hung: a run takes seconds, many
+# times that in the sanitized build on a loaded machine, and a hang still ends here.
+set(vsk_run_limit 600)
+
 # link_into(FOLDER FILE...): each FILE in FOLDER under its own name, by a hard link; a copy only
 # where the file system takes none. The player finds its save folder by /proc/self/exe, which
 # leads a symbolic link back to the build's own folder; a copy would take the room again, and

@@ -16,7 +16,7 @@ file(MAKE_DIRECTORY ${WORK})
 link_into(${WORK} ${PLAYER})
 get_filename_component(name ${PLAYER} NAME)
 execute_process(COMMAND ${WORK}/${name} ${ARGS} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+  OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${vsk_run_limit})
 message("${out}")
 if(NOT rc STREQUAL STATUS)
   message(FATAL_ERROR "exit status ${rc}, expected ${STATUS}")

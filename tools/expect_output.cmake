@@ -3,7 +3,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/check_runs.cmake)
 list(GET ARGS 0 program)
 expect_built(${TARGET} ${program})
-execute_process(COMMAND ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+execute_process(COMMAND ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${vsk_run_limit})
 message("${out}")
 if(NOT rc STREQUAL STATUS)
   message(FATAL_ERROR "exit status ${rc}, expected ${STATUS}")

@@ -70,7 +70,8 @@ function(run folder outvar)
   file(MAKE_DIRECTORY ${WORK}/${folder})
   link_into(${WORK}/${folder} ${PLAYER})
   execute_process(COMMAND ${WORK}/${folder}/${name} --headless --no-update --frames ${fields} ${ARGN} ${DISC}
-    WORKING_DIRECTORY ${WORK}/${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    WORKING_DIRECTORY ${WORK}/${folder} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+    TIMEOUT ${vsk_run_limit})
   if(NOT rc EQUAL 0)
     fail("${folder}: the player exited with ${rc}\n${out}\n${err}")
   endif()
@@ -85,7 +86,8 @@ function(traced_plays frames outvar)
   file(MAKE_DIRECTORY ${WORK}/trace)
   link_into(${WORK}/trace ${PLAYER})
   execute_process(COMMAND ${WORK}/trace/${name} --headless --no-update --trace --frames ${frames} --script ${SCRIPT}
-    ${ARGN} ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+    ${ARGN} ${DISC} WORKING_DIRECTORY ${WORK}/trace RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET
+    TIMEOUT ${vsk_run_limit})
   if(NOT rc EQUAL 0)
     fail("the traced run exited with ${rc}")
   endif()

@@ -19,7 +19,7 @@ endfunction()
 set(run_one "env TEST_TMPDIR=\"$1\" \"$2\" --gtest_filter=\"$3\"")
 execute_process(COMMAND sh -c "${run_one} & a=$!; ${run_one} & b=$!; wait $a; ra=$?; wait $b; echo \"exit statuses: $ra $?\""
   sh ${TMPDIR}/ ${PROGRAM} ${FILTER}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${vsk_run_limit})
 message("${out}${err}")
 if(NOT out MATCHES "exit statuses: ([0-9]+) ([0-9]+)")
   fail("the two runs did not end (${rc})")

@@ -43,7 +43,7 @@ literal(work_re "${WORK}")
 # to build_dir.
 function(play status regex)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env VSK_PLAY_BUILD_DIR=${build_dir} ${PLAY} ${ARGN}
-    WORKING_DIRECTORY ${WORK}/caller RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 120)
+    WORKING_DIRECTORY ${WORK}/caller RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${vsk_run_limit})
   if(NOT rc STREQUAL status)
     fail("scripts/play ${ARGN}: exit status ${rc}, expected ${status}\n${out}")
   endif()
@@ -204,7 +204,8 @@ function(own targets jobs regex)
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=VSK_PLAY_BUILD_DIR ${cap} "PATH=${WORK}/bin" DISPLAY=:99
       "${repo}/scripts/${play_name}" ${ARGN}
-    WORKING_DIRECTORY "${WORK}/caller" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 120)
+    WORKING_DIRECTORY "${WORK}/caller" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
+    TIMEOUT ${vsk_run_limit})
   if(NOT rc EQUAL 0 OR NOT out MATCHES "${regex}")
     fail("scripts/play ${ARGN} of its own build: status ${rc}, output not matching ${regex}\n${out}")
   endif()

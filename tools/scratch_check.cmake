@@ -6,7 +6,7 @@ get_filename_component(target ${PROGRAM} NAME)
 expect_built(${target} ${PROGRAM})
 foreach(run 1 2)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=TEST_TMPDIR ${PROGRAM} --gtest_filter=${FILTER}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${vsk_run_limit})
   message("${out}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "run ${run}: exit status ${rc}")

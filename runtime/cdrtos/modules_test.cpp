@@ -485,6 +485,16 @@ TEST_F(ModulesDeath, ADamagedMainModuleIsNamedAsDamaged) {
       // A disc whose tree is whole but holds no such module is another disc.
       {"a disc without the module", [&](DiscCopy& d) { d.bytes[record + 33 + 8] = 'x'; },
        "^(.|\n)*" + not_found + " \\(is this the right game\\?\\)\n"},
+      // A file past the image's end is named once the tree is read: it kept the walk from
+      // nothing, and the disc is still another one.
+      {"a disc without the module, and a file past the image's end",
+       [&](DiscCopy& d) {
+         d.bytes[record + 33 + 8] = 'x';
+         d.put32(good.record_of("data5000") + 6, 0xFFFFFF);
+       },
+       "disc: file 'data5000' at lsn 16777215 runs past the end of the image \\(" +
+           std::to_string(good.bytes.size() / kRawSectorSize) + " sectors\\); the image looks cut or damaged\n(.|\n)*" +
+           not_found + " \\(is this the right game\\?\\)\n"},
       {"the module past the image's end", [&](DiscCopy& d) { d.put32(record + 6, 0xFFFFFF); },
        "FATAL: could not read program module 'cdi_mirvo': it lies past the end of the disc image "
        "\\(truncated image\\?\\)\n"},

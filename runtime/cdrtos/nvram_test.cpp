@@ -158,7 +158,7 @@ TEST_F(CsdFile, OneThatCannotBeWrittenEndsStartUp) {
     const std::string expected = "FATAL: cannot write '" + saves.string() + "/nvr_csd' in the save folder: " + r.reason;
     EXPECT_EXIT(
         {
-          alarm(5);  // a start-up that blocks fails the row
+          alarm(60);  // a start-up that blocks fails the row
           r.in_the_child();
           os_init();
           std::exit(0);

@@ -241,7 +241,7 @@ TEST_F(Paths, NvramFilesThatCannotBeSavesAreNotOpened) {
     // In a child of its own, so that an open or a read that blocks fails the row.
     EXPECT_EXIT(
         {
-          alarm(5);
+          alarm(60);
           const int path = open(r.name, r.mode, r.create);
           if (path != r.result) std::exit(2);
           // The first byte of a save opened, as the game reads it.

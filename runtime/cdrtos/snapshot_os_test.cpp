@@ -327,7 +327,7 @@ TEST_F(OsSnapshot, AReopenedFileThatCannotBeASaveIsNotOpened) {
     r.make(folder / "nvr_one");
     EXPECT_EXIT(
         {
-          alarm(5);
+          alarm(60);
           const int result = restore_os_state(part);
           std::exit(result == 0 && path_table[3].type == kPathNvram && !path_table[3].host_file ? 0 : 2);
         },

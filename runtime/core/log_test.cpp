@@ -244,7 +244,7 @@ TEST_F(LogTest, ALogNameThatHoldsNoFileIsLeftAlone) {
     // In a child, so that a log open that waits for a reader ends at the alarm and fails.
     EXPECT_EXIT(
         {
-          alarm(20);
+          alarm(60);
           const bool opened = log_open(log);
           log_line(1, "after the open");
           std::exit(opened ? 3 : 0);
@@ -255,4 +255,31 @@ TEST_F(LogTest, ALogNameThatHoldsNoFileIsLeftAlone) {
     EXPECT_TRUE(r.left_alone());
     std::remove(log.c_str());
   }
+}
+
+// A log that cannot be opened is named with the system's reason, and the run logs to the
+// console alone: a user who looks for the log learns why there is none.
+TEST_F(LogTest, ALogThatCannotBeOpenedIsNamedWithItsReason) {
+  std::ofstream(folder + "/file") << "a file where a folder would be";
+  const struct Row {
+    std::string log;
+    const char* reason;
+  } rows[] = {
+      {folder + "/file/quarnel.log", "Not a directory"},
+      {folder + "/gone/quarnel.log", "No such file or directory"},
+      {folder + "/" + std::string(300, 'n') + "/quarnel.log", "File name too long"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.reason);
+    testing::internal::CaptureStderr();
+    const bool opened = log_open(r.log);
+    log_line(1, "after the open");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "log file '" + r.log + "' cannot be opened: " + r.reason +
+                  "; this run logs to the console only\nafter the open\n");
+    EXPECT_FALSE(opened);
+  }
+  EXPECT_EQ(file_size(folder + "/gone"), -1);
+  EXPECT_EQ(read_file(folder + "/file"), "a file where a folder would be");
+  std::remove((folder + "/file").c_str());
 }

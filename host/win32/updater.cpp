@@ -40,26 +40,23 @@ bool update_step_due() {
 }
 
 void run_updater() {
-  if (!update_step_due()) return;
-  char script[600];
-  std::snprintf(script, sizeof script, "%s", script_path().c_str());
   wchar_t self[1024];
   DWORD n = GetModuleFileNameW(nullptr, self, 1024);
   if (n == 0 || n >= 1024) return;
 
   // PowerShell by its full path in the system folder, so that nothing in the program's or
-  // the current folder can stand in for it.
+  // the current folder can stand in for it. Built as strings: a program folder in a script
+  // of three bytes a character runs past any small buffer, and a cut path is another file.
   char system_dir[MAX_PATH];
   UINT len = GetSystemDirectoryA(system_dir, MAX_PATH);
   if (len == 0 || len >= MAX_PATH) return;
-  char command[800];
-  int cn = std::snprintf(command, sizeof command,
-                         "\"%s\\WindowsPowerShell\\v1.0\\powershell.exe\" -NoProfile -NonInteractive "
-                         "-ExecutionPolicy Bypass -File \"%s\"",
-                         system_dir, script);
-  if (cn < 0 || size_t(cn) >= sizeof command) return;
-  char exe[MAX_PATH + 40];
-  std::snprintf(exe, sizeof exe, "%s\\WindowsPowerShell\\v1.0\\powershell.exe", system_dir);
+  std::string exe = system_dir;
+  exe += "\\WindowsPowerShell\\v1.0\\powershell.exe";
+  std::string command(1, '"');
+  command += exe;
+  command += "\" -NoProfile -NonInteractive -ExecutionPolicy Bypass -File \"";
+  command += script_path();
+  command += '"';
   std::fputs("Checking for updates...\n", stderr);
 
   // The script runs in a job, so that a time-out ends everything it started, not only PowerShell.
@@ -67,8 +64,8 @@ void run_updater() {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(exe, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
-                      run_options.program_folder.c_str(), &si, &pi)) {
+  if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                      nullptr, run_options.program_folder.c_str(), &si, &pi)) {
     if (job) CloseHandle(job);
     return;
   }

@@ -99,9 +99,8 @@ std::string wav_clash(const std::string& wav, const std::string& cue_sheet) {
 // The paths the start makes or opens that it knows before it makes anything, measured against
 // what this system takes: the save folder with the longest name made in it, and the image and
 // the recording that the command line names. "" when all fit.
-std::string path_too_long(const CommandLine& line, const BuildIdentity& build) {
-  const std::string saves = save_folder_path(program_folder_of(program_file_source()), build.save_folder);
-  std::string why = platform_folder_path_too_long(saves, longest_save_folder_name());
+std::string path_too_long(const CommandLine& line) {
+  std::string why = platform_folder_path_too_long(run_options.save_folder, longest_save_folder_name());
   if (why.empty() && line.has_image) why = platform_file_path_too_long(line.image);
   if (why.empty() && line.has_wav) why = platform_file_path_too_long(line.wav);
   return why;
@@ -126,12 +125,12 @@ int start_runtime(const BuildIdentity& build, int argc, char** argv) {
   if (const std::string why = platform_names_problem(); !why.empty()) return refuse(why);
   // And a path longer than it takes, before anything is made: the calls would fail on it one by
   // one, leaving a save folder, a log or half a save behind.
-  if (const std::string why = path_too_long(line, build); !why.empty()) return refuse(why);
-
-  // The program folder, then the updater, which may replace the program before it opens
-  // anything but the save folder's lock (its text reaches standard error only).
   run_options.program_folder = program_folder_of(program_file_source());
   run_options.save_folder = save_folder_path(run_options.program_folder, build.save_folder);
+  if (const std::string why = path_too_long(line); !why.empty()) return refuse(why);
+
+  // Then the updater, which may replace the program before it opens anything but the save
+  // folder's lock (its text reaches standard error only).
   const std::string in_use = "the save folder " + quoted(run_options.save_folder) + " is in use by another player";
   if (!line.no_update && !run_options.headless && update_step_due_source()) {
     // Not under a player that holds the save folder: the script may replace the program that

@@ -15,11 +15,6 @@
 namespace {
 constexpr uint32_t kNvramFileOverhead = 64;
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The device descriptions the game reads to find its devices, one CR-ended line each.
 constexpr const char* kCsdLines[] = {
     "0::RV=\"1.1\":",
@@ -86,7 +81,7 @@ void for_each_nvram_file(Each each) {
     std::error_code name_ec;
     const std::string leaf = fs_name(it->path().filename(), name_ec);
     if (name_ec) continue;
-    const std::string name = lower(leaf);
+    const std::string name = lower_case(leaf);
     if (name.compare(0, std::strlen(kNvramFilePrefix), kNvramFilePrefix) != 0 || name == kCsdFileName) continue;
     std::error_code size_ec;
     const uint64_t size = it->file_size(size_ec);

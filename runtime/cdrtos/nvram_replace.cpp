@@ -2,7 +2,6 @@
 // new one under a name of its own, a clean I$Close renames it over the old one and drops the
 // aside copy. Whatever the run meets (a full disk, a failed write, a kill), the next start
 // finds the complete old file or the complete new one.
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,16 +44,6 @@ bool there(const std::string& path, std::error_code& error) {
 bool there(const std::string& path) {
   std::error_code error;
   return there(path, error) || error;
-}
-
-// Whether `name` begins with `prefix` in any case, as the NVRAM's free space counts names.
-bool begins_with_any_case(const std::string& name, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (name.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
 }
 
 bool remove_if_there(const std::string& path) {
@@ -275,13 +264,13 @@ void settle_nvram_files() {
     // another file or none, so it is named and left as it is.
     if (name_ec) {
       const std::string near = fs_shown_name(it->path().filename());
-      if (begins_with_any_case(near, kNvramFilePrefix) || near.compare(0, nvram_aside.size(), nvram_aside) == 0 ||
-          near.compare(0, nvram_new.size(), nvram_new) == 0)
+      // In any case, as the NVRAM's free space counts names.
+      if (lower_case(near).starts_with(kNvramFilePrefix) || near.starts_with(nvram_aside) || near.starts_with(nvram_new))
         lines.add(true, "passed over '" + shown(folder + "/" + near) + "': " + system_reason(name_ec.value()));
       continue;
     }
-    if (leaf.compare(0, nvram_aside.size(), nvram_aside) == 0) aside_leaves.push_back(leaf);
-    if (leaf.compare(0, nvram_new.size(), nvram_new) == 0) new_leaves.push_back(leaf);
+    if (leaf.starts_with(nvram_aside)) aside_leaves.push_back(leaf);
+    if (leaf.starts_with(nvram_new)) new_leaves.push_back(leaf);
   }
   // A new file that never took its name was never complete. A file of the user's under such a
   // name looks the same, so the lines say what was done, not what the last run did.

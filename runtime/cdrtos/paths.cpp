@@ -3,7 +3,6 @@
 #include "runtime/cdrtos/paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -29,12 +28,6 @@ namespace {
 constexpr size_t kNameChars = 127;
 constexpr uint32_t kConsoleChunk = 511;
 constexpr uint32_t kModeWrite = 2;
-
-std::string lower(const char* s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string shown(const char* s) { return escape_text(s, std::strlen(s)); }
 
@@ -172,13 +165,13 @@ uint32_t past_name(uint32_t a) {
 
 // True when an NVRAM path's name names a file rather than the bare device.
 bool nvram_names_file(const char* name) {
-  std::string l = lower(name);
+  std::string l = lower_case(name);
   return starts_with(l, "/nvr") && !rest_after(l, 4).empty();
 }
 }  // namespace
 
 std::string nvram_host_path_of(const char* path_name) {
-  const std::string l = lower(path_name).substr(0, kNameChars);
+  const std::string l = lower_case(path_name).substr(0, kNameChars);
   return starts_with(l, "/nvr") ? nvram_host_path(rest_after(l, 4)) : std::string();
 }
 
@@ -194,7 +187,7 @@ int open_path(const char* name, uint32_t mode, bool create) {
   // The error a failed NVRAM open gives: 216 for a file that is not there or no save, E$FNA for
   // one that may not be replaced.
   uint32_t nvram_error = E_PNNF;
-  std::string l = lower(name).substr(0, kNameChars);
+  std::string l = lower_case(name).substr(0, kNameChars);
   int slot = free_slot();
   if (slot < 0) return -E_PthFul;
   PathEntry p{};
@@ -415,7 +408,7 @@ uint32_t sys_i_seek(uint32_t pc) {
 uint32_t sys_i_delete(uint32_t pc) {
   char name[kNameChars + 1];
   read_name_string(cpu.a[0], name, sizeof name);
-  std::string l = lower(name);
+  std::string l = lower_case(name);
   if (in_runahead_pass() && starts_with(l, "/nvr/")) return end_runahead_pass_here();
   log_line(1, "I$Delete '%s'", shown(name).c_str());
   if (!starts_with(l, "/nvr/")) return fail(pc, E_PNNF);

@@ -1,5 +1,6 @@
 #include "runtime/core/own_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,11 @@
 #endif
 
 namespace fs = std::filesystem;
+
+std::string lower_case(std::string name) {
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 std::string frame_dump_name(unsigned long long field) {
   char digits[32];

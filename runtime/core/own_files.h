@@ -24,6 +24,9 @@ inline constexpr char kAsidePrefix[] = "old.";
 // A file still being written, before it takes its name: "new." and that name.
 inline constexpr char kNewPrefix[] = "new.";
 
+// `name` in lower case, byte by byte (the C locale's): the NVRAM's names are told apart so.
+std::string lower_case(std::string name);
+
 // The name of a frame dump of the given field.
 std::string frame_dump_name(unsigned long long field);
 

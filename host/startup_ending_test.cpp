@@ -458,12 +458,22 @@ TEST(StartUpEnding, AStopWithTheConsoleGoneStillEndsByTheSignal) {
   fs::remove_all(folder);
 }
 
-// The save folder's files, each with its bytes.
+// The names of the save folder's files, in order.
 std::vector<std::string> files_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// In a child: standard error becomes a pipe whose reader has gone, so that each write to it
+// fails with EPIPE.
+void console_nobody_reads() {
+  int gone[2];
+  if (pipe(gone) != 0) _exit(126);
+  dup2(gone[1], 2);
+  close(gone[0]);
+  close(gone[1]);
 }
 
 // A console whose reader has gone (the lines piped to "head", which has ended) ends the run as
@@ -483,14 +493,8 @@ TEST(StartUpEnding, AConsoleWhoseReaderHasGoneEndsTheRunBySigpipe) {
     const std::string csd = contents(saves / "nvr_csd");
     ASSERT_EQ(csd.size(), 128u);
     fs::remove(saves / "nvr_csd");  // written by this run
-    PlayerRun run(player, {fixture("game_disc.bin")}, set_up([&] {
-                    if (row.read_until) return;
-                    int gone[2];
-                    if (pipe(gone) != 0) _exit(126);
-                    dup2(gone[1], 2);
-                    close(gone[0]);
-                    close(gone[1]);
-                  }));
+    PlayerRun run(player, {fixture("game_disc.bin")},
+                  set_up([&] { if (!row.read_until) console_nobody_reads(); }));
     if (row.read_until) {
       ASSERT_TRUE(run.read_until(row.read_until)) << run.text;
     }
@@ -531,11 +535,7 @@ TEST(StartUpEnding, AStopSignalTakesOverFromTheConsolesGoing) {
     fs::remove(log);
     const pid_t child = fork();
     if (child == 0) {
-      int gone[2];
-      if (pipe(gone) != 0) _exit(126);
-      dup2(gone[1], 2);
-      close(gone[0]);
-      close(gone[1]);
+      console_nobody_reads();
       harness::reset();
       install_shell_port();
       run_options.save_folder = folder.string();

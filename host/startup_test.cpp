@@ -730,6 +730,16 @@ std::string folder_state(const fs::path& folder) {
   return state;
 }
 
+// A read lock on a file's first byte, as the wine server takes one for a Windows player's
+// lock: fcntl's answer, with errno set where it is refused.
+int read_lock_first_byte(int fd) {
+  struct flock first_byte = {};
+  first_byte.l_type = F_RDLCK;
+  first_byte.l_whence = SEEK_SET;
+  first_byte.l_len = 1;
+  return fcntl(fd, F_SETLK, &first_byte);
+}
+
 // A second player on a save folder that a running player holds ends with one line and status
 // 1, and touches nothing there: not the other's half-written save and its old copy (which
 // its settling would take for a dead run's), not its log, not the left-over of a whole-file
@@ -790,12 +800,8 @@ TEST(StartUp, ASaveFolderInUseByAnotherPlayerIsLeftAsItWas) {
   // Nor can a Windows player under wine, whose server takes a record lock on the first byte.
   {
     const int fd = open((saves / "player.lock").c_str(), O_RDONLY);
-    struct flock first_byte = {};
-    first_byte.l_type = F_RDLCK;
-    first_byte.l_whence = SEEK_SET;
-    first_byte.l_len = 1;
     errno = 0;
-    EXPECT_EQ(fcntl(fd, F_SETLK, &first_byte), -1) << "a record lock was had";
+    EXPECT_EQ(read_lock_first_byte(fd), -1) << "a record lock was had";
     EXPECT_TRUE(errno == EAGAIN || errno == EACCES) << std::strerror(errno);
     close(fd);
   }
@@ -843,12 +849,8 @@ TEST(StartUp, ASaveFolderHeldByAnotherKindOfLockIsInUse) {
         GTEST_SKIP() << "the file system does not let a file be made immutable here: " << std::strerror(error);
     const int fd = open(lock.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0) << std::strerror(errno);
-    struct flock first_byte = {};
-    first_byte.l_type = F_RDLCK;
-    first_byte.l_whence = SEEK_SET;
-    first_byte.l_len = 1;
     if (row.immutable) EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
-    else EXPECT_EQ(fcntl(fd, F_SETLK, &first_byte), 0) << std::strerror(errno);
+    else EXPECT_EQ(read_lock_first_byte(fd), 0) << std::strerror(errno);
     EXPECT_EXIT(std::exit(run({"--headless", "--interp", fixture("fixture_disc.bin")})), testing::ExitedWithCode(1),
                 exactly(in_use));
     close(fd);

@@ -4,7 +4,7 @@
 // opens the existing FILE for reading and writing with no sharing, writes "holding" to
 // standard output, and keeps it open until the file RELEASE exists or SECONDS pass. Status 0
 // when it held the file until released, 1 when the file could not be opened, 2 when the time
-// ran out first.
+// ran out first, 3 for a wrong call.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: file_holder FILE RELEASE SECONDS\n");
-    return 2;
+    return 3;
   }
   const HANDLE file = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

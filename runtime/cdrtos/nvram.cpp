@@ -2,7 +2,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -82,7 +81,7 @@ void for_each_nvram_file(Each each) {
     const std::string leaf = fs_name(it->path().filename(), name_ec);
     if (name_ec) continue;
     const std::string name = lower_case(leaf);
-    if (name.compare(0, std::strlen(kNvramFilePrefix), kNvramFilePrefix) != 0 || name == kCsdFileName) continue;
+    if (!name.starts_with(kNvramFilePrefix) || name == kCsdFileName) continue;
     std::error_code size_ec;
     const uint64_t size = it->file_size(size_ec);
     if (!size_ec) each(leaf, size);
